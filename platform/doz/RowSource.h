@@ -1,0 +1,30 @@
+// A pull interface for row pipelines: a sink (a TIFF writer, a package view, a caller
+// reading scanlines) asks its source for one row at a time, and each stage asks the stage
+// before it only for the rows it needs, so memory stays bounded by a few rows of every
+// stage whatever the image size.
+#pragma once
+
+#include "doz/VxTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vx_doz {
+
+class RowSource {
+public:
+  virtual ~RowSource() = default;
+
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  virtual int bytesPerPixel() const = 0;
+
+  // Bytes in one row as readRow fills it.
+  size_t rowBytes() const { return size_t(width()) * size_t(bytesPerPixel()); }
+
+  // Fills `out` (rowBytes() bytes) with row y, 0 <= y < height(). Rows may be asked in any
+  // order, though sources are fastest when rows come in ascending order.
+  virtual VxStatus readRow(int y, uint8_t* out) = 0;
+};
+
+} // namespace vx_doz

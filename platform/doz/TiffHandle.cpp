@@ -1,0 +1,70 @@
+// libtiff prints to stderr by default and keeps a single global handler; the per-handle
+// handlers of libtiff 4.5 let every reader and writer own its messages instead.
+#include "doz/TiffHandle.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <fcntl.h>
+
+namespace vx_doz {
+
+namespace {
+// No single allocation libtiff makes for a view or a print strip needs more than this; a
+// hostile file that asks for more is refused instead of exhausting memory.
+constexpr tmsize_t kMaxSingleAlloc = tmsize_t(256) << 20;
+} // namespace
+
+std::unique_ptr<TiffHandle> TiffHandle::open(const std::string& path, const char* mode,
+                                             std::string& whyNot) {
+  std::unique_ptr<TiffHandle> handle(new TiffHandle);
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (!options) {
+    whyNot = "out of memory opening " + path;
+    return nullptr;
+  }
+  TIFFOpenOptionsSetErrorHandlerExtR(options, &TiffHandle::onError, handle.get());
+  TIFFOpenOptionsSetWarningHandlerExtR(options, &TiffHandle::onWarning, handle.get());
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAlloc);
+  handle->tiff_ = TIFFOpenExt(path.c_str(), mode, options);
+  TIFFOpenOptionsFree(options);
+  if (!handle->tiff_) {
+    whyNot = handle->error_.empty() ? "cannot open " + path : handle->error_;
+    return nullptr;
+  }
+  return handle;
+}
+
+TiffHandle::~TiffHandle() {
+  if (tiff_)
+    TIFFClose(tiff_);
+}
+
+bool TiffHandle::close() {
+  if (!tiff_)
+    return true;
+  bool flushed = true;
+  if (TIFFGetMode(tiff_) != O_RDONLY)
+    flushed = TIFFFlush(tiff_) == 1;
+  TIFFClose(tiff_);
+  tiff_ = nullptr;
+  return flushed;
+}
+
+std::string TiffHandle::lastError(const char* fallback) const {
+  return error_.empty() ? std::string(fallback) : error_;
+}
+
+int TiffHandle::onError(TIFF*, void* self, const char* module, const char* fmt, va_list ap) {
+  char text[512];
+  vsnprintf(text, sizeof text, fmt, ap);
+  auto* handle = static_cast<TiffHandle*>(self);
+  handle->error_ = module && *module ? std::string(module) + ": " + text : std::string(text);
+  return 1;
+}
+
+int TiffHandle::onWarning(TIFF*, void*, const char*, const char*, va_list) {
+  // Warnings (unknown tags and the like) never change what we read or write.
+  return 1;
+}
+
+} // namespace vx_doz

@@ -1,0 +1,191 @@
+#include "doz/TiffWriter.h"
+
+#include "doz/RowSource.h"
+#include "doz/TiffHandle.h"
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace vx_doz {
+
+namespace fs = std::filesystem;
+
+namespace {
+// Strips of about this many bytes keep memory small and libtiff's strip tables short.
+constexpr size_t kStripBytes = size_t(256) << 10;
+// Classic TIFF addresses 4 GB; the headroom covers tags, strip tables and PackBits growth.
+constexpr uint64_t kClassicLimit = (uint64_t(4) << 30) - (uint64_t(64) << 20);
+
+std::string temporaryNameFor(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  return path + ".partial-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+}
+} // namespace
+
+TiffWriter::TiffWriter() = default;
+
+TiffWriter::~TiffWriter() { abandon(); }
+
+bool TiffWriter::needsBigTiff(int width, int height, int samplesPerPixel) {
+  uint64_t raw = uint64_t(width) * uint64_t(height) * uint64_t(samplesPerPixel);
+  // PackBits may grow a row by one byte in 128.
+  return raw + raw / 128 > kClassicLimit;
+}
+
+VxStatus TiffWriter::fail(std::string text) {
+  error_ = std::move(text);
+  return kVxFailed;
+}
+
+VxStatus TiffWriter::open(const std::string& path, int width, int height, int samplesPerPixel,
+                          double dpi, Compression compression, BigTiff bigTiff) {
+  abandon();
+  error_.clear();
+  if (path.empty())
+    return fail("no output file name given");
+  if (width <= 0 || height <= 0)
+    return fail("cannot write an empty image to " + path);
+  if (samplesPerPixel != 1 && samplesPerPixel != 3 && samplesPerPixel != 4)
+    return fail("unsupported samples per pixel for " + path);
+
+  bigTiff_ = bigTiff == BigTiff::Always ||
+             (bigTiff == BigTiff::Auto && needsBigTiff(width, height, samplesPerPixel));
+  if (bigTiff == BigTiff::Never && needsBigTiff(width, height, samplesPerPixel))
+    return fail("image too large for a classic TIFF file: " + path);
+
+  std::string tempPath = temporaryNameFor(path);
+  std::string whyNot;
+  auto handle = TiffHandle::open(tempPath, bigTiff_ ? "w8" : "w", whyNot);
+  if (!handle)
+    return fail("cannot create " + path + ": " + whyNot);
+
+  rowBytes_ = size_t(width) * size_t(samplesPerPixel);
+  rowsPerStrip_ = int(std::max<size_t>(1, std::min<size_t>(height, kStripBytes / rowBytes_)));
+
+  TIFF* tif = handle->get();
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samplesPerPixel);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+               samplesPerPixel == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+  if (samplesPerPixel == 4) {
+    uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+  }
+  TIFFSetField(tif, TIFFTAG_COMPRESSION,
+               compression == Compression::PackBits ? COMPRESSION_PACKBITS : COMPRESSION_NONE);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip_));
+  if (dpi > 0.0) {
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(dpi));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(dpi));
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  }
+
+  handle_ = std::move(handle);
+  path_ = path;
+  tempPath_ = tempPath;
+  width_ = width;
+  height_ = height;
+  samples_ = samplesPerPixel;
+  strip_.assign(rowBytes_ * size_t(rowsPerStrip_), 0);
+  rowsInStrip_ = 0;
+  nextRow_ = 0;
+  nextStrip_ = 0;
+  return kVxOk;
+}
+
+VxStatus TiffWriter::flushStrip() {
+  if (rowsInStrip_ == 0)
+    return kVxOk;
+  tmsize_t bytes = tmsize_t(rowBytes_ * size_t(rowsInStrip_));
+  if (TIFFWriteEncodedStrip(handle_->get(), nextStrip_, strip_.data(), bytes) < 0) {
+    std::string why = handle_->lastError("write failed");
+    abandon();
+    return fail("cannot write " + path_ + ": " + why);
+  }
+  ++nextStrip_;
+  rowsInStrip_ = 0;
+  return kVxOk;
+}
+
+VxStatus TiffWriter::writeRow(const uint8_t* row) {
+  if (!handle_)
+    return fail("no TIFF file is open for writing");
+  if (nextRow_ >= height_)
+    return fail("too many rows written to " + path_);
+  std::memcpy(strip_.data() + rowBytes_ * size_t(rowsInStrip_), row, rowBytes_);
+  ++rowsInStrip_;
+  ++nextRow_;
+  if (rowsInStrip_ == rowsPerStrip_)
+    return flushStrip();
+  return kVxOk;
+}
+
+VxStatus TiffWriter::pumpRow(RowSource& source, std::vector<uint8_t>& row, int y) {
+  if (!handle_)
+    return fail("no TIFF file is open for writing");
+  if (source.width() != width_ || source.height() != height_ ||
+      source.bytesPerPixel() != samples_) {
+    abandon();
+    return fail("row source does not match the image being written to " + path_);
+  }
+  row.resize(rowBytes_);
+  if (source.readRow(y, row.data()) != kVxOk) {
+    abandon();
+    return fail("reading row " + std::to_string(y) + " for " + path_ + " failed");
+  }
+  return writeRow(row.data());
+}
+
+VxStatus TiffWriter::writeAll(RowSource& source) {
+  return writeAll(source, [](int, int) { return true; });
+}
+
+VxStatus TiffWriter::finish() {
+  if (!handle_)
+    return fail(error_.empty() ? "no TIFF file is open for writing" : error_);
+  if (nextRow_ != height_) {
+    std::string text = "only " + std::to_string(nextRow_) + " of " + std::to_string(height_) +
+                       " rows were written to " + path_;
+    abandon();
+    return fail(text);
+  }
+  if (VxStatus status = flushStrip())
+    return status;
+  if (!handle_->close()) {
+    std::string why = handle_->lastError("write failed");
+    handle_.reset();
+    abandon();
+    return fail("cannot complete " + path_ + ": " + why);
+  }
+  handle_.reset();
+  std::error_code ec;
+  fs::rename(tempPath_, path_, ec);
+  if (ec) {
+    fs::remove(tempPath_, ec);
+    tempPath_.clear();
+    return fail("cannot move the finished file into place at " + path_);
+  }
+  tempPath_.clear();
+  strip_.clear();
+  strip_.shrink_to_fit();
+  return kVxOk;
+}
+
+void TiffWriter::abandon() {
+  handle_.reset();
+  if (!tempPath_.empty()) {
+    std::error_code ec;
+    fs::remove(tempPath_, ec);
+    tempPath_.clear();
+  }
+  strip_.clear();
+  strip_.shrink_to_fit();
+}
+
+} // namespace vx_doz

@@ -1,0 +1,95 @@
+// A streaming TIFF writer: rows go in from top to bottom and leave strip by strip, so
+// memory holds one strip whatever the image size. The file is written under a temporary
+// name beside the target and renamed only by a successful finish(): a failure, a cancel
+// or a crash never leaves a file under the target name that looks complete.
+#pragma once
+
+#include "doz/VxTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vx_doz {
+
+class RowSource;
+class TiffHandle;
+
+class TiffWriter {
+public:
+  enum class Compression { None, PackBits };
+  // Auto switches to BigTIFF when the output could pass what classic TIFF can address.
+  enum class BigTiff { Auto, Never, Always };
+
+  TiffWriter();
+  ~TiffWriter(); // an unfinished file is abandoned
+  TiffWriter(const TiffWriter&) = delete;
+  TiffWriter& operator=(const TiffWriter&) = delete;
+
+  // Starts a file of 8-bit samples: 1 (grey), 3 (RGB) or 4 (RGB plus an unassociated
+  // extra sample, such as a mask). `dpi` > 0 sets the resolution tags in pixels an inch.
+  VxStatus open(const std::string& path, int width, int height, int samplesPerPixel,
+                double dpi = 0.0, Compression compression = Compression::None,
+                BigTiff bigTiff = BigTiff::Auto);
+
+  // Appends the next row: width * samplesPerPixel bytes.
+  VxStatus writeRow(const uint8_t* row);
+
+  // Writes every row of `source` (which must match the size and samples given to open).
+  // `progress`, when given, is told each finished row; returning false cancels the write,
+  // which then fails and abandons the file.
+  template <class Progress> VxStatus writeAll(RowSource& source, Progress&& progress);
+  VxStatus writeAll(RowSource& source);
+
+  // Completes the file and moves it to the target name. Fails when rows are missing.
+  VxStatus finish();
+
+  // Drops the partial file; the target name is left as it was.
+  void abandon();
+
+  bool isOpen() const { return handle_ != nullptr; }
+  int rowsWritten() const { return nextRow_; }
+  bool isBigTiff() const { return bigTiff_; }
+  const std::string& lastError() const { return error_; }
+
+  // Whether an uncompressed image of these dimensions needs BigTIFF.
+  static bool needsBigTiff(int width, int height, int samplesPerPixel);
+
+private:
+  VxStatus fail(std::string text);
+  VxStatus flushStrip();
+  VxStatus pumpRow(RowSource& source, std::vector<uint8_t>& row, int y);
+
+  std::unique_ptr<TiffHandle> handle_;
+  std::string path_;
+  std::string tempPath_;
+  std::string error_;
+  std::vector<uint8_t> strip_;
+  size_t rowBytes_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  int samples_ = 0;
+  int rowsPerStrip_ = 0;
+  int rowsInStrip_ = 0;
+  int nextRow_ = 0;
+  uint32_t nextStrip_ = 0;
+  bool bigTiff_ = false;
+};
+
+template <class Progress>
+VxStatus TiffWriter::writeAll(RowSource& source, Progress&& progress) {
+  std::vector<uint8_t> row;
+  for (int y = nextRow_; y < height_; ++y) {
+    if (VxStatus status = pumpRow(source, row, y))
+      return status;
+    if (!progress(y + 1, height_)) {
+      abandon();
+      error_ = "cancelled";
+      return kVxFailed;
+    }
+  }
+  return kVxOk;
+}
+
+} // namespace vx_doz
