@@ -1,0 +1,155 @@
+#include "pxrl/TOF_BmpZoomOp.h"
+
+#include "pxrl/HTOBitmap.h"
+#include "TestProgress.h"
+
+#include <stb/stb_image_resize.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::unique_ptr<HTOBitmap> zoom(HTOBitmap& src, unsigned w, unsigned h, int method,
+                                int* status = nullptr, HTOMarquee* marquee = nullptr,
+                                HTOProgressInfo* progress = nullptr) {
+    TOF_BmpZoomOp op(w, h, method);
+    op.appendHTOBitmap(&src);
+    if (marquee)
+        op.resetMarquee(new HTOMarquee(*marquee));
+    int s = op.doAction(progress);
+    if (status)
+        *status = s;
+    return std::unique_ptr<HTOBitmap>(op.removeHTOBitmap());
+}
+
+std::unique_ptr<HTOBitmap> filled(int w, int h, int bits, std::vector<uint8_t> pixel) {
+    auto bmp = HTOBitmap::create(w, h, bits == 8 ? BI_GREY : BI_COLOR, bits);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            std::copy(pixel.begin(), pixel.end(), bmp->row(y) + size_t(x) * pixel.size());
+    return bmp;
+}
+
+bool allPixelsAre(const HTOBitmap& bmp, const std::vector<uint8_t>& pixel) {
+    for (int y = 0; y < bmp.height(); ++y)
+        for (int x = 0; x < bmp.width(); ++x)
+            if (!std::equal(pixel.begin(), pixel.end(), bmp.row(y) + size_t(x) * pixel.size()))
+                return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(TOF_BmpZoomOpTest, ConstantImagesStayConstant) {
+    for (int method : {HTO_ZOOM_NEAREST, HTO_ZOOM_BILINEAR, HTO_ZOOM_BICUBIC}) {
+        for (auto [w, h] : {std::pair{37u, 23u}, std::pair{250u, 190u}}) {
+            auto rgb = filled(100, 80, 24, {12, 200, 77});
+            auto out = zoom(*rgb, w, h, method);
+            ASSERT_TRUE(out);
+            EXPECT_EQ(out->width(), int(w));
+            EXPECT_EQ(out->height(), int(h));
+            EXPECT_TRUE(allPixelsAre(*out, {12, 200, 77})) << method << " " << w;
+
+            auto rgba = filled(100, 80, 32, {250, 3, 128, 255});
+            auto outA = zoom(*rgba, w, h, method);
+            ASSERT_TRUE(outA);
+            EXPECT_TRUE(allPixelsAre(*outA, {250, 3, 128, 255})) << method << " " << w;
+        }
+    }
+}
+
+TEST(TOF_BmpZoomOpTest, RampStaysMonotonic) {
+    auto ramp = HTOBitmap::create(256, 4, BI_GREY);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 256; ++x)
+            ramp->row(y)[x] = uint8_t(x);
+    for (int method : {HTO_ZOOM_BILINEAR, HTO_ZOOM_BICUBIC}) {
+        for (unsigned w : {100u, 700u}) {
+            auto out = zoom(*ramp, w, 3, method);
+            ASSERT_TRUE(out);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 1; x < out->width(); ++x)
+                    ASSERT_GE(out->row(y)[x], out->row(y)[x - 1]) << method << " " << w;
+            EXPECT_LE(out->row(0)[0], 2);
+            EXPECT_GE(out->row(0)[w - 1], 253);
+        }
+    }
+}
+
+TEST(TOF_BmpZoomOpTest, NearestNeighbourCopiesSourcePixels) {
+    auto src = HTOBitmap::create(4, 2, BI_GREY);
+    const uint8_t px[] = {10, 20, 30, 40, 50, 60, 70, 80};
+    src->setBits({0, 0, 4, 2}, px);
+    auto up = zoom(*src, 8, 4, HTO_ZOOM_NEAREST);
+    ASSERT_TRUE(up);
+    const uint8_t row0[] = {10, 10, 20, 20, 30, 30, 40, 40};
+    const uint8_t row3[] = {50, 50, 60, 60, 70, 70, 80, 80};
+    EXPECT_TRUE(std::equal(row0, row0 + 8, up->row(0)));
+    EXPECT_TRUE(std::equal(row0, row0 + 8, up->row(1)));
+    EXPECT_TRUE(std::equal(row3, row3 + 8, up->row(3)));
+    auto down = zoom(*src, 2, 1, HTO_ZOOM_NEAREST);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->row(0)[0], 60);  // centres of the source pairs: x 1 and 3, row 1
+    EXPECT_EQ(down->row(0)[1], 80);
+}
+
+TEST(TOF_BmpZoomOpTest, BandedResamplingMatchesAWholeImageResize) {
+    // Tall enough for several bands, both reducing and enlarging.
+    auto src = HTOBitmap::create(61, 301, BI_COLOR, 24);
+    for (int y = 0; y < 301; ++y)
+        for (int x = 0; x < 61 * 3; ++x)
+            src->row(y)[x] = uint8_t((x * 31 + y * 17 + (x * y) % 7) & 0xFF);
+    for (auto [w, h] : {std::pair{40, 130}, std::pair{90, 520}}) {
+        auto out = zoom(*src, unsigned(w), unsigned(h), HTO_ZOOM_BILINEAR);
+        ASSERT_TRUE(out);
+        std::vector<uint8_t> whole(size_t(w) * size_t(h) * 3);
+        ASSERT_TRUE(stbir_resize_uint8_generic(src->row(0), 61, 301, int(src->rowBytes()),
+                                               whole.data(), w, h, w * 3, 3,
+                                               STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP,
+                                               STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR,
+                                               nullptr));
+        for (int y = 0; y < h; ++y)
+            ASSERT_TRUE(std::equal(out->row(y), out->row(y) + w * 3, whole.data() + y * w * 3))
+                << "row " << y << " of " << w << "x" << h;
+    }
+}
+
+TEST(TOF_BmpZoomOpTest, MarqueeLimitsTheSource) {
+    auto src = filled(20, 20, 24, {0, 0, 0});
+    for (int y = 5; y < 15; ++y)
+        for (int x = 5; x < 15; ++x)
+            std::fill_n(src->row(y) + x * 3, 3, uint8_t(180));
+    HTOMarquee inner(HTORect{5, 5, 15, 15});
+    auto out = zoom(*src, 30, 30, HTO_ZOOM_BILINEAR, nullptr, &inner);
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(allPixelsAre(*out, {180, 180, 180}));
+
+    int status = HTO_OK;
+    HTOMarquee outside(HTORect{40, 40, 50, 50});
+    EXPECT_FALSE(zoom(*src, 30, 30, HTO_ZOOM_BILINEAR, &status, &outside));
+    EXPECT_EQ(status, HTO_ERR_PARAM);
+}
+
+TEST(TOF_BmpZoomOpTest, RefusesUnknownMethodsAndSizes) {
+    auto src = filled(8, 8, 8, {1});
+    int status = HTO_OK;
+    EXPECT_FALSE(zoom(*src, 4, 4, 7, &status));
+    EXPECT_EQ(status, HTO_ERR_PARAM);
+    EXPECT_FALSE(zoom(*src, 0, 4, HTO_ZOOM_BILINEAR, &status));
+    EXPECT_EQ(status, HTO_ERR_SIZE);
+    EXPECT_FALSE(zoom(*src, 100000, 100000, HTO_ZOOM_BILINEAR, &status));
+    EXPECT_EQ(status, HTO_ERR_SIZE);
+}
+
+TEST(TOF_BmpZoomOpTest, CancelEndsTheZoomAndIsRecorded) {
+    auto src = filled(50, 50, 24, {5, 6, 7});
+    TestProgress cancelThird(2);
+    int status = HTO_OK;
+    auto out = zoom(*src, 100, 400, HTO_ZOOM_BICUBIC, &status, nullptr, &cancelThird);
+    EXPECT_EQ(status, HTO_ERR_CANCELLED);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->doOperations(nullptr), HTO_ERR_CANCELLED);
+    EXPECT_EQ(cancelThird.reports.size(), 3u);
+}
