@@ -1,0 +1,333 @@
+// Pitch test prints read back with libtiff: line positions against the lens pitch across the
+// whole width, the strip layout and labels, the file's tags, and refusals that leave no file.
+#include "doz/PitchTestFont.h"
+#include "doz/PitchTestJob.h"
+#include "doz/PitchTestRows.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using vx_doz::PitchTestFont;
+using vx_doz::PitchTestJob;
+using vx_doz::PitchTestRows;
+
+namespace {
+
+struct Settings {
+  float dpi = 300.0f;
+  float firstLpi = 14.95f;
+  float increment = 0.01f;
+  int strips = 3;
+  float widthInches = 48.0f;
+  float heightInches = 0.25f;
+  bool midLinesOnly = false;
+  bool rle = false;
+};
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  uint16_t compression = 0;
+  float xResolution = 0;
+  float yResolution = 0;
+  uint16_t resolutionUnit = 0;
+  uint16_t samples = 0;
+  uint16_t bits = 0;
+  std::vector<std::vector<uint8_t>> rows;
+
+  bool isDark(int x, int y) const { return rows[size_t(y)][size_t(x) * 3] < 128; }
+  bool isWhiteRow(int y) const {
+    for (uint8_t v : rows[size_t(y)])
+      if (v != 255)
+        return false;
+    return true;
+  }
+};
+
+struct Run {
+  int begin;
+  int end; // one past the last dark pixel
+};
+
+std::vector<Run> darkRuns(const Image& image, int y) {
+  std::vector<Run> runs;
+  for (int x = 0; x < image.width; ++x) {
+    if (!image.isDark(x, y))
+      continue;
+    int end = x;
+    while (end < image.width && image.isDark(end, y))
+      ++end;
+    runs.push_back({x, end});
+    x = end;
+  }
+  return runs;
+}
+
+class PitchTestJobTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::random_device seed;
+    dir_ = fs::temp_directory_path() /
+           ("pitchtest-" + std::to_string(seed()) + "-" + std::to_string(seed()));
+    fs::create_directories(dir_);
+    path_ = (dir_ / "pitch.tif").string();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  int write(const Settings& s, PitchTestJob::ProgressFn progress = {}) {
+    job_.SetOutputFileName(path_);
+    job_.SetPrinterDpi(s.dpi);
+    job_.SetFirstLPIValue(s.firstLpi);
+    job_.SetIncrementValueOfLPI(s.increment);
+    job_.SetNumberOfTestStrips(s.strips);
+    job_.SetStripWidth(s.widthInches);
+    job_.SetStripHeight(s.heightInches);
+    job_.SetProduceOnlyMidLines(s.midLinesOnly);
+    job_.SetBitmapRLECompress(s.rle);
+    job_.SetProgress(std::move(progress));
+    return job_.WritePitchTestToFile();
+  }
+
+  Image read() const {
+    Image image;
+    std::unique_ptr<TIFF, void (*)(TIFF*)> tif(TIFFOpen(path_.c_str(), "r"), TIFFClose);
+    if (!tif) {
+      ADD_FAILURE() << "cannot open " << path_;
+      return image;
+    }
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetField(tif.get(), TIFFTAG_COMPRESSION, &image.compression);
+    TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &image.xResolution);
+    TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &image.yResolution);
+    TIFFGetField(tif.get(), TIFFTAG_RESOLUTIONUNIT, &image.resolutionUnit);
+    TIFFGetField(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &image.samples);
+    TIFFGetField(tif.get(), TIFFTAG_BITSPERSAMPLE, &image.bits);
+    image.width = int(w);
+    image.height = int(h);
+    image.rows.assign(h, std::vector<uint8_t>(size_t(w) * 3));
+    for (uint32_t y = 0; y < h; ++y)
+      if (TIFFReadScanline(tif.get(), image.rows[y].data(), y) < 0)
+        ADD_FAILURE() << "cannot read row " << y;
+    return image;
+  }
+
+  // Rows of one strip and of the gap after it, as the print is laid out at this DPI.
+  static int stripRows(const Settings& s) { return int(std::lround(s.heightInches * s.dpi)); }
+  static int period(const Settings& s) {
+    return stripRows(s) + PitchTestRows::gapRowsFor(s.dpi);
+  }
+
+  fs::path dir_;
+  std::string path_;
+  PitchTestJob job_;
+};
+
+// The lines of strip `strip` (LPI `lpi`), checked in its bottom row against positions
+// computed from the lens index: a drifting pitch fails somewhere along a wide strip.
+void expectLinesAtPitch(const Image& image, const Settings& s, int strip, double lpi) {
+  SCOPED_TRACE("strip " + std::to_string(strip) + " at " + std::to_string(lpi) + " LPI");
+  const double pitch = s.dpi / lpi;
+  const int y = strip * (int(std::lround(s.heightInches * s.dpi)) +
+                         PitchTestRows::gapRowsFor(s.dpi)) +
+                int(std::lround(s.heightInches * s.dpi)) - 1;
+  const std::vector<Run> runs = darkRuns(image, y);
+  const int lenses = int(std::ceil(image.width / pitch));
+  ASSERT_NEAR(double(runs.size()), lenses, 1.0);
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const double lensEdge = double(k) * pitch;
+    const double lensMiddle = lensEdge + pitch / 2;
+    if (s.midLinesOnly) {
+      const double centre = (runs[k].begin + runs[k].end) / 2.0;
+      ASSERT_NEAR(centre, lensMiddle, 1.0) << "line " << k;
+      ASSERT_LE(runs[k].end - runs[k].begin, pitch / 4 + 1) << "line " << k;
+    } else {
+      ASSERT_NEAR(runs[k].begin, lensEdge, 1.0) << "bar " << k;
+      if (runs[k].end < image.width) {
+        ASSERT_NEAR(runs[k].end, lensMiddle, 1.0) << "bar " << k;
+      }
+    }
+  }
+  // The last line must sit near the right edge: a pitch that is slightly off shows here.
+  EXPECT_GT(runs.back().begin, image.width - pitch - 1);
+}
+
+} // namespace
+
+TEST_F(PitchTestJobTest, LinesFollowEachStripsPitchAcrossTheWholeWidth) {
+  Settings s; // 48 inches at 300 DPI: 14400 pixels, with a pitch of about 20.07 pixels
+  ASSERT_EQ(write(s), 0) << job_.lastError();
+  Image image = read();
+  ASSERT_EQ(image.width, 14400);
+  for (int i = 0; i < s.strips; ++i)
+    expectLinesAtPitch(image, s, i, 14.95 + 0.01 * i);
+}
+
+TEST_F(PitchTestJobTest, FractionalAndIntegerPitchesDoNotDrift) {
+  Settings s;
+  s.dpi = 720.0f;
+  s.firstLpi = 62.5f; // 11.52 pixels a lens
+  s.increment = 0.25f;
+  s.strips = 2;
+  s.widthInches = 40.0f;
+  s.heightInches = 0.1f;
+  ASSERT_EQ(write(s), 0) << job_.lastError();
+  Image image = read();
+  expectLinesAtPitch(image, s, 0, 62.5);
+  expectLinesAtPitch(image, s, 1, 62.75);
+
+  s.dpi = 600.0f;
+  s.firstLpi = 20.0f; // exactly 30 pixels a lens
+  s.increment = 1.0f;
+  ASSERT_EQ(write(s), 0) << job_.lastError();
+  image = read();
+  expectLinesAtPitch(image, s, 0, 20.0);
+  expectLinesAtPitch(image, s, 1, 21.0);
+  EXPECT_EQ(darkRuns(image, stripRows(s) - 1)[100].begin, 3000);
+}
+
+TEST_F(PitchTestJobTest, MidlinesOnlyDrawsThinLinesAtLensCentres) {
+  Settings s;
+  s.dpi = 600.0f;
+  s.firstLpi = 15.3f; // 39.2 pixels a lens
+  s.widthInches = 30.0f;
+  s.midLinesOnly = true;
+  ASSERT_EQ(write(s), 0) << job_.lastError();
+  Image image = read();
+  for (int i = 0; i < s.strips; ++i)
+    expectLinesAtPitch(image, s, i, 15.3 + 0.01 * i);
+}
+
+TEST_F(PitchTestJobTest, StripsAreLabelledAndSeparatedByBlankRows) {
+  Settings s;
+  s.widthInches = 8.0f;
+  ASSERT_EQ(write(s), 0) << job_.lastError();
+  Image image = read();
+  const int gap = PitchTestRows::gapRowsFor(s.dpi);
+  ASSERT_EQ(image.height, s.strips * stripRows(s) + (s.strips - 1) * gap);
+
+  for (int i = 0; i < s.strips; ++i) {
+    SCOPED_TRACE("strip " + std::to_string(i));
+    const int top = i * period(s);
+    for (int y = top + stripRows(s); y < top + period(s) && y < image.height; ++y)
+      EXPECT_TRUE(image.isWhiteRow(y)) << "gap row " << y;
+    EXPECT_TRUE(image.isWhiteRow(top)) << "the label band starts blank";
+
+    // The label is the first inked block of the strip, above the lines: find its box and
+    // compare it with the text drawn by the font at the label's scale.
+    int textTop = top;
+    while (textTop < top + stripRows(s) && image.isWhiteRow(textTop))
+      ++textTop;
+    int textLeft = 0;
+    while (textLeft < image.width && !image.isDark(textLeft, textTop))
+      ++textLeft;
+    const std::string label = "14.9" + std::to_string(5 + i) + " LPI";
+    // The first glyph is '1', whose top row inks only its third column; the scale is
+    // whichever one makes the font's drawing match the print.
+    bool matched = false;
+    for (int sc = 1; sc <= 20 && !matched; ++sc) {
+      const int left = textLeft - 2 * sc; // column 2 of the first glyph
+      bool same = true;
+      const int textWidth = PitchTestFont::textWidth(label) * sc;
+      std::vector<uint8_t> expected(size_t(image.width) * 3);
+      for (int r = 0; r < PitchTestFont::kGlyphHeight * sc && same; ++r) {
+        std::fill(expected.begin(), expected.end(), uint8_t(255));
+        PitchTestFont::drawTextRow(label, sc, r, left, expected.data(), image.width);
+        for (int x = std::max(0, left); x < left + textWidth && same; ++x)
+          same = (expected[size_t(x) * 3] < 128) == image.isDark(x, textTop + r);
+      }
+      matched = same;
+    }
+    EXPECT_TRUE(matched) << "no legible '" << label << "' label in the strip";
+  }
+}
+
+TEST_F(PitchTestJobTest, FileCarriesDpiTagsAndOptionalPackBits) {
+  Settings s;
+  s.widthInches = 6.0f;
+  ASSERT_EQ(write(s), 0) << job_.lastError();
+  const Image plain = read();
+  EXPECT_EQ(plain.compression, COMPRESSION_NONE);
+  EXPECT_EQ(plain.samples, 3);
+  EXPECT_EQ(plain.bits, 8);
+  EXPECT_FLOAT_EQ(plain.xResolution, 300.0f);
+  EXPECT_FLOAT_EQ(plain.yResolution, 300.0f);
+  EXPECT_EQ(plain.resolutionUnit, RESUNIT_INCH);
+
+  s.rle = true;
+  ASSERT_EQ(write(s), 0) << job_.lastError();
+  const Image packed = read();
+  EXPECT_EQ(packed.compression, COMPRESSION_PACKBITS);
+  EXPECT_LT(fs::file_size(path_), size_t(plain.width) * plain.height * 3 / 4);
+  EXPECT_TRUE(packed.rows == plain.rows) << "compression changed the pixels";
+}
+
+TEST_F(PitchTestJobTest, BadSettingsAreRefusedWithAReasonAndNoFile) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    std::function<void(Settings&)> spoil;
+  };
+  const Case cases[] = {
+      {"zero DPI", [](Settings& s) { s.dpi = 0; }},
+      {"negative DPI", [](Settings& s) { s.dpi = -600; }},
+      {"NaN DPI", [&](Settings& s) { s.dpi = nan; }},
+      {"zero LPI", [](Settings& s) { s.firstLpi = 0; }},
+      {"infinite LPI", [&](Settings& s) { s.firstLpi = inf; }},
+      {"negative increment", [](Settings& s) { s.increment = -0.01f; }},
+      {"zero increment", [](Settings& s) { s.increment = 0; }},
+      {"no strips", [](Settings& s) { s.strips = 0; }},
+      {"negative strips", [](Settings& s) { s.strips = -3; }},
+      {"NaN width", [&](Settings& s) { s.widthInches = nan; }},
+      {"zero height", [](Settings& s) { s.heightInches = 0; }},
+      {"strip too low for a label", [](Settings& s) { s.heightInches = 0.01f; }},
+      {"LPI too fine for the DPI", [](Settings& s) { s.firstLpi = 200; }},
+      {"absurdly wide", [](Settings& s) { s.widthInches = 5000; }},
+      {"absurdly many strips", [](Settings& s) { s.strips = 2000000000; }},
+      {"too many bytes", [](Settings& s) { s.dpi = 2400; s.widthInches = 100; s.strips = 60; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings s;
+    c.spoil(s);
+    EXPECT_NE(write(s), 0);
+    EXPECT_FALSE(job_.lastError().empty());
+    EXPECT_TRUE(fs::is_empty(dir_)) << "a file was left behind";
+  }
+}
+
+TEST_F(PitchTestJobTest, UnwritablePathOrCancelLeavesNoFile) {
+  Settings s;
+  s.widthInches = 4.0f;
+  path_ = (dir_ / "missing" / "pitch.tif").string();
+  EXPECT_NE(write(s), 0);
+  EXPECT_NE(job_.lastError().find("missing"), std::string::npos) << job_.lastError();
+  EXPECT_TRUE(fs::is_empty(dir_));
+
+  path_ = (dir_ / "pitch.tif").string();
+  std::vector<int> seen;
+  ASSERT_EQ(write(s, [&](int p) { seen.push_back(p); return true; }), 0);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(seen.back(), 100);
+
+  // A cancelled run leaves an earlier print at the same path as it was.
+  const auto before = fs::file_size(path_);
+  s.strips = 5;
+  EXPECT_NE(write(s, [](int p) { return p < 50; }), 0);
+  EXPECT_NE(job_.lastError().find("cancelled"), std::string::npos) << job_.lastError();
+  EXPECT_EQ(fs::file_size(path_), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
