@@ -1,0 +1,37 @@
+// File-system helpers of the package store: caller paths in either separator style, the
+// names a package may hold, and files that appear complete or not at all.
+#pragma once
+
+#include "doz/VxTypes.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace vx_doz {
+
+// A folder or file path handed in by a caller; backslashes count as separators.
+std::filesystem::path pathFromCaller(const std::string& path);
+
+// Whether `name` may name a file directly inside a package folder: not empty, no
+// separator, not "." or "..", no control characters, not over 255 bytes. `why` gets the
+// reason when it may not.
+bool isPlainFileName(const std::string& name, std::string& why);
+
+// Writes `bytes` to a temporary file beside `path`, flushes it to disk and renames it over
+// `path`, so readers see the old file or the new one, never a mix.
+VxStatus writeFileAtomically(const std::filesystem::path& path, const std::string& bytes,
+                             std::string& why);
+
+// Copies `from` over `to` through a temporary file beside `to`.
+VxStatus copyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to,
+                            std::string& why);
+
+// Reads a whole small file; refuses files larger than `maxBytes` before reading.
+VxStatus readSmallFile(const std::filesystem::path& path, size_t maxBytes, std::string& bytes,
+                       std::string& why);
+
+// A name for a temporary file beside `path` that no other writer in any process picks.
+std::filesystem::path temporarySibling(const std::filesystem::path& path);
+
+} // namespace vx_doz

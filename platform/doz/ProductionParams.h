@@ -1,0 +1,45 @@
+// The print settings that travel with a package: how wide the print is, the printer's
+// resolution, the lens pitch, the lens orientation and where the interlaced image goes.
+// A package's parameters belong to it and are written with its manifest.
+#pragma once
+
+#include <string>
+
+namespace vx_doz {
+
+class ProductionParams {
+public:
+  // Print width in inches (default 20).
+  float GetWidthInches() const { return widthInches_; }
+  void SetWidthInches(float inches) { widthInches_ = inches; }
+
+  // Printer resolution in dots an inch (default 400).
+  float GetDpi() const { return dpi_; }
+  void SetDpi(float dpi) { dpi_ = dpi; }
+
+  // Lenses an inch of the lens sheet (default 20).
+  float GetLpi() const { return lpi_; }
+  void SetLpi(float lpi) { lpi_ = lpi; }
+
+  // Lenses run horizontally: the views alternate by rows instead of columns.
+  bool DoRotate() const { return rotate_; }
+  void SetDoRotate(bool rotate) { rotate_ = rotate; }
+
+  // The views follow each other in the other direction under each lens.
+  bool DoHorizontalFlip() const { return horizontalFlip_; }
+  void SetDoHorizontalFlip(bool flip) { horizontalFlip_ = flip; }
+
+  // Full path of the interlaced image file (default empty).
+  const std::string& GetFinalImageFullName() const { return finalImageFullName_; }
+  void SetFinalImageFullName(const std::string& path) { finalImageFullName_ = path; }
+
+private:
+  float widthInches_ = 20.0f;
+  float dpi_ = 400.0f;
+  float lpi_ = 20.0f;
+  bool rotate_ = false;
+  bool horizontalFlip_ = false;
+  std::string finalImageFullName_;
+};
+
+} // namespace vx_doz

@@ -1,0 +1,110 @@
+// A views package on disk: folder F/N holding the manifest N.vxv and one TIFF file per
+// view. Every change of structure (size, views added or removed, a view written) rewrites
+// the manifest at once, atomically; the production parameters are written with it.
+//
+// Folders may be given with '/' or '\\'. Limits: 65535 pixels a side, 4096 views. Every
+// failure returns a nonzero status and leaves the reason in GetLastErrorText(); no call
+// lets an exception escape.
+#pragma once
+
+#include "doz/PackageManifest.h"
+#include "doz/ProductionParams.h"
+#include "doz/VxImage.h"
+#include "doz/VxTypes.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vx_doz {
+
+class ViewsPackage {
+public:
+  ViewsPackage();
+  virtual ~ViewsPackage();
+  ViewsPackage(const ViewsPackage&) = delete;
+  ViewsPackage& operator=(const ViewsPackage&) = delete;
+
+  // Makes an empty plain package (type 1, size 0 x 0, no views, default production
+  // parameters) in folder/name; `folder` must exist, folder/name is created if needed.
+  VxStatus Create(const std::string& folder, const std::string& name, ImageFormat format);
+
+  // Makes a package with depth (type 2) with its final size and number of views, which
+  // never change afterwards; the views are then written one by one.
+  VxStatus CreateWithDepth(const std::string& folder, const std::string& name,
+                           ImageFormat format, int width, int height, int views,
+                           double nearDepth, double farDepth);
+
+  // Opens the package whose manifest is at `vxvPath`. Its folder is the manifest's folder
+  // and its name the manifest's name without extension. Every view file is checked
+  // (present, size, format, not truncated); on failure the object is unchanged.
+  VxStatus LoadPackage(const std::string& vxvPath);
+
+  // Writes a copy of the package to folder/name (view files and manifest; the manifest
+  // last, so an interrupted copy never loads) and from then on refers to the copy.
+  VxStatus SavePackageAs(const std::string& folder, const std::string& name);
+
+  // Sets the views' pixel size. Refused for a package with depth, and once a view holds
+  // pixels of another size.
+  VxStatus SetSize(int width, int height);
+
+  // Appends a view without pixels and returns it (owned by the package) with its index in
+  // `*index`; null on failure. Refused for a package with depth.
+  VxImage* CreateImage(int* index);
+
+  // Removes view `index` and its file; later views move down by one. Refused for a
+  // package with depth.
+  VxStatus DeleteImage(int index);
+
+  // View `index`, owned by the package; null when out of range.
+  VxImage* GetImage(int index);
+
+  int GetNumberOfViews() const;
+  int GetImageWidth() const;
+  int GetImageHeight() const;
+  PackageType GetPackageType() const;
+  ImageFormat GetImageFormat() const;
+  double GetNearDepth() const;
+  double GetFarDepth() const;
+
+  // The package's print settings, owned by the package; saved with the manifest.
+  ProductionParams* GetProductionParams();
+
+  // The package folder, the manifest's bare file name ("N.vxv"), and the bare file name of
+  // view i ("" when out of range).
+  std::string GetPackagePath() const;
+  std::string GetPackageVXVFileName() const;
+  std::string GetImageFileName(int index) const;
+
+  // Whether Create, CreateWithDepth or LoadPackage has succeeded.
+  bool IsOpen() const { return open_; }
+
+  const std::string& GetLastErrorText() const { return error_; }
+
+private:
+  friend class VxImage;
+
+  VxStatus fail(std::string text);
+  VxStatus makePackage(const std::string& folder, const std::string& name, PackageManifest m);
+  VxStatus requireOpen(const char* action);
+  VxStatus requirePlain(const char* action);
+  VxStatus resolveTarget(const std::string& folder, const std::string& name,
+                         std::filesystem::path& target);
+  VxStatus checkViewFiles(const std::filesystem::path& folder, const PackageManifest& m);
+  VxStatus copyViewsTo(const std::filesystem::path& target);
+  VxStatus writeManifest();
+  VxStatus recordViewWritten(int index);
+  std::string freshViewName() const;
+  void adoptViews();
+  void releaseViews();
+
+  std::filesystem::path folder_;
+  std::string name_;
+  PackageManifest manifest_;
+  std::vector<std::unique_ptr<VxImage>> images_;
+  std::string error_;
+  bool open_ = false;
+};
+
+} // namespace vx_doz

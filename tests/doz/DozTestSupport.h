@@ -1,0 +1,96 @@
+// Shared fixtures of the vx_doz tests: a private temporary folder per test and packages
+// filled with pixels that tell every view, row and column apart.
+#pragma once
+
+#include "doz/ViewsPackage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace doztest {
+
+namespace fs = std::filesystem;
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+  TempFolder() {
+    std::random_device rd;
+    path_ = fs::temp_directory_path() / ("doz_test_" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+
+private:
+  fs::path path_;
+};
+
+// The byte at (view, row, column, channel) of the test pattern: distinct for neighbours.
+inline uint8_t patternByte(int view, int y, int x, int c) {
+  return uint8_t(view * 53 + y * 7 + x * 13 + c * 101);
+}
+
+inline std::vector<uint8_t> patternRow(const vx_doz::VxImage& image, int view, int y) {
+  int bpp = vx_doz::bytesPerPixel(image.GetImageFormat());
+  std::vector<uint8_t> row(size_t(image.GetScanlineSize()));
+  for (int x = 0; x < image.GetImageWidth(); ++x)
+    for (int c = 0; c < bpp; ++c)
+      row[size_t(x * bpp + c)] = patternByte(view, y, x, c);
+  return row;
+}
+
+// Writes the pattern of `view` into every row of the image and closes it.
+inline void writePattern(vx_doz::VxImage& image, int view) {
+  for (int y = 0; y < image.GetImageHeight(); ++y)
+    ASSERT_EQ(image.WriteScanline(patternRow(image, view, y).data(), y), 0) << image.GetLastErrorText();
+  ASSERT_EQ(image.Close(), 0) << image.GetLastErrorText();
+}
+
+// Whether every row of the image holds the pattern of `view`.
+inline void expectPattern(vx_doz::VxImage& image, int view) {
+  std::vector<uint8_t> row(size_t(image.GetScanlineSize()));
+  // Bottom to top: rows may be read in any order.
+  for (int y = image.GetImageHeight() - 1; y >= 0; --y) {
+    ASSERT_EQ(image.ReadScanline(row.data(), y), 0) << image.GetLastErrorText();
+    ASSERT_EQ(row, patternRow(image, view, y)) << "view " << view << " row " << y;
+  }
+  image.Close();
+}
+
+// Creates folder/name with `views` views of the given size, each holding its pattern.
+inline void makePackage(vx_doz::ViewsPackage& package, const std::string& folder,
+                        const std::string& name, vx_doz::ImageFormat format, int width,
+                        int height, int views) {
+  ASSERT_EQ(package.Create(folder, name, format), 0) << package.GetLastErrorText();
+  ASSERT_EQ(package.SetSize(width, height), 0) << package.GetLastErrorText();
+  for (int v = 0; v < views; ++v) {
+    int index = -1;
+    vx_doz::VxImage* image = package.CreateImage(&index);
+    ASSERT_NE(image, nullptr) << package.GetLastErrorText();
+    ASSERT_EQ(index, v);
+    writePattern(*image, v);
+  }
+}
+
+inline std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+} // namespace doztest

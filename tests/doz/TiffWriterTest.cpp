@@ -1,0 +1,149 @@
+// The streaming TIFF writer read back with libtiff: pixels, tags and the promise that an
+// unfinished file never appears under the target name.
+#include "DozTestSupport.h"
+
+#include "doz/RowSource.h"
+#include "doz/TiffReader.h"
+#include "doz/TiffWriter.h"
+
+#include <tiffio.h>
+
+using doztest::TempFolder;
+using vx_doz::TiffWriter;
+
+namespace {
+
+// Rows whose bytes depend on row, column and sample.
+class GradientRows : public vx_doz::RowSource {
+public:
+  GradientRows(int w, int h, int spp) : w_(w), h_(h), spp_(spp) {}
+  int width() const override { return w_; }
+  int height() const override { return h_; }
+  int bytesPerPixel() const override { return spp_; }
+  vx_doz::VxStatus readRow(int y, uint8_t* out) override {
+    for (int i = 0; i < w_ * spp_; ++i)
+      out[i] = uint8_t(y * 31 + i * 3);
+    return 0;
+  }
+
+private:
+  int w_, h_, spp_;
+};
+
+size_t filesIn(const std::filesystem::path& folder) {
+  return size_t(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+TEST(TiffWriter, WritesPixelsAndResolutionThatLibtiffReadsBack) {
+  for (auto compression : {TiffWriter::Compression::None, TiffWriter::Compression::PackBits}) {
+    for (int spp : {1, 3, 4}) {
+      TempFolder folder;
+      std::string path = (folder.path() / "out.tif").string();
+      GradientRows rows(700, 333, spp); // several strips, the last one short
+      TiffWriter writer;
+      ASSERT_EQ(writer.open(path, 700, 333, spp, 300.0, compression), 0) << writer.lastError();
+      ASSERT_EQ(writer.writeAll(rows), 0) << writer.lastError();
+      ASSERT_EQ(writer.finish(), 0) << writer.lastError();
+      EXPECT_EQ(filesIn(folder.path()), 1u) << "no temporary file stays behind";
+
+      TIFF* tif = TIFFOpen(path.c_str(), "r");
+      ASSERT_NE(tif, nullptr);
+      float xres = 0, yres = 0;
+      uint16_t unit = 0, samples = 0, extra = 0, *extraTypes = nullptr;
+      TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres);
+      TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres);
+      TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+      TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+      EXPECT_EQ(xres, 300.0f);
+      EXPECT_EQ(yres, 300.0f);
+      EXPECT_EQ(unit, RESUNIT_INCH);
+      EXPECT_EQ(samples, spp);
+      if (spp == 4) {
+        ASSERT_EQ(TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes), 1);
+        EXPECT_EQ(extraTypes[0], EXTRASAMPLE_UNASSALPHA);
+      }
+      std::vector<uint8_t> got(size_t(TIFFScanlineSize(tif))), want(got.size());
+      for (int y = 0; y < 333; ++y) {
+        ASSERT_EQ(TIFFReadScanline(tif, got.data(), uint32_t(y)), 1);
+        rows.readRow(y, want.data());
+        ASSERT_EQ(got, want) << "row " << y;
+      }
+      TIFFClose(tif);
+    }
+  }
+}
+
+TEST(TiffWriter, UnfinishedFilesNeverAppear) {
+  TempFolder folder;
+  std::string path = (folder.path() / "out.tif").string();
+  std::vector<uint8_t> row(30, 7);
+  {
+    TiffWriter writer;
+    ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
+    writer.writeRow(row.data());
+    EXPECT_NE(writer.finish(), 0) << "rows are missing";
+    EXPECT_NE(writer.lastError().find("1 of 5"), std::string::npos) << writer.lastError();
+  }
+  {
+    TiffWriter writer; // destroyed without finish
+    ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
+    writer.writeRow(row.data());
+  }
+  {
+    TiffWriter writer;
+    ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
+    GradientRows rows(10, 5, 3);
+    int calls = 0;
+    EXPECT_NE(writer.writeAll(rows, [&](int, int) { return ++calls < 3; }), 0) << "cancelled";
+  }
+  EXPECT_EQ(filesIn(folder.path()), 0u);
+
+  // An existing file keeps its content until a replacement is complete.
+  doztest::writeText(folder.path() / "out.tif", "old");
+  TiffWriter writer;
+  ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
+  writer.abandon();
+  EXPECT_EQ(doztest::readText(folder.path() / "out.tif"), "old");
+}
+
+TEST(TiffWriter, RefusesWhatItCannotWrite) {
+  TempFolder folder;
+  TiffWriter writer;
+  std::string missing = (folder.path() / "no such folder" / "out.tif").string();
+  EXPECT_NE(writer.open(missing, 10, 10, 3), 0);
+  EXPECT_NE(writer.lastError().find(missing), std::string::npos) << writer.lastError();
+  EXPECT_NE(writer.open((folder.path() / "a.tif").string(), 0, 10, 3), 0);
+  EXPECT_NE(writer.open((folder.path() / "a.tif").string(), 10, 10, 2), 0);
+  EXPECT_NE(writer.writeRow(std::vector<uint8_t>(30).data()), 0) << "nothing is open";
+  EXPECT_EQ(filesIn(folder.path()), 0u);
+
+  EXPECT_FALSE(TiffWriter::needsBigTiff(12000, 9000, 3));
+  EXPECT_TRUE(TiffWriter::needsBigTiff(48000, 36000, 3));
+}
+
+TEST(TiffReader, ReadsRowsInAnyOrderAndRefusesTruncatedFiles) {
+  TempFolder folder;
+  std::string path = (folder.path() / "in.tif").string();
+  GradientRows rows(300, 900, 3);
+  TiffWriter writer;
+  ASSERT_EQ(writer.open(path, 300, 900, 3), 0);
+  ASSERT_EQ(writer.writeAll(rows), 0);
+  ASSERT_EQ(writer.finish(), 0);
+
+  vx_doz::TiffReader reader;
+  ASSERT_EQ(reader.open(path), 0) << reader.lastError();
+  std::vector<uint8_t> got(reader.rowBytes()), want(got.size());
+  for (int y : {899, 0, 450, 451, 1, 898}) {
+    ASSERT_EQ(reader.readRow(y, got.data()), 0) << reader.lastError();
+    rows.readRow(y, want.data());
+    EXPECT_EQ(got, want) << "row " << y;
+  }
+  EXPECT_NE(reader.readRow(900, got.data()), 0);
+  reader.close();
+
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1000);
+  EXPECT_NE(reader.open(path), 0);
+  EXPECT_NE(reader.lastError().find(path), std::string::npos) << reader.lastError();
+}
+
+} // namespace
