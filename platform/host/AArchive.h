@@ -157,7 +157,7 @@ public:
     // Writes object (null allowed) as a record with its class name and version. When the
     // object's arcaSerialize returns 0 or leaves a record open, what it wrote is taken back
     // and a null record stands in its place, so the archive stays readable; the result is 0.
-    int arcaWriteObject(const ARoot* object);
+    int arcaWriteObject(ARoot* object);
     // Reads one object record and creates the object by class name through AClassRegistry.
     // Null for a null record, for a class no loaded module provides and for a damaged record
     // that could be skipped (the archive stays good; see getSkippedObjects); null with the
@@ -167,7 +167,8 @@ public:
     int getObjectVersion() const { return m_objectVersion; }
     // The arcaSerialize result of the last object read (1 done, 0 the object said it failed).
     int getLastObjectResult() const { return m_lastObjectResult; }
-    // One line per object record that was skipped while reading, with the reason.
+    // One line per object record that was skipped while reading (or replaced by a null record
+    // while writing), with the reason.
     const std::vector<AString>& getSkippedObjects() const { return m_skipped; }
 
     // Bytes read or written through this archive so far.
@@ -194,6 +195,7 @@ private:
     // After a failure inside the object record at depth, skips to that record's end when the
     // stream still holds it; true when the archive could be made good again.
     bool recoverToRecordEnd(size_t depth, const AString& reason);
+    void writeNullObject();
 
     AArchiveStream* m_stream = nullptr;
     std::unique_ptr<AArchiveStream> m_ownedStream;
@@ -212,6 +214,9 @@ private:
     // because each record's length is known only at its end.
     std::vector<uint8_t> m_pending;
 
+    // Records below this depth belong to an enclosing object record; the object being read or
+    // written may not close them.
+    size_t m_floor = 0;
     int m_objectVersion = 0;
     int m_lastObjectResult = 1;
     std::vector<AString> m_skipped;
