@@ -1,0 +1,21 @@
+// WinLastError: the calling thread's last error, as every call of this layer leaves it, and the
+// translation of POSIX failures into the Windows codes that callers test for.
+#pragma once
+
+#include "win/WinTypes.h"
+
+#include <filesystem>
+#include <system_error>
+
+// The error left by the last failing call of this layer on this thread.
+DWORD GetLastError();
+// Sets the thread's last error; calls that succeed leave it as it was, as on Windows.
+void SetLastError(DWORD error);
+
+// The Windows code for a failure the standard library reported (ENOSPC -> ERROR_DISK_FULL, ...).
+DWORD winErrorFromCode(const std::error_code& code);
+// The Windows code for an errno value.
+DWORD winErrorFromErrno(int error);
+// The code for a path that does not exist: ERROR_PATH_NOT_FOUND when even its folder is missing,
+// ERROR_FILE_NOT_FOUND otherwise.
+DWORD winMissingPathError(const std::filesystem::path& path);

@@ -1,0 +1,97 @@
+// MoveFileExA: a rename where possible, and across file systems a copy that is put in place by a
+// rename, so the target is never seen half-written and the source goes only once the copy is
+// complete.
+#include "win/WinFileSystem.h"
+
+#include "win/WinFaultInjector.h"
+#include "win/WinPath.h"
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+BOOL fail(DWORD error)
+{
+    SetLastError(error);
+    return FALSE;
+}
+
+// A name beside target that no one else uses, for the copy in flight.
+fs::path stagingNameFor(const fs::path& target)
+{
+    static std::atomic<unsigned> counter{0};
+    std::error_code ec;
+    for (;;) {
+        const fs::path candidate = target.parent_path() /
+            (".~" + target.filename().string() + "." + std::to_string(counter.fetch_add(1)) + ".part");
+        if (!fs::exists(fs::symlink_status(candidate, ec)))
+            return candidate;
+    }
+}
+
+BOOL copyThenDelete(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(from, ec)))
+        return fail(ERROR_NOT_SAME_DEVICE);
+    const fs::path staging = stagingNameFor(to);
+    if (!fs::copy_file(from, staging, fs::copy_options::none, ec)) {
+        const DWORD error = winErrorFromCode(ec);
+        fs::remove(staging, ec);
+        return fail(error ? error : ERROR_WRITE_FAULT);
+    }
+    fs::rename(staging, to, ec);
+    if (ec) {
+        const DWORD error = winErrorFromCode(ec);
+        fs::remove(staging, ec);
+        return fail(error);
+    }
+    // The data is safe at the target now; a source that cannot be removed is left behind
+    // rather than reported as a failed move.
+    fs::remove(from, ec);
+    return TRUE;
+}
+
+} // namespace
+
+BOOL MoveFileExA(const char* fromPath, const char* toPath, DWORD flags)
+{
+    if (!fromPath || !toPath)
+        return fail(ERROR_INVALID_PARAMETER);
+    if (WinFaultInjector::instance().shouldFail(WinCall::MoveFile) != ERROR_SUCCESS)
+        return FALSE;
+    const std::optional<fs::path> from = WinPath::toNative(fromPath);
+    if (!from)
+        return FALSE;
+    const std::optional<fs::path> to = WinPath::toNative(toPath);
+    if (!to)
+        return FALSE;
+
+    std::error_code ec;
+    const fs::file_status source = fs::symlink_status(*from, ec);
+    if (!fs::exists(source))
+        return fail(winMissingPathError(*from));
+    const fs::file_status target = fs::symlink_status(*to, ec);
+    if (fs::exists(target)) {
+        // Moving a file onto itself must not lose it.
+        if (fs::equivalent(*from, *to, ec))
+            return TRUE;
+        if (!(flags & MOVEFILE_REPLACE_EXISTING))
+            return fail(ERROR_ALREADY_EXISTS);
+        if (fs::is_directory(target) || fs::is_directory(source))
+            return fail(ERROR_ACCESS_DENIED);
+    }
+    if (!fs::is_directory(to->parent_path(), ec))
+        return fail(ERROR_PATH_NOT_FOUND);
+
+    fs::rename(*from, *to, ec);
+    if (!ec)
+        return TRUE;
+    if (ec.value() == EXDEV)
+        return copyThenDelete(*from, *to);
+    return fail(winErrorFromCode(ec));
+}

@@ -1,0 +1,274 @@
+// The file-system calls as the package code uses them: temporary names, searching a folder while
+// deleting from it, moving finished files into place, and Windows-form paths.
+#include "win/TempFolder.h"
+
+#include "win/WinFileSystem.h"
+#include "win/WinPath.h"
+
+#include <gmock/gmock.h>
+
+#include <cerrno>
+#include <regex>
+#include <set>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+namespace {
+
+std::vector<std::string> findAll(const std::string& pattern)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.push_back(data.cFileName);
+    while (FindNextFileA(search, &data));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(FindClose(search));
+    return names;
+}
+
+} // namespace
+
+TEST(WinTempFileName, NamesAreUniqueHexadecimalAndCreated)
+{
+    TempFolder folder;
+    std::set<std::string> names;
+    for (int i = 0; i < 50; ++i) {
+        char buffer[MAX_PATH];
+        const UINT number = GetTempFileNameA(folder.windows().c_str(), "_vxyz", 0, buffer);
+        ASSERT_NE(number, 0u);
+        const fs::path made(buffer);
+        EXPECT_EQ(made.parent_path(), folder.path());
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "_vx%X.tmp", number);
+        EXPECT_EQ(made.filename().string(), expected);
+        EXPECT_TRUE(fs::is_regular_file(made));
+        EXPECT_TRUE(names.insert(buffer).second) << buffer;
+    }
+}
+
+TEST(WinTempFileName, GivenNumberOnlyFormsTheName)
+{
+    TempFolder folder;
+    char buffer[MAX_PATH];
+    EXPECT_EQ(GetTempFileNameA(folder.str().c_str(), "_vx", 0x12ABC, buffer), 0x2ABCu);
+    EXPECT_EQ(fs::path(buffer).filename(), "_vx2ABC.tmp");
+    EXPECT_FALSE(fs::exists(buffer));
+}
+
+TEST(WinTempFileName, RefusesPrefixThatLeavesTheFolderAndMissingFolder)
+{
+    TempFolder folder;
+    char buffer[MAX_PATH];
+    EXPECT_EQ(GetTempFileNameA(folder.str().c_str(), "../", 0, buffer), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+    EXPECT_EQ(GetTempFileNameA(folder.str("missing").c_str(), "_vx", 0, buffer), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+TEST(WinTempPath, EndsWithSeparatorAndReportsNeededSize)
+{
+    char small[2];
+    const DWORD needed = GetTempPathA(sizeof small, small);
+    std::vector<char> buffer(needed);
+    EXPECT_EQ(GetTempPathA(needed, buffer.data()), needed - 1);
+    const std::string path(buffer.data());
+    EXPECT_EQ(path.back(), '/');
+    EXPECT_TRUE(fs::is_directory(path));
+}
+
+TEST(WinFind, ListsDotEntriesFirstThenMatchesIgnoringCase)
+{
+    TempFolder folder;
+    folder.write("b.VXV", "x");
+    folder.write("a.tif", "xy");
+    folder.write("noext", "");
+    fs::create_directory(folder.path() / "sub");
+
+    EXPECT_THAT(findAll(folder.windows("*.*")), ElementsAre(".", "..", "a.tif", "b.VXV", "noext", "sub"));
+    EXPECT_THAT(findAll(folder.windows("*.vxv")), ElementsAre("b.VXV"));
+    EXPECT_THAT(findAll(folder.windows("?.tif")), ElementsAre("a.tif"));
+
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(folder.str("a.tif").c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(data.nFileSizeLow, 2u);
+    EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
+    FindClose(search);
+    search = FindFirstFileA(folder.str("sub").c_str(), &data);
+    EXPECT_EQ(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+    FindClose(search);
+}
+
+TEST(WinFind, NothingFoundAndBadHandles)
+{
+    TempFolder folder;
+    WIN32_FIND_DATAA data;
+    EXPECT_EQ(FindFirstFileA(folder.str("*.vxv").c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(FindFirstFileA(folder.str("missing/*.*").c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    int notASearch = 0;
+    EXPECT_FALSE(FindNextFileA(&notASearch, &data));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(FindClose(&notASearch));
+}
+
+// The way a working copy is cleared: delete every entry found, the dot entries included, then
+// remove the folder. The dot entries must fail without touching the folder or its parent.
+TEST(WinFind, DeletingEverythingFoundClearsOnlyThatFolder)
+{
+    TempFolder folder;
+    fs::create_directory(folder.path() / "work");
+    folder.write("keep.txt", "parent file");
+    for (const char* name : {"work/v0.tif", "work/v1.tif", "work/pkg.vxv"})
+        folder.write(name, "data");
+
+    const std::string work = folder.windows("work");
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA((work + "\\*.*").c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    int deleted = 0;
+    do {
+        if (DeleteFileA((work + "\\" + data.cFileName).c_str()))
+            ++deleted;
+        else
+            EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << data.cFileName;
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+
+    EXPECT_EQ(deleted, 3);
+    EXPECT_TRUE(RemoveDirectoryA(work.c_str()));
+    EXPECT_FALSE(fs::exists(folder.path() / "work"));
+    EXPECT_EQ(folder.read("keep.txt"), "parent file");
+}
+
+TEST(WinFolders, CreateAndRemoveFollowWindowsRules)
+{
+    TempFolder folder;
+    const std::string sub = folder.windows("sub");
+    EXPECT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
+    EXPECT_FALSE(CreateDirectoryA(sub.c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(CreateDirectoryA(folder.str("a/b").c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+    folder.write("sub/file", "x");
+    EXPECT_FALSE(RemoveDirectoryA(sub.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
+    EXPECT_FALSE(RemoveDirectoryA(folder.str("sub/file").c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+    EXPECT_FALSE(DeleteFileA(sub.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(fs::exists(folder.path() / "sub/file"));
+
+    EXPECT_TRUE(DeleteFileA(folder.str("sub/file").c_str()));
+    EXPECT_FALSE(DeleteFileA(folder.str("sub/file").c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(RemoveDirectoryA(sub.c_str()));
+    EXPECT_FALSE(RemoveDirectoryA(sub.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(WinFolders, AttributesAndUnlink)
+{
+    TempFolder folder;
+    folder.write("f", "x");
+    EXPECT_EQ(GetFileAttributesA(folder.str().c_str()), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributesA(folder.str("f").c_str()), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(GetFileAttributesA(folder.str("none").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetFileAttributesA(folder.str("none/x").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+    EXPECT_EQ(_unlink(folder.str("f").c_str()), 0);
+    errno = 0;
+    EXPECT_EQ(_unlink(folder.str("f").c_str()), -1);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(WinMove, ReplacesOnlyWhenAskedAndNeverLosesTheFile)
+{
+    TempFolder folder;
+    folder.write("new.vxv", "new");
+    folder.write("old.vxv", "old");
+
+    EXPECT_FALSE(MoveFileExA(folder.str("new.vxv").c_str(), folder.str("old.vxv").c_str(), 0));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(folder.read("old.vxv"), "old");
+
+    EXPECT_TRUE(MoveFileExA(folder.windows("new.vxv").c_str(), folder.windows("old.vxv").c_str(),
+                            MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(folder.read("old.vxv"), "new");
+    EXPECT_FALSE(fs::exists(folder.path() / "new.vxv"));
+
+    // Onto itself, also spelled differently.
+    EXPECT_TRUE(MoveFileExA(folder.str("old.vxv").c_str(), folder.windows("./old.vxv").c_str(),
+                            MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(folder.read("old.vxv"), "new");
+
+    EXPECT_FALSE(MoveFileExA(folder.str("gone").c_str(), folder.str("x").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    fs::create_directory(folder.path() / "dir");
+    EXPECT_FALSE(MoveFileExA(folder.str("old.vxv").c_str(), folder.str("dir").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(MoveFileExA(folder.str("old.vxv").c_str(), folder.str("none/x").c_str(), 0));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(folder.read("old.vxv"), "new");
+}
+
+// Needs two file systems; the shared-memory one usually differs from the temporary folder.
+TEST(WinMove, CopiesAcrossFileSystems)
+{
+    TempFolder folder;
+    const fs::path other = "/dev/shm";
+    struct stat a, b;
+    if (stat(other.c_str(), &a) != 0 || stat(folder.str().c_str(), &b) != 0 || a.st_dev == b.st_dev ||
+        access(other.c_str(), W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system";
+    const fs::path target = other / ("gxwin_move_" + std::to_string(getpid()));
+    folder.write("src", std::string(100000, 'q'));
+    std::ofstream(target) << "old";
+
+    EXPECT_TRUE(MoveFileExA(folder.str("src").c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING));
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(100000, 'q'));
+    EXPECT_FALSE(fs::exists(folder.path() / "src"));
+    fs::remove(target);
+}
+
+TEST(WinPaths, BackslashesDotsDrivesAndRefusedNames)
+{
+    TempFolder folder;
+    // ".." is resolved by name and stops at the root.
+    EXPECT_EQ(*WinPath::toNative((folder.windows() + "\\a\\..\\b\\.\\c").c_str()), folder.path() / "b/c");
+    EXPECT_EQ(*WinPath::toNative("\\..\\..\\tmp"), fs::path("/tmp"));
+
+    EXPECT_FALSE(CreateDirectoryA("c:\\gxwin_never", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_DRIVE);
+
+    WinPath::mapDrive('C', folder.path());
+    EXPECT_TRUE(CreateDirectoryA("c:\\jobs", nullptr));
+    EXPECT_TRUE(fs::is_directory(folder.path() / "jobs"));
+    EXPECT_EQ(*WinPath::toNative("C:\\..\\..\\etc\\passwd"), folder.path() / "etc/passwd");
+    WinPath::unmapAllDrives();
+    EXPECT_FALSE(WinPath::toNative("c:\\jobs"));
+
+    EXPECT_FALSE(DeleteFileA("\\\\server\\share\\file"));
+    EXPECT_EQ(GetLastError(), ERROR_BAD_NETPATH);
+    for (const char* bad : {"a<b", "a|b", "dir\\x:y", "a?b", "a*\\b"}) {
+        EXPECT_FALSE(CreateDirectoryA((folder.str() + "/" + bad).c_str(), nullptr)) << bad;
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME) << bad;
+    }
+    EXPECT_FALSE(CreateDirectoryA((folder.str() + "/" + std::string(300, 'x')).c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
+    // Nothing but the folder made through the drive mapping.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
