@@ -1,0 +1,107 @@
+// Flattens a composition (several views packages placed on one canvas, each at a depth)
+// into one new package with depth.
+//
+// Every output view is the canvas with each member's view painted on it from back to front
+// through the member's mask. Painting order is by depth, the farthest (largest depth)
+// first; members of equal depth keep the order in which they were added.
+//
+// Depth sets parallax. Output view v of n is (v - (n - 1) / 2) steps from the middle view;
+// a member of depth d lands in it shifted to the right by d * steps * parallaxScale()
+// pixels, rounded to the nearest pixel. So a member at depth 0 is the same in every view,
+// and members of positive and negative depth move in opposite directions across the views.
+// Positive depth lies behind the print plane, negative in front of it.
+//
+// A member with m views contributes to output view v its view round(v * (m - 1) / (n - 1)),
+// the one at the same relative place in its sequence; a one-view member shows its only
+// view in every output view (shifted by its parallax).
+//
+// Members may hang over the canvas edges and are clipped there; a member that does not
+// overlap the canvas at all is refused, as it could only be a misplacement.
+//
+// Output: a package with depth (type 2), colour with mask (format 2; mask 0 where no member
+// covers the canvas), of the canvas size, with the number of views given to
+// SetCanvasParams, the nearest (smallest) and farthest (largest) member depth, and the
+// canvas width in inches as its print width. Views are written a row at a time: memory
+// holds a row per member, not whole views.
+#pragma once
+
+#include "doz/VxTypes.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vx_doz {
+
+class ViewsPackage;
+
+template <class T> struct VxSize {
+  T width{};
+  T height{};
+};
+
+template <class T> struct VxPoint {
+  T x{};
+  T y{};
+};
+
+class VxComposition {
+public:
+  // Reports progress in percent (0..100) while flattening; returning false cancels, which
+  // then fails with nothing left on disk.
+  using ProgressFn = std::function<bool(int percent)>;
+
+  VxComposition();
+  virtual ~VxComposition();
+  VxComposition(const VxComposition&) = delete;
+  VxComposition& operator=(const VxComposition&) = delete;
+
+  // The canvas: its size in pixels and in inches, and the number of views to render.
+  // Fails (and leaves no canvas set) for sizes or counts a package cannot hold.
+  VxStatus SetCanvasParams(VxSize<long> pixels, VxSize<double> inches, int views);
+
+  // Adds a member: an open package with views holding pixels, its top-left corner on the
+  // canvas in pixels, and its depth. The package is not owned and must stay open until
+  // CreateFlattenedViewsPackage() has returned.
+  VxStatus AddViewsPackage(ViewsPackage* package, VxPoint<long> position, double depth);
+
+  // Renders the composition into a new package named `name` in `folder` (which must exist;
+  // folder/name must not). Returns the open package, owned by the caller, or null with the
+  // reason in GetLastErrorText() and nothing left behind.
+  ViewsPackage* CreateFlattenedViewsPackage(std::string folder, std::string name);
+
+  // Canvas pixels of shift per unit of depth per view step from the middle view (default 1).
+  void SetParallaxScale(double pixelsPerDepthStep) { parallaxScale_ = pixelsPerDepthStep; }
+  double parallaxScale() const { return parallaxScale_; }
+
+  // Optional progress and cancel hook; none means no progress and no cancellation.
+  void SetProgress(ProgressFn progress) { progress_ = std::move(progress); }
+
+  const std::string& GetLastErrorText() const { return error_; }
+
+private:
+  struct Member {
+    ViewsPackage* package;
+    VxPoint<long> position;
+    double depth;
+  };
+
+  VxStatus fail(std::string text);
+  VxStatus checkTarget(const std::string& folder, const std::string& name);
+  VxStatus renderInto(ViewsPackage& output);
+  VxStatus renderView(ViewsPackage& output, int view, const std::vector<size_t>& order,
+                      long long& rowsDone);
+  int memberViewFor(const Member& member, int view) const;
+  long shiftFor(const Member& member, int view) const;
+
+  VxSize<long> canvasPixels_;
+  VxSize<double> canvasInches_;
+  int views_ = 0;
+  bool canvasSet_ = false;
+  double parallaxScale_ = 1.0;
+  std::vector<Member> members_;
+  ProgressFn progress_;
+  std::string error_;
+};
+
+} // namespace vx_doz
