@@ -1,0 +1,151 @@
+#include "host/ADocument.h"
+
+#include "host/AArchive.h"
+#include "host/ADatabase.h"
+#include "host/AFileStream.h"
+#include "host/AHostClasses.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// The first field of every document file; a file without it is not one of ours.
+constexpr const char* kDocumentMagic = "GXDOC";
+constexpr int32_t kDocumentFormat = 1;
+// Pages a document may claim; more is taken as damage, not as a document to allocate for.
+constexpr int32_t kMaxPages = 4096;
+
+}  // namespace
+
+ADocument::ADocument() {
+    registerHostClasses();
+    m_databases.push_back(std::make_unique<ADatabase>());
+    m_databases.back()->setOwnerDocument(this);
+}
+
+ADocument::~ADocument() {
+    // Undo operations refer to objects of the tree: they go first.
+    m_undo.clear();
+    m_databases.clear();
+}
+
+AObList ADocument::getDatabaseList() const {
+    AObList list;
+    for (const auto& db : m_databases)
+        list.AddTail(db.get());
+    return list;
+}
+
+ADatabase* ADocument::getDatabase(int index) const {
+    if (index < 0 || index >= int(m_databases.size()))
+        return nullptr;
+    return m_databases[size_t(index)].get();
+}
+
+int ADocument::fail(const char* format, const char* detail) {
+    m_error.Format(format, detail ? detail : "");
+    return 0;
+}
+
+int ADocument::saveToFile(const AFilePath& path) {
+    const std::string target = path.getNativePath();
+    const std::string partial = target + ".partial";
+    std::string error;
+    auto stream = AFileStream::open(AFilePath(partial), AFileStream::Mode::Write, error);
+    if (!stream)
+        return fail("Cannot write %s", error.c_str());
+
+    bool written = false;
+    {
+        AArchive ar(*stream, AArchive::store);
+        ar.setDocument(this);
+        ar.TagStart();
+        ar.Tag(1);
+        ar << AString(kDocumentMagic);
+        ar.Tag(2);
+        ar << kDocumentFormat;
+        ar.Tag(3);
+        ar << int32_t(m_databases.size());
+        for (const auto& db : m_databases)
+            ar.arcaWriteObject(db.get());
+        ar.TagEnd();
+        written = ar.close() == 1;
+        if (!written)
+            error = ar.getErrorText().str();
+    }
+    if (!stream->close() && written) {
+        written = false;
+        error = "the last bytes could not be written";
+    }
+    std::error_code ec;
+    if (!written) {
+        std::filesystem::remove(partial, ec);
+        return fail("Cannot write the document: %s", error.c_str());
+    }
+    std::filesystem::rename(partial, target, ec);
+    if (ec) {
+        std::filesystem::remove(partial, ec);
+        return fail("Cannot replace %s", target.c_str());
+    }
+    m_path = path;
+    m_modified = false;
+    return 1;
+}
+
+int ADocument::openFromFile(const AFilePath& path) {
+    std::string error;
+    auto stream = AFileStream::open(path, AFileStream::Mode::Read, error);
+    if (!stream)
+        return fail("Cannot open %s", error.c_str());
+
+    AArchive ar(*stream, AArchive::load);
+    ar.setDocument(this);
+    AString magic;
+    int32_t format = 0, pages = 0;
+    ar.TagStart();
+    ar.Tag(1);
+    ar >> magic;
+    if (ar.good() && magic != kDocumentMagic)
+        return fail("%s is not a document", path.c_str());
+    ar.Tag(2);
+    ar >> format;
+    if (ar.good() && format != kDocumentFormat)
+        return fail("%s was written in an unknown format", path.c_str());
+    ar.Tag(3);
+    ar >> pages;
+    if (ar.good() && (pages < 1 || pages > kMaxPages))
+        return fail("%s is damaged", path.c_str());
+
+    std::vector<std::unique_ptr<ADatabase>> loaded;
+    for (int32_t i = 0; i < pages && ar.good(); ++i) {
+        std::unique_ptr<ARoot> object(ar.arcaReadObject());
+        auto* db = dynamic_cast<ADatabase*>(object.get());
+        if (!db)
+            return fail("%s is damaged: a page could not be read", path.c_str());
+        object.release();
+        loaded.emplace_back(db);
+    }
+    ar.TagEnd();
+    if (!ar.good())
+        return fail("%s is damaged", ar.getErrorText().c_str());
+
+    m_undo.clear();
+    m_databases = std::move(loaded);
+    for (auto& db : m_databases)
+        db->setOwnerDocument(this);
+    m_path = path;
+    m_modified = false;
+    clearDirtyArea();
+    return 1;
+}
+
+void ADocument::addDirtyArea(const AFRect& area) {
+    m_dirty = m_dirty.Union(area);
+    ++m_dirtyReports;
+}
+
+void ADocument::clearDirtyArea() {
+    m_dirty = AFRect();
+    m_dirtyReports = 0;
+}
