@@ -1,6 +1,7 @@
 #include "doz/VxComposition.h"
 
 #include "doz/CompositorRows.h"
+#include "doz/PackageFiles.h"
 #include "doz/ViewsPackage.h"
 
 #include <algorithm>
@@ -23,11 +24,6 @@ constexpr double kMaxShift = 1e9;
 
 long roundToPixel(double value) {
   return long(std::floor(std::clamp(value, -kMaxShift, kMaxShift) + 0.5));
-}
-
-fs::path pathOf(std::string text) {
-  std::replace(text.begin(), text.end(), '\\', '/');
-  return fs::path(text);
 }
 
 } // namespace
@@ -96,12 +92,12 @@ long VxComposition::shiftFor(const Member& member, int view) const {
 
 VxStatus VxComposition::checkTarget(const std::string& folder, const std::string& name) {
   std::error_code ec;
-  if (name.empty() || name == "." || name == ".." ||
-      name.find_first_of("/\\") != std::string::npos)
-    return fail("\"" + name + "\" is not a usable package name");
-  if (!fs::is_directory(pathOf(folder), ec))
+  std::string why;
+  if (!isPlainFileName(name, why))
+    return fail("cannot name the flattened package so: " + why);
+  if (!fs::is_directory(pathFromCaller(folder), ec))
     return fail("folder " + folder + " does not exist");
-  if (fs::exists(pathOf(folder) / name, ec) || ec)
+  if (fs::exists(pathFromCaller(folder) / name, ec) || ec)
     return fail("a package named " + name + " already exists in " + folder);
   if (!canvasSet_)
     return fail("the canvas has not been set");
@@ -122,7 +118,7 @@ VxStatus VxComposition::checkTarget(const std::string& folder, const std::string
 ViewsPackage* VxComposition::CreateFlattenedViewsPackage(std::string folder, std::string name) {
   if (checkTarget(folder, name))
     return nullptr;
-  const fs::path target = pathOf(folder) / name;
+  const fs::path target = pathFromCaller(folder) / name;
   auto output = std::make_unique<ViewsPackage>();
   VxStatus status = kVxFailed;
   try {

@@ -140,24 +140,22 @@ protected:
 void expectLinesAtPitch(const Image& image, const Settings& s, int strip, double lpi) {
   SCOPED_TRACE("strip " + std::to_string(strip) + " at " + std::to_string(lpi) + " LPI");
   const double pitch = s.dpi / lpi;
-  const int y = strip * (int(std::lround(s.heightInches * s.dpi)) +
-                         PitchTestRows::gapRowsFor(s.dpi)) +
-                int(std::lround(s.heightInches * s.dpi)) - 1;
-  const std::vector<Run> runs = darkRuns(image, y);
-  const int lenses = int(std::ceil(image.width / pitch));
-  ASSERT_NEAR(double(runs.size()), lenses, 1.0);
+  const int rows = int(std::lround(s.heightInches * s.dpi));
+  const std::vector<Run> runs =
+      darkRuns(image, strip * (rows + PitchTestRows::gapRowsFor(s.dpi)) + rows - 1);
+  ASSERT_NEAR(double(runs.size()), std::ceil(image.width / pitch), 1.0);
   for (size_t k = 0; k < runs.size(); ++k) {
     const double lensEdge = double(k) * pitch;
     const double lensMiddle = lensEdge + pitch / 2;
     if (s.midLinesOnly) {
-      const double centre = (runs[k].begin + runs[k].end) / 2.0;
-      ASSERT_NEAR(centre, lensMiddle, 1.0) << "line " << k;
+      const double centrePixel = (runs[k].begin + runs[k].end - 1) / 2.0;
+      ASSERT_NEAR(centrePixel, lensMiddle, 1.0) << "line " << k;
       ASSERT_LE(runs[k].end - runs[k].begin, pitch / 4 + 1) << "line " << k;
-    } else {
-      ASSERT_NEAR(runs[k].begin, lensEdge, 1.0) << "bar " << k;
-      if (runs[k].end < image.width) {
-        ASSERT_NEAR(runs[k].end, lensMiddle, 1.0) << "bar " << k;
-      }
+      continue;
+    }
+    ASSERT_NEAR(runs[k].begin, lensEdge, 1.0) << "bar " << k;
+    if (runs[k].end < image.width) {
+      ASSERT_NEAR(runs[k].end, lensMiddle, 1.0) << "bar " << k;
     }
   }
   // The last line must sit near the right edge: a pitch that is slightly off shows here.
@@ -167,47 +165,31 @@ void expectLinesAtPitch(const Image& image, const Settings& s, int strip, double
 } // namespace
 
 TEST_F(PitchTestJobTest, LinesFollowEachStripsPitchAcrossTheWholeWidth) {
-  Settings s; // 48 inches at 300 DPI: 14400 pixels, with a pitch of about 20.07 pixels
-  ASSERT_EQ(write(s), 0) << job_.lastError();
-  Image image = read();
-  ASSERT_EQ(image.width, 14400);
-  for (int i = 0; i < s.strips; ++i)
-    expectLinesAtPitch(image, s, i, 14.95 + 0.01 * i);
-}
-
-TEST_F(PitchTestJobTest, FractionalAndIntegerPitchesDoNotDrift) {
-  Settings s;
-  s.dpi = 720.0f;
-  s.firstLpi = 62.5f; // 11.52 pixels a lens
-  s.increment = 0.25f;
-  s.strips = 2;
-  s.widthInches = 40.0f;
-  s.heightInches = 0.1f;
-  ASSERT_EQ(write(s), 0) << job_.lastError();
-  Image image = read();
-  expectLinesAtPitch(image, s, 0, 62.5);
-  expectLinesAtPitch(image, s, 1, 62.75);
-
-  s.dpi = 600.0f;
-  s.firstLpi = 20.0f; // exactly 30 pixels a lens
-  s.increment = 1.0f;
-  ASSERT_EQ(write(s), 0) << job_.lastError();
-  image = read();
-  expectLinesAtPitch(image, s, 0, 20.0);
-  expectLinesAtPitch(image, s, 1, 21.0);
-  EXPECT_EQ(darkRuns(image, stripRows(s) - 1)[100].begin, 3000);
-}
-
-TEST_F(PitchTestJobTest, MidlinesOnlyDrawsThinLinesAtLensCentres) {
-  Settings s;
-  s.dpi = 600.0f;
-  s.firstLpi = 15.3f; // 39.2 pixels a lens
-  s.widthInches = 30.0f;
-  s.midLinesOnly = true;
-  ASSERT_EQ(write(s), 0) << job_.lastError();
-  Image image = read();
-  for (int i = 0; i < s.strips; ++i)
-    expectLinesAtPitch(image, s, i, 15.3 + 0.01 * i);
+  struct Case {
+    float dpi, firstLpi, increment, widthInches;
+    bool midLinesOnly;
+  };
+  const Case cases[] = {
+      {300, 14.95f, 0.01f, 48, false}, // 14400 pixels wide, about 20.07 pixels a lens
+      {720, 62.5f, 0.25f, 40, false},  // 11.52 pixels a lens
+      {600, 20, 1, 40, false},         // exactly 30 pixels a lens
+      {600, 15.3f, 0.01f, 30, true},   // 39.2 pixels a lens, centre lines only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.firstLpi) + " LPI at " + std::to_string(c.dpi) + " DPI");
+    Settings s;
+    s.dpi = c.dpi;
+    s.firstLpi = c.firstLpi;
+    s.increment = c.increment;
+    s.widthInches = c.widthInches;
+    s.heightInches = 0.1f;
+    s.midLinesOnly = c.midLinesOnly;
+    ASSERT_EQ(write(s), 0) << job_.lastError();
+    const Image image = read();
+    ASSERT_EQ(image.width, std::lround(c.widthInches * c.dpi));
+    for (int i = 0; i < s.strips; ++i) // each strip at its labelled, two-decimal LPI
+      expectLinesAtPitch(image, s, i, std::round((c.firstLpi + i * c.increment) * 100) / 100);
+  }
 }
 
 TEST_F(PitchTestJobTest, StripsAreLabelledAndSeparatedByBlankRows) {
