@@ -90,7 +90,7 @@ long VxComposition::shiftFor(const Member& member, int view) const {
   return roundToPixel(member.depth * steps * parallaxScale_);
 }
 
-VxStatus VxComposition::checkTarget(const std::string& folder, const std::string& name) {
+VxStatus VxComposition::checkReady(const std::string& folder, const std::string& name) {
   std::error_code ec;
   std::string why;
   if (!isPlainFileName(name, why))
@@ -116,7 +116,7 @@ VxStatus VxComposition::checkTarget(const std::string& folder, const std::string
 }
 
 ViewsPackage* VxComposition::CreateFlattenedViewsPackage(std::string folder, std::string name) {
-  if (checkTarget(folder, name))
+  if (checkReady(folder, name))
     return nullptr;
   const fs::path target = pathFromCaller(folder) / name;
   auto output = std::make_unique<ViewsPackage>();

@@ -87,7 +87,7 @@ private:
   };
 
   VxStatus fail(std::string text);
-  VxStatus checkTarget(const std::string& folder, const std::string& name);
+  VxStatus checkReady(const std::string& folder, const std::string& name);
   VxStatus renderInto(ViewsPackage& output);
   VxStatus renderView(ViewsPackage& output, int view, const std::vector<size_t>& order,
                       long long& rowsDone);
