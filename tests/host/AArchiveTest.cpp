@@ -1,0 +1,455 @@
+#include "ArchiveTestClasses.h"
+
+#include "host/AArchive.h"
+#include "host/AByteStream.h"
+#include "host/AFileStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+namespace {
+
+std::vector<uint8_t> bytesOf(const std::function<void(AArchive&)>& write)
+{
+    AByteStream stream;
+    AArchive ar(stream, AArchive::store);
+    write(ar);
+    EXPECT_TRUE(ar.close()) << ar.getErrorText().c_str();
+    return stream.bytes();
+}
+
+std::vector<uint8_t> stringBytes(size_t length)
+{
+    return bytesOf([&](AArchive& ar) { ar << AString(std::string(length, 'x')); });
+}
+
+// A stream that cannot tell how much is left, as a pipe or a foreign storage stream.
+class OpaqueStream : public AArchiveStream {
+public:
+    explicit OpaqueStream(std::vector<uint8_t> bytes) : m_inner(std::move(bytes)) {}
+    size_t read(void* data, size_t size) override { return m_inner.read(data, size); }
+    bool write(const void* data, size_t size) override { return m_inner.write(data, size); }
+
+private:
+    AByteStream m_inner;
+};
+
+std::unique_ptr<TestShape> makeShape(const char* name, double x, int32_t count)
+{
+    auto shape = std::make_unique<TestShape>();
+    shape->name = name;
+    shape->x = x;
+    shape->count = count;
+    return shape;
+}
+
+std::vector<uint8_t> documentBytes()
+{
+    registerArchiveTestClasses();
+    auto group = std::make_unique<TestGroup>();
+    group->children.push_back(makeShape("first", 1.5, 3));
+    group->children.push_back(makeShape("second", -2.25, 9));
+    auto shape = makeShape("alone", 0.125, 1);
+    return bytesOf([&](AArchive& ar) {
+        ar.arcaWriteObject(group.get());
+        ar.arcaWriteObject(nullptr);
+        ar.arcaWriteObject(shape.get());
+    });
+}
+
+}  // namespace
+
+TEST(AArchiveTest, EveryValueTypeRoundTrips)
+{
+    const std::string longText(70000, 'q');
+    const auto bytes = bytesOf([&](AArchive& ar) {
+        ar << int8_t(-5) << uint8_t(250) << int16_t(-30000) << uint16_t(65000);
+        ar << int32_t(-2000000000) << uint32_t(4000000000u) << int64_t(-9000000000000LL)
+           << uint64_t(18000000000000000000ULL) << true << 1.25f << -0.0 << 3.141592653589793;
+        ar << std::numeric_limits<double>::infinity() << AString() << AString("h\xe9llo") << AString(longText);
+        ar << AFilePath("C:\\Packages\\demo.vxv");
+        ar.TagStart();
+        ar.Tag(1);
+        ar << int32_t(42);
+        ar.TagEnd();
+    });
+
+    AByteStream in(bytes);
+    AArchive ar(in, AArchive::load);
+    int8_t i8; uint8_t u8; int16_t i16; uint16_t u16; int32_t i32; uint32_t u32; int64_t i64; uint64_t u64;
+    bool flag; float f; double negZero, pi, inf;
+    AString empty, accented, longString;
+    AFilePath path;
+    ar >> i8 >> u8 >> i16 >> u16 >> i32 >> u32 >> i64 >> u64 >> flag >> f >> negZero >> pi >> inf;
+    ar >> empty >> accented >> longString >> path;
+    EXPECT_EQ(i8, -5);
+    EXPECT_EQ(u8, 250);
+    EXPECT_EQ(i16, -30000);
+    EXPECT_EQ(u16, 65000);
+    EXPECT_EQ(i32, -2000000000);
+    EXPECT_EQ(u32, 4000000000u);
+    EXPECT_EQ(i64, -9000000000000LL);
+    EXPECT_EQ(u64, 18000000000000000000ULL);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(f, 1.25f);
+    EXPECT_TRUE(std::signbit(negZero));
+    EXPECT_EQ(pi, 3.141592653589793);
+    EXPECT_TRUE(std::isinf(inf));
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_EQ(accented, "h\xe9llo");
+    EXPECT_EQ(longString.str(), longText);
+    EXPECT_EQ(path.str(), "C:\\Packages\\demo.vxv");
+    EXPECT_EQ(ar.TagStart(), 1);
+    EXPECT_EQ(ar.Tag(1), 1);
+    ar >> i32;
+    EXPECT_EQ(ar.TagEnd(), 1);
+    EXPECT_EQ(i32, 42);
+    EXPECT_TRUE(ar.good()) << ar.getErrorText().c_str();
+    EXPECT_EQ(in.remaining(), 0);
+}
+
+TEST(AArchiveTest, NumbersAreLittleEndianAndDoublesAreIeee)
+{
+    EXPECT_EQ(bytesOf([](AArchive& ar) { ar << int32_t(0x01020304); }),
+              (std::vector<uint8_t>{0x04, 0x03, 0x02, 0x01}));
+    EXPECT_EQ(bytesOf([](AArchive& ar) { ar << 1.0; }),
+              (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
+}
+
+TEST(AArchiveTest, StringsUseTheClassicLengthForms)
+{
+    auto header = [](size_t length) {
+        auto b = stringBytes(length);
+        return std::vector<uint8_t>(b.begin(), b.end() - static_cast<long>(length));
+    };
+    EXPECT_EQ(header(0), (std::vector<uint8_t>{0x00}));
+    EXPECT_EQ(header(0xFE), (std::vector<uint8_t>{0xFE}));
+    EXPECT_EQ(header(0xFF), (std::vector<uint8_t>{0xFF, 0xFF, 0x00}));
+    EXPECT_EQ(header(0xFFFD), (std::vector<uint8_t>{0xFF, 0xFD, 0xFF}));
+    // 0xFFFE in the 16-bit field would announce a wide string, so it takes the 32-bit form.
+    EXPECT_EQ(header(0xFFFE), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}));
+    EXPECT_EQ(header(0xFFFF), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}));
+    EXPECT_EQ(header(0x10000), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00}));
+
+    for (size_t length : {0xFEu, 0xFFu, 0xFFFDu, 0xFFFEu, 0xFFFFu, 0x10000u}) {
+        AByteStream in(stringBytes(length));
+        AArchive ar(in, AArchive::load);
+        AString s;
+        ar >> s;
+        EXPECT_TRUE(ar.good()) << length;
+        EXPECT_EQ(s.GetLength(), static_cast<int>(length));
+    }
+}
+
+TEST(AArchiveTest, WideStringsOfOtherWritersAreReadAsUtf8)
+{
+    const std::vector<uint8_t> bytes{0xFF, 0xFE, 0xFF, 0x03, 'h', 0, 0xE9, 0, 0xAC, 0x20};
+    AByteStream in(bytes);
+    AArchive ar(in, AArchive::load);
+    AString s;
+    ar >> s;
+    ASSERT_TRUE(ar.good()) << ar.getErrorText().c_str();
+    EXPECT_EQ(s, "h\xc3\xa9\xe2\x82\xac");
+}
+
+TEST(AArchiveTest, ObjectsRoundTripThroughTheRegistry)
+{
+    AByteStream in(documentBytes());
+    AArchive ar(in, AArchive::load);
+    std::unique_ptr<ARoot> group(ar.arcaReadObject());
+    std::unique_ptr<ARoot> none(ar.arcaReadObject());
+    std::unique_ptr<ARoot> alone(ar.arcaReadObject());
+    ASSERT_TRUE(ar.good()) << ar.getErrorText().c_str();
+    EXPECT_EQ(none, nullptr);
+
+    auto* g = dynamic_cast<TestGroup*>(group.get());
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->children.size(), 2u);
+    auto* second = dynamic_cast<TestShape*>(g->children[1].get());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->name, "second");
+    EXPECT_EQ(second->x, -2.25);
+    EXPECT_EQ(second->count, 9);
+    EXPECT_EQ(second->seenVersion, 7);
+    auto* a = dynamic_cast<TestShape*>(alone.get());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->name, "alone");
+    EXPECT_EQ(in.remaining(), 0);
+}
+
+TEST(AArchiveTest, EveryPrefixOfAValidArchiveFailsCleanly)
+{
+    const auto full = documentBytes();
+    for (size_t n = 0; n < full.size(); ++n) {
+        AByteStream in(full.data(), n);
+        AArchive ar(in, AArchive::load);
+        for (int i = 0; i < 3; ++i)
+            delete ar.arcaReadObject();
+        EXPECT_TRUE(ar.isFailed()) << "prefix of " << n << " bytes";
+        EXPECT_FALSE(ar.getErrorText().IsEmpty());
+    }
+}
+
+TEST(AArchiveTest, EveryPrefixFailsAlsoWhenTheStreamCannotTellItsSize)
+{
+    const auto full = documentBytes();
+    for (size_t n = 0; n < full.size(); ++n) {
+        OpaqueStream in(std::vector<uint8_t>(full.begin(), full.begin() + static_cast<long>(n)));
+        AArchive ar(in, AArchive::load);
+        for (int i = 0; i < 3; ++i)
+            delete ar.arcaReadObject();
+        EXPECT_TRUE(ar.isFailed()) << "prefix of " << n << " bytes";
+    }
+}
+
+TEST(AArchiveTest, HugeClaimedLengthsFailWithoutAllocating)
+{
+    // A string claiming 2^62 bytes: refused before any allocation when the size is known...
+    const std::vector<uint8_t> huge{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0x40, 'a', 'b'};
+    {
+        AByteStream in(huge);
+        AArchive ar(in, AArchive::load);
+        AString s;
+        ar >> s;
+        EXPECT_TRUE(ar.isFailed());
+        EXPECT_NE(ar.getErrorText().Find("claims"), -1) << ar.getErrorText().c_str();
+    }
+    // ...and read only as far as the data goes when it is not.
+    {
+        OpaqueStream in(huge);
+        AArchive ar(in, AArchive::load);
+        AString s = "kept";
+        ar >> s;
+        EXPECT_TRUE(ar.isFailed());
+        EXPECT_EQ(s, "kept");
+    }
+    // A record claiming more than the archive holds.
+    {
+        const std::vector<uint8_t> record{0xA1, 0xFF, 0xFF, 0xFF, 0x7F, 0xA2};
+        AByteStream in(record);
+        AArchive ar(in, AArchive::load);
+        EXPECT_EQ(ar.TagStart(), 0);
+        EXPECT_TRUE(ar.isFailed());
+    }
+}
+
+TEST(AArchiveTest, WrongMarkersFailWithAReasonAndTheFailureSticks)
+{
+    const auto bytes = bytesOf([](AArchive& ar) {
+        ar.Tag(1);
+        ar << int32_t(5);
+    });
+    AByteStream in(bytes);
+    AArchive ar(in, AArchive::load);
+    EXPECT_EQ(ar.Tag(2), 0);
+    EXPECT_NE(ar.getErrorText().Find("expected field tag 2 but found tag 1"), -1) << ar.getErrorText().c_str();
+    int32_t v = 77;
+    ar >> v;
+    EXPECT_EQ(v, 77);
+    EXPECT_EQ(ar.TagStart(), 0);
+
+    AByteStream in2(bytes);
+    AArchive ar2(in2, AArchive::load);
+    EXPECT_EQ(ar2.TagStart(), 0);
+    EXPECT_NE(ar2.getErrorText().Find("expected a record start but found a field tag"), -1);
+}
+
+TEST(AArchiveTest, RecordsMustBeReadToTheirEndUnlessSkipped)
+{
+    const auto bytes = bytesOf([](AArchive& ar) {
+        ar.TagStart();
+        ar.Tag(1);
+        ar << 2.5;
+        ar.Tag(2);
+        ar << AString("newer field");
+        ar.TagEnd();
+        ar << int32_t(99);
+    });
+    {
+        AByteStream in(bytes);
+        AArchive ar(in, AArchive::load);
+        double d = 0;
+        ar.TagStart();
+        ar.Tag(1);
+        ar >> d;
+        EXPECT_EQ(ar.TagEnd(), 0);
+        EXPECT_NE(ar.getErrorText().Find("unread"), -1);
+    }
+    {
+        AByteStream in(bytes);
+        AArchive ar(in, AArchive::load);
+        double d = 0;
+        int32_t after = 0;
+        ar.TagStart();
+        ar.Tag(1);
+        ar >> d;
+        EXPECT_FALSE(ar.isAtTagEnd());
+        EXPECT_EQ(ar.skipToTagEnd(), 1);
+        ar >> after;
+        EXPECT_TRUE(ar.good());
+        EXPECT_EQ(after, 99);
+    }
+    {
+        // Reading past the end of a record is refused even when the stream has more.
+        AByteStream in(bytes);
+        AArchive ar(in, AArchive::load);
+        double d = 0;
+        AString s;
+        int32_t beyond = 0;
+        ar.TagStart();
+        ar.Tag(1);
+        ar >> d;
+        ar.Tag(2);
+        ar >> s >> beyond;
+        EXPECT_TRUE(ar.isFailed());
+        EXPECT_EQ(beyond, 0);
+        EXPECT_NE(ar.getErrorText().Find("past the end of its record"), -1) << ar.getErrorText().c_str();
+    }
+}
+
+TEST(AArchiveTest, UnknownClassesAndNewerFieldsAreSkipped)
+{
+    registerArchiveTestClasses();
+    struct Foreign : TestShape {
+        const AString& getClassName() const override { static const AString n("FromAnotherModule"); return n; }
+    };
+    Foreign foreign;
+    TestShapeV2 newer;
+    newer.name = "newer";
+    auto last = makeShape("last", 4.0, 4);
+    const auto bytes = bytesOf([&](AArchive& ar) {
+        ar.arcaWriteObject(&foreign);
+        ar.arcaWriteObject(&newer);
+        ar.arcaWriteObject(last.get());
+    });
+
+    AByteStream in(bytes);
+    AArchive ar(in, AArchive::load);
+    EXPECT_EQ(ar.arcaReadObject(), nullptr);
+    std::unique_ptr<ARoot> second(ar.arcaReadObject());
+    std::unique_ptr<ARoot> third(ar.arcaReadObject());
+    ASSERT_TRUE(ar.good()) << ar.getErrorText().c_str();
+    ASSERT_NE(dynamic_cast<TestShape*>(second.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<TestShape*>(second.get())->name, "newer");
+    ASSERT_NE(dynamic_cast<TestShape*>(third.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<TestShape*>(third.get())->name, "last");
+    ASSERT_EQ(ar.getSkippedObjects().size(), 1u);
+    EXPECT_NE(ar.getSkippedObjects()[0].Find("FromAnotherModule"), -1);
+}
+
+TEST(AArchiveTest, ADamagedChildRecordIsSkippedAndItsSiblingsSurvive)
+{
+    auto bytes = documentBytes();
+    // Damage the first child's first field tag (0xA3, then 1 as int32).
+    const std::vector<uint8_t> tag1{0xA3, 1, 0, 0, 0};
+    auto at = std::search(bytes.begin(), bytes.end(), tag1.begin(), tag1.end());
+    ASSERT_NE(at, bytes.end());
+    at[1] = 5;
+
+    AByteStream in(bytes);
+    AArchive ar(in, AArchive::load);
+    std::unique_ptr<ARoot> group(ar.arcaReadObject());
+    delete ar.arcaReadObject();
+    std::unique_ptr<ARoot> alone(ar.arcaReadObject());
+    ASSERT_TRUE(ar.good()) << ar.getErrorText().c_str();
+    auto* g = dynamic_cast<TestGroup*>(group.get());
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->children.size(), 1u);
+    EXPECT_EQ(dynamic_cast<TestShape*>(g->children[0].get())->name, "second");
+    EXPECT_NE(alone, nullptr);
+    ASSERT_EQ(ar.getSkippedObjects().size(), 1u);
+    EXPECT_NE(ar.getSkippedObjects()[0].Find("TestShape"), -1);
+}
+
+TEST(AArchiveTest, AnObjectThatFailsToWriteLeavesANullRecord)
+{
+    registerArchiveTestClasses();
+    struct Failing : TestShape {
+        int arcaSerialize(AArchive& ar) override
+        {
+            ar.TagStart();
+            ar.Tag(1);
+            ar << AString("half written");
+            return 0;  // leaves its record open, as an unloaded object does
+        }
+    };
+    Failing failing;
+    auto after = makeShape("after", 1.0, 2);
+    std::vector<uint8_t> bytes;
+    {
+        AByteStream out;
+        AArchive ar(out, AArchive::store);
+        EXPECT_EQ(ar.arcaWriteObject(&failing), 0);
+        EXPECT_EQ(ar.arcaWriteObject(after.get()), 1);
+        EXPECT_TRUE(ar.close());
+        EXPECT_EQ(ar.getSkippedObjects().size(), 1u);
+        bytes = out.bytes();
+    }
+    AByteStream in(bytes);
+    AArchive ar(in, AArchive::load);
+    EXPECT_EQ(ar.arcaReadObject(), nullptr);
+    std::unique_ptr<ARoot> second(ar.arcaReadObject());
+    ASSERT_TRUE(ar.good()) << ar.getErrorText().c_str();
+    ASSERT_NE(dynamic_cast<TestShape*>(second.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<TestShape*>(second.get())->name, "after");
+}
+
+TEST(AArchiveTest, AnObjectCannotCloseTheRecordOfItsContainer)
+{
+    registerArchiveTestClasses();
+    struct Unbalanced : TestShape {
+        int arcaSerialize(AArchive& ar) override { return ar.TagEnd(); }
+    };
+    Unbalanced object;
+    AByteStream out;
+    AArchive ar(out, AArchive::store);
+    EXPECT_EQ(ar.arcaWriteObject(&object), 0);
+    EXPECT_TRUE(ar.good());
+    EXPECT_EQ(ar.getTagDepth(), 0);
+}
+
+TEST(AArchiveTest, FileStreamsAndAttachedStreamsCarryTheSameBytes)
+{
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("gxv_archive_" + std::to_string(::getpid()) + "_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+    const AFilePath file((dir / "doc.bin").string());
+
+    std::string error;
+    {
+        AArchive ar(AArchive::store | AArchive::bNoFlushOnDelete);
+        ar << int32_t(1);  // no stream yet
+        EXPECT_TRUE(ar.isFailed());
+    }
+    {
+        AArchive ar(AArchive::store);
+        auto factory = [&](const char* name, unsigned, std::string& why) -> std::unique_ptr<AArchiveStream> {
+            return AFileStream::open(AFilePath((dir / name).string()), AFileStream::Mode::Write, why);
+        };
+        ASSERT_EQ(ar.createStream(factory, "doc.bin", 0x103), 1) << ar.getErrorText().c_str();
+        ar << AString("through a factory") << 6.5;
+        auto stream = ar.detachStream();
+        ASSERT_NE(stream, nullptr);
+        EXPECT_TRUE(static_cast<AFileStream*>(stream.get())->close());
+        EXPECT_EQ(ar.createStream(factory, "missing/deeper.bin", 0x103), 0);
+        EXPECT_NE(ar.getErrorText().Find("missing/deeper.bin"), -1) << ar.getErrorText().c_str();
+    }
+    {
+        auto stream = AFileStream::open(file, AFileStream::Mode::Read, error);
+        ASSERT_NE(stream, nullptr) << error;
+        AArchive ar(std::move(stream), AArchive::load);
+        AString s;
+        double d = 0;
+        ar >> s >> d;
+        EXPECT_TRUE(ar.good());
+        EXPECT_EQ(s, "through a factory");
+        EXPECT_EQ(d, 6.5);
+        ar >> d;
+        EXPECT_TRUE(ar.isFailed());
+    }
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,95 @@
+#include "host/AClassRegistry.h"
+#include "host/ARoot.h"
+#include "host/AString.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FakeObject : public ARoot {
+public:
+    const AString& getClassName() const override { static const AString n("FakeImage"); return n; }
+    ARoot* createInstance() const override { return new FakeObject; }
+};
+
+ARoot* makeFake() { return new FakeObject; }
+ARoot* throwingFactory() { throw std::bad_alloc(); }
+unsigned nameId() { return 12408; }
+unsigned iconId() { return 5388; }
+unsigned zero() { return 0; }
+
+const APlugInExportEntry kGoodList[] = {
+    {kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kExportTool, 0, "FakeEditTool", nullptr, &makeFake, &zero, &zero},
+    {kExportObjectClass, 0x1000, "FakeImage", "FakeEditTool", &makeFake, &nameId, &iconId},
+    {kExportImportFilter, 0, "FakeThrows", nullptr, &throwingFactory, &zero, &zero},
+    {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+}  // namespace
+
+TEST(AClassRegistryTest, AWellFormedListRegistersEveryRowUntilUnregistered)
+{
+    std::string error;
+    ASSERT_EQ(AClassRegistry::registerExportList(kGoodList, error), 1) << error;
+
+    std::unique_ptr<ARoot> made(AClassRegistry::create("FakeImage"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getClassName(), "FakeImage");
+    EXPECT_EQ(AClassRegistry::create("FakeThrows"), nullptr);
+    EXPECT_EQ(AClassRegistry::create("NoSuchClass"), nullptr);
+    EXPECT_EQ(AClassRegistry::create(nullptr), nullptr);
+
+    AClassRegistry::Entry entry;
+    ASSERT_TRUE(AClassRegistry::find("FakeImage", entry));
+    EXPECT_EQ(entry.flags, 0x1000);
+    EXPECT_EQ(entry.editToolClassName, "FakeEditTool");
+    EXPECT_EQ(entry.getDisplayNameID(), 12408u);
+
+    // The same classes again, from this or another list, are refused.
+    EXPECT_EQ(AClassRegistry::registerExportList(kGoodList, error), 0);
+    EXPECT_NE(error.find("already registered"), std::string::npos);
+    EXPECT_EQ(AClassRegistry::registerClass("FakeImage", &makeFake), 0);
+
+    AClassRegistry::unregisterExportList(kGoodList);
+    EXPECT_FALSE(AClassRegistry::isRegistered("FakeImage"));
+    EXPECT_FALSE(AClassRegistry::isRegistered("FakeEditTool"));
+}
+
+TEST(AClassRegistryTest, MalformedListsAreRefusedWhole)
+{
+    const APlugInExportEntry noOpening[] = {
+        {kExportTool, 0, "BadA", nullptr, &makeFake, &zero, &zero},
+        {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+    };
+    const APlugInExportEntry unknownKind[] = {
+        {kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {kExportTool, 0, "BadB", nullptr, &makeFake, &zero, &zero},
+        {9, 0, "BadC", nullptr, &makeFake, &zero, &zero},
+        {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+    };
+    const APlugInExportEntry noFactory[] = {
+        {kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {kExportTool, 0, "BadD", nullptr, nullptr, &zero, &zero},
+        {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+    };
+    const APlugInExportEntry dirtyClosing[] = {
+        {kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {kExportTool, 0, "BadE", nullptr, &makeFake, &zero, &zero},
+        {kExportEnd, 0, "junk", nullptr, nullptr, nullptr, nullptr},
+    };
+    const APlugInExportEntry twice[] = {
+        {kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {kExportTool, 0, "BadF", nullptr, &makeFake, &zero, &zero},
+        {kExportTool, 0, "BadF", nullptr, &makeFake, &zero, &zero},
+        {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+    };
+    for (const APlugInExportEntry* list : {noOpening, unknownKind, noFactory, dirtyClosing, twice}) {
+        std::string error;
+        EXPECT_EQ(AClassRegistry::registerExportList(list, error), 0);
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_EQ(AClassRegistry::registerExportList(nullptr), 0);
+    for (const char* name : {"BadA", "BadB", "BadC", "BadD", "BadE", "BadF"})
+        EXPECT_FALSE(AClassRegistry::isRegistered(name)) << name;
+}

@@ -1,0 +1,87 @@
+#include "host/AString.h"
+#include "host/AStringArray.h"
+#include "host/AStringTable.h"
+
+#include <gtest/gtest.h>
+
+TEST(AStringTest, FormatSizesAnyLength)
+{
+    const std::string big(5000, 'z');
+    AString s;
+    s.Format("%s-%d-%.2f", big.c_str(), 42, 1.5);
+    EXPECT_EQ(s.GetLength(), 5000 + 8);
+    EXPECT_EQ(s.Right(8), "-42-1.50");
+    EXPECT_EQ(AString::format("%s (%s)", "View Package", "front"), "View Package (front)");
+}
+
+TEST(AStringTest, SubstringsClampInsteadOfOverrunning)
+{
+    const AString s("demo.vxv");
+    EXPECT_EQ(s.Right(4), ".vxv");
+    EXPECT_EQ(s.Right(40), "demo.vxv");
+    EXPECT_EQ(s.Left(-3), "");
+    EXPECT_EQ(s.Mid(5), "vxv");
+    EXPECT_EQ(s.Mid(6, 100), "xv");
+    EXPECT_EQ(s.Mid(100, 2), "");
+    EXPECT_EQ(s[100], '\0');
+    EXPECT_EQ(s.Find('.'), 4);
+    EXPECT_EQ(s.Find("vxv", 6), -1);
+    EXPECT_EQ(s.Right(4).CompareNoCase(".VXV"), 0);
+}
+
+TEST(AStringTest, ReplaceHandlesGrowingReplacements)
+{
+    AString filter("Vexel View Package (*.VXV)\n*.vxv");
+    EXPECT_EQ(filter.Replace("\n", "|"), 1);
+    filter += "|All Files (*.*)|*.*||";
+    EXPECT_EQ(filter, "Vexel View Package (*.VXV)|*.vxv|All Files (*.*)|*.*||");
+    AString a("aaa");
+    EXPECT_EQ(a.Replace("a", "aa"), 3);
+    EXPECT_EQ(a, "aaaaaa");
+}
+
+TEST(AStringTest, ConvertsBothWaysWithCAndStdStrings)
+{
+    const AString s = std::string("abc");
+    const char* p = s;
+    std::string copy(s);
+    EXPECT_STREQ(p, "abc");
+    EXPECT_EQ(copy, "abc");
+    EXPECT_TRUE(s == "abc");
+    EXPECT_TRUE("abc" == s);
+    EXPECT_FALSE(s == AString("abd"));
+    EXPECT_EQ("x" + s + 'y', "xabcy");
+}
+
+TEST(AStringTest, LoadStringFindsRegisteredTablesUntilTheyLeave)
+{
+    static const AStringTableEntry host[] = {{11495, "The operation failed."}, {12408, "Host name"}};
+    static const AStringTableEntry module[] = {{12408, "View Package"}, {12416, "Write view package %s to disk?"}};
+    AStringTable::registerTable(host, 2);
+    AStringTable::registerTable(module, 2);
+
+    AString s;
+    EXPECT_EQ(s.LoadStringA(12408), 1);
+    EXPECT_EQ(s, "View Package");  // the module registered last wins
+    EXPECT_EQ(s.LoadStringA(11495), 1);
+    EXPECT_EQ(s, "The operation failed.");
+    EXPECT_EQ(s.LoadStringA(99999), 0);
+    EXPECT_TRUE(s.IsEmpty());
+
+    AStringTable::unregisterTable(module);
+    EXPECT_EQ(AString::loadString(12408), "Host name");
+    EXPECT_EQ(AString::loadString(12416), "");
+    AStringTable::unregisterTable(host);
+}
+
+TEST(AStringTest, StringArrayKeepsOrderAndRefusesBadIndices)
+{
+    AStringArray names;
+    EXPECT_EQ(names.Add("p.vxv"), 0);
+    EXPECT_EQ(names.Add("view0.tif"), 1);
+    EXPECT_EQ(names[1], "view0.tif");
+    EXPECT_EQ(names.GetAt(7), "");
+    names.RemoveAt(0);
+    EXPECT_EQ(names.GetSize(), 1);
+    EXPECT_EQ(names[0], "view0.tif");
+}
