@@ -1,0 +1,165 @@
+// Modal dialogs played by a scripted user: what is exchanged, what is refused with which
+// message, and which handlers fire.
+#include "TestDialogs.h"
+
+#include "mfc/AfxMessageLog.h"
+#include "mfc/CScriptedResponder.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { AfxMessageLog::instance().clear(); }
+    CScriptedResponder user;
+    AfxResponderScope scope{user};
+};
+
+DialogScript validEntries()
+{
+    return DialogScript().type(1002, "Pkg").type(1051, "5").type(1010, "640").type(1011, "7");
+}
+
+} // namespace
+
+TEST_F(DialogTest, ExchangesEveryKindOfMember)
+{
+    SettingsDlg dlg;
+    dlg.dpi = 2.0 / 3.0;
+    user.addDialog(500, DialogScript().then([](CDialog& d) {
+        // What the dialog showed at start.
+        EXPECT_EQ(d.control(1004)->text, "0.666666666666667");
+        EXPECT_EQ(d.control(1039)->check, BST_CHECKED);
+        EXPECT_EQ(d.control(1000)->text, "Nearest neighbor");
+        EXPECT_TRUE(d.isCentered());
+    }));
+    user.addDialog(500, validEntries().type(1004, " 720.5 ").click(1027).check(1030, true).select(1000, 1).ok());
+
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.name, "Pkg");
+    EXPECT_EQ(dlg.views, 5);
+    EXPECT_DOUBLE_EQ(dlg.dpi, 720.5);
+    EXPECT_EQ(dlg.width, 640u);
+    EXPECT_EQ(dlg.red, 7);
+    EXPECT_EQ(dlg.orientation, 1);
+    EXPECT_EQ(dlg.save, 1);
+    EXPECT_EQ(dlg.method, 1);
+    EXPECT_TRUE(user.refusedActions().empty());
+    EXPECT_EQ(AfxMessageLog::instance().size(), 0u);
+    // The member handle lets go of the control when the dialog closes.
+    EXPECT_FALSE(dlg.okButton.isAttached());
+    EXPECT_EQ(dlg.GetDlgItem(IDOK), nullptr);
+}
+
+TEST_F(DialogTest, RefusedValuesShowTheFrameworkMessageAndKeepTheDialogOpen)
+{
+    struct Case {
+        int id;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1051, "abc", "Please enter an integer."},
+        {1051, "5x", "Please enter an integer."},
+        {1051, "", "Please enter an integer."},
+        {1051, "99999999999", "Please enter an integer."},
+        {1051, "0", "Please enter an integer between 1 and 100."},
+        {1051, "101", "Please enter an integer between 1 and 100."},
+        {1004, "fast", "Please enter a number."},
+        {1004, "nan", "Please enter a number."},
+        {1004, "0.25", "Please enter a number between 0.5 and 2400.25."},
+        {1010, "-1", "Please enter a positive integer."},
+        {1010, "100001", "Please enter an integer between 1 and 100000."},
+        {1011, "256", "Please enter an integer between 0 and 255."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        AfxMessageLog::instance().clear();
+        SettingsDlg dlg;
+        int focusAfterRefusal = 0;
+        user.addDialog(500, validEntries().type(c.id, c.text).ok());
+        user.addDialog(500, DialogScript()
+                                .then([&](CDialog& d) { focusAfterRefusal = d.focusedControl(); })
+                                .type(1051, "1")
+                                .type(1004, "300")
+                                .type(1010, "1")
+                                .type(1011, "255")
+                                .ok());
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        const auto shown = AfxMessageLog::instance().messages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, c.message);
+        EXPECT_EQ(shown[0].type, MB_ICONEXCLAMATION);
+        EXPECT_EQ(focusAfterRefusal, c.id);
+        EXPECT_EQ(dlg.views, 1);
+        EXPECT_EQ(dlg.red, 255);
+    }
+    EXPECT_EQ(user.unusedScripts(), 0u);
+}
+
+TEST_F(DialogTest, DisabledOkCannotBePressedAndEndlessRoundsEndInCancel)
+{
+    SettingsDlg dlg;
+    dlg.name = "Package1";
+    user.setDialogDefault(IDOK);
+    user.addDialog(500, validEntries().type(1002, "").ok());
+
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_THAT(user.refusedActions(), ::testing::Each(::testing::HasSubstr("click 1")));
+    EXPECT_EQ(user.refusedActions().size(), static_cast<std::size_t>(CDialog::kMaxRounds));
+    EXPECT_EQ(user.dialogRounds().size(), static_cast<std::size_t>(CDialog::kMaxRounds));
+}
+
+TEST_F(DialogTest, CustomButtonEndsWithItsIdWithoutReadingFields)
+{
+    SettingsDlg dlg;
+    user.addDialog("Render Settings", DialogScript().type(1051, "not a number").click(1054).ok());
+    EXPECT_EQ(dlg.DoModal(), 1054);
+    EXPECT_EQ(AfxMessageLog::instance().size(), 0u);
+    EXPECT_EQ(dlg.views, 1);
+}
+
+TEST_F(DialogTest, KillFocusFiresWhenTheFocusLeaves)
+{
+    ResolutionDlg dlg;
+    user.addDialog(501, DialogScript().type(1080, "720").focus(1051).ok());
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(dlg.tiffDpi, 720);
+
+    // Typed after leaving the printer field: kept. Passing through it without typing: kept too.
+    ResolutionDlg second;
+    user.addDialog(501, DialogScript().type(1080, "300").type(1051, "150").focus(1080).focus(1051).ok());
+    EXPECT_EQ(second.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(second.printerDpi, 300);
+    EXPECT_DOUBLE_EQ(second.tiffDpi, 150);
+    EXPECT_EQ(second.killFocusCount, 2);
+}
+
+TEST_F(DialogTest, ClickingOkLeavesTheFocusedEditFirst)
+{
+    ResolutionDlg dlg;
+    user.addDialog(501, DialogScript().type(1080, "1200").ok());
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(dlg.tiffDpi, 1200);
+}
+
+TEST(DialogWithoutResponder, IsCancelledAndUnknownTemplatesFail)
+{
+    CResponder* previous = AfxSetResponder(nullptr);
+    SettingsDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    CDialog unknown(987654);
+    EXPECT_EQ(unknown.DoModal(), -1);
+
+    AfxRegisterDialogTemplate(DialogTemplate{987655, "Registered", {{IDOK, ControlKind::PushButton, "OK"}}});
+    CScriptedResponder user;
+    user.addDialog("Registered", DialogScript().ok());
+    AfxSetResponder(&user);
+    CDialog registered(987655);
+    EXPECT_EQ(registered.DoModal(), IDOK);
+    EXPECT_EQ(registered.title(), "Registered");
+    AfxSetResponder(previous);
+}
