@@ -1,0 +1,105 @@
+#include "doz/InterlacedRows.h"
+
+#include "doz/VxImage.h"
+
+#include <cstring>
+
+namespace vx_doz {
+
+InterlacedRows::InterlacedRows(std::vector<VxImage*> views, int printWidth, int printHeight,
+                               double dpi, double lpi, bool rotate, bool flip)
+    : views_(std::move(views)), printWidth_(printWidth), printHeight_(printHeight),
+      viewWidth_(views_.front()->GetImageWidth()), viewHeight_(views_.front()->GetImageHeight()),
+      viewBytesPerPixel_(vx_doz::bytesPerPixel(views_.front()->GetImageFormat())),
+      rotate_(rotate),
+      layout_(rotate ? printHeight : printWidth, rotate ? viewHeight_ : viewWidth_, dpi, lpi,
+              int(views_.size()), flip),
+      weights_(rotate ? viewWidth_ : viewHeight_, rotate ? printWidth : printHeight) {
+  viewRow_.resize(size_t(viewWidth_) * size_t(viewBytesPerPixel_));
+  if (rotate_) {
+    lastPrintRow_.resize(size_t(printWidth_) * 3);
+    return;
+  }
+  const int lenses = layout_.lensCount();
+  lensColumn_.resize(size_t(lenses));
+  for (int k = 0; k < lenses; ++k)
+    lensColumn_[size_t(k)] = layout_.sourceOfLens(k);
+  pixelEntry_.resize(size_t(printWidth_));
+  for (int x = 0; x < printWidth_; ++x)
+    pixelEntry_[size_t(x)] = layout_.viewAt(x) * lenses + layout_.lensAt(x);
+  windowRows_ = weights_.maxTaps();
+  windowRowIndex_.assign(views_.size(), std::vector<int>(size_t(windowRows_), -1));
+  window_.assign(views_.size(), std::vector<uint8_t>(size_t(windowRows_) * size_t(lenses) * 3));
+  lensPixels_.resize(views_.size() * size_t(lenses) * 3);
+}
+
+VxStatus InterlacedRows::readRow(int y, uint8_t* out) {
+  if (y < 0 || y >= printHeight_) {
+    error_ = "row " + std::to_string(y) + " is outside the interlaced image (" +
+             std::to_string(printHeight_) + " rows)";
+    return kVxFailed;
+  }
+  return rotate_ ? readAlongLenses(y, out) : readAcrossLenses(y, out);
+}
+
+VxStatus InterlacedRows::readViewRow(int view, int row) {
+  if (views_[size_t(view)]->ReadScanline(viewRow_.data(), row) != kVxOk) {
+    error_ = "cannot read view " + std::to_string(view) + ": " +
+             views_[size_t(view)]->GetLastErrorText();
+    return kVxFailed;
+  }
+  return kVxOk;
+}
+
+VxStatus InterlacedRows::cacheLensColumns(int view, int row) {
+  int slot = row % windowRows_;
+  int& cached = windowRowIndex_[size_t(view)][size_t(slot)];
+  if (cached == row)
+    return kVxOk;
+  cached = -1;
+  if (VxStatus status = readViewRow(view, row))
+    return status;
+  uint8_t* pixels = window_[size_t(view)].data() + size_t(slot) * lensColumn_.size() * 3;
+  for (size_t k = 0; k < lensColumn_.size(); ++k)
+    std::memcpy(pixels + k * 3, viewRow_.data() + size_t(lensColumn_[k]) * size_t(viewBytesPerPixel_), 3);
+  cached = row;
+  return kVxOk;
+}
+
+VxStatus InterlacedRows::readAcrossLenses(int y, uint8_t* out) {
+  const int first = weights_.first(y);
+  const int count = weights_.count(y);
+  const size_t lenses = lensColumn_.size();
+  for (int v = 0; v < int(views_.size()); ++v) {
+    for (int r = first; r < first + count; ++r)
+      if (VxStatus status = cacheLensColumns(v, r))
+        return status;
+    const uint8_t* window = window_[size_t(v)].data();
+    for (size_t k = 0; k < lenses; ++k) {
+      auto pixelOfRow = [&](int r) { return window + (size_t(r % windowRows_) * lenses + k) * 3; };
+      weights_.apply(y, 3, pixelOfRow, lensPixels_.data() + (size_t(v) * lenses + k) * 3);
+    }
+  }
+  for (int x = 0; x < printWidth_; ++x)
+    std::memcpy(out + size_t(x) * 3, lensPixels_.data() + size_t(pixelEntry_[size_t(x)]) * 3, 3);
+  return kVxOk;
+}
+
+VxStatus InterlacedRows::readAlongLenses(int y, uint8_t* out) {
+  const int view = layout_.viewAt(y);
+  const int sourceRow = layout_.sourceOfLens(layout_.lensAt(y));
+  if (view != lastView_ || sourceRow != lastSourceRow_) {
+    lastView_ = -1;
+    if (VxStatus status = readViewRow(view, sourceRow))
+      return status;
+    auto pixelOfColumn = [&](int i) { return viewRow_.data() + size_t(i) * size_t(viewBytesPerPixel_); };
+    for (int x = 0; x < printWidth_; ++x)
+      weights_.apply(x, 3, pixelOfColumn, lastPrintRow_.data() + size_t(x) * 3);
+    lastView_ = view;
+    lastSourceRow_ = sourceRow;
+  }
+  std::memcpy(out, lastPrintRow_.data(), lastPrintRow_.size());
+  return kVxOk;
+}
+
+} // namespace vx_doz

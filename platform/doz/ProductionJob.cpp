@@ -1,0 +1,169 @@
+#include "doz/ProductionJob.h"
+
+#include "doz/InterlacedRows.h"
+#include "doz/PackageFiles.h"
+#include "doz/TiffWriter.h"
+#include "doz/ViewsPackage.h"
+
+#include <cmath>
+#include <vector>
+
+namespace vx_doz {
+
+namespace {
+bool isPositive(float value) { return std::isfinite(value) && value > 0.0f; }
+
+std::string number(float value) {
+  char text[32];
+  snprintf(text, sizeof text, "%g", double(value));
+  return text;
+}
+} // namespace
+
+ProductionJob::ProductionJob() = default;
+ProductionJob::~ProductionJob() = default;
+
+VxStatus ProductionJob::fail(std::string text) {
+  error_ = std::move(text);
+  return kVxFailed;
+}
+
+VxStatus ProductionJob::SetViewsPackage(ViewsPackage* package) {
+  EndJob();
+  package_ = package;
+  if (!package)
+    return fail("no views package given");
+  return kVxOk;
+}
+
+VxStatus ProductionJob::SetProductionParams(const ProductionParams* params) {
+  EndJob();
+  if (!params) {
+    hasParams_ = false;
+    return fail("no production parameters given");
+  }
+  params_ = *params;
+  hasParams_ = true;
+  return kVxOk;
+}
+
+VxStatus ProductionJob::ComputeFinalImageSize(const ProductionParams& params, int viewWidth,
+                                              int viewHeight, int& width, int& height,
+                                              std::string& why) {
+  width = height = 0;
+  if (!isPositive(params.GetWidthInches())) {
+    why = "the print width must be a positive number of inches, not " + number(params.GetWidthInches());
+    return kVxFailed;
+  }
+  if (!isPositive(params.GetDpi())) {
+    why = "the printer resolution must be a positive number of DPI, not " + number(params.GetDpi());
+    return kVxFailed;
+  }
+  if (!isPositive(params.GetLpi())) {
+    why = "the lens pitch must be a positive number of LPI, not " + number(params.GetLpi());
+    return kVxFailed;
+  }
+  if (params.GetLpi() > params.GetDpi()) {
+    why = "the lens pitch (" + number(params.GetLpi()) + " LPI) is finer than the printer resolution (" +
+          number(params.GetDpi()) + " DPI)";
+    return kVxFailed;
+  }
+  if (viewWidth <= 0 || viewHeight <= 0) {
+    why = "the package has no views to interlace";
+    return kVxFailed;
+  }
+  double w = std::round(double(params.GetWidthInches()) * double(params.GetDpi()));
+  double h = std::round(w * viewHeight / viewWidth);
+  if (w > kMaxPrintSide || h > kMaxPrintSide) {
+    why = "the print would be " + number(float(w)) + " x " + number(float(h)) +
+          " pixels; at most " + std::to_string(kMaxPrintSide) + " a side are supported";
+    return kVxFailed;
+  }
+  if (w < 1 || h < 1) {
+    why = "the print would be less than a pixel wide or high";
+    return kVxFailed;
+  }
+  width = int(w);
+  height = int(h);
+  return kVxOk;
+}
+
+VxStatus ProductionJob::InitJob(bool) {
+  EndJob();
+  if (!package_ || !package_->IsOpen())
+    return fail("no views package to interlace");
+  if (!hasParams_)
+    return fail("no production parameters set");
+  int views = package_->GetNumberOfViews();
+  if (views < 1)
+    return fail("the package " + package_->GetPackageVXVFileName() + " has no views");
+  std::vector<VxImage*> images;
+  for (int i = 0; i < views; ++i) {
+    VxImage* image = package_->GetImage(i);
+    if (!image->HasPixels())
+      return fail("view " + std::to_string(i) + " of " + package_->GetPackageVXVFileName() +
+                  " has not been written");
+    images.push_back(image);
+  }
+  std::string why;
+  int width = 0, height = 0;
+  if (ComputeFinalImageSize(params_, package_->GetImageWidth(), package_->GetImageHeight(),
+                            width, height, why))
+    return fail("cannot interlace: " + why);
+  rows_ = std::make_unique<InterlacedRows>(std::move(images), width, height, params_.GetDpi(),
+                                           params_.GetLpi(), params_.DoRotate(),
+                                           params_.DoHorizontalFlip());
+  printWidth_ = width;
+  printHeight_ = height;
+  return kVxOk;
+}
+
+VxStatus ProductionJob::ReadScanline(int row, void* buffer) {
+  if (!rows_)
+    return fail("the job has not been started (InitJob)");
+  if (!buffer)
+    return fail("no buffer given for the interlaced row");
+  if (rows_->readRow(row, static_cast<uint8_t*>(buffer)))
+    return fail(rows_->lastError());
+  return kVxOk;
+}
+
+VxStatus ProductionJob::EndJob() {
+  rows_.reset();
+  printWidth_ = printHeight_ = 0;
+  if (package_)
+    for (int i = 0; i < package_->GetNumberOfViews(); ++i)
+      package_->GetImage(i)->Close();
+  return kVxOk;
+}
+
+VxStatus ProductionJob::WriteFinalImageToFile() {
+  if (hasParams_ && params_.GetFinalImageFullName().empty())
+    return fail("no output file name given for the interlaced image");
+  if (InitJob(true))
+    return kVxFailed;
+  std::string path = pathFromCaller(params_.GetFinalImageFullName()).string();
+  TiffWriter writer;
+  VxStatus status = writer.open(path, printWidth_, printHeight_, 3, params_.GetDpi());
+  if (status == kVxOk) {
+    int reported = -1;
+    status = writer.writeAll(*rows_, [&](int done, int total) {
+      int percent = int(int64_t(done) * 100 / total);
+      if (!progress_ || percent == reported)
+        return true;
+      reported = percent;
+      return progress_(percent);
+    });
+  }
+  if (status == kVxOk)
+    status = writer.finish();
+  std::string why = writer.lastError();
+  if (status != kVxOk && rows_ && !rows_->lastError().empty())
+    why += " (" + rows_->lastError() + ")";
+  EndJob();
+  if (status != kVxOk)
+    return fail(why == "cancelled" ? "interlacing cancelled; " + path + " was not written" : why);
+  return kVxOk;
+}
+
+} // namespace vx_doz
