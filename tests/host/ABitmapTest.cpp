@@ -1,0 +1,202 @@
+#include "host/ABitmap.h"
+
+#include "host/ABitmapOp.h"
+#include "host/ADatabase.h"
+#include "host/ADocument.h"
+#include "host/ADrawInfo.h"
+#include "host/AOffscreenDevice.h"
+#include "host/ATransparentBitmap.h"
+
+#include "pxrl/HTOBitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// An operation that makes a copy of the raster with every byte inverted.
+class InvertOp : public ABitmapOp {
+public:
+    const AString& getClassName() const override {
+        static const AString name("InvertOp");
+        return name;
+    }
+    ARoot* createInstance() const override { return new InvertOp(); }
+    HTOBitmap* apply(HTOBitmap* raster, HTOMarquee*, HTOProgressInfo*) override {
+        auto copy = raster->clone();
+        for (int y = 0; y < copy->height(); ++y)
+            for (size_t x = 0; x < copy->rowBytes(); ++x)
+                copy->row(y)[x] = uint8_t(255 - copy->row(y)[x]);
+        setResult(copy.release());
+        return getResult();
+    }
+};
+
+std::vector<uint8_t> pixels(const ABitmap& bmp) {
+    std::vector<uint8_t> out(size_t(bmp.getWidth()) * size_t(bmp.getHeight()) *
+                             size_t(bmp.getBitsPerPixel() / 8));
+    EXPECT_EQ(bmp.readData(ARect(0, 0, bmp.getWidth(), bmp.getHeight()), out.data()), 1);
+    return out;
+}
+
+void fill(ABitmap& bmp, uint8_t base) {
+    std::vector<uint8_t> px(size_t(bmp.getWidth()) * size_t(bmp.getHeight()) *
+                            size_t(bmp.getBitsPerPixel() / 8));
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = uint8_t(base + i);
+    bmp.lockAccess();
+    ASSERT_EQ(bmp.writeData(ARect(0, 0, bmp.getWidth(), bmp.getHeight()), px.data(), -1), 1);
+    bmp.unlockAccess();
+}
+
+}  // namespace
+
+TEST(ABitmapTest, CreateDescribesPixelsAndPhysicalSize) {
+    ABitmap bmp;
+    ASSERT_EQ(bmp.createBitmap(400, 300, 100.0, 50.0, 24, 1, 4, 0, nullptr), 1);
+    EXPECT_EQ(bmp.getWidth(), 400);
+    EXPECT_EQ(bmp.getHeight(), 300);
+    EXPECT_EQ(bmp.getBitsPerPixel(), 24);
+    AFRect box = bmp.getBoundingBox();
+    EXPECT_DOUBLE_EQ(box.right, 4.0);   // 400 px at 100 dpi
+    EXPECT_DOUBLE_EQ(box.bottom, 6.0);  // 300 px at 50 dpi
+
+    EXPECT_EQ(bmp.onSetDPI(200.0, 200.0), 1);
+    EXPECT_DOUBLE_EQ(bmp.getBoundingBox().right, 2.0);
+    EXPECT_DOUBLE_EQ(bmp.getFinalHTOBmp()->xDpi(), 200.0);
+    EXPECT_EQ(bmp.onSetDPI(0.0, 10.0), 0);
+}
+
+TEST(ABitmapTest, CreateRefusesWhatItCannotHold) {
+    ABitmap bmp;
+    EXPECT_EQ(bmp.createBitmap(0, 10, 72, 72, 24, 1, 4, 0, nullptr), 0);
+    EXPECT_EQ(bmp.createBitmap(10, 10, 72, 72, 24, 2, 4, 0, nullptr), 0);
+    int palette[256] = {};
+    EXPECT_EQ(bmp.createBitmap(10, 10, 72, 72, 8, 1, 4, 0, palette), 0);
+    EXPECT_EQ(bmp.createBitmap(10, 10, -1, 72, 24, 1, 4, 0, nullptr), 0);
+    EXPECT_EQ(bmp.createBitmap(70000, 70000, 72, 72, 24, 1, 4, 0, nullptr), 0);
+    EXPECT_FALSE(bmp.hasRaster());
+}
+
+TEST(ABitmapTest, ReadAndWriteDataByRectangleAndChannel) {
+    ABitmap bmp;
+    ASSERT_EQ(bmp.createBitmap(3, 2, 72, 72, 24, 1, 4, 0, nullptr), 1);
+    fill(bmp, 10);
+    std::vector<uint8_t> before = pixels(bmp);
+    EXPECT_EQ(before[0], 10);
+    EXPECT_EQ(before[17], 27);
+
+    // Channel 1 only: the green bytes change, red and blue stay.
+    std::vector<uint8_t> green(18, 200);
+    bmp.lockAccess();
+    ASSERT_EQ(bmp.writeData(ARect(0, 0, 3, 2), green.data(), 1), 1);
+    bmp.unlockAccess();
+    std::vector<uint8_t> after = pixels(bmp);
+    for (size_t i = 0; i < 18; ++i)
+        EXPECT_EQ(after[i], i % 3 == 1 ? 200 : before[i]) << i;
+
+    EXPECT_EQ(bmp.writeData(ARect(0, 0, 3, 2), green.data(), 3), 0);
+    EXPECT_EQ(bmp.readData(ARect(2, 0, 4, 1), green.data()), 0);
+}
+
+TEST(ABitmapTest, BitmapOperationUndoesAndRedoesInTheDocument) {
+    ADocument doc;
+    auto* bmp = new ABitmap();
+    ASSERT_EQ(bmp->createBitmap(4, 4, 72, 72, 24, 1, 4, 0, nullptr), 1);
+    fill(*bmp, 0);
+    ASSERT_EQ(doc.getDatabase()->insertChild(bmp), 1);
+    std::vector<uint8_t> original = pixels(*bmp);
+
+    auto* op = new InvertOp();
+    ASSERT_TRUE(op->apply(bmp->getFinalHTOBmp(), nullptr, nullptr));
+    ASSERT_EQ(bmp->onAddBitmapOp(op), 1);
+    std::vector<uint8_t> inverted = pixels(*bmp);
+    EXPECT_EQ(inverted[5], 255 - original[5]);
+    EXPECT_EQ(bmp->getResultCount(), 1);
+    EXPECT_TRUE(doc.isModified());
+
+    ASSERT_EQ(doc.getUndoList().undo(), 1);
+    EXPECT_EQ(pixels(*bmp), original);
+    EXPECT_EQ(bmp->getResultCount(), 0);
+    ASSERT_EQ(doc.getUndoList().redo(), 1);
+    EXPECT_EQ(pixels(*bmp), inverted);
+}
+
+TEST(ABitmapTest, LockedBitmapsRefuseOperations) {
+    ABitmap bmp;
+    ASSERT_EQ(bmp.createBitmap(2, 2, 72, 72, 8, 1, 2, 0, nullptr), 1);
+    bmp.setObjectFlags(kObjLocked, 1);
+    InvertOp op;
+    op.apply(bmp.getFinalHTOBmp(), nullptr, nullptr);
+    EXPECT_EQ(bmp.onAddBitmapOp(&op), 0);  // refused: op stays ours
+    EXPECT_NE(op.getResult(), nullptr);
+    EXPECT_EQ(bmp.getResultCount(), 0);
+}
+
+TEST(ABitmapTest, SetHTOBitmapSwapsTheFinalRaster) {
+    ABitmap bmp;
+    ASSERT_EQ(bmp.createBitmap(2, 2, 72, 72, 24, 1, 4, 0, nullptr), 1);
+    HTOBitmap* old = bmp.getHTOBitmap();
+    auto grey = HTOBitmap::create(5, 6, BI_GREY);
+    bmp.setHTOBitmap(grey.release());
+    EXPECT_EQ(bmp.getWidth(), 5);
+    EXPECT_EQ(bmp.getBitsPerPixel(), 8);
+    delete old;  // the caller took the one it replaced
+    bmp.setHTOBitmap(nullptr);
+    EXPECT_FALSE(bmp.hasRaster());
+}
+
+TEST(ABitmapTest, DeepDuplicateIsIndependent) {
+    ATransparentBitmap bmp;
+    ASSERT_EQ(bmp.createBitmap(3, 3, 150, 150, 24, 1, 4, 0, nullptr), 1);
+    fill(bmp, 1);
+    auto* mask = new ABitmap();
+    ASSERT_EQ(mask->createBitmap(3, 3, 150, 150, 8, 1, 1, 0, nullptr), 1);
+    fill(*mask, 100);
+    bmp.setMaskBitmap(mask);
+    bmp.move(2, 3);
+
+    std::unique_ptr<ABitmap> copy(bmp.deepDuplicate());
+    auto* twin = dynamic_cast<ATransparentBitmap*>(copy.get());
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(twin->getMaskBitmap(), nullptr);
+    EXPECT_NE(twin->getMaskBitmap(), mask);
+    EXPECT_EQ(pixels(*twin), pixels(bmp));
+    EXPECT_EQ(pixels(*twin->getMaskBitmap()), pixels(*mask));
+    EXPECT_EQ(twin->getMatrix(), bmp.getMatrix());
+    EXPECT_DOUBLE_EQ(twin->getXDPI(), 150.0);
+
+    fill(bmp, 77);
+    EXPECT_NE(pixels(*twin), pixels(bmp));
+}
+
+TEST(ABitmapTest, DrawPlacesPixelsThroughMatrixAndMask) {
+    // 2 x 1 pixels at 1 dpi, drawn at 10 device pixels an inch: each pixel covers 10 x 10.
+    ATransparentBitmap bmp;
+    ASSERT_EQ(bmp.createBitmap(2, 1, 1.0, 1.0, 24, 1, 4, 0, nullptr), 1);
+    const uint8_t px[] = {255, 0, 0, 0, 0, 255};
+    bmp.writeData(ARect(0, 0, 2, 1), px, -1);
+    auto* mask = new ABitmap();
+    ASSERT_EQ(mask->createBitmap(2, 1, 1.0, 1.0, 8, 1, 1, 0, nullptr), 1);
+    const uint8_t cover[] = {255, 0};
+    mask->writeData(ARect(0, 0, 2, 1), cover, -1);
+    bmp.setMaskBitmap(mask);
+    bmp.move(1, 0);
+
+    AOffscreenDevice device(nullptr, AFRect(0, 0, 40, 10), 1, 24);
+    ADrawInfo info(ADrawInfo::kScreen, nullptr, 0);
+    info.setMatrix(AQuickMatrix::scaling(10, 10));
+    ASSERT_EQ(bmp.draw(&device, &info), 1);
+    EXPECT_EQ(device.pixel(5, 5)[0], 255);   // left of the bitmap: white background
+    EXPECT_EQ(device.pixel(5, 5)[1], 255);
+    EXPECT_EQ(device.pixel(15, 5)[0], 255);  // the red pixel
+    EXPECT_EQ(device.pixel(15, 5)[1], 0);
+    EXPECT_EQ(device.pixel(25, 5)[2], 255);  // the blue pixel is masked out: still white
+    EXPECT_EQ(device.pixel(25, 5)[0], 255);
+
+    bmp.setObjectFlags(kObjHidden, 1);
+    AOffscreenDevice blank(nullptr, AFRect(0, 0, 40, 10), 1, 24);
+    EXPECT_EQ(bmp.draw(&blank, &info), 1);
+    EXPECT_EQ(blank.pixel(15, 5)[1], 255);
+}

@@ -1,0 +1,189 @@
+#include "host/ADocument.h"
+
+#include "host/ABitmap.h"
+#include "host/ADatabase.h"
+#include "host/AGroup.h"
+#include "host/ATransparentBitmap.h"
+
+#include "HostObjTestSupport.h"
+#include "pxrl/HTOBitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+class ADocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override { HostObjShape::registerClass(); }
+
+    // A page with a shape, a group holding a shape and a bitmap, and a masked bitmap.
+    static void buildTree(ADocument& doc) {
+        ADatabase* db = doc.getDatabase();
+        auto* shape = new HostObjShape();
+        shape->setName("first");
+        shape->value = 7;
+        shape->setLocalBox(AFRect(0, 0, 2, 1));
+        shape->move(1.5, 2.5);
+        db->insertChild(shape);
+
+        auto* group = new AGroup();
+        group->setName("group");
+        auto* inner = new HostObjShape();
+        inner->value = -3;
+        inner->setObjectFlags(kObjHidden, 1);
+        group->insertChild(inner);
+        auto* bmp = new ABitmap();
+        bmp->createBitmap(3, 2, 300, 150, 24, 1, 4, 0, nullptr);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 9; ++x)
+                bmp->getFinalHTOBmp()->row(y)[x] = uint8_t(y * 9 + x);
+        group->insertChild(bmp);
+        db->insertChild(group);
+
+        auto* masked = new ATransparentBitmap();
+        masked->createBitmap(2, 2, 72, 72, 24, 1, 4, 0, nullptr);
+        auto* mask = new ABitmap();
+        mask->createBitmap(2, 2, 72, 72, 8, 1, 1, 0, nullptr);
+        mask->getFinalHTOBmp()->row(1)[1] = 0x80;
+        masked->setMaskBitmap(mask);
+        db->insertChild(masked);
+    }
+};
+
+}  // namespace
+
+TEST_F(ADocumentTest, SavedDocumentReopensWithTheSameTree) {
+    HostObjTempDir dir;
+    const std::string path = dir.file("drawing.gxd");
+    {
+        ADocument doc;
+        buildTree(doc);
+        ASSERT_EQ(doc.saveToFile(path), 1) << doc.getLastError().c_str();
+        EXPECT_FALSE(doc.isModified());
+        EXPECT_EQ(doc.getFilePath(), AFilePath(path));
+    }
+    ADocument doc;
+    ASSERT_EQ(doc.openFromFile(path), 1) << doc.getLastError().c_str();
+    ADatabase* db = doc.getDatabase();
+    ASSERT_EQ(db->getChildCount(), 3);
+    EXPECT_EQ(db->getOwnerDocument(), &doc);
+
+    auto* shape = dynamic_cast<HostObjShape*>(db->getChildAt(0));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->getName(), "first");
+    EXPECT_EQ(shape->value, 7);
+    EXPECT_DOUBLE_EQ(shape->getBoundingBox().left, 1.5);
+    EXPECT_DOUBLE_EQ(shape->getBoundingBox().bottom, 3.5);
+    EXPECT_EQ(shape->getDocument(), &doc);
+
+    auto* group = dynamic_cast<AGroup*>(db->getChildAt(1));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->getChildCount(), 2);
+    auto* inner = dynamic_cast<HostObjShape*>(group->getChildAt(0));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->value, -3);
+    EXPECT_TRUE(inner->hasObjectFlag(kObjHidden));
+    auto* bmp = dynamic_cast<ABitmap*>(group->getChildAt(1));
+    ASSERT_NE(bmp, nullptr);
+    ASSERT_EQ(bmp->getWidth(), 3);
+    EXPECT_DOUBLE_EQ(bmp->getXDPI(), 300.0);
+    EXPECT_DOUBLE_EQ(bmp->getYDPI(), 150.0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 9; ++x)
+            ASSERT_EQ(bmp->getFinalHTOBmp()->row(y)[x], y * 9 + x);
+
+    auto* masked = dynamic_cast<ATransparentBitmap*>(db->getChildAt(2));
+    ASSERT_NE(masked, nullptr);
+    ASSERT_NE(masked->getMaskBitmap(), nullptr);
+    EXPECT_EQ(masked->getMaskBitmap()->getFinalHTOBmp()->type(), BI_MASK);
+    EXPECT_EQ(masked->getMaskBitmap()->getFinalHTOBmp()->row(1)[1], 0x80);
+}
+
+TEST_F(ADocumentTest, FailedOpenLeavesTheDocumentAsItWas) {
+    HostObjTempDir dir;
+    ADocument doc;
+    buildTree(doc);
+    const std::string good = dir.file("good.gxd");
+    ASSERT_EQ(doc.saveToFile(good), 1);
+
+    std::ifstream in(good, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 40u);
+    // Cut short, and garbage: both refused, the tree unchanged.
+    for (const std::string& damaged : {bytes.substr(0, bytes.size() / 2), std::string(64, '\x7f')}) {
+        const std::string bad = dir.file("bad.gxd");
+        std::ofstream(bad, std::ios::binary) << damaged;
+        EXPECT_EQ(doc.openFromFile(bad), 0);
+        EXPECT_FALSE(doc.getLastError().IsEmpty());
+        EXPECT_EQ(doc.getDatabase()->getChildCount(), 3);
+        EXPECT_EQ(doc.getFilePath(), AFilePath(good));
+    }
+    EXPECT_EQ(doc.openFromFile(dir.file("missing.gxd")), 0);
+}
+
+TEST_F(ADocumentTest, FailedSaveKeepsThePreviousFile) {
+    HostObjTempDir dir;
+    ADocument doc;
+    buildTree(doc);
+    EXPECT_EQ(doc.saveToFile(dir.file("no/such/folder/x.gxd")), 0);
+    EXPECT_FALSE(doc.getLastError().IsEmpty());
+
+    // A save that cannot be moved into place (the target is a folder) leaves no partial file.
+    std::filesystem::create_directory(dir.file("taken"));
+    EXPECT_EQ(doc.saveToFile(dir.file("taken")), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("taken.partial")));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken")));
+}
+
+TEST_F(ADocumentTest, DatabaseChangesUndoAndRedo) {
+    ADocument doc;
+    ADatabase* db = doc.getDatabase();
+    auto* shape = new HostObjShape();
+    ASSERT_EQ(db->insertObject(shape), 1);
+    EXPECT_EQ(db->getChildCount(), 1);
+    EXPECT_GT(doc.getDirtyReportCount(), 0);
+
+    ASSERT_EQ(doc.getUndoList().undo(), 1);
+    EXPECT_EQ(db->getChildCount(), 0);
+    EXPECT_EQ(shape->getParent(), nullptr);
+    ASSERT_EQ(doc.getUndoList().redo(), 1);
+    EXPECT_EQ(db->getChildAt(0), shape);
+
+    AObList list;
+    list.AddTail(shape);
+    ASSERT_EQ(db->removeObjects(list, 1), 1);
+    EXPECT_EQ(db->getChildCount(), 0);
+    ASSERT_EQ(doc.getUndoList().undo(), 1);
+    EXPECT_EQ(db->getChildAt(0), shape);
+    ASSERT_EQ(doc.getUndoList().redo(), 1);
+    EXPECT_EQ(db->getChildCount(), 0);
+    // The removed shape now belongs to the history, which deletes it with the document.
+}
+
+TEST_F(ADocumentTest, VisibleObjectsByArea) {
+    ADocument doc;
+    ADatabase* db = doc.getDatabase();
+    auto add = [db](double l, double t, double r, double b, bool hidden) {
+        auto* s = new HostObjShape();
+        s->setLocalBox(AFRect(l, t, r, b));
+        s->setObjectFlags(kObjHidden, hidden ? 1 : 0);
+        db->insertChild(s);
+        return s;
+    };
+    HostObjShape* inside = add(1, 1, 2, 2, false);
+    HostObjShape* across = add(3, 3, 6, 6, false);
+    add(1, 1, 2, 2, true);
+    add(10, 10, 11, 11, false);
+
+    AFRect box(0, 0, 4, 4);
+    AObList touching, within, all;
+    EXPECT_EQ(db->getAllVisibleObjects(touching, &box, 1), 2);
+    EXPECT_EQ(touching.GetAt(0), inside);
+    EXPECT_EQ(touching.GetAt(1), across);
+    EXPECT_EQ(db->getAllVisibleObjects(within, &box, 0), 1);
+    EXPECT_EQ(within.GetAt(0), inside);
+    EXPECT_EQ(db->getAllVisibleObjects(all, nullptr, 1), 3);
+}
