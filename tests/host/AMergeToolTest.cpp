@@ -1,0 +1,127 @@
+#include "host/AMergeTool.h"
+
+#include "host/AClassRegistry.h"
+#include "host/ADatabase.h"
+#include "host/ADocView.h"
+#include "host/ADocument.h"
+#include "host/AFile.h"
+#include "host/AImportFilter.h"
+#include "host/AToolEngine.h"
+
+#include "HostObjTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+// Reads "width height" from a .shape file and places a shape of that size.
+class ShapeImportFilter : public AImportFilter {
+public:
+    ShapeImportFilter() { setDescription("Test shapes (*.shape)\n*.shape;*.shp"); }
+    static ARoot* make() { return new ShapeImportFilter(); }
+    const AString& getClassName() const override {
+        static const AString name("HostObjShapeImportFilter");
+        return name;
+    }
+    ARoot* createInstance() const override { return new ShapeImportFilter(); }
+    AObject* importFile(AFile* file, const AFPoint& point, ADocument*) override {
+        char text[64] = {};
+        file->Read(text, sizeof text - 1);
+        double w = 0, h = 0;
+        if (std::sscanf(text, "%lf %lf", &w, &h) != 2)
+            return nullptr;
+        auto* shape = new HostObjShape();
+        shape->setLocalBox(AFRect(0, 0, w, h));
+        shape->move(point.x, point.y);
+        return shape;
+    }
+};
+
+class AMergeToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HostObjShape::registerClass();
+        AClassRegistry::registerClass("HostObjShapeImportFilter", &ShapeImportFilter::make,
+                                      kExportImportFilter);
+        std::ofstream(dir.file("box.SHP")) << "3 2";
+    }
+    void TearDown() override { AMergeTool::setFilePrompter(nullptr); }
+
+    // The index of the test filter among the registered import filters.
+    static int testFilterIndex() {
+        for (int i = 0;; ++i) {
+            AImportFilter* f = AMergeTool::GetFilterByNameAndIndex(AFilePath(), i);
+            if (!f)
+                return -1;
+            if (f->getClassName() == "HostObjShapeImportFilter")
+                return i;
+        }
+    }
+
+    HostObjTempDir dir;
+};
+
+}  // namespace
+
+TEST_F(AMergeToolTest, FiltersAreFoundByNameAndIndex) {
+    AImportFilter* byName = AMergeTool::GetFilterByNameAndIndex(AFilePath(dir.file("box.SHP")), -2);
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(byName->getClassName(), "HostObjShapeImportFilter");
+    EXPECT_EQ(AMergeTool::GetFilterByNameAndIndex(AFilePath(dir.file("box.shape.bak")), -2),
+              nullptr);
+    int index = testFilterIndex();
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(AMergeTool::GetFilterByNameAndIndex(AFilePath("whatever.txt"), index), byName);
+    EXPECT_EQ(AMergeTool::GetFilterByNameAndIndex(AFilePath("whatever.txt"), 100000), nullptr);
+}
+
+TEST_F(AMergeToolTest, PromptGoesThroughTheInstalledPrompter) {
+    AMergeTool tool;
+    AFilePath path;
+    EXPECT_EQ(tool.promptForFile(path, ""), AMergeTool::kPromptCancelled);  // nobody to ask
+
+    AMergeTool::setFilePrompter([&](AFilePath& p, int& index, const char*) {
+        p = AFilePath(dir.file("box.SHP"));
+        index = 0;
+        return 1;
+    });
+    EXPECT_EQ(tool.promptForFile(path, "Find it"), 0);
+    EXPECT_EQ(path, AFilePath(dir.file("box.SHP")));
+
+    AMergeTool::setFilePrompter([](AFilePath&, int&, const char*) { return 0; });
+    EXPECT_EQ(tool.promptForFile(path, ""), AMergeTool::kPromptCancelled);
+}
+
+TEST_F(AMergeToolTest, ClickPlacesTheFileAsOneUndoStep) {
+    ADocument doc;
+    ADocView view(&doc);
+    ADocView::SetActiveView(&view);
+    AToolEngine engine;
+    auto* tool = dynamic_cast<AMergeTool*>(engine.getToolByName("AMergeTool"));
+    ASSERT_NE(tool, nullptr);
+    tool->setToolName("Place");
+    tool->setFilePath(AFilePath(dir.file("box.SHP")));
+    ASSERT_EQ(engine.startTool(tool), 1);
+
+    ASSERT_EQ(tool->onButtonDown(AFPoint(5, 6), 0), 1);
+    EXPECT_TRUE(tool->hasEnded());
+    EXPECT_EQ(engine.getCurrentTool(), nullptr);
+    ADatabase* db = doc.getDatabase();
+    ASSERT_EQ(db->getChildCount(), 1);
+    AFRect box = db->getChildAt(0)->getBoundingBox();
+    EXPECT_DOUBLE_EQ(box.left, 5.0);
+    EXPECT_DOUBLE_EQ(box.right, 8.0);
+    EXPECT_DOUBLE_EQ(box.bottom, 8.0);
+    EXPECT_DOUBLE_EQ(ATool::m_LastMouseLoc.x, 5.0);
+
+    ASSERT_EQ(doc.getUndoList().undo(), 1);
+    EXPECT_EQ(db->getChildCount(), 0);
+
+    // A file no filter reads places nothing.
+    tool->setFilePath(AFilePath(dir.file("missing.shape")));
+    EXPECT_EQ(tool->onButtonDown(AFPoint(0, 0), 0), 0);
+    EXPECT_EQ(db->getChildCount(), 0);
+    ADocView::SetActiveView(nullptr);
+}

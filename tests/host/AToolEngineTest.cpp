@@ -1,0 +1,187 @@
+#include "host/AToolEngine.h"
+
+#include "host/AArchive.h"
+#include "host/AByteStream.h"
+#include "host/AClassRegistry.h"
+#include "host/ADatabase.h"
+#include "host/ADocView.h"
+#include "host/ADocument.h"
+#include "host/ATool.h"
+
+#include "HostObjTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A tool that counts its timer and, when started, adds a shape in one change bracket.
+class CountingTool : public ATool {
+public:
+    static const AString& stgetClassName() {
+        static const AString name("HostObjCountingTool");
+        return name;
+    }
+    static ARoot* make() { return new CountingTool(); }
+    const AString& getClassName() const override { return stgetClassName(); }
+    ARoot* createInstance() const override { return new CountingTool(); }
+
+    int onToolStart() override {
+        ++starts;
+        if (oneShot)
+            notifyEnd();
+        return 1;
+    }
+    int onToolEnd() override {
+        ++ends;
+        return 1;
+    }
+    int onTimer(int id) override {
+        ++fired;
+        if (stopAfter > 0 && fired >= stopAfter)
+            killTimer(id);
+        return 1;
+    }
+    int arcaSerialize(AArchive& ar) override {
+        ar.TagStart();
+        ar.Tag(0);
+        if (!ATool::arcaSerialize(ar))
+            return 0;
+        ar.Tag(1);
+        ar.exchange(setting);
+        ar.TagEnd();
+        return ar.good() ? 1 : 0;
+    }
+
+    int starts = 0, ends = 0, fired = 0, stopAfter = 0;
+    bool oneShot = false;
+    double setting = 0.0;
+};
+
+class AToolEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AClassRegistry::registerClass(CountingTool::stgetClassName().c_str(), &CountingTool::make,
+                                      kExportTool);
+        HostObjShape::registerClass();
+    }
+};
+
+}  // namespace
+
+TEST_F(AToolEngineTest, DrivenTimerFiresOncePerIntervalPassed) {
+    AToolEngine engine;
+    auto* tool = dynamic_cast<CountingTool*>(engine.getToolByName("HostObjCountingTool"));
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(engine.getToolByName("HostObjCountingTool"), tool);  // held, not made again
+    EXPECT_EQ(engine.getToolByName("NoSuchTool"), nullptr);
+    EXPECT_EQ(engine.getToolByName("ABitmap"), nullptr);  // a class, but not a tool
+
+    tool->setTimer(200);
+    engine.tick(150);
+    EXPECT_EQ(tool->fired, 0);
+    engine.tick(50);
+    EXPECT_EQ(tool->fired, 1);
+    engine.tick(1000);
+    EXPECT_EQ(tool->fired, 6);
+    engine.tick(199);
+    EXPECT_EQ(tool->fired, 6);
+
+    // Restarting with a new interval starts counting afresh.
+    tool->setTimer(100);
+    engine.tick(99);
+    EXPECT_EQ(tool->fired, 6);
+    engine.tick(1);
+    EXPECT_EQ(tool->fired, 7);
+
+    // A handler that stops its timer is not called again within the same tick.
+    tool->stopAfter = 9;
+    engine.tick(1000);
+    EXPECT_EQ(tool->fired, 9);
+    EXPECT_FALSE(tool->isTimerRunning());
+    EXPECT_EQ(tool->killTimer(), 0);
+
+    // A huge gap is not replayed as a flood.
+    tool->stopAfter = 0;
+    tool->setTimer(1);
+    engine.tick(1000000);
+    EXPECT_EQ(tool->fired, 9 + ATool::kMaxFiresPerTick);
+}
+
+TEST_F(AToolEngineTest, StartingAndEndingTools) {
+    AToolEngine engine;
+    auto* tool = dynamic_cast<CountingTool*>(engine.getToolByName("HostObjCountingTool"));
+    ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(engine.startTool(tool), 1);
+    EXPECT_EQ(engine.getCurrentTool(), tool);
+    EXPECT_EQ(tool->starts, 1);
+
+    // A one-shot tool ends itself while starting and does not stay current.
+    tool->oneShot = true;
+    ASSERT_EQ(engine.startTool("HostObjCountingTool"), 1);
+    EXPECT_EQ(tool->starts, 2);
+    EXPECT_EQ(tool->ends, 2);  // left once by the restart, once by its own end
+    EXPECT_TRUE(tool->hasEnded());
+    EXPECT_EQ(engine.getCurrentTool(), nullptr);
+
+    CountingTool stranger;  // not held by the engine
+    EXPECT_EQ(engine.startTool(&stranger), 0);
+}
+
+TEST_F(AToolEngineTest, ChangeBracketIsOneUndoStep) {
+    ADocument doc;
+    ADocView view(&doc);
+    ADocView::SetActiveView(&view);
+    AToolEngine engine;
+    ATool* tool = engine.getToolByName("HostObjCountingTool");
+    tool->setToolName("Add Shapes");
+    ADatabase* db = doc.getDatabase();
+
+    ASSERT_EQ(tool->preChangeObject(0, nullptr), 1);
+    EXPECT_EQ(tool->preChangeObject(0, nullptr), 0);  // one bracket at a time
+    db->insertObject(new HostObjShape());
+    db->insertObject(new HostObjShape());
+    ASSERT_EQ(tool->postChangeObject("Add Shapes", 0, 2), 1);
+    EXPECT_EQ(db->getChildCount(), 2);
+    EXPECT_EQ(doc.getUndoList().getUndoLabel(), "Add Shapes");
+
+    ASSERT_EQ(doc.getUndoList().undo(), 1);
+    EXPECT_EQ(db->getChildCount(), 0);
+    ASSERT_EQ(doc.getUndoList().redo(), 1);
+    EXPECT_EQ(db->getChildCount(), 2);
+
+    // An aborted bracket takes its changes back and leaves no step.
+    int steps = doc.getUndoList().undoCount();
+    ASSERT_EQ(tool->preChangeObject(0, db), 1);
+    db->insertObject(new HostObjShape());
+    EXPECT_EQ(db->getChildCount(), 3);
+    tool->abortChangeObject();
+    EXPECT_EQ(db->getChildCount(), 2);
+    EXPECT_EQ(doc.getUndoList().undoCount(), steps);
+    ADocView::SetActiveView(nullptr);
+
+    // Without a document there is nothing to bracket.
+    EXPECT_EQ(tool->preChangeObject(0, nullptr), 0);
+}
+
+TEST_F(AToolEngineTest, ToolSettingsPersist) {
+    AByteStream bytes;
+    {
+        AToolEngine engine;
+        auto* tool = dynamic_cast<CountingTool*>(engine.getToolByName("HostObjCountingTool"));
+        tool->setting = 2.5;
+        tool->setPersistent(1);
+        AArchive ar(bytes, AArchive::store);
+        ASSERT_EQ(engine.saveToolSettings(ar), 1);
+        ASSERT_EQ(ar.close(), 1);
+    }
+    AToolEngine engine;
+    bytes.rewind();
+    AArchive ar(bytes, AArchive::load);
+    ASSERT_EQ(engine.loadToolSettings(ar), 1);
+    auto* tool = dynamic_cast<CountingTool*>(engine.getToolByName("HostObjCountingTool"));
+    ASSERT_NE(tool, nullptr);
+    EXPECT_DOUBLE_EQ(tool->setting, 2.5);
+    EXPECT_TRUE(tool->isPersistent());
+    EXPECT_EQ(tool->getEngine(), &engine);
+    EXPECT_EQ(engine.getToolCount(), 1);
+}
