@@ -94,10 +94,9 @@ bool describe(const fs::path& path, const std::string& name, WIN32_FIND_DATAA& d
 bool hasWildcards(const std::string& mask) { return mask.find_first_of("*?") != std::string::npos; }
 
 // Reads the matching entries of folder, "." and ".." first and then the rest by name.
-std::vector<WIN32_FIND_DATAA> listFolder(const fs::path& folder, std::string mask, std::error_code& ec)
+std::vector<WIN32_FIND_DATAA> listFolder(const fs::path& folder, const std::string& pattern, std::error_code& ec)
 {
-    if (mask == "*.*")
-        mask = "*";
+    const char* mask = pattern == "*.*" ? "*" : pattern.c_str();
     std::vector<std::string> names;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         names.push_back(it->path().filename().string());
@@ -106,10 +105,10 @@ std::vector<WIN32_FIND_DATAA> listFolder(const fs::path& folder, std::string mas
     std::vector<WIN32_FIND_DATAA> entries;
     WIN32_FIND_DATAA data;
     for (const char* dots : {".", ".."})
-        if (matches(mask.c_str(), dots) && describe(folder / dots, dots, data))
+        if (matches(mask, dots) && describe(folder / dots, dots, data))
             entries.push_back(data);
     for (const std::string& name : names)
-        if (matches(mask.c_str(), name.c_str()) && describe(folder / name, name, data))
+        if (matches(mask, name.c_str()) && describe(folder / name, name, data))
             entries.push_back(data);
     return entries;
 }
