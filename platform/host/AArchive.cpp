@@ -428,13 +428,14 @@ AArchive& AArchive::operator>>(AString& v)
                                  static_cast<unsigned long long>(bytes), static_cast<long long>(left)));
         return *this;
     }
+    // Only a stream that knows its size proves that the bytes are there; a record's claimed
+    // length alone does not, so without one the text grows with the data actually read.
     std::string text;
-    if (left >= 0) {
+    if (m_stream && m_stream->remaining() >= 0) {
         text.resize(static_cast<size_t>(bytes));
         if (!get(text.data(), text.size()))
             return *this;
     } else {
-        // Nothing tells how much is there: grow with the data actually read.
         uint64_t todo = bytes;
         while (todo > 0) {
             const size_t n = static_cast<size_t>(std::min<uint64_t>(todo, kStringChunk));

@@ -226,6 +226,17 @@ TEST(AArchiveTest, HugeClaimedLengthsFailWithoutAllocating)
         EXPECT_TRUE(ar.isFailed());
         EXPECT_EQ(s, "kept");
     }
+    // A record's claimed length is no proof that its bytes exist when the stream size is
+    // unknown: a string inside it still grows only with the data read.
+    {
+        const std::vector<uint8_t> inRecord{0xA1, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'x'};
+        OpaqueStream in(inRecord);
+        AArchive ar(in, AArchive::load);
+        AString s;
+        EXPECT_EQ(ar.TagStart(), 1);
+        ar >> s;
+        EXPECT_TRUE(ar.isFailed());
+    }
     // A record claiming more than the archive holds.
     {
         const std::vector<uint8_t> record{0xA1, 0xFF, 0xFF, 0xFF, 0x7F, 0xA2};
