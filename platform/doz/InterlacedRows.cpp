@@ -2,6 +2,7 @@
 
 #include "doz/VxImage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vx_doz {
@@ -30,7 +31,8 @@ InterlacedRows::InterlacedRows(std::vector<VxImage*> views, int printWidth, int 
   windowRows_ = weights_.maxTaps();
   windowRowIndex_.assign(views_.size(), std::vector<int>(size_t(windowRows_), -1));
   window_.assign(views_.size(), std::vector<uint8_t>(size_t(windowRows_) * size_t(lenses) * 3));
-  lensPixels_.resize(views_.size() * size_t(lenses) * 3);
+  lensPixels_.resize(views_.size() * size_t(lenses) * 3 + 1);
+  sums_.resize(size_t(lenses) * 3);
 }
 
 VxStatus InterlacedRows::readRow(int y, uint8_t* out) {
@@ -69,19 +71,32 @@ VxStatus InterlacedRows::cacheLensColumns(int view, int row) {
 VxStatus InterlacedRows::readAcrossLenses(int y, uint8_t* out) {
   const int first = weights_.first(y);
   const int count = weights_.count(y);
-  const size_t lenses = lensColumn_.size();
+  const int32_t* weights = weights_.weights(y);
+  const size_t samples = lensColumn_.size() * 3;
   for (int v = 0; v < int(views_.size()); ++v) {
     for (int r = first; r < first + count; ++r)
       if (VxStatus status = cacheLensColumns(v, r))
         return status;
-    const uint8_t* window = window_[size_t(v)].data();
-    for (size_t k = 0; k < lenses; ++k) {
-      auto pixelOfRow = [&](int r) { return window + (size_t(r % windowRows_) * lenses + k) * 3; };
-      weights_.apply(y, 3, pixelOfRow, lensPixels_.data() + (size_t(v) * lenses + k) * 3);
+    // One weighted sum over whole window rows at a time, a loop the compiler vectorises.
+    std::fill(sums_.begin(), sums_.end(), 0);
+    for (int j = 0; j < count; ++j) {
+      const uint8_t* __restrict source =
+          window_[size_t(v)].data() + size_t((first + j) % windowRows_) * samples;
+      const int32_t w = weights[j];
+      int32_t* __restrict sums = sums_.data();
+      for (size_t i = 0; i < samples; ++i)
+        sums[i] += w * int32_t(source[i]);
     }
+    uint8_t* pixels = lensPixels_.data() + size_t(v) * samples;
+    for (size_t i = 0; i < samples; ++i)
+      pixels[i] = ResampleWeights::toSample(sums_[i]);
   }
-  for (int x = 0; x < printWidth_; ++x)
-    std::memcpy(out + size_t(x) * 3, lensPixels_.data() + size_t(pixelEntry_[size_t(x)]) * 3, 3);
+  // Four bytes at a time (the fourth is overwritten by the next pixel; `lensPixels_` has a
+  // spare byte at its end), the last pixel on its own so nothing is written past the row.
+  const int last = printWidth_ - 1;
+  for (int x = 0; x < last; ++x)
+    std::memcpy(out + size_t(x) * 3, lensPixels_.data() + size_t(pixelEntry_[size_t(x)]) * 3, 4);
+  std::memcpy(out + size_t(last) * 3, lensPixels_.data() + size_t(pixelEntry_[size_t(last)]) * 3, 3);
   return kVxOk;
 }
 

@@ -57,6 +57,7 @@ private:
   std::vector<std::vector<int>> windowRowIndex_;
   std::vector<std::vector<uint8_t>> window_;
   std::vector<uint8_t> lensPixels_;
+  std::vector<int32_t> sums_;
 
   // Horizontal lenses: the last print row made and the view row it came from.
   int lastView_ = -1;

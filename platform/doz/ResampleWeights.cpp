@@ -17,6 +17,21 @@ float catmullRom(float t) {
 }
 } // namespace
 
+void ResampleWeights::appendFixed(const std::vector<float>& taps, float total) {
+  // Rounding each weight may leave the sum a little off kOne; the largest weight takes the
+  // difference so a flat area comes out unchanged.
+  int32_t sum = 0;
+  size_t largest = weights_.size();
+  for (float w : taps) {
+    int32_t fixed = int32_t(std::lround(w / total * float(kOne)));
+    if (weights_.size() == largest || fixed > weights_[largest])
+      largest = weights_.size();
+    weights_.push_back(fixed);
+    sum += fixed;
+  }
+  weights_[largest] += kOne - sum;
+}
+
 ResampleWeights::ResampleWeights(int sourceLength, int destinationLength) {
   const double scale = double(sourceLength) / double(destinationLength);
   const double stretch = std::max(1.0, scale);
@@ -46,8 +61,7 @@ ResampleWeights::ResampleWeights(int sourceLength, int destinationLength) {
     first_[size_t(d)] = start;
     count_[size_t(d)] = end - start + 1;
     offset_[size_t(d)] = weights_.size();
-    for (float w : taps)
-      weights_.push_back(w / total);
+    appendFixed(taps, total);
     maxTaps_ = std::max(maxTaps_, end - start + 1);
   }
 }

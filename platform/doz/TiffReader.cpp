@@ -39,7 +39,8 @@ VxStatus TiffReader::open(const std::string& path) {
   if (!std::filesystem::is_regular_file(path, ec))
     return fail("missing image file " + path);
   std::string whyNot;
-  handle_ = TiffHandle::open(path, "r", whyNot);
+  // "m": no memory mapping, so memory stays one strip a view whatever the file size.
+  handle_ = TiffHandle::open(path, "rm", whyNot);
   if (!handle_)
     return fail("not a readable TIFF file " + path + ": " + whyNot);
   return checkLayout();
