@@ -1,11 +1,60 @@
 #include "HostSession.h"
 
+#include "host/AClassRegistry.h"
+#include "host/ARoot.h"
+#include "mfc/AfxMessageLog.h"
+#include "mfc/CResponder.h"
+
 #include <filesystem>
+
+HostSession::HostSession()
+    : m_progressScope(&m_progress),
+      m_document(std::make_unique<ADocument>()),
+      m_view(std::make_unique<ADocView>(m_document.get()))
+{
+    AfxSetResponder(&m_responder);
+    ADocView::SetActiveView(m_view.get());
+}
+
+HostSession::~HostSession()
+{
+    ADocView::SetActiveView(nullptr);
+    AfxSetResponder(nullptr);
+    // Objects of the module must be gone before its classes and code go.
+    m_view.reset();
+    m_document.reset();
+    if (m_registered)
+        AClassRegistry::unregisterExportList(m_module->exportList());
+}
 
 bool HostSession::open(const std::string& modulePath, std::string& error)
 {
     m_module = APlugInModule::load(modulePath, error);
-    return m_module != nullptr;
+    if (!m_module)
+        return false;
+    if (!AClassRegistry::registerExportList(m_module->exportList(), error)) {
+        error = "module " + modulePath + ": " + error;
+        return false;
+    }
+    m_registered = true;
+    return true;
+}
+
+std::unique_ptr<ARoot> HostSession::create(const char* className, std::string& error) const
+{
+    std::unique_ptr<ARoot> object(AClassRegistry::create(className));
+    if (!object)
+        error = std::string("the module does not provide ") + className;
+    return object;
+}
+
+std::string HostSession::lastErrorMessage() const
+{
+    const auto messages = AfxMessageLog::instance().messages();
+    for (auto it = messages.rbegin(); it != messages.rend(); ++it)
+        if ((it->type & 0xF0) == 0x10)
+            return it->text;
+    return {};
 }
 
 std::string HostSession::defaultModulePath()

@@ -2,6 +2,8 @@
 // the module's classes; the work itself lives in the module and the platform layers.
 #include "HostSession.h"
 
+#include "host/ARoot.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
