@@ -1,0 +1,135 @@
+#include "package/APackagePathCheck.h"
+
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const char kRefused[] = "<>:\"|?*";
+
+std::string upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// CON, PRN, AUX, NUL, COM1-9 and LPT1-9 name devices on Windows, with or without an extension.
+bool isDeviceName(const std::string& name)
+{
+    std::string stem = upper(name.substr(0, name.find('.')));
+    while (!stem.empty() && stem.back() == ' ')
+        stem.pop_back();
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+        return true;
+    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
+           stem[3] >= '1' && stem[3] <= '9';
+}
+
+std::string quoted(char c)
+{
+    return std::string("'") + c + "'";
+}
+
+bool hasDrivePrefix(const std::string& component)
+{
+    return component.size() == 2 && std::isalpha(static_cast<unsigned char>(component[0])) &&
+           component[1] == ':';
+}
+
+std::vector<std::string> components(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : path) {
+        if (c == '/' || c == '\\') {
+            parts.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    parts.push_back(current);
+    return parts;
+}
+
+} // namespace
+
+bool APackagePathCheck::isValidPackageName(const std::string& name, std::string& why)
+{
+    if (name.empty()) {
+        why = "the package name is empty";
+        return false;
+    }
+    if (name == "." || name == "..") {
+        why = "\"" + name + "\" cannot name a package";
+        return false;
+    }
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            why = "the package name \"" + name + "\" contains a control character";
+            return false;
+        }
+        if (c == '/' || c == '\\' || std::strchr(kRefused, c)) {
+            why = "the package name \"" + name + "\" contains the character " + quoted(c) +
+                  ", which file names may not hold";
+            return false;
+        }
+    }
+    if (name.back() == '.' || name.back() == ' ') {
+        why = "the package name \"" + name + "\" ends in a dot or a space, which Windows drops";
+        return false;
+    }
+    if (isDeviceName(name)) {
+        why = "\"" + name + "\" is the name of a device and cannot name a package";
+        return false;
+    }
+    return true;
+}
+
+bool APackagePathCheck::isValidTarget(const std::string& path, std::string& why)
+{
+    if (path.empty()) {
+        why = "no package path was given";
+        return false;
+    }
+    for (char c : path) {
+        if (c == '\0') {
+            why = "the package path contains a NUL character";
+            return false;
+        }
+        if (static_cast<unsigned char>(c) < 0x20) {
+            why = "the package path contains a control character";
+            return false;
+        }
+    }
+    const std::vector<std::string> parts = components(path);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        if (part == "..") {
+            why = "the package path " + path + " climbs out of its folder with \"..\"";
+            return false;
+        }
+        if (i == 0 && hasDrivePrefix(part))
+            continue;
+        for (char c : part)
+            if (std::strchr(kRefused, c)) {
+                why = "the package path " + path + " contains the character " + quoted(c) +
+                      ", which file names may not hold";
+                return false;
+            }
+    }
+    const std::string fileName = parts.back();
+    const size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || upper(fileName.substr(dot)) != ".VXV") {
+        why = "the package path " + path + " does not name a .vxv file";
+        return false;
+    }
+    std::string nameWhy;
+    if (!isValidPackageName(fileName.substr(0, dot), nameWhy)) {
+        why = nameWhy;
+        return false;
+    }
+    return true;
+}

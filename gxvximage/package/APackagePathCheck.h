@@ -1,0 +1,19 @@
+// APackagePathCheck: whether a path may be the target of a package save, decided before
+// anything is written. A package's files are named after it, so a name that the file system
+// refuses or that climbs out of the chosen folder would fail half way or land elsewhere.
+#pragma once
+
+#include <string>
+
+class APackagePathCheck {
+public:
+    // Whether name can name a package (the manifest's name without ".vxv"): not empty, none
+    // of the characters Windows refuses in names (< > : " / \ | ? * and control characters),
+    // no trailing dot or space, not "." or "..", not a device name such as CON or LPT1.
+    static bool isValidPackageName(const std::string& name, std::string& why);
+
+    // Whether path can be the full path of a package's ".vxv" file: no NUL or control
+    // characters, no ".." component, none of the refused characters in any component (a
+    // drive's colon aside), a ".vxv" extension and a valid package name.
+    static bool isValidTarget(const std::string& path, std::string& why);
+};

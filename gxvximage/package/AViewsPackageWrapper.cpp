@@ -1,0 +1,499 @@
+#include "package/AViewsPackageWrapper.h"
+
+#include "filters/VXPCompoundFile.h"
+#include "package/AFolderOps.h"
+#include "package/APackageMover.h"
+#include "package/APackagePathCheck.h"
+
+#include "host/AFilePath.h"
+#include "host/AProgressReporter.h"
+#include "host/AStringArray.h"
+
+#include <exception>
+#include <filesystem>
+#include <utility>
+
+namespace fs = std::filesystem;
+using vx_doz::ViewsPackage;
+using vx_doz::VxStatus;
+
+namespace {
+
+// Runs one library call so that an exception out of it counts as a failure (status 1) with
+// its reason in thrown; the library's own failures leave their reason in the package.
+template <class Call> VxStatus callLibrary(std::string& thrown, Call&& call)
+{
+    thrown.clear();
+    try {
+        return call();
+    } catch (const std::exception& e) {
+        thrown = std::string("the library threw an exception: ") + e.what();
+    } catch (...) {
+        thrown = "the library threw an exception";
+    }
+    return vx_doz::kVxFailed;
+}
+
+std::string reasonOf(const std::string& thrown, const ViewsPackage* package)
+{
+    if (!thrown.empty())
+        return thrown;
+    if (package && !package->GetLastErrorText().empty())
+        return package->GetLastErrorText();
+    return "the library gave no reason";
+}
+
+// The absolute form of a path, links resolved as far as the path exists, for telling whether
+// two spellings name the same place.
+fs::path comparable(const std::string& path)
+{
+    std::error_code ec;
+    fs::path full = AFilePath(path).GetFullPath().str();
+    fs::path resolved = fs::weakly_canonical(full, ec);
+    return ec ? full : resolved;
+}
+
+bool isWithin(const fs::path& inner, const fs::path& outer)
+{
+    auto o = outer.begin(), i = inner.begin();
+    for (; o != outer.end(); ++o, ++i)
+        if (i == inner.end() || *i != *o)
+            return false;
+    return true;
+}
+
+// Removes the staging folder of a save however the save ends.
+class StagingFolder {
+public:
+    ~StagingFolder()
+    {
+        if (!path.empty())
+            AFolderOps::removeTree(path);
+    }
+    std::string path;
+};
+
+} // namespace
+
+AViewsPackageWrapper::AViewsPackageWrapper() : m_package(std::make_unique<ViewsPackage>())
+{
+    const AFilePath temp = AFilePath::makeTempPath();
+    if (temp.IsEmpty()) {
+        m_lastError = "cannot make a unique name for the working copy in the temporary folder";
+        return;
+    }
+    m_nameReservation = temp.str();
+    AFilePath bare(temp);
+    bare.stripExtension();
+    m_workingName = bare.getFileName().str();
+    m_workingFolder = temp.getFolder().str();
+}
+
+AViewsPackageWrapper::AViewsPackageWrapper(ViewsPackage* package, const std::string& folder,
+                                           const std::string& name)
+    : m_package(package), m_workingFolder(folder), m_workingName(name), m_workingCopyAbsent(0)
+{
+    if (!m_package)
+        m_package = std::make_unique<ViewsPackage>();
+}
+
+AViewsPackageWrapper::~AViewsPackageWrapper()
+{
+    releasePackage();
+    if (!m_nameReservation.empty())
+        AFolderOps::deleteFile(m_nameReservation);
+}
+
+VxStatus AViewsPackageWrapper::fail(const std::string& text)
+{
+    m_lastError = text;
+    return vx_doz::kVxFailed;
+}
+
+std::string AViewsPackageWrapper::workingCopyFolder() const
+{
+    return AFolderOps::join(m_workingFolder, m_workingName);
+}
+
+std::string AViewsPackageWrapper::getWorkingVXVPath() const
+{
+    return AFolderOps::join(workingCopyFolder(), m_workingName + ".vxv");
+}
+
+bool AViewsPackageWrapper::isWorkingNameSafe() const
+{
+    // The working copy is deleted with everything in it: a name that is empty or climbs
+    // would aim that at the temporary folder itself or beyond.
+    std::string why;
+    return !m_workingFolder.empty() && APackagePathCheck::isValidPackageName(m_workingName, why);
+}
+
+bool AViewsPackageWrapper::isInsideWorkingCopy(const std::string& folder) const
+{
+    return isWithin(comparable(folder), comparable(workingCopyFolder()));
+}
+
+void AViewsPackageWrapper::dropPartialWorkingCopy(bool existedBefore)
+{
+    if (existedBefore || !m_workingCopyAbsent || !isWorkingNameSafe())
+        return;
+    if (AFolderOps::probe(workingCopyFolder()) == AFolderOps::Kind::Folder)
+        AFolderOps::removeTree(workingCopyFolder());
+}
+
+std::string AViewsPackageWrapper::getImageFileName(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_loadedViewNames.size())
+        return std::string();
+    return m_loadedViewNames[static_cast<size_t>(index)];
+}
+
+VxStatus AViewsPackageWrapper::createPackage(vx_doz::ImageFormat format)
+{
+    if (!m_package)
+        m_package = std::make_unique<ViewsPackage>();
+    if (!isWorkingNameSafe())
+        return fail("cannot create the package: the working copy has no usable name");
+    const bool existed = AFolderOps::probe(workingCopyFolder()) != AFolderOps::Kind::Missing;
+    std::string thrown;
+    const VxStatus status = callLibrary(thrown, [&] {
+        return m_package->Create(m_workingFolder, m_workingName, format);
+    });
+    if (status != vx_doz::kVxOk) {
+        dropPartialWorkingCopy(existed);
+        fail("cannot create the package in " + workingCopyFolder() + ": " +
+             reasonOf(thrown, m_package.get()));
+        return status;
+    }
+    m_workingCopyAbsent = 0;
+    return status;
+}
+
+VxStatus AViewsPackageWrapper::resizePackage(int width, int height)
+{
+    if (m_workingCopyAbsent || !m_package)
+        return fail("cannot resize: no package has been created or loaded");
+    if (m_package->GetPackageType() == vx_doz::kPackageWithDepth)
+        return fail("cannot resize a package with depth: its size is fixed");
+    const int views = m_package->GetNumberOfViews();
+    vx_doz::ImageFormat format = m_package->GetImageFormat();
+    if (vx_doz::VxImage* first = views > 0 ? m_package->GetImage(0) : nullptr)
+        format = first->GetImageFormat();
+
+    releasePackage();
+    m_package = std::make_unique<ViewsPackage>();
+    if (VxStatus status = createPackage(format))
+        return status;
+    const VxStatus sized = m_package->SetSize(width, height);
+    if (sized != vx_doz::kVxOk)
+        fail("cannot set the size " + std::to_string(width) + " x " + std::to_string(height) +
+             ": " + m_package->GetLastErrorText());
+    for (int i = 0; i < views; ++i)
+        if (!m_package->CreateImage(nullptr))
+            return fail("cannot add view " + std::to_string(i) + " after resizing: " +
+                        m_package->GetLastErrorText());
+    return sized;
+}
+
+vx_doz::PackageType AViewsPackageWrapper::getPackageType() const
+{
+    return m_package ? m_package->GetPackageType() : vx_doz::kPackagePlain;
+}
+
+int AViewsPackageWrapper::getNumberOfViews() const
+{
+    return m_package ? m_package->GetNumberOfViews() : 0;
+}
+
+int AViewsPackageWrapper::getImageWidth() const
+{
+    return m_package ? m_package->GetImageWidth() : 0;
+}
+
+int AViewsPackageWrapper::getImageHeight() const
+{
+    return m_package ? m_package->GetImageHeight() : 0;
+}
+
+vx_doz::ProductionParams* AViewsPackageWrapper::getProductionParams()
+{
+    return m_package ? m_package->GetProductionParams() : nullptr;
+}
+
+vx_doz::VxImage* AViewsPackageWrapper::getImage(int index)
+{
+    return m_package ? m_package->GetImage(index) : nullptr;
+}
+
+double AViewsPackageWrapper::getNearDepth() const
+{
+    return m_package ? m_package->GetNearDepth() : 0.0;
+}
+
+double AViewsPackageWrapper::getFarDepth() const
+{
+    return m_package ? m_package->GetFarDepth() : 0.0;
+}
+
+vx_doz::VxImage* AViewsPackageWrapper::createImage(int* index)
+{
+    return m_package ? m_package->CreateImage(index) : nullptr;
+}
+
+VxStatus AViewsPackageWrapper::deleteImage(int index)
+{
+    return m_package ? m_package->DeleteImage(index) : vx_doz::kVxFailed;
+}
+
+VxStatus AViewsPackageWrapper::setSize(int width, int height)
+{
+    return m_package ? m_package->SetSize(width, height) : vx_doz::kVxFailed;
+}
+
+VxStatus AViewsPackageWrapper::loadPackage(const std::string& path, AProgressReporter* progress,
+                                           int base, int span)
+{
+    if (progress)
+        progress->setProgress(nullptr, base);
+    if (!m_package)
+        m_package = std::make_unique<ViewsPackage>();
+    std::string thrown;
+    VxStatus status = callLibrary(thrown, [&] { return m_package->LoadPackage(path); });
+    if (status != vx_doz::kVxOk)
+        fail("cannot load the package " + path + ": " + reasonOf(thrown, m_package.get()));
+    if (progress)
+        progress->setProgress(nullptr, base + span / 4);
+    if (status == vx_doz::kVxOk) {
+        m_documentPath = path;
+        status = recordLoadedPackage();
+    }
+    if (progress)
+        progress->setProgress(nullptr, base + span);
+    return status;
+}
+
+VxStatus AViewsPackageWrapper::recordLoadedPackage()
+{
+    if (!m_package)
+        return fail("no package to record");
+    m_loadedFolder = m_package->GetPackagePath();
+    m_loadedVxvName = m_package->GetPackageVXVFileName();
+    m_loadedViewNames.resize(static_cast<size_t>(m_package->GetNumberOfViews()));
+    for (size_t i = 0; i < m_loadedViewNames.size(); ++i)
+        m_loadedViewNames[i] = m_package->GetImageFileName(static_cast<int>(i));
+
+    if (!isWorkingNameSafe())
+        return fail("cannot make the working copy: it has no usable name");
+    const bool existed = AFolderOps::probe(workingCopyFolder()) != AFolderOps::Kind::Missing;
+    std::string thrown;
+    const VxStatus status = callLibrary(thrown, [&] {
+        return m_package->SavePackageAs(m_workingFolder, m_workingName);
+    });
+    if (status != vx_doz::kVxOk) {
+        fail("cannot write the working copy into " + workingCopyFolder() + ": " +
+             reasonOf(thrown, m_package.get()));
+        dropPartialWorkingCopy(existed);
+        // The object still refers to the document's own package; edits must never reach it.
+        m_package = std::make_unique<ViewsPackage>();
+        return status;
+    }
+    m_workingCopyAbsent = 0;
+    return status;
+}
+
+VxStatus AViewsPackageWrapper::copyFrom(AViewsPackageWrapper& other)
+{
+    if (&other == this)
+        return vx_doz::kVxOk;
+    if (!other.m_package)
+        return fail("cannot copy: the other wrapper holds no package");
+    m_documentPath = other.m_documentPath;
+    m_loadedFolder = other.m_loadedFolder;
+    m_loadedVxvName = other.m_loadedVxvName;
+    m_loadedViewNames = other.m_loadedViewNames;
+    if (!isWorkingNameSafe())
+        return fail("cannot copy: the working copy has no usable name");
+
+    const bool existed = AFolderOps::probe(workingCopyFolder()) != AFolderOps::Kind::Missing;
+    std::string thrown;
+    VxStatus status = callLibrary(thrown, [&] {
+        return other.m_package->SavePackageAs(m_workingFolder, m_workingName);
+    });
+    if (status != vx_doz::kVxOk) {
+        fail("cannot copy the package into " + workingCopyFolder() + ": " +
+             reasonOf(thrown, other.m_package.get()));
+        dropPartialWorkingCopy(existed);
+        return status;
+    }
+    m_workingCopyAbsent = 0;
+
+    // The other package now refers to our copy. Pointing it back by reading its own working
+    // copy (unchanged, as the copy only read it) cannot harm that copy, as writing could.
+    status = callLibrary(thrown, [&] {
+        return other.m_package->LoadPackage(other.getWorkingVXVPath());
+    });
+    if (status != vx_doz::kVxOk)
+        return fail("cannot reopen the original working copy " + other.getWorkingVXVPath() +
+                    ": " + reasonOf(thrown, other.m_package.get()));
+
+    if (!m_package)
+        m_package = std::make_unique<ViewsPackage>();
+    status = callLibrary(thrown, [&] { return m_package->LoadPackage(getWorkingVXVPath()); });
+    if (status != vx_doz::kVxOk)
+        fail("cannot open the copied package " + getWorkingVXVPath() + ": " +
+             reasonOf(thrown, m_package.get()));
+    return status;
+}
+
+int AViewsPackageWrapper::createJobFile(AFilePath& target)
+{
+    if (!m_package || m_workingCopyAbsent) {
+        fail("cannot write a job file: no package has been created or loaded");
+        return 0;
+    }
+    AStringArray names;
+    names.Add(AString(m_package->GetPackageVXVFileName()));
+    for (int i = 0; i < m_package->GetNumberOfViews(); ++i)
+        names.Add(AString(m_package->GetImageFileName(i)));
+    const int written = createVXPCompoundFile(AFilePath(m_package->GetPackagePath()), names, target);
+    if (!written)
+        fail("cannot write the job file " + target.str() + ": " + getLastVXPCompoundFileError());
+    return written;
+}
+
+void AViewsPackageWrapper::releasePackage()
+{
+    m_package.reset();
+    if (m_workingCopyAbsent || !isWorkingNameSafe())
+        return;
+    std::string why;
+    if (AFolderOps::removeTree(workingCopyFolder(), &why))
+        m_workingCopyAbsent = 1;
+    else
+        m_lastError = why;
+}
+
+void AViewsPackageWrapper::restoreWorkingPackage()
+{
+    auto package = std::make_unique<ViewsPackage>();
+    std::string thrown;
+    if (callLibrary(thrown, [&] { return package->LoadPackage(getWorkingVXVPath()); }) ==
+        vx_doz::kVxOk) {
+        m_package = std::move(package);
+        return;
+    }
+    m_lastError += "; the working copy " + getWorkingVXVPath() + " cannot be reopened: " +
+                   reasonOf(thrown, package.get());
+    if (!m_package)
+        m_package = std::move(package);
+}
+
+VxStatus AViewsPackageWrapper::abandonSave(APackageMover& mover, const std::string& reason)
+{
+    std::string text = reason;
+    std::string why;
+    if (!mover.rollback(why))
+        text += "; " + why;
+    fail(text);
+    restoreWorkingPackage();
+    return vx_doz::kVxFailed;
+}
+
+VxStatus AViewsPackageWrapper::savePackage()
+{
+    if (m_documentPath.empty())
+        return fail("the package has never been loaded or saved, so it has no place to be saved to");
+    return savePackageAs(m_documentPath);
+}
+
+VxStatus AViewsPackageWrapper::savePackageCopyAs(const std::string& path)
+{
+    std::string documentPath = m_documentPath;
+    std::string loadedFolder = m_loadedFolder;
+    std::string loadedVxvName = m_loadedVxvName;
+    std::vector<std::string> loadedViewNames = m_loadedViewNames;
+    const VxStatus status = savePackageAs(path);
+    m_documentPath = std::move(documentPath);
+    m_loadedFolder = std::move(loadedFolder);
+    m_loadedVxvName = std::move(loadedVxvName);
+    m_loadedViewNames = std::move(loadedViewNames);
+    return status;
+}
+
+VxStatus AViewsPackageWrapper::savePackageAs(const std::string& path)
+{
+    std::string why;
+    if (!APackagePathCheck::isValidTarget(path, why))
+        return fail("cannot save the package: " + why);
+    if (!m_package || m_workingCopyAbsent)
+        return fail("cannot save to " + path + ": no package has been created or loaded");
+    const AFilePath target(path);
+    AFilePath bare(target);
+    bare.stripExtension();
+    const std::string name = bare.getFileName().str();
+    const std::string folder = target.getFolder().str();
+    if (folder.empty())
+        return fail("cannot save to " + path + ": the path names no folder");
+    if (AFolderOps::probe(folder, &why) != AFolderOps::Kind::Folder)
+        return fail("cannot save to " + path + ": " +
+                    (why.empty() ? "the folder " + folder + " does not exist" : why));
+    if (isInsideWorkingCopy(folder))
+        return fail("cannot save to " + path + ": that folder is the package's own working " +
+                    "copy, which is deleted when the package is closed");
+
+    // Staging: the library writes the complete package beside the target first, so that a
+    // failed write never touches the document's files.
+    StagingFolder staging;
+    if (!AFolderOps::makeTempFolder(folder, "_vx", staging.path, why))
+        return fail("cannot save to " + path + ": " + why);
+    std::string thrown;
+    VxStatus status = callLibrary(thrown, [&] { return m_package->SavePackageAs(staging.path, name); });
+    if (status != vx_doz::kVxOk) {
+        fail("cannot write the package into " + staging.path + ": " +
+             reasonOf(thrown, m_package.get()));
+        restoreWorkingPackage();
+        return status;
+    }
+
+    // Views never written have no file: the manifest says so, and older files of that name
+    // in the target are left alone.
+    std::vector<std::string> names;
+    for (int i = 0; i < m_package->GetNumberOfViews(); ++i)
+        if (vx_doz::VxImage* image = m_package->GetImage(i); image && image->HasPixels())
+            names.push_back(m_package->GetImageFileName(i));
+    names.push_back(m_package->GetPackageVXVFileName());
+    const std::string source = m_package->GetPackagePath();
+    m_package.reset(); // lets go of the staged files before they move
+
+    APackageMover mover(folder);
+    if (!mover.begin(why))
+        return abandonSave(mover, "cannot save to " + path + ": " + why);
+    for (const std::string& file : names)
+        if (!mover.moveIn(AFolderOps::join(source, file), file, why))
+            return abandonSave(mover, "cannot save to " + path + ": " + why);
+
+    // Read back what is now at the target before the old files go, and point the package at
+    // the working copy again (it holds the same package, and reading it cannot damage it).
+    auto saved = std::make_unique<ViewsPackage>();
+    status = callLibrary(thrown, [&] { return saved->LoadPackage(path); });
+    if (status != vx_doz::kVxOk)
+        return abandonSave(mover, "the package saved to " + path + " cannot be read back: " +
+                                      reasonOf(thrown, saved.get()));
+    auto working = std::make_unique<ViewsPackage>();
+    status = callLibrary(thrown, [&] { return working->LoadPackage(getWorkingVXVPath()); });
+    if (status != vx_doz::kVxOk)
+        return abandonSave(mover, "the working copy " + getWorkingVXVPath() +
+                                      " cannot be reopened: " + reasonOf(thrown, working.get()));
+
+    m_lastError.clear();
+    if (!mover.commit(why))
+        m_lastError = "the package was saved to " + path + ", but " + why;
+    m_documentPath = path;
+    m_loadedFolder = saved->GetPackagePath();
+    m_loadedVxvName = saved->GetPackageVXVFileName();
+    m_loadedViewNames.resize(static_cast<size_t>(saved->GetNumberOfViews()));
+    for (size_t i = 0; i < m_loadedViewNames.size(); ++i)
+        m_loadedViewNames[i] = saved->GetImageFileName(static_cast<int>(i));
+    m_package = std::move(working);
+    return vx_doz::kVxOk;
+}
