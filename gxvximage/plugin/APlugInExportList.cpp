@@ -3,10 +3,19 @@
 // read-only, and the host reads it until the closing row.
 #include "plugin/APlugInExportList.h"
 
+#include "tools/APitchTestTool.h"
+
 namespace {
+
+// Tools and filters show no display name or icon of their own.
+unsigned noDisplayId()
+{
+    return 0;
+}
 
 const APlugInExportEntry kExportList[] = {
     {kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kExportTool, 0, "APitchTestTool", nullptr, &APitchTestTool::stcreateInstance, &noDisplayId, &noDisplayId},
     {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -1,0 +1,187 @@
+#include "tools/APitchTestTool.h"
+
+#include "doz/PitchTestJob.h"
+#include "host/AArchive.h"
+#include "host/ADocView.h"
+#include "host/AFile.h"
+#include "host/AImportFilter.h"
+#include "host/AProgressReporter.h"
+#include "mfc/AfxMessageBox.h"
+#include "ui/AVXPitchTestDlg.h"
+#include "ui/VxStringIds.h"
+#include "win/WinPath.h"
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+
+AString APitchTestTool::m_ClassName("APitchTestTool");
+
+APitchTestTool::APitchTestTool()
+{
+    setPersistent(1);
+    loadToolName(vxres::kPitchTest);
+    setCommandID(kCommandId);
+    setBitmapID(vxres::kIconPitchTest);
+}
+
+APitchTestTool::~APitchTestTool() = default;
+
+const AString& APitchTestTool::stgetClassName() { return m_ClassName; }
+
+ARoot* APitchTestTool::stcreateInstance() { return new (std::nothrow) APitchTestTool(); }
+
+const AString& APitchTestTool::getClassName() const { return m_ClassName; }
+
+ARoot* APitchTestTool::createInstance() const { return stcreateInstance(); }
+
+AFilePath APitchTestTool::defaultOutputFile()
+{
+    const char* home = std::getenv("HOME");
+    if (!home || !*home)
+        return AFilePath("pitchtest.tif");
+    return AFilePath(home) + "pitchtest.tif";
+}
+
+int APitchTestTool::arcaSerialize(AArchive& ar)
+{
+    ar.TagStart();
+    ar.Tag(0);
+    if (!ATool::arcaSerialize(ar))
+        return 0;
+    // Loaded into a copy: settings read only in part from a damaged archive are not taken.
+    Settings s = m_settings;
+    ar.Tag(1);
+    ar.exchange(s.outputFile);
+    ar.Tag(2);
+    ar.exchange(s.firstLpi);
+    ar.Tag(3);
+    ar.exchange(s.lpiIncrement);
+    ar.Tag(4);
+    ar.exchange(s.stripCount);
+    ar.Tag(5);
+    ar.exchange(s.stripWidth);
+    ar.Tag(6);
+    ar.exchange(s.stripHeight);
+    ar.Tag(7);
+    ar.exchange(s.printerDpi);
+    ar.Tag(8);
+    ar.exchange(s.midLinesOnly);
+    ar.Tag(9);
+    ar.exchange(s.rleCompress);
+    ar.TagEnd();
+    if (!ar.good())
+        return 0;
+    m_settings = s;
+    return 1;
+}
+
+namespace {
+
+// Where the settings dialog's file name is written on this machine; nothing when the name is
+// one this system refuses (an unmapped drive, a network path, a character Windows refuses).
+std::optional<std::string> nativeOutputPath(const std::string& name)
+{
+    if (name.empty())
+        return std::nullopt;
+    const auto native = WinPath::toNative(name.c_str());
+    if (!native)
+        return std::nullopt;
+    return native->string();
+}
+
+}  // namespace
+
+int APitchTestTool::onToolStart()
+{
+    vx_doz::PitchTestJob job;
+    AVXPitchTestDlg dlg;
+    Settings& s = m_settings;
+    dlg.m_outputFileName = s.outputFile.str();
+    dlg.m_printerDpi = s.printerDpi;
+    dlg.m_outputTiffDpi = s.printerDpi;
+    dlg.m_firstLpi = s.firstLpi;
+    dlg.m_lpiIncrement = s.lpiIncrement;
+    dlg.m_numberOfStrips = s.stripCount;
+    dlg.m_stripWidth = s.stripWidth;
+    dlg.m_stripHeight = s.stripHeight;
+    dlg.m_midLinesOnly = s.midLinesOnly;
+    dlg.m_rleCompress = s.rleCompress;
+
+    if (dlg.DoModal() != IDOK) {
+        notifyEnd();
+        return 1;
+    }
+
+    // The TIFF DPI is for this print only; the printer DPI is what is offered next time.
+    s.outputFile = AFilePath(dlg.m_outputFileName);
+    s.printerDpi = dlg.m_printerDpi;
+    s.stripCount = dlg.m_numberOfStrips;
+    s.firstLpi = dlg.m_firstLpi;
+    s.midLinesOnly = dlg.m_midLinesOnly;
+    s.rleCompress = dlg.m_rleCompress;
+    s.lpiIncrement = dlg.m_lpiIncrement;
+    s.stripWidth = dlg.m_stripWidth;
+    s.stripHeight = dlg.m_stripHeight;
+
+    const std::optional<std::string> written = nativeOutputPath(dlg.m_outputFileName);
+    bool cancelled = false;
+    vx_doz::VxStatus status = vx_doz::kVxFailed;
+    if (written) {
+        job.SetOutputFileName(*written);
+        job.SetPrinterDpi(static_cast<float>(dlg.m_outputTiffDpi));
+        job.SetFirstLPIValue(static_cast<float>(dlg.m_firstLpi));
+        job.SetIncrementValueOfLPI(static_cast<float>(dlg.m_lpiIncrement));
+        job.SetNumberOfTestStrips(dlg.m_numberOfStrips);
+        job.SetStripWidth(static_cast<float>(dlg.m_stripWidth));
+        job.SetStripHeight(static_cast<float>(dlg.m_stripHeight));
+        job.SetProduceOnlyMidLines(dlg.m_midLinesOnly);
+        job.SetBitmapRLECompress(dlg.m_rleCompress);
+        AProgressReporter progress(1, 1, getToolName().c_str());
+        job.SetProgress([&](int percent) {
+            progress.setProgress(nullptr, percent);
+            cancelled = progress.checkCancel();
+            return !cancelled;
+        });
+        status = job.WritePitchTestToFile();
+    }
+    if (status != vx_doz::kVxOk) {
+        // The user who stopped the print knows it was not made.
+        if (!cancelled)
+            AfxMessageBox(kFailedMessage, MB_ICONSTOP);
+        notifyEnd();
+        return 1;
+    }
+
+    if (AfxMessageBox(kImportQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        notifyEnd();
+        return 1;
+    }
+
+    // The merge tool places the file that was written, whatever form its name was typed in.
+    AFilePath path(*written);
+    setFilePath(path);
+    setFilterIndex(kFilterByName);
+    AImportFilter* filter = nullptr;
+    std::unique_ptr<AFile> file(openFile(path, filter, kFilterByName));
+    if (!file)
+        return 0;
+    filter->cleanup();
+    ADocView* view = ADocView::GetActiveView();
+    ADocument* document = view ? view->GetDocument() : nullptr;
+    const AFRect box = filter->getBoundingBox(file.get(), document);
+    setKnownSize(1, box.right - box.left, box.bottom - box.top);
+    file.reset();
+    if (box.IsRectEmpty()) {
+        notifyEnd();
+        return 1;
+    }
+
+    // There is no pointer on this platform: the view's top-left corner stands for where the
+    // cursor would be.
+    m_LastMouseLoc = view ? view->getScreenInfo().screenToDrawing(AFPoint(0.0, 0.0)) : AFPoint(0.0, 0.0);
+    setHasHandles(1);
+    return 1;
+}

@@ -1,0 +1,59 @@
+// APitchTestTool: "Pitch Test...": makes a pitch test print, a TIFF of test strips for a series of
+// LPI values, from which the user reads the exact pitch of a lens sheet on a printer. The tool
+// asks for the settings ("Pitch Test Settings"), remembers them as its persisted settings, has
+// the lenticular library write the TIFF and offers to place it in the document, where the merge
+// tool it derives from takes over.
+#pragma once
+
+#include "host/AFilePath.h"
+#include "host/AMergeTool.h"
+
+class APitchTestTool : public AMergeTool {
+public:
+    // What the tool remembers between uses (and across sessions, through arcaSerialize).
+    struct Settings {
+        AFilePath outputFile = defaultOutputFile();
+        double printerDpi = 600.0;
+        double firstLpi = 14.95;
+        double lpiIncrement = 0.01;
+        int stripCount = 11;
+        double stripWidth = 48.0;  // inches
+        double stripHeight = 1.0;  // inches
+        int midLinesOnly = 0;
+        int rleCompress = 0;
+    };
+
+    static constexpr int kClassVersion = 60;
+    static constexpr unsigned kCommandId = 52148;
+    static constexpr const char* kFailedMessage = "Failed to create pitch test image";
+    static constexpr const char* kImportQuestion = "Do you want to import pitch test image?";
+
+    APitchTestTool();
+    ~APitchTestTool() override;
+
+    // The class name the host stores and creates the tool by.
+    static AString m_ClassName;
+    static const AString& stgetClassName();
+    static ARoot* stcreateInstance();
+
+    const AString& getClassName() const override;
+    unsigned getDisplayNameID() const override { return 0; }
+    unsigned getDisplayIconID() const override { return 0; }
+    ARoot* createInstance() const override;
+    int getVersion() const override { return kClassVersion; }
+    // The base's settings, then the nine settings in the stored order (printerDpi seventh).
+    int arcaSerialize(AArchive& ar) override;
+    // Asks, writes the print, asks to import it. 1, or 0 when the written TIFF cannot be opened
+    // for placement. The tool stays current only while the user places the print.
+    int onToolStart() override;
+
+    const Settings& settings() const { return m_settings; }
+    void setSettings(const Settings& settings) { m_settings = settings; }
+
+    // "pitchtest.tif" in the user's home folder (the current folder when there is none): a
+    // place that exists and can be written on this system, unlike a drive's root.
+    static AFilePath defaultOutputFile();
+
+private:
+    Settings m_settings;
+};

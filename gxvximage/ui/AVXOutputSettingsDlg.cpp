@@ -1,0 +1,130 @@
+#include "ui/AVXOutputSettingsDlg.h"
+
+#include "host/AString.h"
+#include "host/AUnits.h"
+#include "mfc/CFileDialog.h"
+#include "ui/VxStringIds.h"
+
+#include <cstdint>
+#include <cstdio>
+
+AVXOutputSettingsDlg::AVXOutputSettingsDlg(CWnd* parent) : CDialog(IDD, parent)
+{
+    onEditChange(1159, [this] {
+        if (!UpdateData(TRUE))
+            return;
+        showHeight();
+        showSizes();
+    });
+    onEditChange(1080, [this] {
+        m_printerResolutionChanged = true;
+        if (UpdateData(TRUE))
+            showSizes();
+    });
+    onKillFocus(1080, [this] {
+        // Leaving the printer resolution after typing there carries it over to the TIFF; a TIFF
+        // resolution typed after that, or a pass through the field without typing, is kept.
+        if (!m_printerResolutionChanged || !UpdateData(TRUE))
+            return;
+        m_tiffResolution = m_printerResolution;
+        UpdateData(FALSE);
+        showSizes();
+        m_printerResolutionChanged = false;
+    });
+    onEditChange(1051, [this] {
+        if (UpdateData(TRUE))
+            showSizes();
+    });
+    onCommand(1030, [this] {
+        UpdateData(TRUE);
+        enableTiffControls();
+        applyOkRule();
+    });
+    onEditChange(1031, [this] {
+        UpdateData(TRUE);
+        applyOkRule();
+    });
+    onCommand(1001, [this] { onBrowse(); });
+}
+
+std::string AVXOutputSettingsDlg::sizeText(double aspectRatio, double outputWidth, double dpi)
+{
+    const double bytes = (aspectRatio * outputWidth + 0.5) * (outputWidth + 0.5) * dpi * dpi * 3.0;
+    // Also refuses NaN, which compares false.
+    if (!(bytes <= kSizeLimit))
+        return kOverLimitText;
+    // A negative size (a negative width typed) shows as none.
+    return AUnits::byteToStr(bytes > 0 ? static_cast<uint32_t>(bytes) : 0).str();
+}
+
+BOOL AVXOutputSettingsDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    showHeight();
+    showSizes();
+    enableTiffControls();
+    applyOkRule();
+    CenterWindow();
+    return TRUE;
+}
+
+void AVXOutputSettingsDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, 1052, m_tiffSizeEdit);
+    DDX_Control(pDX, 1001, m_browseButton);
+    DDX_Control(pDX, 1031, m_tiffPathEdit);
+    DDX_Control(pDX, 1051, m_tiffResolutionEdit);
+    DDX_Control(pDX, IDOK, m_okButton);
+    DDX_Text(pDX, 1159, m_outputWidth);
+    DDX_Text(pDX, 1003, m_exactLpi);
+    DDX_Text(pDX, 1031, m_tiffPath);
+    DDX_Check(pDX, 1030, m_saveToTiff);
+    DDX_Radio(pDX, 1039, m_orientation);
+    DDX_Text(pDX, 1051, m_tiffResolution);
+    DDX_Text(pDX, 1080, m_printerResolution);
+}
+
+void AVXOutputSettingsDlg::showHeight()
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", outputHeight());
+    SetDlgItemText(1160, text);
+}
+
+void AVXOutputSettingsDlg::showSizes()
+{
+    SetDlgItemText(1017, sizeText(m_aspectRatio, m_outputWidth, m_printerResolution).c_str());
+    SetDlgItemText(1052, sizeText(m_aspectRatio, m_outputWidth, m_tiffResolution).c_str());
+}
+
+// The enabling rules look at the controls themselves, so that a field refused while reading
+// the others cannot leave them following a stale member.
+void AVXOutputSettingsDlg::enableTiffControls()
+{
+    const bool save = IsDlgButtonChecked(1030) == BST_CHECKED;
+    m_tiffResolutionEdit.EnableWindow(save);
+    m_tiffSizeEdit.EnableWindow(save);
+    m_tiffPathEdit.EnableWindow(save);
+    m_browseButton.EnableWindow(save);
+}
+
+void AVXOutputSettingsDlg::applyOkRule()
+{
+    std::string path;
+    GetDlgItemText(1031, path);
+    m_okButton.EnableWindow(!(IsDlgButtonChecked(1030) == BST_CHECKED && path.empty()));
+}
+
+void AVXOutputSettingsDlg::onBrowse()
+{
+    if (!UpdateData(TRUE))
+        return;
+    const AString filter = AString::loadString(vxres::kTiffFilesFilter);
+    CFileDialog picker(FALSE, "tif", m_tiffPath.c_str(), OFN_OVERWRITEPROMPT, filter.c_str(), this);
+    if (picker.DoModal() != IDOK)
+        return;
+    m_tiffPath = picker.GetPathName();
+    UpdateData(FALSE);
+    applyOkRule();
+}

@@ -1,0 +1,40 @@
+// AViewOptDialog: "View Options" of one view of a composite view: its name (shown only), whether
+// it is visible, and its depth. The caller sets the three members and reads visible and depth
+// after OK.
+//
+// The depth is a length: it shows in inches and may be typed with a unit after the number
+// ("0.5", "12 mm", "1.2cm", "36pt", "3 pc", "0.5 in"); it is kept in inches.
+#pragma once
+
+#include "mfc/CDataExchange.h"
+#include "mfc/CDialog.h"
+
+#include <string>
+
+class AViewOptDialog : public CDialog {
+public:
+    static constexpr UINT IDD = 10532;
+
+    explicit AViewOptDialog(CWnd* parent = nullptr);
+
+    CEdit m_depthEdit;
+    // Steps the depth; its range is as wide as the control holds (depths are not limited).
+    CSpinButtonCtrl m_depthSpin;
+    std::string m_name;   // display only
+    int m_visible = 0;
+    double m_depth = 0.0; // inches
+
+    // Whether the spin button changed the depth since the dialog started.
+    bool isDepthSpinChanged() const { return m_depthSpinChanged; }
+
+    // Reads a length typed in the depth field: a number, optionally followed by a unit symbol
+    // (in, mm, cm, pt, pc; inches without one). False when the text is not such a length.
+    static bool parseLength(const std::string& text, double& inches);
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    bool m_depthSpinChanged = false;
+};
