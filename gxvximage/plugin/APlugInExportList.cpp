@@ -3,6 +3,8 @@
 // read-only, and the host reads it until the closing row.
 #include "plugin/APlugInExportList.h"
 
+#include "image/AVXImage.h"
+
 #include "tools/APitchTestTool.h"
 
 namespace {
@@ -15,6 +17,8 @@ unsigned noDisplayId()
 
 const APlugInExportEntry kExportList[] = {
     {kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kExportObjectClass, 0x1000, "AVXImage", "AVXImageEditTool", &AVXImage::stcreateInstance,
+     &AVXImage::stgetDisplayNameID, &AVXImage::stgetDisplayIconID},
     {kExportTool, 0, "APitchTestTool", nullptr, &APitchTestTool::stcreateInstance, &noDisplayId, &noDisplayId},
     {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
 };

@@ -1,0 +1,180 @@
+// AVXImage: the 3D image, the document object that stands for one views package. To the host
+// it is a bitmap that moves, scales and draws like any other; in fact it is a sequence of
+// frames, one host bitmap per view of the package, of which the current frame is shown. The
+// frames come from the package's working copy (owned through an AViewsPackageWrapper), are
+// written back to it by storeImages, and always carry the image's own matrix.
+//
+// Operations return 1 for done and 0 for failed or refused; they show no messages (the
+// user-level callers word them). Long operations take an optional progress reporter: without
+// one there is no progress and no cancel, and a cancel counts as a failure.
+#pragma once
+
+#include "host/ABitmap.h"
+#include "host/AFilePath.h"
+#include "host/AObList.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class AProgressReporter;
+class AStringArray;
+class ATransparentBitmap;
+class AViewsPackageWrapper;
+
+namespace vx_doz {
+class ProductionJob;
+class VxImage;
+}  // namespace vx_doz
+
+class AVXImage : public ABitmap {
+public:
+    // Package types: none (not loaded), the library's plain package (frames may be inserted
+    // and removed), a package with depth (fixed frames, near and far depth).
+    enum PackageType : int { kPackageNone = 0, kPackagePlain = 1, kPackageWithDepth = 2 };
+
+    // An unloaded image; it cannot be rotated, skewed, turned into a path or retouched until
+    // a package is loaded or created.
+    AVXImage();
+    ~AVXImage() override;
+
+    AVXImage(const AVXImage&) = delete;
+    AVXImage& operator=(const AVXImage&) = delete;
+
+    // --- Class identity ---------------------------------------------------------------------
+    static const AString m_ClassName;
+    static const AString& stgetClassName() { return m_ClassName; }
+    static ARoot* stcreateInstance();
+    static unsigned stgetDisplayNameID();
+    static unsigned stgetDisplayIconID();
+    const AString& getClassName() const override { return m_ClassName; }
+    unsigned getDisplayNameID() const override { return stgetDisplayNameID(); }
+    unsigned getDisplayIconID() const override { return stgetDisplayIconID(); }
+    ARoot* createInstance() const override { return stcreateInstance(); }
+    int getVersion() const override;
+
+    // --- State ------------------------------------------------------------------------------
+    // Releases the frames and the package (with its working copy); the image is unloaded.
+    // The file path, current frame index, depth and the flags other than loaded stay.
+    void destroy();
+    bool isLoaded() const { return m_loaded != 0; }
+    // True while the frames differ from the working copy or the working copy from the package
+    // file.
+    bool isModified() const { return m_modified || m_packageUnsaved; }
+    void setModified() { m_modified = 1; }
+    void setApplyToAll(int on) { m_applyToAll = on ? 1 : 0; }
+    bool isApplyToAll() const { return m_applyToAll != 0; }
+    int getPackageType() const { return m_packageType; }
+    double getDepth() const { return m_depth; }
+    void setDepth(double depth) { m_depth = depth; }
+    // The .vxv path of the package; empty for a package never saved under a name.
+    AFilePath getFilePath() const { return m_filePath; }
+    // The folder that holds the .vxv file.
+    AFilePath getVXVFolder() const;
+    // Names the object after the file name of path without its extension.
+    void makeName(AFilePath path);
+    // "View Package (<name>)".
+    AString getInfoString() const;
+    // The near and far depth of a package with depth, in the sign convention of composite
+    // views (the library's values negated); the depth member for any other package.
+    double getNearDepth() const;
+    double getFarDepth() const;
+    // Appends the package's .vxv name and view file names as they were when it was loaded;
+    // 0 without appending when not loaded or never saved under a name.
+    int getFileNames(AStringArray& names) const;
+    // The bounding box grown by a quarter inch on every side.
+    AFRect getFinalBoundingBox() const;
+    // Pixel size of the interlaced image while a row-by-row interlace runs.
+    int getInterlaceWidth() const { return m_interlaceWidth; }
+    int getInterlaceHeight() const { return m_interlaceHeight; }
+
+    // --- Frames -----------------------------------------------------------------------------
+    int getNumberOfFrames() const { return m_frames.GetCount(); }
+    // The index of the current frame.
+    int getCurrentFrame() const { return m_currentFrameIndex; }
+    // Makes frame index current; out-of-range indices are ignored. Nothing is redrawn.
+    void setCurrentFrame(int index);
+    // The frame at index, or null when out of range.
+    const ABitmap* getFrame(int index) const;
+
+    // --- Making and saving the package ------------------------------------------------------
+    // Makes a new package from bitmaps, which must all be of one non-zero pixel size; a
+    // transparent first bitmap makes a package with masks. On success the image owns the
+    // bitmaps (they are its frames); on failure the caller keeps them, unchanged.
+    int create(const AObList& bitmaps, AProgressReporter* progress);
+    // Loads the package whose .vxv file is at path, filling base to base + span of the
+    // reporter. On failure an image that was loaded keeps its package and frames.
+    int load(AFilePath path, AProgressReporter* progress, int base, int span);
+    // Saves the package at its own path when anything changed.
+    int save(AProgressReporter* progress);
+    // Saves the package at path, which becomes the image's path and name.
+    int saveAs(AFilePath path, AProgressReporter* progress);
+    // Writes a copy of the package at path; the image keeps its own path and unsaved state.
+    int saveCopyAs(AFilePath path, AProgressReporter* progress);
+    // Brings the package on disk up to date and writes its job compound file to target.
+    int saveAsVXP(AFilePath& target, AProgressReporter* progress);
+    // Makes this image a copy of source (an AVXImage), with a working copy of its own.
+    int deepCopy(const ARoot& source) override;
+
+    // --- Drawing and transforms -------------------------------------------------------------
+    // Draws the current frame; 1 when hidden, 0 when there is nothing to draw.
+    int draw(ADevice* device, ADrawInfo* info) override;
+    void getShapeImage(unsigned short& large, unsigned short& small) const override;
+    // Each moves the image and keeps every frame (and mask) on the image's matrix; 1.
+    int move(double dx, double dy) override;
+    int scale(const AFPoint& origin, double sx, double sy) override;
+    int applyMatrix(const AQuickMatrix& matrix) override;
+    // The current frame's raster, which is what the host reads, writes and filters; null
+    // when there is none.
+    HTOBitmap* getFinalHTOBmp() const override;
+    // The bitmaps a raster operation acts on: the current frame, or with apply to all the
+    // current frame first and then the other frames in order. An unloaded image leaves list
+    // untouched.
+    void getBmpList(AObList& list) override;
+
+protected:
+    // Takes over wrapper (owned from here on, also on failure) and makes the frames from its
+    // views.
+    int load(AViewsPackageWrapper* wrapper, AProgressReporter* progress, int base, int span);
+    // Writes every frame into wrapper's working copy, row by row; 1 at once when nothing
+    // changed. The reporter, when given, runs over its whole 0 to 100.
+    int storeImages(AViewsPackageWrapper* wrapper, AProgressReporter* progress);
+    // A new frame read from view, rows streamed straight into it; null on failure or cancel.
+    ABitmap* createFrameFromView(vx_doz::VxImage* view, double dpi, AProgressReporter* progress,
+                                 int base, int span);
+    // Writes frame into view row by row; 1 on success.
+    int writeFrameToView(const ABitmap* frame, vx_doz::VxImage* view);
+    // Gives every frame and mask the image's matrix.
+    void updateFramesMatrices();
+
+    AViewsPackageWrapper* getWrapper() const { return m_wrapper; }
+    AObList& frames() { return m_frames; }
+
+private:
+    // Gives the image its own raster: the package's size at dpi, 24 bits a pixel.
+    int createOwnRaster(int width, int height, double dpi);
+    // Installs a loaded package and its frames (taken over) once everything has been read.
+    void adoptPackage(AViewsPackageWrapper* wrapper, std::vector<std::unique_ptr<ABitmap>>& frames);
+    // Deletes the frames and empties the list.
+    void deleteFrames();
+    // Checks, before anything is written, that every frame fits the views it goes to.
+    bool framesFitPackage(int format) const;
+
+    AViewsPackageWrapper* m_wrapper = nullptr;
+    int m_packageType = kPackageNone;
+    int m_packageUnsaved = 1;
+    AFilePath m_filePath;
+    int m_loaded = 0;
+    AObList m_frames{0, 10};
+    ABitmap* m_currentFrame = nullptr;
+    int m_currentFrameIndex = 0;
+    int m_modified = 1;
+    int m_applyToAll = 0;
+    double m_depth = 0.0;
+
+    // The row-by-row interlace state; the job and row buffer go with the image.
+    std::unique_ptr<vx_doz::ProductionJob> m_interlaceJob;
+    int m_interlaceWidth = 0;
+    int m_interlaceHeight = 0;
+    std::vector<uint8_t> m_interlaceRow;
+};

@@ -1,0 +1,208 @@
+// Moving pixels between a view of the package and a frame, one row at a time. Neither direction
+// holds more than a row of either side besides the frame itself, so a package of any size
+// loads and stores in the memory its frames take.
+//
+// View rows are 3 bytes a pixel (colour) or 4 (colour, then the mask byte); a frame keeps the
+// colour in its own raster and the mask byte in its mask bitmap.
+#include "image/AVXImage.h"
+
+#include "host/AProgressReporter.h"
+#include "host/ATransparentBitmap.h"
+
+#include "doz/VxImage.h"
+
+#include "pxrl/HTOBitmap.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Rows between two looks at the progress reporter.
+constexpr int kProgressRowStep = 20;
+
+// A mask that is missing lets everything show.
+constexpr uint8_t kOpaque = 255;
+
+HTORect rowRect(int width, int y)
+{
+    return HTORect{0, y, width, y + 1};
+}
+
+// Brackets pixel access to a raster for as long as it lives.
+class RasterAccess {
+public:
+    explicit RasterAccess(HTOBitmap* raster) : m_raster(raster)
+    {
+        if (m_raster)
+            m_raster->prepAccess();
+    }
+    ~RasterAccess()
+    {
+        if (m_raster)
+            m_raster->endAccess();
+    }
+    RasterAccess(const RasterAccess&) = delete;
+    RasterAccess& operator=(const RasterAccess&) = delete;
+
+private:
+    HTOBitmap* m_raster;
+};
+
+// Splits a 4-byte view row: the colour is packed into the first 3 × width bytes of row, the
+// mask bytes go to mask. Working forward is safe: pixel x's colour lands at or before where
+// it was read.
+void splitMaskedRow(uint8_t* row, uint8_t* mask, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const uint8_t* in = row + size_t(x) * 4;
+        uint8_t* out = row + size_t(x) * 3;
+        const uint8_t r = in[0], g = in[1], b = in[2];
+        mask[x] = in[3];
+        out[0] = r;
+        out[1] = g;
+        out[2] = b;
+    }
+}
+
+// Builds one view row from a frame row of any colour depth (1 byte grey, 3 or 4 bytes colour)
+// and, for masked views, the first byte of each mask pixel.
+void composeViewRow(const uint8_t* colour, int colourBytes, const uint8_t* mask, int maskBytes,
+                    bool withMask, int width, uint8_t* out)
+{
+    const int outBytes = withMask ? 4 : 3;
+    for (int x = 0; x < width; ++x) {
+        const uint8_t* in = colour + size_t(x) * size_t(colourBytes);
+        uint8_t* o = out + size_t(x) * size_t(outBytes);
+        if (colourBytes == 1) {
+            o[0] = o[1] = o[2] = in[0];
+        } else {
+            o[0] = in[0];
+            o[1] = in[1];
+            o[2] = in[2];
+        }
+        if (withMask)
+            o[3] = mask ? mask[size_t(x) * size_t(maskBytes)] : kOpaque;
+    }
+}
+
+}  // namespace
+
+ABitmap* AVXImage::createFrameFromView(vx_doz::VxImage* view, double dpi,
+                                       AProgressReporter* progress, int base, int span)
+{
+    if (!view)
+        return nullptr;
+    const int format = view->GetImageFormat();
+    if (format != vx_doz::kFormatRGB && format != vx_doz::kFormatRGBMask)
+        return nullptr;
+    const bool masked = format == vx_doz::kFormatRGBMask;
+    const int width = view->GetImageWidth();
+    const int height = view->GetImageHeight();
+
+    std::unique_ptr<ABitmap> frame(masked ? new ATransparentBitmap() : new ABitmap());
+    if (!frame->createBitmap(width, height, dpi, dpi, 24, 1, BI_COLOR, 0, nullptr))
+        return nullptr;
+    // The mask is made as the 8-bit mask it ends up as, so no colour copy of it is ever held.
+    std::unique_ptr<ABitmap> mask;
+    if (masked) {
+        mask = std::make_unique<ABitmap>();
+        if (!mask->createBitmap(width, height, dpi, dpi, 8, 1, BI_MASK, 0, nullptr))
+            return nullptr;
+    }
+
+    const size_t scanline = size_t(view->GetScanlineSize());
+    if (scanline != size_t(width) * (masked ? 4 : 3))
+        return nullptr;
+    std::vector<uint8_t> row(scanline);
+    std::vector<uint8_t> maskRow(masked ? size_t(width) : 0);
+
+    HTOBitmap* colourRaster = frame->getFinalHTOBmp();
+    HTOBitmap* maskRaster = mask ? mask->getFinalHTOBmp() : nullptr;
+    RasterAccess colourAccess(colourRaster);
+    RasterAccess maskAccess(maskRaster);
+    for (int y = 0; y < height; ++y) {
+        if (progress && y % kProgressRowStep == 0) {
+            if (progress->checkCancel())
+                return nullptr;
+            progress->setProgress(nullptr, int(unsigned(base) + unsigned(y) * unsigned(span) / unsigned(height)));
+        }
+        if (view->ReadScanline(row.data(), y) != vx_doz::kVxOk)
+            return nullptr;
+        if (masked) {
+            splitMaskedRow(row.data(), maskRow.data(), width);
+            if (maskRaster->setBits(rowRect(width, y), maskRow.data()) != HTO_OK)
+                return nullptr;
+        }
+        if (colourRaster->setBits(rowRect(width, y), row.data()) != HTO_OK)
+            return nullptr;
+    }
+
+    if (masked)
+        static_cast<ATransparentBitmap*>(frame.get())->setMaskBitmap(mask.release());
+    return frame.release();
+}
+
+int AVXImage::writeFrameToView(const ABitmap* frame, vx_doz::VxImage* view)
+{
+    if (!frame || !view)
+        return 0;
+    const int format = view->GetImageFormat();
+    if (format != vx_doz::kFormatRGB && format != vx_doz::kFormatRGBMask)
+        return 0;
+    const bool masked = format == vx_doz::kFormatRGBMask;
+
+    HTOBitmap* colour = frame->getFinalHTOBmp();
+    if (!colour)
+        return 0;
+    const int width = colour->width();
+    const int height = colour->height();
+    if (view->GetImageWidth() != width || view->GetImageHeight() != height)
+        return 0;
+    const size_t scanline = size_t(view->GetScanlineSize());
+    if (scanline != size_t(width) * (masked ? 4 : 3))
+        return 0;
+
+    // A masked view takes its mask bytes from the frame's mask; a transparent frame without
+    // one is opaque.
+    HTOBitmap* mask = nullptr;
+    if (masked) {
+        auto* transparent = dynamic_cast<const ATransparentBitmap*>(frame);
+        if (!transparent)
+            return 0;
+        if (const ABitmap* maskBitmap = transparent->getMaskBitmap()) {
+            mask = maskBitmap->getFinalHTOBmp();
+            if (mask && (mask->width() != width || mask->height() != height))
+                return 0;
+        }
+    }
+
+    const int colourBytes = colour->bytesPerPixel();
+    if (colourBytes != 1 && colourBytes != 3 && colourBytes != 4)
+        return 0;
+    const int maskBytes = mask ? mask->bytesPerPixel() : 0;
+    // A 24-bit frame going to a colour view is read straight into the view's row.
+    const bool direct = !masked && colourBytes == 3;
+    std::vector<uint8_t> out(scanline);
+    std::vector<uint8_t> colourRow(direct ? 0 : size_t(width) * size_t(colourBytes));
+    std::vector<uint8_t> maskRow(mask ? size_t(width) * size_t(maskBytes) : 0);
+
+    RasterAccess colourAccess(colour);
+    RasterAccess maskAccess(mask);
+    for (int y = 0; y < height; ++y) {
+        if (direct) {
+            if (colour->getBits(rowRect(width, y), out.data()) != HTO_OK)
+                return 0;
+        } else {
+            if (colour->getBits(rowRect(width, y), colourRow.data()) != HTO_OK)
+                return 0;
+            if (mask && mask->getBits(rowRect(width, y), maskRow.data()) != HTO_OK)
+                return 0;
+            composeViewRow(colourRow.data(), colourBytes, mask ? maskRow.data() : nullptr,
+                           maskBytes, masked, width, out.data());
+        }
+        if (view->WriteScanline(out.data(), y) != vx_doz::kVxOk)
+            return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,365 @@
+// Where a 3D image's package comes from and how it goes back to disk: made from bitmaps, loaded
+// from a .vxv file, copied from another image; frames stored into the working copy; the working
+// copy saved in place, under a new name or as a copy.
+//
+// A load or copy that fails leaves the image as it was; only a package that has been read
+// completely replaces the one the image holds.
+#include "image/AVXImage.h"
+
+#include "package/AViewsPackageWrapper.h"
+#include "ui/VxStringIds.h"
+
+#include "host/AProgressReporter.h"
+#include "host/ATransparentBitmap.h"
+
+#include "pxrl/HTOBitmap.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The resolution that makes the package print at its production width.
+double printDpi(int width, AViewsPackageWrapper& wrapper)
+{
+    const vx_doz::ProductionParams* params = wrapper.getProductionParams();
+    if (!params || !(params->GetWidthInches() > 0.0f))
+        return 0.0;
+    return double(unsigned(width)) / params->GetWidthInches();
+}
+
+bool isUsableDpi(double dpi)
+{
+    return std::isfinite(dpi) && dpi > 0.0;
+}
+
+// A bitmap that can become a frame: pixels of the given size, and for a masked package a
+// transparent bitmap whose mask (if any) matches.
+bool fitsAsFrame(const ARoot* entry, int width, int height, bool masked)
+{
+    auto* bitmap = dynamic_cast<const ABitmap*>(entry);
+    if (!bitmap || !bitmap->getFinalHTOBmp())
+        return false;
+    if (bitmap->getWidth() != width || bitmap->getHeight() != height)
+        return false;
+    if (!masked)
+        return true;
+    auto* transparent = dynamic_cast<const ATransparentBitmap*>(bitmap);
+    if (!transparent)
+        return false;
+    const ABitmap* mask = transparent->getMaskBitmap();
+    return !mask || (mask->getWidth() == width && mask->getHeight() == height);
+}
+
+}  // namespace
+
+int AVXImage::createOwnRaster(int width, int height, double dpi)
+{
+    return createBitmap(width, height, dpi, dpi, 24, 1, BI_COLOR, 0, nullptr);
+}
+
+bool AVXImage::framesFitPackage(int format) const
+{
+    const ABitmap* first = getFrame(0);
+    if (!first)
+        return true;
+    const bool masked = format == vx_doz::kFormatRGBMask;
+    for (ARoot* frame : m_frames)
+        if (!fitsAsFrame(frame, first->getWidth(), first->getHeight(), masked))
+            return false;
+    return true;
+}
+
+int AVXImage::create(const AObList& bitmaps, AProgressReporter* progress)
+{
+    // Everything that would make the package unusable is refused before anything changes.
+    auto* first = dynamic_cast<const ABitmap*>(bitmaps.GetHead());
+    if (!first)
+        return 0;
+    const int width = first->getWidth();
+    const int height = first->getHeight();
+    const bool masked = dynamic_cast<const ATransparentBitmap*>(first) != nullptr;
+    if (width <= 0 || height <= 0)
+        return 0;
+    for (ARoot* entry : bitmaps)
+        if (!fitsAsFrame(entry, width, height, masked))
+            return 0;
+
+    destroy();
+    m_wrapper = new AViewsPackageWrapper();
+    if (m_wrapper->createPackage(masked ? vx_doz::kFormatRGBMask : vx_doz::kFormatRGB) != 0) {
+        destroy();
+        return 0;
+    }
+    m_packageType = m_wrapper->getPackageType();
+    setObjectCaps(kCapEditPixels, 1);
+
+    const float widthInches = m_wrapper->getProductionParams()->GetWidthInches();
+    const double dpi = double(float(width) / widthInches);
+    if (!isUsableDpi(dpi) || !createOwnRaster(width, height, dpi) ||
+        m_wrapper->setSize(width, height) != 0) {
+        destroy();
+        return 0;
+    }
+
+    for (ARoot* entry : bitmaps) {
+        int index = 0;
+        if (!m_wrapper->createImage(&index)) {
+            // The bitmaps are not ours yet: take them out before the frames are deleted.
+            m_frames.RemoveAll();
+            destroy();
+            return 0;
+        }
+        m_frames.AddTail(entry);
+    }
+
+    m_loaded = 1;
+    setCurrentFrame(0);
+    m_applyToAll = 0;
+    // Every frame goes to the new views, whatever the image held before.
+    m_modified = 1;
+    if (!storeImages(m_wrapper, progress)) {
+        m_frames.RemoveAll();
+        destroy();
+        return 0;
+    }
+    updateFramesMatrices();
+    return 1;
+}
+
+int AVXImage::load(AFilePath path, AProgressReporter* progress, int base, int span)
+{
+    auto wrapper = std::make_unique<AViewsPackageWrapper>();
+    if (wrapper->loadPackage(path.str(), progress, base, span / 10) != 0)
+        return 0;
+    return load(wrapper.release(), progress, base + span / 10, span * 9 / 10);
+}
+
+int AVXImage::load(AViewsPackageWrapper* wrapper, AProgressReporter* progress, int base, int span)
+{
+    std::unique_ptr<AViewsPackageWrapper> owned(wrapper);
+    if (!owned)
+        return 0;
+    if (progress)
+        progress->setPrefix(vxres::kLoadingViewPackage);
+
+    const int width = owned->getImageWidth();
+    const int height = owned->getImageHeight();
+    const double dpi = printDpi(width, *owned);
+    if (!isUsableDpi(dpi) || HTOBitmap::checkSize(width, height, BI_COLOR, 24) != HTO_OK)
+        return 0;
+
+    const int n = owned->getNumberOfViews();
+    if (progress) {
+        if (progress->checkCancel())
+            return 0;
+        progress->setProgress(nullptr, base);
+    }
+
+    std::vector<std::unique_ptr<ABitmap>> frames;
+    for (int i = 0; i < n; ++i) {
+        vx_doz::VxImage* view = owned->getImage(i);
+        if (!view)
+            return 0;
+        // Every frame must have the package's size: a view of another size would make frames
+        // that no longer line up and cannot be written back.
+        std::unique_ptr<ABitmap> frame;
+        if (view->GetImageWidth() == width && view->GetImageHeight() == height)
+            frame.reset(createFrameFromView(view, dpi, progress,
+                                            int(unsigned(base) + unsigned(i) * unsigned(span) / unsigned(n)),
+                                            int(unsigned(span) / unsigned(n))));
+        view->Close();
+        if (!frame)
+            return 0;
+        frames.push_back(std::move(frame));
+        if (progress) {
+            if (progress->checkCancel())
+                return 0;
+            progress->setProgress(nullptr, int(unsigned(base) + unsigned(i + 1) * unsigned(span) / unsigned(n)));
+        }
+    }
+
+    // Only now does the image let go of what it held.
+    if (!createOwnRaster(width, height, dpi))
+        return 0;
+    adoptPackage(owned.release(), frames);
+    return 1;
+}
+
+void AVXImage::adoptPackage(AViewsPackageWrapper* wrapper,
+                            std::vector<std::unique_ptr<ABitmap>>& frames)
+{
+    destroy();
+    m_wrapper = wrapper;
+    for (auto& frame : frames)
+        m_frames.AddTail(frame.release());
+    frames.clear();
+
+    m_packageType = m_wrapper->getPackageType();
+    // A package with depth keeps its pixels as the composition made them.
+    setObjectCaps(kCapEditPixels, m_packageType == kPackageWithDepth ? 0 : 1);
+    m_filePath = AFilePath(m_wrapper->getDocumentPath());
+    makeName(m_filePath);
+    m_loaded = 1;
+    m_modified = 0;
+    m_packageUnsaved = 0;
+    setCurrentFrame(0);
+    m_applyToAll = 0;
+    updateFramesMatrices();
+}
+
+int AVXImage::storeImages(AViewsPackageWrapper* wrapper, AProgressReporter* progress)
+{
+    if (!m_modified)
+        return 1;
+    if (!wrapper || !wrapper->getPackage())
+        return 0;
+    const int format = wrapper->getPackage()->GetImageFormat();
+    // Every frame is checked before the first view is touched, so a frame that cannot be
+    // written never leaves the working copy half rewritten.
+    if (!framesFitPackage(format))
+        return 0;
+
+    // The frames' size is the package's size; it differs from the image's own raster only
+    // after every frame has been resized, and then the image follows them.
+    int width = getWidth();
+    int height = getHeight();
+    if (const ABitmap* first = getFrame(0)) {
+        if (first->getWidth() != width || first->getHeight() != height) {
+            if (!createBitmap(first->getWidth(), first->getHeight(), first->getXDPI(),
+                              first->getYDPI(), 24, 1, BI_COLOR, 0, nullptr))
+                return 0;
+            width = getWidth();
+            height = getHeight();
+        }
+    }
+    if (wrapper->getImageWidth() != width || wrapper->getImageHeight() != height)
+        if (wrapper->resizePackage(width, height) != 0)
+            return 0;
+
+    const int n = m_frames.GetCount();
+    int views = wrapper->getNumberOfViews();
+    if (n != views) {
+        if (wrapper->getPackageType() != vx_doz::kPackagePlain)
+            return 0;
+        for (; views > n; --views)
+            if (wrapper->deleteImage(views - 1) != 0)
+                return 0;
+        for (int index = 0; views < n; ++views)
+            if (!wrapper->createImage(&index))
+                return 0;
+    }
+
+    for (int i = 0; i < n; ++i) {
+        vx_doz::VxImage* view = wrapper->getImage(i);
+        if (!view)
+            return 0;
+        const int written = writeFrameToView(getFrame(i), view);
+        // A view is replaced only when Close finds it complete; otherwise it keeps its old
+        // pixels.
+        const bool closed = view->Close() == vx_doz::kVxOk;
+        if (!written || !closed)
+            return 0;
+        if (progress) {
+            if (progress->checkCancel())
+                return 0;
+            progress->setProgress(nullptr, (i + 1) * 100 / n);
+        }
+    }
+
+    m_modified = 0;
+    m_packageUnsaved = 1;
+    return 1;
+}
+
+int AVXImage::save(AProgressReporter* progress)
+{
+    if (!isLoaded())
+        return 0;
+    if (!m_modified && !m_packageUnsaved)
+        return 1;
+    std::unique_ptr<AProgressReporter> own;
+    if (!progress) {
+        own = std::make_unique<AProgressReporter>(1, 1, vxres::kExporting);
+        progress = own.get();
+    }
+    if (!storeImages(m_wrapper, progress))
+        return 0;
+    if (m_wrapper->savePackage() != 0)
+        return 0;
+    m_packageUnsaved = 0;
+    return 1;
+}
+
+int AVXImage::saveAs(AFilePath path, AProgressReporter* progress)
+{
+    if (path == m_filePath)
+        return save(progress);
+    if (!isLoaded() || !storeImages(m_wrapper, progress))
+        return 0;
+    if (m_wrapper->savePackageAs(path.str()) != 0)
+        return 0;
+    m_filePath = path;
+    makeName(m_filePath);
+    m_packageUnsaved = 0;
+    return 1;
+}
+
+int AVXImage::saveCopyAs(AFilePath path, AProgressReporter* progress)
+{
+    if (!isLoaded() || !storeImages(m_wrapper, progress))
+        return 0;
+    return m_wrapper->savePackageCopyAs(path.str()) == 0 ? 1 : 0;
+}
+
+int AVXImage::saveAsVXP(AFilePath& target, AProgressReporter* progress)
+{
+    if (!isLoaded() || !storeImages(m_wrapper, progress))
+        return 0;
+    if (m_wrapper->savePackage() != 0)
+        return 0;
+    return m_wrapper->createJobFile(target);
+}
+
+int AVXImage::deepCopy(const ARoot& source)
+{
+    auto* other = dynamic_cast<const AVXImage*>(&source);
+    if (!other || other == this)
+        return 0;
+    if (!ABitmap::deepCopy(source))
+        return 0;
+    destroy();
+    if (!other->isLoaded())
+        return 1;
+
+    auto wrapper = std::make_unique<AViewsPackageWrapper>();
+    if (wrapper->copyFrom(*other->m_wrapper) != 0)
+        return 0;
+    // The copy prints like the original, even with settings not yet saved to disk.
+    if (vx_doz::ProductionParams* params = wrapper->getProductionParams())
+        if (const vx_doz::ProductionParams* from = other->m_wrapper->getProductionParams())
+            *params = *from;
+
+    std::vector<std::unique_ptr<ABitmap>> frames;
+    for (ARoot* entry : other->m_frames) {
+        std::unique_ptr<ABitmap> copy(static_cast<const ABitmap*>(entry)->deepDuplicate());
+        if (!copy)
+            return 0;
+        frames.push_back(std::move(copy));
+    }
+
+    m_wrapper = wrapper.release();
+    m_packageType = other->m_packageType;
+    m_packageUnsaved = other->m_packageUnsaved;
+    m_filePath = other->m_filePath;
+    m_loaded = other->m_loaded;
+    for (auto& frame : frames)
+        m_frames.AddTail(frame.release());
+    m_modified = other->m_modified;
+    setCurrentFrame(other->m_currentFrameIndex);
+    m_applyToAll = other->m_applyToAll;
+    m_depth = other->m_depth;
+    setName(other->getName());
+    return 1;
+}
