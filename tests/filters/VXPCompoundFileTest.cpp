@@ -3,6 +3,8 @@
 // standard compound-file header, and the progress the user sees.
 #include "VXPCompoundFileTestSupport.h"
 
+#include "doz/ViewsPackage.h"
+
 using namespace jobtest;
 
 namespace {
@@ -55,7 +57,8 @@ TEST(VXPCompoundFile, EveryFileOfAPackageReadsBackByteForByte)
         names.push_back(files[i].first);
     }
     const std::vector<std::string> before = folder.listing();
-    const fs::path job = folder.path().parent_path() / (folder.path().filename().string() + ".vxp");
+    TempFolder jobFolder;
+    const fs::path job = jobFolder.path() / "flower.vxp";
 
     ASSERT_EQ(writeJob(folder, names, job), 1) << getLastVXPCompoundFileError();
     EXPECT_STREQ(getLastVXPCompoundFileError(), "");
@@ -79,7 +82,45 @@ TEST(VXPCompoundFile, EveryFileOfAPackageReadsBackByteForByte)
     EXPECT_EQ(folder.listing(), before);
     for (std::size_t i = 0; i < files.size(); ++i)
         EXPECT_TRUE(folder.read(files[i].first) == pattern(files[i].second, static_cast<unsigned>(i)));
-    fs::remove(job);
+}
+
+TEST(VXPCompoundFile, RealPackageOfSeveralViews)
+{
+    TempFolder folder;
+    vx_doz::ViewsPackage package;
+    ASSERT_EQ(package.Create(folder.str(), "tulips", vx_doz::kFormatRGB), 0) << package.GetLastErrorText();
+    ASSERT_EQ(package.SetSize(300, 40), 0) << package.GetLastErrorText();
+    for (int view = 0; view < 5; ++view) {
+        int index = -1;
+        vx_doz::VxImage* image = package.CreateImage(&index);
+        ASSERT_NE(image, nullptr) << package.GetLastErrorText();
+        const std::string row = pattern(static_cast<std::size_t>(image->GetScanlineSize()), 11u * view);
+        for (int y = 0; y < image->GetImageHeight(); ++y)
+            ASSERT_EQ(image->WriteScanline(row.data(), y), 0);
+        ASSERT_EQ(image->Close(), 0);
+    }
+    // The package's own order: its manifest, then the views.
+    std::vector<std::string> names{package.GetPackageVXVFileName()};
+    for (int view = 0; view < package.GetNumberOfViews(); ++view)
+        names.push_back(package.GetImageFileName(view));
+    TempFolder jobFolder;
+    const fs::path job = jobFolder.path() / "tulips.vxp";
+    AFilePath jobPath(job.string());
+
+    ASSERT_EQ(createVXPCompoundFile(AFilePath(package.GetPackagePath()), stringArray(names), jobPath), 1)
+        << getLastVXPCompoundFileError();
+
+    JobReader reader(job);
+    ASSERT_TRUE(reader.isOpen());
+    EXPECT_EQ(sorted(reader.rootNames()), expectedRoot(6));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::ifstream in(fs::path(package.GetPackagePath()) / names[i], std::ios::binary);
+        const std::string content(std::istreambuf_iterator<char>(in), {});
+        EXPECT_GT(content.size(), 0u);
+        const std::string element = "File #" + std::to_string(i);
+        EXPECT_TRUE(reader.stream(element, element) == le32(static_cast<std::uint32_t>(content.size())) + content)
+            << names[i];
+    }
 }
 
 TEST(VXPCompoundFile, NamesOfEveryLengthAndManyFiles)
