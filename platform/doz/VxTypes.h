@@ -11,7 +11,7 @@ constexpr VxStatus kVxOk = 0;
 constexpr VxStatus kVxFailed = 1;
 
 // Pixel layout of a package's views.
-enum ImageFormat {
+enum ImageFormat : int {
   kFormatRGB = 1,     // 3 bytes a pixel: R, G, B
   kFormatRGBMask = 2  // 4 bytes a pixel: R, G, B, then the mask byte
 };
@@ -19,7 +19,7 @@ enum ImageFormat {
 // What a package may do: a plain package gains and loses views at will; a package with
 // depth (made by flattening a composition) has a fixed size and view count, plus the
 // near and far depth of its scene.
-enum PackageType {
+enum PackageType : int {
   kPackagePlain = 1,
   kPackageWithDepth = 2
 };
