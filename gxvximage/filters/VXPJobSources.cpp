@@ -29,21 +29,25 @@ bool VXPJobSources::collect(const AFilePath& folder, const AStringArray& names, 
     m_error.clear();
     m_jobIsSource = false;
 
+    // Looked at for every name before anything else, refused names included, so that a refusal
+    // never removes a file that the caller listed and that sits at the job path.
+    const std::string job = jobPath.GetFullPath().getNativePath();
+    std::error_code ec;
+    for (const AString& name : names) {
+        if (name.IsEmpty())
+            continue;
+        const AFilePath asGiven(name);
+        if (fs::equivalent((folder + name.c_str()).getNativePath(), job, ec) ||
+            (asGiven.isAbsolute() && fs::equivalent(asGiven.getNativePath(), job, ec))) {
+            m_jobIsSource = true;
+            return fail("the job file would replace its own source \"" + name.str() + "\"");
+        }
+    }
+
     for (const AString& name : names) {
         if (!staysInsideFolder(name.str()))
             return fail("the file name \"" + name.str() + "\" leaves the package folder");
         m_files.push_back({name, folder + name.c_str(), 0});
-    }
-
-    // Looked at for every file before any other check, so that a refusal for another reason
-    // never removes a source that happens to sit at the job path.
-    const std::string job = jobPath.GetFullPath().getNativePath();
-    std::error_code ec;
-    for (const VXPJobSource& file : m_files) {
-        if (fs::equivalent(file.path.getNativePath(), job, ec)) {
-            m_jobIsSource = true;
-            return fail("the job file would replace its own source \"" + file.name.str() + "\"");
-        }
     }
 
     for (VXPJobSource& file : m_files) {

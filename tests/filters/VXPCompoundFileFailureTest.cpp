@@ -158,9 +158,15 @@ TEST_F(JobFileFailure, JobPathThatIsASourceIsLeftAlone)
     EXPECT_FALSE(fs::exists(job()));
     expectNothingChanged();
 
-    // Also when an earlier name is refused for another reason first.
-    EXPECT_EQ(createVXPCompoundFile(AFilePath(m_folder.str()), stringArray({"missing", "v2.tif"}), target), 0);
-    expectNothingChanged();
+    // Also when another name is refused first, for whatever reason.
+    const std::string climbing = "../" + m_folder.path().filename().string() + "/v2.tif";
+    for (const std::vector<std::string>& names :
+         {std::vector<std::string>{"missing", "v2.tif"}, std::vector<std::string>{"../elsewhere", "v2.tif"},
+          std::vector<std::string>{climbing}, std::vector<std::string>{target.str()}}) {
+        SCOPED_TRACE(names.front());
+        EXPECT_EQ(createVXPCompoundFile(AFilePath(m_folder.str()), stringArray(names), target), 0);
+        expectNothingChanged();
+    }
 }
 
 TEST_F(JobFileFailure, EveryStorageCallThatFailsLeavesNoJobFile)
