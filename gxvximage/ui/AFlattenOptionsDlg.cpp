@@ -4,7 +4,7 @@
 
 AFlattenOptionsDlg::AFlattenOptionsDlg(CWnd* parent) : CDialog(IDD, parent)
 {
-    onEditChange(1002, [this] { ANameGate::onNameEdited(*this, 1002, m_packageName, m_okButton); });
+    onEditChange(1002, [this] { ANameGate::onNameEdited(*this, 1002, m_okButton); });
 }
 
 BOOL AFlattenOptionsDlg::OnInitDialog()

@@ -4,7 +4,7 @@
 
 AMotionViewOptionsDlg::AMotionViewOptionsDlg(CWnd* parent) : CDialog(IDD, parent)
 {
-    onEditChange(1002, [this] { ANameGate::onNameEdited(*this, 1002, m_viewName, m_okButton); });
+    onEditChange(1002, [this] { ANameGate::onNameEdited(*this, 1002, m_okButton); });
 }
 
 BOOL AMotionViewOptionsDlg::OnInitDialog()

@@ -5,12 +5,9 @@
 AVXPitchTestDlg::AVXPitchTestDlg(CWnd* parent) : CDialog(IDD, parent)
 {
     onCommand(1001, [this] { onBrowse(); });
-    // Typing the name reads only the name: the numbers are checked on OK, not on every keystroke
-    // of the name.
-    onEditChange(1081, [this] {
-        GetDlgItemText(1081, m_outputFileName);
-        applyOkRule();
-    });
+    // Typing the name only looks at the name: the numbers are checked on OK, not on every
+    // keystroke of the name.
+    onEditChange(1081, [this] { applyOkRule(); });
     onEditChange(1080, [this] { m_printerDpiChanged = true; });
     onKillFocus(1080, [this] { onPrinterDpiLeft(); });
 }

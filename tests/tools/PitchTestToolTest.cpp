@@ -1,0 +1,296 @@
+// The Pitch Test tool end to end with a scripted user: the settings it offers and remembers, the
+// print the library writes from them, the questions it asks and what it hands to the merge
+// placement.
+#include "tools/APitchTestTool.h"
+
+#include "host/AArchive.h"
+#include "host/AByteStream.h"
+#include "host/AClassRegistry.h"
+#include "host/ADocView.h"
+#include "host/ADocument.h"
+#include "host/AFile.h"
+#include "host/AImportFilter.h"
+#include "host/AObject.h"
+#include "mfc/AfxMessageLog.h"
+#include "mfc/CDialog.h"
+#include "mfc/CScriptedResponder.h"
+
+#include <gmock/gmock.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+namespace {
+
+constexpr UINT kSettingsDialog = 10512;
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir()
+    {
+        static std::atomic<unsigned> counter{0};
+        m_path = fs::temp_directory_path() /
+                 ("gxv_pitchtool_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        fs::create_directories(m_path);
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    std::string file(const char* name) const { return (m_path / name).string(); }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+// Places *.tif files as a 2 x 1 inch box, so the tool has something to hand to the placement.
+class BoxTiffFilter : public AImportFilter {
+public:
+    BoxTiffFilter() { setDescription("Test TIFF boxes\n*.tif"); }
+    static ARoot* make() { return new BoxTiffFilter(); }
+    const AString& getClassName() const override
+    {
+        static const AString name("PitchToolTestTiffFilter");
+        return name;
+    }
+    ARoot* createInstance() const override { return new BoxTiffFilter(); }
+    AFRect getBoundingBox(AFile* file, ADocument*) override
+    {
+        return file && file->GetLength() > 0 ? AFRect(0, 0, 2, 1) : AFRect();
+    }
+};
+
+float tiffXResolution(const std::string& path)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return -1;
+    float dpi = -1;
+    TIFFGetField(tif, TIFFTAG_XRESOLUTION, &dpi);
+    TIFFClose(tif);
+    return dpi;
+}
+
+class PitchTestToolTest : public ::testing::Test {
+protected:
+    void SetUp() override { AfxMessageLog::instance().clear(); }
+
+    // Small, quick prints: two strips half an inch wide.
+    APitchTestTool::Settings smallPrint(const std::string& path) const
+    {
+        APitchTestTool::Settings s;
+        s.outputFile = AFilePath(path);
+        s.stripCount = 2;
+        s.stripWidth = 0.5;
+        s.stripHeight = 0.25;
+        return s;
+    }
+
+    TempDir dir;
+    CScriptedResponder user;
+    AfxResponderScope scope{user};
+};
+
+}  // namespace
+
+TEST_F(PitchTestToolTest, IdentifiesItselfToTheHost)
+{
+    std::unique_ptr<ARoot> made(APitchTestTool::stcreateInstance());
+    auto* tool = dynamic_cast<APitchTestTool*>(made.get());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->getClassName(), "APitchTestTool");
+    EXPECT_EQ(&tool->getClassName(), &APitchTestTool::stgetClassName());
+    EXPECT_EQ(tool->getVersion(), 60);
+    EXPECT_EQ(tool->getToolName(), "Pitch Test...");
+    EXPECT_EQ(tool->getCommandID(), 52148u);
+    EXPECT_EQ(tool->getBitmapID(), 5394u);
+    EXPECT_TRUE(tool->isPersistent());
+    EXPECT_EQ(tool->getDisplayNameID(), 0u);
+}
+
+TEST_F(PitchTestToolTest, OffersDefaultsRendersAtTheTiffDpiAndRemembersThePrinterDpi)
+{
+    APitchTestTool tool;
+    const AFilePath defaultFile = APitchTestTool::defaultOutputFile();
+    EXPECT_EQ(defaultFile.getFileName(), "pitchtest.tif");
+    EXPECT_EQ(tool.settings().outputFile, defaultFile);
+
+    const std::string out = dir.file("pitch.tif");
+    user.addDialog(kSettingsDialog, DialogScript().then([&](CDialog& d) {
+        EXPECT_EQ(d.control(1081)->text, defaultFile.str());
+        EXPECT_EQ(d.control(1080)->text, "600");
+        EXPECT_EQ(d.control(1051)->text, "600");
+        EXPECT_EQ(d.control(1092)->text, "14.95");
+        EXPECT_EQ(d.control(1094)->text, "0.01");
+        EXPECT_EQ(d.control(1095)->text, "11");
+        EXPECT_EQ(d.control(1096)->text, "48");
+        EXPECT_EQ(d.control(1097)->text, "1");
+        EXPECT_EQ(d.control(1093)->check, BST_UNCHECKED);
+        EXPECT_EQ(d.control(10988)->check, BST_UNCHECKED);
+    }).type(1081, out).type(1080, "720").focus(1051).type(1051, "1440")
+      .type(1095, "2").type(1096, "0.5").type(1097, "0.25").check(10988, true).ok());
+    user.answerMessage("import", IDNO);
+
+    EXPECT_EQ(tool.onToolStart(), 1);
+    EXPECT_TRUE(tool.hasEnded());
+    const auto shown = AfxMessageLog::instance().messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Do you want to import pitch test image?");
+    EXPECT_EQ(shown[0].type, MB_YESNO | MB_ICONQUESTION);
+    // Answering No leaves the print where it was written.
+    EXPECT_FLOAT_EQ(tiffXResolution(out), 1440.0f);
+    EXPECT_FALSE(tool.hasHandles());
+
+    const APitchTestTool::Settings& s = tool.settings();
+    EXPECT_EQ(s.outputFile.str(), out);
+    EXPECT_DOUBLE_EQ(s.printerDpi, 720);
+    EXPECT_EQ(s.stripCount, 2);
+    EXPECT_DOUBLE_EQ(s.stripWidth, 0.5);
+    EXPECT_DOUBLE_EQ(s.stripHeight, 0.25);
+    EXPECT_EQ(s.rleCompress, 1);
+    EXPECT_EQ(s.midLinesOnly, 0);
+
+    // Next time both fields offer the printer DPI; Cancel changes nothing and writes nothing.
+    fs::remove(out);
+    APitchTestTool::Settings before = tool.settings();
+    user.addDialog(kSettingsDialog, DialogScript().then([](CDialog& d) {
+        EXPECT_EQ(d.control(1080)->text, "720");
+        EXPECT_EQ(d.control(1051)->text, "720");
+        EXPECT_EQ(d.control(10988)->check, BST_CHECKED);
+    }).type(1095, "5").cancel());
+    EXPECT_EQ(tool.onToolStart(), 1);
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(tool.settings().stripCount, before.stripCount);
+    EXPECT_EQ(AfxMessageLog::instance().size(), 1u);
+    EXPECT_EQ(user.unusedScripts(), 0u);
+}
+
+TEST_F(PitchTestToolTest, AFailedPrintIsReportedAndItsSettingsKept)
+{
+    struct Case {
+        const char* why;
+        std::string path;
+        const char* strips;
+    };
+    const Case cases[] = {
+        {"missing folder", dir.file("no/such/folder/pitch.tif"), "2"},
+        {"unmapped drive", "q:\\pitch.tif", "2"},
+        {"no strips", dir.file("none.tif"), "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        AfxMessageLog::instance().clear();
+        APitchTestTool tool;
+        tool.setSettings(smallPrint(dir.file("unused.tif")));
+        user.addDialog(kSettingsDialog, DialogScript().type(1081, c.path).type(1095, c.strips).ok());
+        EXPECT_EQ(tool.onToolStart(), 1);
+        EXPECT_TRUE(tool.hasEnded());
+        const auto shown = AfxMessageLog::instance().messages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "Failed to create pitch test image");
+        EXPECT_EQ(shown[0].type, MB_ICONSTOP);
+        EXPECT_EQ(tool.settings().outputFile.str(), c.path);
+        EXPECT_EQ(tool.settings().stripCount, std::stoi(c.strips));
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST_F(PitchTestToolTest, ImportHandsTheWrittenFileToThePlacement)
+{
+    // Without a filter for the file there is nothing to place: 0, and the tool is left running.
+    {
+        APitchTestTool tool;
+        tool.setSettings(smallPrint(dir.file("pitch.tiff")));
+        user.addDialog(kSettingsDialog, DialogScript().ok());
+        user.answerMessage("import", IDYES);
+        EXPECT_EQ(tool.onToolStart(), 0);
+        EXPECT_FALSE(tool.hasEnded());
+        EXPECT_TRUE(fs::exists(dir.file("pitch.tiff")));
+    }
+
+    AClassRegistry::registerClass("PitchToolTestTiffFilter", &BoxTiffFilter::make, kExportImportFilter);
+    ADocument document;
+    ADocView view(&document);
+    view.getScreenInfo().setOrigin(AFPoint(3, 4));
+    ADocView::SetActiveView(&view);
+
+    APitchTestTool tool;
+    tool.setSettings(smallPrint(dir.file("pitch.tif")));
+    user.addDialog(kSettingsDialog, DialogScript().ok());
+    user.answerMessage("import", IDYES);
+    EXPECT_EQ(tool.onToolStart(), 1);
+    EXPECT_FALSE(tool.hasEnded());
+    EXPECT_TRUE(tool.hasHandles());
+    EXPECT_EQ(tool.getFilePath().str(), dir.file("pitch.tif"));
+    EXPECT_EQ(tool.getFilterIndex(), AMergeTool::kFilterByName);
+    EXPECT_TRUE(tool.hasKnownSize());
+    EXPECT_DOUBLE_EQ(tool.getKnownWidth(), 2);
+    EXPECT_DOUBLE_EQ(tool.getKnownHeight(), 1);
+    EXPECT_EQ(ATool::m_LastMouseLoc, AFPoint(3, 4));
+
+    ADocView::SetActiveView(nullptr);
+    AMergeTool::releaseFilters();
+    AClassRegistry::unregisterClass("PitchToolTestTiffFilter");
+}
+
+TEST_F(PitchTestToolTest, SettingsRoundTripWithThePrinterDpiSeventh)
+{
+    APitchTestTool written;
+    APitchTestTool::Settings s;
+    s.outputFile = AFilePath("C:\\prints\\lens 75.tif");
+    s.printerDpi = 2400.5;
+    s.firstLpi = 74.5;
+    s.lpiIncrement = 0.05;
+    s.stripCount = 21;
+    s.stripWidth = 24;
+    s.stripHeight = 0.75;
+    s.midLinesOnly = 1;
+    s.rleCompress = 1;
+    written.setSettings(s);
+
+    AByteStream stream;
+    {
+        AArchive ar(stream, AArchive::store);
+        ASSERT_EQ(written.arcaSerialize(ar), 1);
+        ASSERT_EQ(ar.close(), 1);
+    }
+    // Tag 7 (0xA3, then 7 as int32) is followed by the printer DPI.
+    std::vector<uint8_t> tag7 = {0xA3, 7, 0, 0, 0};
+    const uint8_t* dpiBytes = reinterpret_cast<const uint8_t*>(&s.printerDpi);
+    tag7.insert(tag7.end(), dpiBytes, dpiBytes + sizeof(double));
+    const auto& bytes = stream.bytes();
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), tag7.begin(), tag7.end()), bytes.end());
+
+    APitchTestTool read;
+    AByteStream in(bytes);
+    AArchive ar(in, AArchive::load);
+    ASSERT_EQ(read.arcaSerialize(ar), 1);
+    const APitchTestTool::Settings& r = read.settings();
+    EXPECT_EQ(r.outputFile.str(), s.outputFile.str());
+    EXPECT_EQ(r.printerDpi, s.printerDpi);
+    EXPECT_EQ(r.firstLpi, s.firstLpi);
+    EXPECT_EQ(r.lpiIncrement, s.lpiIncrement);
+    EXPECT_EQ(r.stripCount, s.stripCount);
+    EXPECT_EQ(r.stripWidth, s.stripWidth);
+    EXPECT_EQ(r.stripHeight, s.stripHeight);
+    EXPECT_EQ(r.midLinesOnly, s.midLinesOnly);
+    EXPECT_EQ(r.rleCompress, s.rleCompress);
+
+    // A truncated record takes nothing.
+    APitchTestTool damaged;
+    AByteStream cut(bytes.data(), bytes.size() - 6);
+    AArchive cutAr(cut, AArchive::load);
+    EXPECT_EQ(damaged.arcaSerialize(cutAr), 0);
+    EXPECT_EQ(damaged.settings().printerDpi, 600.0);
+    EXPECT_EQ(damaged.settings().stripCount, 11);
+}

@@ -1,0 +1,235 @@
+// The option dialogs played by a scripted user: what they show, what they refuse with which
+// message, which controls the placement enables, and how "Remove All" ends them.
+#include "ui/ABlendOptionsDlg.h"
+#include "ui/AFlattenOptionsDlg.h"
+#include "ui/AInsertFramesDlg.h"
+#include "ui/AMotionViewOptionsDlg.h"
+#include "ui/AResizeOptionsDlg.h"
+#include "ui/AViewOptDialog.h"
+
+#include "mfc/AfxMessageLog.h"
+#include "mfc/CScriptedResponder.h"
+
+#include <gmock/gmock.h>
+
+#include <climits>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+class OptionDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override { AfxMessageLog::instance().clear(); }
+    std::vector<std::string> shown() const { return AfxMessageLog::instance().texts(); }
+
+    CScriptedResponder user;
+    AfxResponderScope scope{user};
+};
+
+bool enabled(CDialog& d, int id) { return d.control(id) && d.control(id)->enabled; }
+
+}  // namespace
+
+TEST_F(OptionDialogsTest, RenderSettingsRefuseViewCountsOutsideOneToHundred)
+{
+    struct Case {
+        const char* views;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"0", false}, Case{"101", false}, Case{"1", true}, Case{"100", true}}) {
+        SCOPED_TRACE(c.views);
+        AfxMessageLog::instance().clear();
+        AFlattenOptionsDlg dlg;
+        // The caller has not set the count: typing the name must not complain about it.
+        user.addDialog(AFlattenOptionsDlg::IDD, DialogScript().type(1002, "Flat").then([](CDialog&) {
+            EXPECT_EQ(AfxMessageLog::instance().size(), 0u);
+        }).type(1051, c.views).ok());
+        if (!c.accepted)
+            user.addDialog(AFlattenOptionsDlg::IDD, DialogScript().type(1051, "7").ok());
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        if (c.accepted) {
+            EXPECT_TRUE(shown().empty());
+            EXPECT_EQ(dlg.m_numberOfViews, std::stoi(c.views));
+        } else {
+            EXPECT_THAT(shown(), ElementsAre("Please enter an integer between 1 and 100."));
+            EXPECT_EQ(dlg.m_numberOfViews, 7);
+        }
+        EXPECT_EQ(dlg.m_packageName, "Flat");
+    }
+    EXPECT_EQ(user.unusedScripts(), 0u);
+}
+
+TEST_F(OptionDialogsTest, SettingsDialogsShowTheirDefaultsAndGateOkOnTheName)
+{
+    AMotionViewOptionsDlg motion;
+    user.addDialog("Motion View Settings", DialogScript().then([](CDialog& d) {
+        EXPECT_TRUE(d.isCentered());
+        EXPECT_EQ(d.control(1004)->text, "300");
+        EXPECT_EQ(d.control(1003)->text, "20");
+        EXPECT_EQ(d.control(1159)->text, "18");
+        EXPECT_EQ(d.control(1039)->check, BST_CHECKED);
+        EXPECT_FALSE(enabled(d, IDOK)); // no name yet
+        d.userType(1002, "Walk");
+        EXPECT_TRUE(enabled(d, IDOK));
+        d.userType(1002, "");
+        EXPECT_FALSE(enabled(d, IDOK)); // at once, not only on OK
+    }).type(1002, "Walk cycle").type(1004, "720").type(1003, "40.5").type(1159, "24").click(1027).ok());
+    EXPECT_EQ(motion.DoModal(), IDOK);
+    EXPECT_EQ(motion.m_viewName, "Walk cycle");
+    EXPECT_DOUBLE_EQ(motion.m_printerResolution, 720);
+    EXPECT_DOUBLE_EQ(motion.m_lensLpi, 40.5);
+    EXPECT_DOUBLE_EQ(motion.m_outputWidth, 24);
+    EXPECT_EQ(motion.m_orientation, 1);
+
+    // A name cleared in the Render Settings leaves OK dead until the user gives up.
+    AFlattenOptionsDlg flatten;
+    flatten.m_packageName = "Package1";
+    flatten.m_numberOfViews = 12;
+    user.addDialog(AFlattenOptionsDlg::IDD, DialogScript().type(1002, "").ok());
+    EXPECT_EQ(flatten.DoModal(), IDCANCEL);
+    EXPECT_THAT(user.refusedActions(), ElementsAre(::testing::HasSubstr("click 1")));
+    EXPECT_EQ(flatten.m_packageName, "Package1");
+}
+
+TEST_F(OptionDialogsTest, BlendPlacementEnablesTheFrameListAndRemoveAllEndsAtOnce)
+{
+    ABlendOptionsDlg dlg;
+    dlg.m_numberOfFrames = 4;
+    dlg.m_frameIndex = 2;
+    user.addDialog("Blend Options", DialogScript().then([](CDialog& d) {
+        EXPECT_TRUE(d.isCentered());
+        EXPECT_THAT(d.control(1000)->entries, ElementsAre("1", "2", "3", "4"));
+        EXPECT_EQ(d.control(1000)->selection, 2);
+        EXPECT_TRUE(enabled(d, 1000));
+        d.userClick(1027);
+        EXPECT_FALSE(enabled(d, 1000));
+        d.userClick(1026);
+        EXPECT_TRUE(enabled(d, 1000));
+    }).select(1000, 3).type(1029, "5").click(1027).ok());
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_frameIndex, 3);
+    EXPECT_EQ(dlg.m_framesToInsert, 5);
+    EXPECT_EQ(dlg.m_placement, ABlendOptionsDlg::kBetweenAllFrames);
+
+    // "Between all frames" from the caller: the list starts disabled. Remove All reads nothing.
+    ABlendOptionsDlg again;
+    again.m_numberOfFrames = 2;
+    again.m_placement = ABlendOptionsDlg::kBetweenAllFrames;
+    user.addDialog("Blend Options", DialogScript().then([](CDialog& d) {
+        EXPECT_FALSE(enabled(d, 1000));
+    }).type(1029, "many").click(1054).ok());
+    EXPECT_EQ(again.DoModal(), ABlendOptionsDlg::kRemoveAll);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(again.m_framesToInsert, 1);
+}
+
+TEST_F(OptionDialogsTest, SeparatorPlacementColourAndRemoveAll)
+{
+    AInsertFramesDlg dlg;
+    dlg.m_numberOfFrames = 3;
+    user.addColor(RGB(10, 200, 255));
+    user.addDialog("Add/Remove Separators", DialogScript().then([](CDialog& d) {
+        // After frame: the list, not the ratio.
+        EXPECT_TRUE(enabled(d, 1000));
+        EXPECT_FALSE(enabled(d, 1030));
+        EXPECT_FALSE(enabled(d, 1029));
+        d.userClick(1027);
+        EXPECT_FALSE(enabled(d, 1000));
+        EXPECT_TRUE(enabled(d, 1030));
+        EXPECT_TRUE(enabled(d, 1029));
+    }).type(1030, "3").type(1029, "2").click(1035).then([](CDialog& d) {
+        EXPECT_EQ(d.control(1036)->text, "10");
+        EXPECT_EQ(d.control(1037)->text, "200");
+        EXPECT_EQ(d.control(1038)->text, "255");
+        EXPECT_EQ(d.control(1030)->text, "3"); // typed fields stay as typed
+    }).ok());
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_placement, AInsertFramesDlg::kBetweenAllFrames);
+    EXPECT_EQ(dlg.m_framesPerGroup, 3);
+    EXPECT_EQ(dlg.m_separatorsPerGroup, 2);
+    EXPECT_EQ(dlg.m_red, 10);
+    EXPECT_EQ(dlg.m_green, 200);
+    EXPECT_EQ(dlg.m_blue, 255);
+
+    // A colour component beyond a byte is refused; Remove All ends with its ID unread.
+    AInsertFramesDlg refused;
+    user.addDialog(AInsertFramesDlg::IDD, DialogScript().type(1036, "256").ok());
+    user.addDialog(AInsertFramesDlg::IDD, DialogScript().type(1037, "x").click(1054));
+    EXPECT_EQ(refused.DoModal(), AInsertFramesDlg::kRemoveAll);
+    EXPECT_THAT(shown(), ElementsAre("Please enter an integer between 0 and 255."));
+    EXPECT_EQ(refused.m_red, 0);
+    EXPECT_EQ(user.unusedScripts(), 0u);
+}
+
+TEST_F(OptionDialogsTest, ResizeRefusesSidesOutsideOneToHundredThousand)
+{
+    struct Case {
+        const char* width;
+        const char* height;
+        const char* message; // null: accepted
+    };
+    const Case cases[] = {
+        {"0", "10", "Please enter an integer between 1 and 100000."},
+        {"10", "100001", "Please enter an integer between 1 and 100000."},
+        {"-5", "10", "Please enter a positive integer."},
+        {"1", "100000", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.width) + "x" + c.height);
+        AfxMessageLog::instance().clear();
+        AResizeOptionsDlg dlg;
+        dlg.m_width = 640;
+        dlg.m_height = 480;
+        user.addDialog(AResizeOptionsDlg::IDD, DialogScript().then([](CDialog& d) {
+            EXPECT_FALSE(d.isCentered());
+            EXPECT_EQ(d.control(1159)->text, "640");
+            EXPECT_THAT(d.control(1158)->entries, ElementsAre("Nearest neighbor", "Bilinear"));
+            EXPECT_EQ(d.control(1158)->text, "Nearest neighbor");
+        }).type(1159, c.width).type(1160, c.height).select(1158, 1).ok());
+        if (c.message)
+            user.addDialog(AResizeOptionsDlg::IDD, DialogScript().cancel());
+        const INT_PTR result = dlg.DoModal();
+        if (c.message) {
+            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_THAT(shown(), ElementsAre(c.message));
+        } else {
+            EXPECT_EQ(result, IDOK);
+            EXPECT_TRUE(shown().empty());
+            EXPECT_EQ(dlg.m_width, 1u);
+            EXPECT_EQ(dlg.m_height, 100000u);
+            EXPECT_EQ(dlg.m_method, AResizeOptionsDlg::kBilinear);
+        }
+    }
+    EXPECT_EQ(user.unusedScripts(), 0u);
+}
+
+TEST_F(OptionDialogsTest, ViewOptionsShowTheNameAndTakeDepthsInAnyUnit)
+{
+    AViewOptDialog dlg;
+    dlg.m_name = "Background";
+    dlg.m_visible = 1;
+    dlg.m_depth = -0.25;
+    user.addDialog("View Options", DialogScript().then([](CDialog& d) {
+        EXPECT_FALSE(d.isCentered());
+        EXPECT_EQ(d.control(1046)->text, "Background");
+        EXPECT_EQ(d.control(1048)->text, "-0.25");
+        EXPECT_EQ(d.control(1044)->check, BST_CHECKED);
+        EXPECT_EQ(d.control(1049)->lower, INT_MIN);
+        EXPECT_EQ(d.control(1049)->upper, INT_MAX);
+    }).type(1048, "deep").ok());
+    user.addDialog("View Options", DialogScript().type(1048, " 12.7 mm ").click(1044).ok());
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_THAT(shown(), ElementsAre("Please enter a number."));
+    EXPECT_NEAR(dlg.m_depth, 0.5, 1e-12);
+    EXPECT_EQ(dlg.m_visible, 0);
+    EXPECT_FALSE(dlg.isDepthSpinChanged());
+
+    double inches = 0;
+    EXPECT_TRUE(AViewOptDialog::parseLength("36pt", inches));
+    EXPECT_DOUBLE_EQ(inches, 0.5);
+    EXPECT_TRUE(AViewOptDialog::parseLength("2 IN", inches));
+    EXPECT_DOUBLE_EQ(inches, 2.0);
+    for (const char* bad : {"", "mm", "3 furlongs", "nan", "inf mm", "1e999"})
+        EXPECT_FALSE(AViewOptDialog::parseLength(bad, inches)) << bad;
+}

@@ -1,0 +1,158 @@
+// The interlace and pitch test settings dialogs: derived texts, the printer resolution carried
+// over to the TIFF resolution, the OK rules and the file pickers they open.
+#include "ui/AVXOutputSettingsDlg.h"
+#include "ui/AVXPitchTestDlg.h"
+
+#include "host/AUnits.h"
+#include "mfc/AfxMessageLog.h"
+#include "mfc/CScriptedResponder.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+class SettingsDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override { AfxMessageLog::instance().clear(); }
+
+    CScriptedResponder user;
+    AfxResponderScope scope{user};
+};
+
+bool enabled(const CDialog& d, int id) { return d.control(id) && d.control(id)->enabled; }
+
+// A 1000 x 500 pixel image printed 10 inches wide at 100 DPI.
+void seed(AVXOutputSettingsDlg& dlg)
+{
+    dlg.m_aspectRatio = 0.5;
+    dlg.m_outputWidth = 10;
+    dlg.m_printerResolution = 100;
+    dlg.m_tiffResolution = 100;
+    dlg.m_exactLpi = 60;
+    dlg.m_orientation = AVXOutputSettingsDlg::kVertical;
+    dlg.m_tiffPath = "output.tif";
+}
+
+}  // namespace
+
+TEST_F(SettingsDialogsTest, InterlaceSettingsShowHeightAndSizes)
+{
+    EXPECT_EQ(AVXOutputSettingsDlg::sizeText(0.5, 10, 100), AUnits::byteToStr(1732500).str());
+    // 40.5 * 40.5 * 3,000,000 bytes: past the limit, which is below 4 GiB.
+    EXPECT_EQ(AVXOutputSettingsDlg::sizeText(1, 40, 1000), "> 4 GB");
+    EXPECT_EQ(AVXOutputSettingsDlg::sizeText(1, 40, 920), "> 4 GB"); // 4,164,922,800 bytes
+    EXPECT_EQ(AVXOutputSettingsDlg::sizeText(1, 40, 900), AUnits::byteToStr(3985807500u).str());
+    EXPECT_EQ(AVXOutputSettingsDlg::sizeText(1, 10, std::nan("")), "> 4 GB");
+
+    AVXOutputSettingsDlg dlg;
+    seed(dlg);
+    user.addDialog("Interlace Settings", DialogScript().then([](CDialog& d) {
+        EXPECT_TRUE(d.isCentered());
+        EXPECT_EQ(d.control(1160)->text, "5");
+        EXPECT_EQ(d.control(1017)->text, AUnits::byteToStr(1732500).str());
+        EXPECT_EQ(d.control(1052)->text, AUnits::byteToStr(1732500).str());
+        // No TIFF asked for: its controls rest.
+        for (int id : {1051, 1052, 1031, 1001})
+            EXPECT_FALSE(enabled(d, id)) << id;
+    }).type(1159, "40").then([](CDialog& d) {
+        EXPECT_EQ(d.control(1160)->text, "20");
+    }).type(1080, "1500").then([](CDialog& d) {
+        EXPECT_EQ(d.control(1017)->text, "> 4 GB");
+    }).click(1027).ok());
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(dlg.m_outputWidth, 40);
+    EXPECT_DOUBLE_EQ(dlg.m_printerResolution, 1500);
+    EXPECT_DOUBLE_EQ(dlg.m_tiffResolution, 1500); // OK left the printer field
+    EXPECT_EQ(dlg.m_orientation, AVXOutputSettingsDlg::kHorizontal);
+}
+
+TEST_F(SettingsDialogsTest, PrinterResolutionCarriesOverToTheTiffOnlyWhenTyped)
+{
+    AVXOutputSettingsDlg typed;
+    seed(typed);
+    user.addDialog(AVXOutputSettingsDlg::IDD, DialogScript().type(1080, "720").focus(1003).then([](CDialog& d) {
+        EXPECT_EQ(d.control(1051)->text, "720");
+    }).check(1030, true).type(1051, "300").focus(1080).focus(1003).ok());
+    EXPECT_EQ(typed.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(typed.m_printerResolution, 720);
+    EXPECT_DOUBLE_EQ(typed.m_tiffResolution, 300);
+    EXPECT_EQ(typed.m_saveToTiff, 1);
+}
+
+TEST_F(SettingsDialogsTest, SaveToTiffNeedsAPath)
+{
+    AVXOutputSettingsDlg dlg;
+    seed(dlg);
+    user.addFile("/prints/poster.tif");
+    user.addDialog(AVXOutputSettingsDlg::IDD, DialogScript().check(1030, true).then([](CDialog& d) {
+        for (int id : {1051, 1052, 1031, 1001})
+            EXPECT_TRUE(enabled(d, id)) << id;
+        EXPECT_TRUE(enabled(d, IDOK));
+    }).type(1031, "").then([](CDialog& d) {
+        EXPECT_FALSE(enabled(d, IDOK));
+    }).check(1030, false).then([](CDialog& d) {
+        EXPECT_TRUE(enabled(d, IDOK));
+    }).check(1030, true).click(1001).then([](CDialog& d) {
+        EXPECT_EQ(d.control(1031)->text, "/prints/poster.tif");
+        EXPECT_TRUE(enabled(d, IDOK));
+    }).ok());
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_tiffPath, "/prints/poster.tif");
+    ASSERT_EQ(user.fileRequests().size(), 1u);
+    const FileDialogRequest& asked = user.fileRequests()[0];
+    EXPECT_FALSE(asked.open);
+    EXPECT_EQ(asked.defaultExtension, "tif");
+    EXPECT_EQ(asked.initialName, "");
+    EXPECT_EQ(asked.flags, OFN_OVERWRITEPROMPT);
+    ASSERT_EQ(asked.filters.size(), 2u);
+    EXPECT_EQ(asked.filters[0].description, "TIFF files (*.tif)");
+    EXPECT_TRUE(user.refusedActions().empty());
+}
+
+TEST_F(SettingsDialogsTest, PitchTestDpiIsCarriedOverOnlyWhenTyped)
+{
+    AVXPitchTestDlg dlg;
+    dlg.m_outputFileName = "strips.tif";
+    dlg.m_printerDpi = 600;
+    dlg.m_outputTiffDpi = 600;
+    user.addDialog("Pitch Test Settings", DialogScript()
+                                              .focus(1080)
+                                              .focus(1051)
+                                              .then([](CDialog& d) { EXPECT_EQ(d.control(1051)->text, "600"); })
+                                              .type(1080, "720")
+                                              .focus(1092)
+                                              .then([](CDialog& d) { EXPECT_EQ(d.control(1051)->text, "720"); })
+                                              .type(1051, "1440")
+                                              .focus(1080)
+                                              .focus(1051)
+                                              .ok());
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(dlg.m_printerDpi, 720);
+    EXPECT_DOUBLE_EQ(dlg.m_outputTiffDpi, 1440);
+}
+
+TEST_F(SettingsDialogsTest, PitchTestOkFollowsTheFileName)
+{
+    AVXPitchTestDlg dlg;
+    dlg.m_outputFileName = "strips.tif";
+    user.addFile("/prints/chosen.tif");
+    user.addDialog(AVXPitchTestDlg::IDD, DialogScript().type(1092, "oops").type(1081, "").then([](CDialog& d) {
+        EXPECT_FALSE(enabled(d, IDOK));
+        // Typing the name does not check the numbers on every keystroke.
+        EXPECT_EQ(AfxMessageLog::instance().size(), 0u);
+    }).type(1092, "15").click(1001).then([](CDialog& d) {
+        EXPECT_EQ(d.control(1081)->text, "/prints/chosen.tif");
+        EXPECT_TRUE(enabled(d, IDOK));
+    }).ok());
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_outputFileName, "/prints/chosen.tif");
+    EXPECT_DOUBLE_EQ(dlg.m_firstLpi, 15);
+    ASSERT_EQ(user.fileRequests().size(), 1u);
+    EXPECT_EQ(user.fileRequests()[0].flags, OFN_OVERWRITEPROMPT | OFN_ENABLESIZING);
+    EXPECT_EQ(user.fileRequests()[0].initialName, "");
+    EXPECT_TRUE(user.refusedActions().empty());
+}
