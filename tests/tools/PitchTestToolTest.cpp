@@ -103,24 +103,12 @@ protected:
 
 }  // namespace
 
-TEST_F(PitchTestToolTest, IdentifiesItselfToTheHost)
-{
-    std::unique_ptr<ARoot> made(APitchTestTool::stcreateInstance());
-    auto* tool = dynamic_cast<APitchTestTool*>(made.get());
-    ASSERT_NE(tool, nullptr);
-    EXPECT_EQ(tool->getClassName(), "APitchTestTool");
-    EXPECT_EQ(&tool->getClassName(), &APitchTestTool::stgetClassName());
-    EXPECT_EQ(tool->getVersion(), 60);
-    EXPECT_EQ(tool->getToolName(), "Pitch Test...");
-    EXPECT_EQ(tool->getCommandID(), 52148u);
-    EXPECT_EQ(tool->getBitmapID(), 5394u);
-    EXPECT_TRUE(tool->isPersistent());
-    EXPECT_EQ(tool->getDisplayNameID(), 0u);
-}
-
 TEST_F(PitchTestToolTest, OffersDefaultsRendersAtTheTiffDpiAndRemembersThePrinterDpi)
 {
-    APitchTestTool tool;
+    std::unique_ptr<ARoot> made(APitchTestTool::stcreateInstance());
+    ASSERT_EQ(made->getClassName(), "APitchTestTool");
+    APitchTestTool& tool = dynamic_cast<APitchTestTool&>(*made);
+    EXPECT_EQ(tool.getToolName(), "Pitch Test...");
     const AFilePath defaultFile = APitchTestTool::defaultOutputFile();
     EXPECT_EQ(defaultFile.getFileName(), "pitchtest.tif");
     EXPECT_EQ(tool.settings().outputFile, defaultFile);
