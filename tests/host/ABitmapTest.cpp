@@ -143,8 +143,10 @@ TEST(ABitmapTest, SetHTOBitmapSwapsTheFinalRaster) {
     EXPECT_EQ(bmp.getWidth(), 5);
     EXPECT_EQ(bmp.getBitsPerPixel(), 8);
     delete old;  // the caller took the one it replaced
+    HTOBitmap* detached = bmp.getHTOBitmap();
     bmp.setHTOBitmap(nullptr);
     EXPECT_FALSE(bmp.hasRaster());
+    delete detached;
 }
 
 TEST(ABitmapTest, DeepDuplicateIsIndependent) {
