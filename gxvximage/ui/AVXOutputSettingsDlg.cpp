@@ -40,10 +40,9 @@ AVXOutputSettingsDlg::AVXOutputSettingsDlg(CWnd* parent) : CDialog(IDD, parent)
         enableTiffControls();
         applyOkRule();
     });
-    onEditChange(1031, [this] {
-        UpdateData(TRUE);
-        applyOkRule();
-    });
+    // Typing the path only looks at the path: the numbers are checked on OK, not on every
+    // keystroke of a file name.
+    onEditChange(1031, [this] { applyOkRule(); });
     onCommand(1001, [this] { onBrowse(); });
 }
 

@@ -92,11 +92,12 @@ TEST_F(SettingsDialogsTest, SaveToTiffNeedsAPath)
         for (int id : {1051, 1052, 1031, 1001})
             EXPECT_TRUE(enabled(d, id)) << id;
         EXPECT_TRUE(enabled(d, IDOK));
-    }).type(1031, "").then([](CDialog& d) {
+    }).type(1159, "wide").type(1031, "").then([](CDialog& d) {
         EXPECT_FALSE(enabled(d, IDOK));
+        EXPECT_EQ(AfxMessageLog::instance().texts(), std::vector<std::string>{"Please enter a number."});
     }).check(1030, false).then([](CDialog& d) {
         EXPECT_TRUE(enabled(d, IDOK));
-    }).check(1030, true).click(1001).then([](CDialog& d) {
+    }).type(1159, "10").check(1030, true).click(1001).then([](CDialog& d) {
         EXPECT_EQ(d.control(1031)->text, "/prints/poster.tif");
         EXPECT_TRUE(enabled(d, IDOK));
     }).ok());
