@@ -1,0 +1,255 @@
+// The wrapper's working copy: where it lives, that it goes with the wrapper, resizing, loading
+// with progress, copying between wrappers, and failures that must delete nothing.
+#include "PackageTestSupport.h"
+
+#include "host/AFilePath.h"
+#include "host/AProgressReporter.h"
+#include "host/AProgressSink.h"
+#include "host/ARecordingProgress.h"
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-utils.h>
+
+#include <memory>
+
+namespace {
+
+class WrapperTest : public PackageTest {};
+
+TEST_F(WrapperTest, WorkingCopyIsPrivateToEachWrapperAndGoesWithIt)
+{
+    {
+        AViewsPackageWrapper first;
+        AViewsPackageWrapper second;
+        EXPECT_NE(first.getWorkingName(), second.getWorkingName());
+        EXPECT_EQ(fs::path(first.getWorkingFolder()), tmp());
+        EXPECT_FALSE(first.hasWorkingCopy());
+
+        makePackage(first, 2, 1);
+        makePackage(second, 1, 2);
+        EXPECT_TRUE(fs::is_directory(tmp() / first.getWorkingName()));
+        EXPECT_TRUE(fs::exists(first.getWorkingVXVPath()));
+        EXPECT_TRUE(holdsPixels(first, 2, 1));
+        EXPECT_TRUE(holdsPixels(second, 1, 2));
+    }
+    EXPECT_TRUE(listing(tmp()).empty());
+}
+
+TEST_F(WrapperTest, ResizeIsRefusedWithoutAPackageAndForAPackageWithDepth)
+{
+    AViewsPackageWrapper fresh;
+    EXPECT_EQ(fresh.resizePackage(10, 4), 1);
+    EXPECT_FALSE(fresh.hasWorkingCopy());
+    EXPECT_FALSE(fs::exists(tmp() / fresh.getWorkingName()));
+
+    auto* flat = new vx_doz::ViewsPackage;
+    ASSERT_EQ(flat->CreateWithDepth(tmp().string(), "flat", vx_doz::kFormatRGB, kWidth, kHeight,
+                                    2, 1.0, 5.0), 0);
+    {
+        AViewsPackageWrapper adopted(flat, tmp().string(), "flat");
+        writeViews(adopted, 3);
+        EXPECT_EQ(adopted.resizePackage(10, 4), 1);
+        EXPECT_EQ(adopted.getImageWidth(), kWidth);
+        EXPECT_TRUE(holdsPixels(adopted, 2, 3));
+        EXPECT_DOUBLE_EQ(adopted.getFarDepth(), 5.0);
+    }
+    EXPECT_FALSE(fs::exists(tmp() / "flat")) << "an adopted package goes with its wrapper";
+}
+
+TEST_F(WrapperTest, ResizeRebuildsTheSameViewsEmptyAtTheNewSize)
+{
+    AViewsPackageWrapper empty;
+    ASSERT_EQ(empty.createPackage(vx_doz::kFormatRGB), 0);
+    EXPECT_EQ(empty.resizePackage(10, 4), 0);
+    EXPECT_EQ(empty.getNumberOfViews(), 0);
+    EXPECT_EQ(empty.getImageWidth(), 10);
+    EXPECT_EQ(empty.getImageHeight(), 4);
+
+    AViewsPackageWrapper masked;
+    makePackage(masked, 3, 1, vx_doz::kFormatRGBMask);
+    ASSERT_EQ(masked.resizePackage(12, 5), 0) << masked.getLastErrorText();
+    ASSERT_EQ(masked.getNumberOfViews(), 3);
+    EXPECT_EQ(masked.getImageWidth(), 12);
+    for (int v = 0; v < 3; ++v) {
+        EXPECT_EQ(masked.getImage(v)->GetImageFormat(), vx_doz::kFormatRGBMask);
+        EXPECT_FALSE(masked.getImage(v)->HasPixels());
+    }
+    writeViews(masked, 4);
+    EXPECT_TRUE(holdsPixels(masked, 3, 4));
+}
+
+TEST_F(WrapperTest, LoadReportsProgressAtBaseQuarterAndEnd)
+{
+    const fs::path path = docs() / "P.vxv";
+    {
+        AViewsPackageWrapper writer;
+        makePackage(writer, 2, 1);
+        ASSERT_EQ(writer.savePackageAs(path.string()), 0) << writer.getLastErrorText();
+    }
+    ARecordingProgress sink;
+    AScopedProgressSink scope(&sink);
+    {
+        AProgressReporter progress(0, 1, "Loading");
+        AViewsPackageWrapper reader;
+        ASSERT_EQ(reader.loadPackage(path.string(), &progress, 0, 100), 0);
+        EXPECT_EQ(sink.percentages(), (std::vector<int>{0, 25, 100}));
+
+        sink.clear();
+        AViewsPackageWrapper part;
+        ASSERT_EQ(part.loadPackage(path.string(), &progress, 10, 50), 0);
+        EXPECT_EQ(sink.percentages(), (std::vector<int>{10, 22, 60}));
+
+        sink.clear();
+        AViewsPackageWrapper missing;
+        EXPECT_NE(missing.loadPackage((docs() / "none.vxv").string(), &progress, 0, 100), 0);
+        EXPECT_EQ(sink.percentages(), (std::vector<int>{0, 25, 100}));
+        EXPECT_TRUE(missing.getDocumentPath().empty());
+        EXPECT_NE(missing.getLastErrorText().find("none.vxv"), std::string::npos);
+    }
+    EXPECT_TRUE(listing(tmp()).empty());
+}
+
+TEST_F(WrapperTest, LoadRemembersTheOriginAndEditsOnlyTheWorkingCopy)
+{
+    const fs::path path = docs() / "P.vxv";
+    {
+        AViewsPackageWrapper writer;
+        makePackage(writer, 3, 1);
+        ASSERT_EQ(writer.savePackageAs(path.string()), 0);
+    }
+    const auto before = snapshot(docs());
+
+    AViewsPackageWrapper wrapper;
+    ASSERT_EQ(wrapper.loadPackage(path.string()), 0) << wrapper.getLastErrorText();
+    EXPECT_EQ(wrapper.getDocumentPath(), path.string());
+    EXPECT_EQ(fs::path(wrapper.getLoadedFolder()), docs());
+    EXPECT_EQ(wrapper.getVXVFileName(), "P.vxv");
+    EXPECT_EQ(wrapper.getImageFileName(2), wrapper.getPackage()->GetImageFileName(2));
+    EXPECT_TRUE(fs::exists(docs() / wrapper.getImageFileName(2)));
+    EXPECT_EQ(wrapper.getImageFileName(3), "");
+    EXPECT_EQ(fs::path(wrapper.getPackage()->GetPackagePath()), tmp() / wrapper.getWorkingName());
+
+    writeViews(wrapper, 2);
+    ASSERT_EQ(wrapper.deleteImage(0), 0);
+    EXPECT_EQ(snapshot(docs()), before);
+}
+
+TEST_F(WrapperTest, CopiesSurviveTheDeletionOfEitherWrapper)
+{
+    for (bool deleteOriginal : {true, false}) {
+        auto original = std::make_unique<AViewsPackageWrapper>();
+        makePackage(*original, 3, 1);
+        ASSERT_EQ(original->savePackageAs((docs() / "P.vxv").string()), 0);
+        auto copy = std::make_unique<AViewsPackageWrapper>();
+        ASSERT_EQ(copy->copyFrom(*original), 0) << copy->getLastErrorText();
+        EXPECT_EQ(copy->getDocumentPath(), original->getDocumentPath());
+        EXPECT_EQ(copy->getImageFileName(1), original->getImageFileName(1));
+
+        // Each edits its own copy.
+        writeViews(*copy, 2);
+        EXPECT_TRUE(holdsPixels(*original, 3, 1));
+        EXPECT_EQ(fs::path(original->getPackage()->GetPackagePath()),
+                  tmp() / original->getWorkingName());
+
+        (deleteOriginal ? original : copy).reset();
+        AViewsPackageWrapper& survivor = deleteOriginal ? *copy : *original;
+        EXPECT_TRUE(holdsPixels(survivor, 3, deleteOriginal ? 2 : 1));
+        writeViews(survivor, 5);
+        EXPECT_TRUE(holdsPixels(survivor, 3, 5));
+        EXPECT_EQ(survivor.savePackage(), 0) << survivor.getLastErrorText();
+        EXPECT_TRUE(packageHolds(docs() / "P.vxv", 3, 5));
+    }
+    EXPECT_TRUE(listing(tmp()).empty());
+}
+
+TEST_F(WrapperTest, FailedCreationOrLoadDeletesNoFiles)
+{
+    std::string stranger;
+    {
+        AViewsPackageWrapper wrapper;
+        // Someone else's file sits where the working copy would go.
+        stranger = (tmp() / wrapper.getWorkingName()).string();
+        std::ofstream(stranger) << "not ours";
+        EXPECT_NE(wrapper.createPackage(vx_doz::kFormatRGB), 0);
+        EXPECT_FALSE(wrapper.hasWorkingCopy());
+        EXPECT_FALSE(wrapper.getLastErrorText().empty());
+    }
+    ASSERT_TRUE(fs::is_regular_file(stranger));
+    EXPECT_EQ(snapshot(tmp()).at(fs::path(stranger).filename().string()), "not ours");
+    fs::remove(stranger);
+
+    {
+        AViewsPackageWrapper wrapper;
+        EXPECT_NE(wrapper.loadPackage((docs() / "missing.vxv").string()), 0);
+        EXPECT_NE(wrapper.resizePackage(4, 4), 0);
+    }
+    EXPECT_TRUE(listing(tmp()).empty());
+}
+
+// The bytes of stream name inside storage name of the job file, or nothing.
+std::optional<std::string> jobStream(const fs::path& job, const char* name)
+{
+    gsf_init();
+    std::optional<std::string> bytes;
+    GsfInput* file = gsf_input_stdio_new(job.c_str(), nullptr);
+    if (!file)
+        return bytes;
+    GsfInfile* root = gsf_infile_msole_new(file, nullptr);
+    if (GsfInput* storage = root ? gsf_infile_child_by_name(root, name) : nullptr) {
+        if (GsfInput* stream = gsf_infile_child_by_name(GSF_INFILE(storage), name)) {
+            const gsf_off_t size = gsf_input_size(stream);
+            std::string data(size_t(size), '\0');
+            if (size == 0 || gsf_input_read(stream, size_t(size), reinterpret_cast<guint8*>(data.data())))
+                bytes = data;
+            g_object_unref(stream);
+        }
+        g_object_unref(storage);
+    }
+    if (root)
+        g_object_unref(root);
+    g_object_unref(file);
+    return bytes;
+}
+
+std::string fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST_F(WrapperTest, JobFileHoldsTheManifestFirstThenTheViewsOfTheWorkingCopy)
+{
+    AViewsPackageWrapper wrapper;
+    makePackage(wrapper, 2, 1);
+    const fs::path jobPath = docs() / "job.vxp";
+    AFilePath job(jobPath.string());
+    ASSERT_EQ(wrapper.createJobFile(job), 1) << wrapper.getLastErrorText();
+
+    const std::optional<std::string> names = jobStream(jobPath, "File Names");
+    ASSERT_TRUE(names);
+    ASSERT_GE(names->size(), 4u);
+    EXPECT_EQ(static_cast<unsigned char>((*names)[0]), 3u) << "three files";
+    const size_t manifest = names->find(wrapper.getWorkingName() + ".vxv");
+    const size_t first = names->find(wrapper.getPackage()->GetImageFileName(0));
+    const size_t second = names->find(wrapper.getPackage()->GetImageFileName(1));
+    ASSERT_NE(manifest, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(manifest, first);
+    EXPECT_LT(first, second);
+
+    const fs::path working = tmp() / wrapper.getWorkingName();
+    const std::optional<std::string> view = jobStream(jobPath, "File #2");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->substr(4), fileBytes(working / wrapper.getPackage()->GetImageFileName(1)));
+
+    AViewsPackageWrapper never;
+    AFilePath none((docs() / "none.vxp").string());
+    EXPECT_EQ(never.createJobFile(none), 0);
+    EXPECT_FALSE(fs::exists(docs() / "none.vxp"));
+}
+
+} // namespace
