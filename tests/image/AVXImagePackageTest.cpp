@@ -1,0 +1,247 @@
+// A 3D image's package on its way to disk and back: every frame keeps its pixels through
+// create, save, load and copy, in both pixel formats; the saves touch only what they should;
+// progress runs where the host expects it.
+#include "image/ImageTestSupport.h"
+
+#include "package/AViewsPackageWrapper.h"
+#include "raster/ResizeBitmap.h"
+
+#include "host/AProgressReporter.h"
+#include "host/ARecordingProgress.h"
+#include "host/AStringArray.h"
+
+#include "doz/ViewsPackage.h"
+
+#include "pxrl/HTOBitmap.h"
+
+#include <memory>
+
+using namespace imagetest;
+
+namespace {
+
+// Makes a 3D image of count pattern frames and saves it as dir/name.vxv.
+std::unique_ptr<TestImage> savedImage(const TempFolder& dir, const std::string& name, int count,
+                                      int width = 24, int height = 45)
+{
+    auto image = std::make_unique<TestImage>();
+    AObList bitmaps = patternBitmaps(count, width, height);
+    EXPECT_EQ(image->create(bitmaps, nullptr), 1);
+    EXPECT_EQ(image->saveAs(AFilePath(dir.str(name + ".vxv")), nullptr), 1);
+    return image;
+}
+
+void expectSameFrames(const AVXImage& a, const AVXImage& b)
+{
+    ASSERT_EQ(a.getNumberOfFrames(), b.getNumberOfFrames());
+    for (int i = 0; i < a.getNumberOfFrames(); ++i)
+        EXPECT_EQ(pixelsOf(*a.getFrame(i)), pixelsOf(*b.getFrame(i))) << "frame " << i;
+}
+
+}  // namespace
+
+TEST(AVXImagePackage, ColourFramesSurviveSaveLoadAndCopy)
+{
+    TempFolder dir;
+    auto made = savedImage(dir, "Walk", 3);
+    EXPECT_EQ(made->getName(), "Walk");
+    EXPECT_FALSE(made->isModified());
+    EXPECT_EQ(made->getPackageType(), 1);
+    EXPECT_TRUE(made->hasObjectCap(kCapEditPixels));
+    // The image prints at the package's production width (20 inches by default).
+    EXPECT_FLOAT_EQ(float(made->getXDPI()), 24 / 20.0f);
+    EXPECT_EQ(made->getFrame(2)->getXDPI(), made->getXDPI());
+
+    TestImage loaded;
+    ASSERT_EQ(loaded.load(AFilePath(dir.str("Walk.vxv")), nullptr, 0, 100), 1);
+    EXPECT_FALSE(loaded.isModified());
+    EXPECT_EQ(loaded.getFilePath(), AFilePath(dir.str("Walk.vxv")));
+    EXPECT_EQ(loaded.getName(), "Walk");
+    expectSameFrames(*made, loaded);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pixelsOf(*loaded.getFrame(i))[3 * 5 + 1], patternByte(i, 0, 5, 1));
+
+    TestImage copy;
+    ASSERT_EQ(copy.deepCopy(loaded), 1);
+    expectSameFrames(loaded, copy);
+    EXPECT_EQ(copy.getFilePath(), loaded.getFilePath());
+    // Each has a working copy of its own: the original goes, the copy still saves.
+    loaded.destroy();
+    copy.setModified();
+    EXPECT_EQ(copy.save(nullptr), 1);
+    TestImage again;
+    ASSERT_EQ(again.load(AFilePath(dir.str("Walk.vxv")), nullptr, 0, 100), 1);
+    expectSameFrames(*made, again);
+
+    AStringArray names;
+    ASSERT_EQ(again.getFileNames(names), 1);
+    ASSERT_EQ(names.GetSize(), 4);
+    EXPECT_EQ(names[0], "Walk.vxv");
+    for (int i = 1; i < 4; ++i)
+        EXPECT_TRUE(fs::exists(dir.path() / names[i].str())) << names[i].str();
+}
+
+TEST(AVXImagePackage, MaskByteTravelsThroughItsOwnBitmap)
+{
+    TempFolder dir;
+    TestImage made;
+    AObList list;
+    list.AddTail(makeTransparent(10, 7, 0, 0x80));
+    list.AddTail(makeTransparent(10, 7, 1, 0x80));
+    ASSERT_EQ(made.create(list, nullptr), 1);
+    ASSERT_EQ(made.saveAs(AFilePath(dir.str("Masked.vxv")), nullptr), 1);
+
+    // On disk: 4 bytes a pixel, the colour unchanged and the mask byte last.
+    vx_doz::ViewsPackage package;
+    ASSERT_EQ(package.LoadPackage(dir.str("Masked.vxv")), 0);
+    vx_doz::VxImage* view = package.GetImage(1);
+    ASSERT_EQ(view->GetImageFormat(), vx_doz::kFormatRGBMask);
+    std::vector<uint8_t> row(size_t(view->GetScanlineSize()));
+    ASSERT_EQ(view->ReadScanline(row.data(), 3), 0);
+    EXPECT_EQ(row[4 * 6 + 0], patternByte(1, 3, 6, 0));
+    EXPECT_EQ(row[4 * 6 + 2], patternByte(1, 3, 6, 2));
+    EXPECT_EQ(row[4 * 6 + 3], 0x80);
+    view->Close();
+
+    TestImage loaded;
+    ASSERT_EQ(loaded.load(AFilePath(dir.str("Masked.vxv")), nullptr, 0, 100), 1);
+    auto* frame = dynamic_cast<const ATransparentBitmap*>(loaded.getFrame(1));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->getMaskBitmap(), nullptr);
+    EXPECT_EQ(frame->getMaskBitmap()->getFinalHTOBmp()->type(), BI_MASK);
+    for (uint8_t b : pixelsOf(*frame->getMaskBitmap()))
+        ASSERT_EQ(b, 0x80);
+    expectSameFrames(made, loaded);
+
+    // Written back, the view holds the same four bytes.
+    loaded.setModified();
+    ASSERT_EQ(loaded.saveAs(AFilePath(dir.str("Again.vxv")), nullptr), 1);
+    vx_doz::ViewsPackage again;
+    ASSERT_EQ(again.LoadPackage(dir.str("Again.vxv")), 0);
+    std::vector<uint8_t> back(row.size());
+    ASSERT_EQ(again.GetImage(1)->ReadScanline(back.data(), 3), 0);
+    EXPECT_EQ(back, row);
+
+    TestImage copy;
+    ASSERT_EQ(copy.deepCopy(loaded), 1);
+    auto* copied = dynamic_cast<const ATransparentBitmap*>(copy.getFrame(1));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(pixelsOf(*copied->getMaskBitmap()), pixelsOf(*frame->getMaskBitmap()));
+}
+
+TEST(AVXImagePackage, GreyFramesAreStoredAsColour)
+{
+    TestImage image;
+    auto* grey = new ABitmap();
+    ASSERT_TRUE(grey->createBitmap(5, 4, 72, 72, 8, 1, 2, 0, nullptr));
+    std::vector<uint8_t> value(20, 77);
+    grey->writeData(ARect(0, 0, 5, 4), value.data(), -1);
+    AObList list;
+    list.AddTail(grey);
+    ASSERT_EQ(image.create(list, nullptr), 1);
+
+    vx_doz::VxImage* view = image.getWrapper()->getImage(0);
+    std::vector<uint8_t> row(size_t(view->GetScanlineSize()));
+    ASSERT_EQ(view->ReadScanline(row.data(), 2), 0);
+    view->Close();
+    EXPECT_EQ(row, std::vector<uint8_t>(15, 77));
+}
+
+TEST(AVXImagePackage, LoadReportsWithinItsSpan)
+{
+    TempFolder dir;
+    savedImage(dir, "Four", 4, 8, 8);
+    ARecordingProgress sink;
+    AScopedProgressSink scope(&sink);
+    AProgressReporter reporter(1, 1, "Test");
+    TestImage image;
+    ASSERT_EQ(image.load(AFilePath(dir.str("Four.vxv")), &reporter, 0, 100), 1);
+
+    const std::vector<int> seen = sink.percentages();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_EQ(seen.back(), 100);
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_LE(seen[i - 1], seen[i]) << "progress went back at report " << i;
+    // The package load fills the first tenth, then each view its share of the rest.
+    for (int want : {2, 10, 32, 55, 77, 100})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), want), seen.end()) << want;
+    EXPECT_EQ(reporter.getPrefix(), "Loading view package...");
+}
+
+TEST(AVXImagePackage, SavesWriteOnlyWhatChangedAndWhereAsked)
+{
+    TempFolder dir;
+    auto image = savedImage(dir, "Own", 2);
+    const auto before = folderSnapshot(dir.path());
+
+    // Nothing changed: no library call, no file written.
+    EXPECT_EQ(image->storeImages(nullptr, nullptr), 1);
+    EXPECT_EQ(image->save(nullptr), 1);
+    EXPECT_EQ(image->saveAs(AFilePath(dir.str("Own.vxv")), nullptr), 1);
+    EXPECT_EQ(folderSnapshot(dir.path()), before);
+
+    // A copy goes elsewhere and the image stays with its own package, still unsaved.
+    fs::create_directories(dir.path() / "copy");
+    const_cast<ABitmap*>(image->getFrame(0))->writeData(ARect(0, 0, 1, 1), "\xff\x00\x00", -1);
+    image->setModified();
+    ASSERT_EQ(image->saveCopyAs(AFilePath(dir.str("copy/Other.vxv")), nullptr), 1);
+    EXPECT_TRUE(fs::exists(dir.path() / "copy" / "Other.vxv"));
+    EXPECT_EQ(image->getFilePath(), AFilePath(dir.str("Own.vxv")));
+    EXPECT_EQ(image->getName(), "Own");
+    EXPECT_TRUE(image->isModified());
+    EXPECT_EQ(folderSnapshot(dir.path()), before);
+
+    // The save then writes the change to the image's own package.
+    ASSERT_EQ(image->save(nullptr), 1);
+    EXPECT_FALSE(image->isModified());
+    TestImage reread;
+    ASSERT_EQ(reread.load(AFilePath(dir.str("Own.vxv")), nullptr, 0, 100), 1);
+    EXPECT_EQ(pixelsOf(*reread.getFrame(0))[0], 0xff);
+}
+
+TEST(AVXImagePackage, ResizedFramesRebuildThePackageAtTheirSize)
+{
+    TempFolder dir;
+    auto image = savedImage(dir, "Big", 3, 40, 30);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(resizeBitmap(const_cast<ABitmap*>(image->getFrame(i)), 20, 15, 1), 1);
+    image->setModified();
+    ASSERT_EQ(image->save(nullptr), 1);
+    EXPECT_EQ(image->getWidth(), 20);
+
+    TestImage reread;
+    ASSERT_EQ(reread.load(AFilePath(dir.str("Big.vxv")), nullptr, 0, 100), 1);
+    EXPECT_EQ(reread.getWrapper()->getImageWidth(), 20);
+    EXPECT_EQ(reread.getWrapper()->getImageHeight(), 15);
+    expectSameFrames(*image, reread);
+}
+
+TEST(AVXImagePackage, DepthPackagesKeepTheirPixelsAndReportDepthNegated)
+{
+    TempFolder dir;
+    {
+        vx_doz::ViewsPackage package;
+        ASSERT_EQ(package.CreateWithDepth(dir.str(), "Deep", vx_doz::kFormatRGB, 4, 3, 2, 2.5, -1.0), 0);
+        std::vector<uint8_t> row(12, 9);
+        for (int v = 0; v < 2; ++v) {
+            vx_doz::VxImage* view = package.GetImage(v);
+            for (int y = 0; y < 3; ++y)
+                ASSERT_EQ(view->WriteScanline(row.data(), y), 0);
+            ASSERT_EQ(view->Close(), 0);
+        }
+    }
+    TestImage image;
+    ASSERT_EQ(image.load(AFilePath(dir.str("Deep/Deep.vxv")), nullptr, 0, 100), 1);
+    EXPECT_EQ(image.getPackageType(), 2);
+    EXPECT_FALSE(image.hasObjectCap(kCapEditPixels));
+    EXPECT_DOUBLE_EQ(image.getNearDepth(), -2.5);
+    EXPECT_DOUBLE_EQ(image.getFarDepth(), 1.0);
+
+    // Its number of frames never changes: a store with a frame less is refused.
+    ABitmap* last = static_cast<ABitmap*>(image.frames().RemoveTail());
+    delete last;
+    image.setCurrentFrame(0);
+    image.setModified();
+    EXPECT_EQ(image.storeImages(image.getWrapper(), nullptr), 0);
+}
