@@ -202,10 +202,17 @@ TEST(AVXImageModel, ArchiveReadGivesImagesByClassNameAndNothingElse)
     registerHostClasses();
     ASSERT_EQ(AClassRegistry::registerExportList(APlugInExportGetList()), 1);
 
+    // A saved image, so that its record names a package that is there to read back.
+    TempFolder dir;
+    TestImage saved;
+    AObList bitmaps = patternBitmaps(2, 6, 4);
+    ASSERT_EQ(saved.create(bitmaps, nullptr), 1);
+    ASSERT_EQ(saved.saveAs(AFilePath(dir.str("Stored.vxv")), nullptr), 1);
+
     AByteStream stream;
     {
         AArchive out(stream, AArchive::store);
-        TestImage image;
+        AVXImage& image = saved;
         ABitmap bitmap;
         out.arcaWriteObject(&image);
         out.arcaWriteObject(&bitmap);

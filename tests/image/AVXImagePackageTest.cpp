@@ -245,3 +245,31 @@ TEST(AVXImagePackage, DepthPackagesKeepTheirPixelsAndReportDepthNegated)
     image.setModified();
     EXPECT_EQ(image.storeImages(image.getWrapper(), nullptr), 0);
 }
+
+TEST(AVXImagePackage, JobFileHoldsThePackageBroughtUpToDate)
+{
+    TempFolder dir;
+    auto image = savedImage(dir, "Job", 2, 8, 8);
+    const_cast<ABitmap*>(image->getFrame(1))->writeData(ARect(0, 0, 1, 1), "\x01\x02\x03", -1);
+    image->setModified();
+    AFilePath job(dir.str("Job.vxp"));
+    ASSERT_EQ(image->saveAsVXP(job, nullptr), 1);
+    const std::vector<char> bytes = fileBytes(job.str());
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "\xD0\xCF\x11\xE0");
+    // The package on disk has the change the job file was made from.
+    TestImage reread;
+    ASSERT_EQ(reread.load(AFilePath(dir.str("Job.vxv")), nullptr, 0, 100), 1);
+    EXPECT_EQ(pixelsOf(*reread.getFrame(1))[1], 2);
+
+    // Without a package of its own on disk there is nothing to gather.
+    TestImage created;
+    AObList bitmaps = patternBitmaps(1, 8, 8);
+    ASSERT_EQ(created.create(bitmaps, nullptr), 1);
+    AFilePath none(dir.str("None.vxp"));
+    EXPECT_EQ(created.saveAsVXP(none, nullptr), 0);
+    EXPECT_FALSE(fs::exists(none.str()));
+    AStringArray names;
+    EXPECT_EQ(created.getFileNames(names), 0);
+    EXPECT_TRUE(names.IsEmpty());
+}
