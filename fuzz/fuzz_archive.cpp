@@ -4,6 +4,7 @@
 #include "host/AByteStream.h"
 #include "host/AClassRegistry.h"
 #include "host/ARoot.h"
+#include "FuzzSeeds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,15 +21,18 @@ public:
     {
         ar.TagStart();
         ar.Tag(1);
-        ar >> m_text;
+        ar.exchange(m_text);
         ar.Tag(2);
-        ar >> m_value;
+        ar.exchange(m_value);
         ar.Tag(3);
-        ar >> m_path;
-        if (!ar.isAtTagEnd())
+        ar.exchange(m_path);
+        if (ar.isLoading() && !ar.isAtTagEnd())
             return ar.skipToTagEnd();
         return ar.TagEnd();
     }
+
+    FuzzLeaf() = default;
+    FuzzLeaf(const char* text, double value, const char* path) : m_text(text), m_value(value), m_path(path) {}
 
 private:
     AString m_text;
@@ -43,6 +47,12 @@ public:
     int arcaSerialize(AArchive& ar) override
     {
         ar.TagStart();
+        if (ar.isStoring()) {
+            ar << uint32_t(m_children.size());
+            for (auto& child : m_children)
+                ar.arcaWriteObject(child.get());
+            return ar.TagEnd();
+        }
         uint32_t count = 0;
         ar >> count;
         for (uint32_t i = 0; i < count && ar.good(); ++i) {
@@ -51,6 +61,8 @@ public:
         }
         return ar.TagEnd();
     }
+
+    void add(ARoot* child) { m_children.emplace_back(child); }
 
 private:
     std::vector<std::unique_ptr<ARoot>> m_children;
@@ -85,6 +97,27 @@ void readAll(AArchiveStream& stream)
 }
 
 }  // namespace
+
+// A group of leaves and a nested group, written by the archive itself, prefixed with the
+// stream-kind byte that LLVMFuzzerTestOneInput reads first.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    registerOnce();
+    FuzzGroup outer;
+    outer.add(new FuzzLeaf("first", 1.5, "c:\\\\folder\\\\a.vxv"));
+    auto* inner = new FuzzGroup;
+    inner->add(new FuzzLeaf(std::string(300, 'x').c_str(), -2.0, "/tmp/b.vxv"));
+    outer.add(inner);
+    AByteStream stream;
+    {
+        AArchive ar(stream, AArchive::store);
+        ar.arcaWriteObject(&outer);
+    }
+    std::vector<uint8_t> bytes{0};
+    bytes.insert(bytes.end(), stream.bytes().begin(), stream.bytes().end());
+    writeFuzzSeed("group.arc", bytes);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the package loader as the TIFF file of one view inside an
 // otherwise valid package, then reads every row of it in both orders when it loads.
 #include "doz/ViewsPackage.h"
+#include "FuzzSeeds.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -44,6 +45,11 @@ const Seed& seedPackage() {
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  writeFuzzSeed("view.tif", readWholeFile(seedPackage().viewFile.string()));
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Seed& seed = seedPackage();

@@ -2,6 +2,7 @@
 // that also holds a valid view file, so names that point at it or out of the folder get
 // exercised; every view the loader accepts is read through.
 #include "doz/ViewsPackage.h"
+#include "FuzzSeeds.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +46,11 @@ const fs::path& workFolder() {
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  writeFuzzSeed("manifest.vxv", readWholeFile((workFolder() / "p.vxv").string()));
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::path vxv = workFolder() / "fuzz.vxv";
