@@ -1,0 +1,173 @@
+#include "host/ABitmapFileReader.h"
+
+#include "host/ABitmap.h"
+#include "host/ABitmapJpegReader.h"
+#include "host/ABitmapPngReader.h"
+#include "host/ABitmapTiffReader.h"
+#include "host/ATransparentBitmap.h"
+
+#include "pxrl/HTOBitmap.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr double kDefaultDpi = 72.0;
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+double usableDpi(double dpi) { return std::isfinite(dpi) && dpi > 0 ? dpi : kDefaultDpi; }
+
+ABitmap* readAs(ABitmapFileReader::Format format, FILE* file, const ABitmapReadLimits& limits,
+                std::string& error) {
+    // A decoder that runs out of memory part-way must not take the caller down with it.
+    try {
+        switch (format) {
+        case ABitmapFileReader::Format::Png:
+            return ABitmapPngReader::read(file, limits, error);
+        case ABitmapFileReader::Format::Jpeg:
+            return ABitmapJpegReader::read(file, limits, error);
+        case ABitmapFileReader::Format::Tiff:
+            return ABitmapTiffReader::read(file, limits, error);
+        case ABitmapFileReader::Format::Unknown:
+            break;
+        }
+        error = "not a PNG, JPEG or TIFF picture";
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for the picture";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ABitmapFileReader::Format ABitmapFileReader::detectFormat(const void* head, size_t size) {
+    auto* b = static_cast<const uint8_t*>(head);
+    static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size >= 8 && std::memcmp(b, png, 8) == 0)
+        return Format::Png;
+    if (size >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff)
+        return Format::Jpeg;
+    // Classic TIFF (42) and BigTIFF (43), in either byte order.
+    if (size >= 4 && ((b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0) ||
+                      (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43))))
+        return Format::Tiff;
+    return Format::Unknown;
+}
+
+const char* ABitmapFileReader::formatName(Format format) {
+    switch (format) {
+    case Format::Png: return "PNG";
+    case Format::Jpeg: return "JPEG";
+    case Format::Tiff: return "TIFF";
+    case Format::Unknown: break;
+    }
+    return "unknown";
+}
+
+ABitmap* ABitmapFileReader::read(const AFilePath& path, std::string& error,
+                                 const ABitmapReadLimits& limits) {
+    const std::string name = path.str();
+    FilePtr file(std::fopen(path.getNativePath().c_str(), "rb"));
+    if (!file) {
+        error = name + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    uint8_t head[8] = {};
+    const size_t got = std::fread(head, 1, sizeof head, file.get());
+    if (got == 0) {
+        error = name + ": the file is empty";
+        return nullptr;
+    }
+    std::rewind(file.get());
+    std::string reason;
+    ABitmap* bitmap = readAs(detectFormat(head, got), file.get(), limits, reason);
+    if (!bitmap)
+        error = name + ": " + reason;
+    return bitmap;
+}
+
+ABitmap* ABitmapFileReader::readMemory(const void* data, size_t size, std::string& error,
+                                       const ABitmapReadLimits& limits, Format format) {
+    if (!data || size == 0) {
+        error = "the picture is empty";
+        return nullptr;
+    }
+    if (format == Format::Unknown)
+        format = detectFormat(data, size);
+    // A read-only stream over the caller's bytes lets every decoder share its file path.
+    FilePtr file(fmemopen(const_cast<void*>(data), size, "rb"));
+    if (!file) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    return readAs(format, file.get(), limits, error);
+}
+
+// --- Canvas -------------------------------------------------------------------------------------
+
+ABitmapFileReader::Canvas::Canvas(const ABitmapReadLimits& limits) : m_limits(limits) {}
+
+ABitmapFileReader::Canvas::~Canvas() = default;
+
+bool ABitmapFileReader::Canvas::begin(long long width, long long height, double dpiX,
+                                      double dpiY, bool withMask, std::string& error) {
+    if (width <= 0 || height <= 0) {
+        error = "the picture has no pixels";
+        return false;
+    }
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    if (width > m_limits.maxSide || height > m_limits.maxSide) {
+        error = "the picture is " + size + " pixels; pictures are read up to " +
+                std::to_string(m_limits.maxSide) + " pixels a side";
+        return false;
+    }
+    const uint64_t bytes = uint64_t(width) * uint64_t(height) * (withMask ? 4u : 3u);
+    if (bytes > m_limits.maxBytes) {
+        error = "the picture is " + size + " pixels, more than the " +
+                std::to_string(m_limits.maxBytes >> 20) + " MiB a picture may take";
+        return false;
+    }
+
+    const double xDpi = usableDpi(dpiX);
+    const double yDpi = usableDpi(dpiY);
+    std::unique_ptr<ABitmap> bitmap(withMask ? new ATransparentBitmap() : new ABitmap());
+    std::unique_ptr<ABitmap> mask;
+    if (!bitmap->createBitmap(int(width), int(height), xDpi, yDpi, 24, 1, BI_COLOR, 0, nullptr)) {
+        error = "not enough memory for a picture of " + size + " pixels";
+        return false;
+    }
+    if (withMask) {
+        mask = std::make_unique<ABitmap>();
+        if (!mask->createBitmap(int(width), int(height), xDpi, yDpi, 8, 1, BI_MASK, 0,
+                                nullptr)) {
+            error = "not enough memory for a picture of " + size + " pixels";
+            return false;
+        }
+        m_maskRaster = mask->getFinalHTOBmp();
+        static_cast<ATransparentBitmap*>(bitmap.get())->setMaskBitmap(mask.release());
+    }
+    m_rgbRaster = bitmap->getFinalHTOBmp();
+    m_bitmap = std::move(bitmap);
+    m_width = int(width);
+    m_height = int(height);
+    return true;
+}
+
+uint8_t* ABitmapFileReader::Canvas::rgbRow(int y) { return m_rgbRaster->row(y); }
+
+uint8_t* ABitmapFileReader::Canvas::maskRow(int y) {
+    return m_maskRaster ? m_maskRaster->row(y) : nullptr;
+}
+
+ABitmap* ABitmapFileReader::Canvas::take() {
+    m_rgbRaster = nullptr;
+    m_maskRaster = nullptr;
+    return m_bitmap.release();
+}

@@ -1,0 +1,16 @@
+// ABitmapTiffReader: TIFF pictures through libtiff's RGBA interface, so strips, tiles, every
+// photometric interpretation and bit depth it knows are read, a band of rows at a time. Extra
+// alpha samples become the mask; colour is given back unassociated.
+#pragma once
+
+#include "host/ABitmapFileReader.h"
+
+#include <cstdio>
+#include <string>
+
+class ABitmapTiffReader {
+public:
+    // Reads the picture that starts at file's position; null with the reason in error. The
+    // caller owns the bitmap and the file.
+    static ABitmap* read(FILE* file, const ABitmapReadLimits& limits, std::string& error);
+};
