@@ -15,15 +15,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class AProgressReporter;
 class AStringArray;
 class ATransparentBitmap;
+class AVXProductionParams;
 class AViewsPackageWrapper;
 
 namespace vx_doz {
 class ProductionJob;
+class ViewsPackage;
 class VxImage;
 }  // namespace vx_doz
 
@@ -132,6 +135,33 @@ public:
     // untouched.
     void getBmpList(AObList& list) override;
 
+    // --- Print settings and interlacing (AVXImageInterlace.cpp) ------------------------------
+    // The package's print settings; out is left as it is without a package.
+    void getProductionParams(AVXProductionParams& out) const;
+    // Gives the package these settings (it then counts as unsaved) and the image the
+    // resolution that makes it print at their width. No undo. Settings the library could not
+    // interlace with are refused, with the reason in getLastInterlaceError().
+    void setProductionParams(const AVXProductionParams& params);
+    // The user's change of the print settings, undoable; 0 when nothing changed (or the
+    // change was refused), 1 when applied.
+    int onSetProductionParams(const AVXProductionParams& params);
+    // 1 when the views run the other way under the lenses (the package's flip setting).
+    int isRotated() const;
+    // Writes the interlaced image of the whole package to path as a TIFF, at dpi when it is
+    // not 0, else at the package's resolution. 1 done; 0 failed or cancelled, with nothing
+    // left at path and the package's settings as they were.
+    int interlaceToTIFF(AFilePath path, double dpi, AProgressReporter* progress);
+    // Row access to the interlaced image for the host's output: prepare once, read rows,
+    // done once. prepare brings the package up to date first; 0 when it cannot interlace.
+    int prepareGetInterlaceImage();
+    // Copies byteCount bytes of interlaced row rect.top, from pixel rect.left on (3 bytes a
+    // pixel), into buffer. Only what lies inside the row is copied; rows outside the image
+    // and reads without a prepared job leave buffer untouched.
+    void readInterlaceData(const ARect& rect, void* buffer, int byteCount);
+    void doneGetInterlaceImage();
+    // Why the last interlace or settings change failed; empty after a success.
+    const std::string& getLastInterlaceError() const { return m_interlaceError; }
+
 protected:
     // Takes over wrapper (owned from here on, also on failure) and makes the frames from its
     // views.
@@ -177,4 +207,7 @@ private:
     int m_interlaceWidth = 0;
     int m_interlaceHeight = 0;
     std::vector<uint8_t> m_interlaceRow;
+    // The package the row job reads; rows are served only while the image still holds it.
+    vx_doz::ViewsPackage* m_interlacePackage = nullptr;
+    std::string m_interlaceError;
 };

@@ -1,0 +1,293 @@
+// A 3D image's print settings and its interlacing by the library's production job: into a
+// TIFF file, or row by row for a caller that prints the interlaced image itself.
+//
+// Nothing here leaves a half-done result: settings the library could not interlace with are
+// refused before the package takes them, a TIFF that fails or is cancelled leaves no file, and
+// the row path never copies past either buffer. Every refusal keeps its reason in
+// getLastInterlaceError() for the caller that tells the user.
+#include "image/AVXImage.h"
+
+#include "image/AUROP_SetProductionParamsOp.h"
+#include "image/AVXProductionParams.h"
+#include "package/AViewsPackageWrapper.h"
+
+#include "host/AProgressReporter.h"
+
+#include "doz/ProductionJob.h"
+#include "doz/ViewsPackage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Bytes a pixel of an interlaced row.
+constexpr int kInterlaceBytesPerPixel = 3;
+
+// The path as the library will open it.
+fs::path libraryPath(const std::string& path)
+{
+    std::string generic = path;
+    std::replace(generic.begin(), generic.end(), '\\', '/');
+    return fs::path(generic);
+}
+
+bool isSameFile(const fs::path& a, const fs::path& b)
+{
+    std::error_code ec;
+    return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec) && !ec;
+}
+
+// Whether the print can be written at target: a file name in a folder that exists and may be
+// written, and not one of the files of the package being printed.
+bool canWriteInterlaceTo(const fs::path& target, const AFilePath& packagePath,
+                         const AViewsPackageWrapper& wrapper, std::string& why)
+{
+    if (target.empty() || !target.has_filename()) {
+        why = "no output file name given";
+        return false;
+    }
+    std::error_code ec;
+    if (fs::is_directory(target, ec)) {
+        why = "it is a folder";
+        return false;
+    }
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    if (!fs::is_directory(folder, ec)) {
+        why = "the folder " + folder.string() + " does not exist";
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        why = "the folder " + folder.string() + " cannot be written";
+        return false;
+    }
+    // The print must never replace a file of the package it is made from.
+    if (!packagePath.IsEmpty() && isSameFile(target, libraryPath(packagePath.str()))) {
+        why = "it is the views package's own file";
+        return false;
+    }
+    const std::string loadedFolder = wrapper.getLoadedFolder();
+    if (!loadedFolder.empty())
+        for (int i = 0;; ++i) {
+            const std::string name = wrapper.getImageFileName(i);
+            if (name.empty())
+                break;
+            if (isSameFile(target, libraryPath(loadedFolder) / name)) {
+                why = "it is a view of the views package";
+                return false;
+            }
+        }
+    return true;
+}
+
+}  // namespace
+
+void AVXImage::getProductionParams(AVXProductionParams& out) const
+{
+    if (!m_wrapper)
+        return;
+    if (const vx_doz::ProductionParams* params = m_wrapper->getProductionParams())
+        out.copyFrom(*params);
+}
+
+void AVXImage::setProductionParams(const AVXProductionParams& params)
+{
+    if (!m_wrapper || !m_wrapper->getProductionParams())
+        return;
+    // A package with settings like these could neither be interlaced nor loaded again.
+    std::string why;
+    if (!params.isUsable(why)) {
+        m_interlaceError = "the print settings were not changed: " + why;
+        return;
+    }
+    m_interlaceError.clear();
+    params.copyTo(*m_wrapper->getProductionParams());
+    m_packageUnsaved = 1;
+    // The image prints as wide as the print.
+    const double dpi = getWidth() / params.m_width;
+    onSetDPI(dpi, dpi);
+}
+
+int AVXImage::onSetProductionParams(const AVXProductionParams& params)
+{
+    if (!m_wrapper || !m_wrapper->getProductionParams())
+        return 0;
+    AVXProductionParams current;
+    getProductionParams(current);
+    if (current == params)
+        return 0;
+    std::string why;
+    if (!params.isUsable(why)) {
+        m_interlaceError = "the print settings were not changed: " + why;
+        return 0;
+    }
+
+    const bool recordUndo = hasObjectFlag(kObjRecordUndo);
+    reportChange_DrawArea();
+    AUndoRedoOp* op = recordUndo ? new AUROP_SetProductionParamsOp(this, current, params) : nullptr;
+    setProductionParams(params);
+    reportChange(op, 0);
+    reportChange_DrawArea();
+    return 1;
+}
+
+int AVXImage::isRotated() const
+{
+    if (!m_wrapper)
+        return 0;
+    const vx_doz::ProductionParams* params = m_wrapper->getProductionParams();
+    return params && params->DoHorizontalFlip() ? 1 : 0;
+}
+
+int AVXImage::interlaceToTIFF(AFilePath path, double dpi, AProgressReporter* progress)
+{
+    if (!m_wrapper || !m_wrapper->getPackage() || !m_wrapper->getProductionParams()) {
+        m_interlaceError = "there is no views package to interlace";
+        return 0;
+    }
+
+    // The settings the file is written with: the package's, at dpi when one is asked for.
+    // The package's own settings change only once the file is there.
+    AVXProductionParams settings;
+    getProductionParams(settings);
+    if (dpi != 0.0)
+        settings.m_dpi = dpi;
+    settings.m_finalImageFullName = AString(path.str());
+    std::string why;
+    if (!settings.isUsable(why)) {
+        m_interlaceError = "cannot interlace: " + why;
+        return 0;
+    }
+    const fs::path target = libraryPath(path.str());
+    if (!canWriteInterlaceTo(target, m_filePath, *m_wrapper, why)) {
+        m_interlaceError = "cannot interlace to " + path.str() + ": " + why;
+        return 0;
+    }
+
+    if (!storeImages(m_wrapper, progress)) {
+        m_interlaceError = "the frames could not be written into the views package";
+        return 0;
+    }
+
+    try {
+        vx_doz::ProductionParams jobParams = *m_wrapper->getProductionParams();
+        settings.copyTo(jobParams);
+        vx_doz::ProductionJob job;
+        job.SetViewsPackage(m_wrapper->getPackage());
+        job.SetProductionParams(jobParams);
+        if (progress)
+            job.SetProgressHook([progress](int percent) {
+                progress->setProgress(nullptr, percent);
+                return !progress->checkCancel();
+            });
+        if (job.WriteFinalImageToFile() != vx_doz::kVxOk) {
+            m_interlaceError = job.GetLastErrorText();
+            return 0;
+        }
+        m_wrapper->getProductionParams()->SetFinalImageFullName(path.str());
+    } catch (const std::exception& e) {
+        m_interlaceError = std::string("interlacing failed: ") + e.what();
+        return 0;
+    } catch (...) {
+        m_interlaceError = "interlacing failed in the production library";
+        return 0;
+    }
+    m_interlaceError.clear();
+    return 1;
+}
+
+int AVXImage::prepareGetInterlaceImage()
+{
+    // A second prepare starts over rather than leaving the first job behind.
+    doneGetInterlaceImage();
+    if (!m_wrapper || !m_wrapper->getPackage() || !m_wrapper->getProductionParams()) {
+        m_interlaceError = "there is no views package to interlace";
+        return 0;
+    }
+
+    if (m_modified) {
+        if (!storeImages(m_wrapper, nullptr)) {
+            m_interlaceError = "the frames could not be written into the views package";
+            return 0;
+        }
+        // The document's package follows; a package never saved under a name has nowhere to
+        // go, and the job reads the working copy in any case.
+        if (!m_filePath.IsEmpty()) {
+            if (m_wrapper->savePackage() != vx_doz::kVxOk) {
+                m_interlaceError = m_wrapper->getLastErrorText();
+                return 0;
+            }
+            m_packageUnsaved = 0;
+        }
+    }
+
+    try {
+        auto job = std::make_unique<vx_doz::ProductionJob>();
+        vx_doz::ProductionParams* params = m_wrapper->getProductionParams();
+        params->SetWidthInches(params->GetWidthInches());
+        job->SetViewsPackage(m_wrapper->getPackage());
+        job->SetProductionParams(params);
+        if (job->InitJob(false) != vx_doz::kVxOk) {
+            m_interlaceError = job->GetLastErrorText();
+            return 0;
+        }
+        const int width = job->GetFinalImageWidth();
+        const int height = job->GetFinalImageHeight();
+        m_interlaceRow.assign(size_t(job->GetScanlineSize()), 0);
+        m_interlaceJob = std::move(job);
+        m_interlaceWidth = width;
+        m_interlaceHeight = height;
+        m_interlacePackage = m_wrapper->getPackage();
+    } catch (...) {
+        doneGetInterlaceImage();
+        m_interlaceError = "interlacing failed in the production library";
+        return 0;
+    }
+    m_interlaceError.clear();
+    return 1;
+}
+
+void AVXImage::readInterlaceData(const ARect& rect, void* buffer, int byteCount)
+{
+    if (!m_interlaceJob || !buffer || byteCount <= 0)
+        return;
+    // A package replaced since prepare took its views with it.
+    if (!m_wrapper || m_wrapper->getPackage() != m_interlacePackage)
+        return;
+    if (rect.top < 0 || rect.top >= m_interlaceHeight || rect.left < 0 ||
+        rect.left >= m_interlaceWidth)
+        return;
+
+    const int64_t rowBytes = int64_t(m_interlaceRow.size());
+    if (rect.left == 0 && byteCount >= rowBytes) {
+        if (m_interlaceJob->ReadScanline(rect.top, buffer) != vx_doz::kVxOk)
+            m_interlaceError = m_interlaceJob->GetLastErrorText();
+        return;
+    }
+    if (m_interlaceJob->ReadScanline(rect.top, m_interlaceRow.data()) != vx_doz::kVxOk)
+        m_interlaceError = m_interlaceJob->GetLastErrorText();
+    const int64_t offset = int64_t(rect.left) * kInterlaceBytesPerPixel;
+    const int64_t count = std::min<int64_t>(byteCount, rowBytes - offset);
+    std::memcpy(buffer, m_interlaceRow.data() + offset, size_t(count));
+}
+
+void AVXImage::doneGetInterlaceImage()
+{
+    if (m_interlaceJob) {
+        // The views are closed only while the package they belong to is still there.
+        if (m_wrapper && m_wrapper->getPackage() == m_interlacePackage)
+            m_interlaceJob->EndJob();
+        m_interlaceJob.reset();
+    }
+    m_interlaceRow.clear();
+    m_interlaceRow.shrink_to_fit();
+    m_interlaceWidth = 0;
+    m_interlaceHeight = 0;
+    m_interlacePackage = nullptr;
+}

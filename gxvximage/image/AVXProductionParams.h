@@ -1,0 +1,43 @@
+// AVXProductionParams: the print settings of a 3D image's package as one copyable record: how
+// wide the print is, the printer's resolution, the lens pitch, the lens orientation and the
+// file the interlaced image goes to. The package keeps them in its own library parameters; this
+// record carries them between the image, its settings dialog and its undo history.
+#pragma once
+
+#include "host/AString.h"
+
+#include <string>
+
+namespace vx_doz {
+class ProductionParams;
+}
+
+class AVXProductionParams {
+public:
+    double m_width = 20.0;          // print width, inches
+    double m_dpi = 400.0;           // printer resolution, dots an inch
+    double m_lpi = 20.0;            // lenses an inch of the lens sheet
+    int m_rotate = 0;               // 1: the lenses run horizontally
+    int m_horizontalFlip = 0;       // 1: the views follow each other the other way under a lens
+    AString m_finalImageFullName;   // where the interlaced image is written
+    // Set to 1 once the user has confirmed the settings in the interlace settings dialog.
+    // Travels with the record, never reaches the library and takes no part in comparisons.
+    int m_confirmedByUser = 0;
+
+    // Writes the record into the library's parameters; the numbers narrow to float. A library
+    // that throws stops the copy where it is.
+    void copyTo(vx_doz::ProductionParams& params) const;
+    // Reads the record from the library's parameters; a library that throws leaves the fields
+    // not yet read as they were.
+    void copyFrom(const vx_doz::ProductionParams& params);
+
+    // True when the library can interlace with these settings, as they will be stored (in
+    // single precision): width, resolution and pitch positive and finite, and no more lenses
+    // an inch than printer dots. Otherwise why says what is wrong.
+    bool isUsable(std::string& why) const;
+
+    // Same print: width, resolution and pitch each within 1e-5, same rotation and flip. The
+    // output file name does not count.
+    bool operator==(const AVXProductionParams& other) const;
+    bool operator!=(const AVXProductionParams& other) const { return !(*this == other); }
+};
