@@ -119,6 +119,14 @@ public:
     // Makes this image a copy of source (an AVXImage), with a working copy of its own.
     int deepCopy(const ARoot& source) override;
 
+    // --- Record in host documents (AVXImageArchive.cpp) -------------------------------------
+    // Writes or reads the image's record: package path and depth, then the figure part.
+    // Writing first offers to save a changed package; reading finds the package (stored path,
+    // beside the document, or picked by the user) and loads it. 1 done; 0 when the package
+    // was not saved, found or loaded. A record is always complete, except that an image with
+    // no package to refer to writes none (the archive then stores a null object).
+    int arcaSerialize(AArchive& ar) override;
+
     // --- Drawing and transforms -------------------------------------------------------------
     // Draws the current frame; 1 when hidden, 0 when there is nothing to draw.
     int draw(ADevice* device, ADrawInfo* info) override;

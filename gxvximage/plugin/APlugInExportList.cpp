@@ -3,6 +3,7 @@
 // read-only, and the host reads it until the closing row.
 #include "plugin/APlugInExportList.h"
 
+#include "filters/AVXImportFilter.h"
 #include "image/AVXImage.h"
 
 #include "tools/APitchTestTool.h"
@@ -17,6 +18,8 @@ unsigned noDisplayId()
 
 const APlugInExportEntry kExportList[] = {
     {kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kExportImportFilter, 0, "AVXImportFilter", nullptr, &AVXImportFilter::stcreateInstance, &noDisplayId,
+     &noDisplayId},
     {kExportObjectClass, 0x1000, "AVXImage", "AVXImageEditTool", &AVXImage::stcreateInstance,
      &AVXImage::stgetDisplayNameID, &AVXImage::stgetDisplayIconID},
     {kExportTool, 0, "APitchTestTool", nullptr, &APitchTestTool::stcreateInstance, &noDisplayId, &noDisplayId},

@@ -71,6 +71,7 @@ int ADocument::saveToFile(const AFilePath& path) {
             ar.arcaWriteObject(db.get());
         ar.TagEnd();
         written = ar.close() == 1;
+        m_skipped = ar.getSkippedObjects();
         if (!written)
             error = ar.getErrorText().str();
     }
@@ -98,6 +99,18 @@ int ADocument::openFromFile(const AFilePath& path) {
     auto stream = AFileStream::open(path, AFileStream::Mode::Read, error);
     if (!stream)
         return fail("Cannot open %s", error.c_str());
+
+    // Restores the document's own path unless the open succeeds.
+    struct PathDuringRead {
+        AFilePath& path;
+        AFilePath previous;
+        bool keep = false;
+        ~PathDuringRead() {
+            if (!keep)
+                path = previous;
+        }
+    } reading{m_path, m_path};
+    m_path = path;
 
     AArchive ar(*stream, AArchive::load);
     ar.setDocument(this);
@@ -128,13 +141,14 @@ int ADocument::openFromFile(const AFilePath& path) {
     }
     ar.TagEnd();
     if (!ar.good())
-        return fail("%s is damaged", ar.getErrorText().c_str());
+        return fail("%s", AString::format("%s is damaged: %s", path.c_str(), ar.getErrorText().c_str()).c_str());
 
     m_undo.clear();
     m_databases = std::move(loaded);
     for (auto& db : m_databases)
         db->setOwnerDocument(this);
-    m_path = path;
+    reading.keep = true;
+    m_skipped = ar.getSkippedObjects();
     m_modified = false;
     clearDirtyArea();
     return 1;

@@ -44,8 +44,13 @@ public:
     int saveToFile(const AFilePath& path);
     // Replaces the content with the document stored at path. On failure the document is left
     // as it was. The undo history is cleared on success.
+    // While it is read, the document reports path as its file path, so objects can find
+    // their files beside it.
     int openFromFile(const AFilePath& path);
     const AString& getLastError() const { return m_error; }
+    // Objects the last open or save had to leave out (unknown classes, damaged records,
+    // objects that could not be written), one line each, for the user to be told.
+    const std::vector<AString>& getSkippedObjects() const { return m_skipped; }
 
     // --- Redrawing ---------------------------------------------------------------------------
     // Objects report the areas they cover before and after a change; the views redraw their
@@ -63,6 +68,7 @@ private:
     AFilePath m_path;
     bool m_modified = false;
     AString m_error;
+    std::vector<AString> m_skipped;
     AFRect m_dirty;
     int m_dirtyReports = 0;
 };
