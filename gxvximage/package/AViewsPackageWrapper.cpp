@@ -195,60 +195,30 @@ VxStatus AViewsPackageWrapper::resizePackage(int width, int height)
     return sized;
 }
 
+// The forwarders answer as for an empty package in the moment between a release and the next
+// package, instead of following a null pointer.
 vx_doz::PackageType AViewsPackageWrapper::getPackageType() const
-{
-    return m_package ? m_package->GetPackageType() : vx_doz::kPackagePlain;
-}
-
+{ return m_package ? m_package->GetPackageType() : vx_doz::kPackagePlain; }
 int AViewsPackageWrapper::getNumberOfViews() const
-{
-    return m_package ? m_package->GetNumberOfViews() : 0;
-}
-
+{ return m_package ? m_package->GetNumberOfViews() : 0; }
 int AViewsPackageWrapper::getImageWidth() const
-{
-    return m_package ? m_package->GetImageWidth() : 0;
-}
-
+{ return m_package ? m_package->GetImageWidth() : 0; }
 int AViewsPackageWrapper::getImageHeight() const
-{
-    return m_package ? m_package->GetImageHeight() : 0;
-}
-
+{ return m_package ? m_package->GetImageHeight() : 0; }
 vx_doz::ProductionParams* AViewsPackageWrapper::getProductionParams()
-{
-    return m_package ? m_package->GetProductionParams() : nullptr;
-}
-
+{ return m_package ? m_package->GetProductionParams() : nullptr; }
 vx_doz::VxImage* AViewsPackageWrapper::getImage(int index)
-{
-    return m_package ? m_package->GetImage(index) : nullptr;
-}
-
+{ return m_package ? m_package->GetImage(index) : nullptr; }
 double AViewsPackageWrapper::getNearDepth() const
-{
-    return m_package ? m_package->GetNearDepth() : 0.0;
-}
-
+{ return m_package ? m_package->GetNearDepth() : 0.0; }
 double AViewsPackageWrapper::getFarDepth() const
-{
-    return m_package ? m_package->GetFarDepth() : 0.0;
-}
-
+{ return m_package ? m_package->GetFarDepth() : 0.0; }
 vx_doz::VxImage* AViewsPackageWrapper::createImage(int* index)
-{
-    return m_package ? m_package->CreateImage(index) : nullptr;
-}
-
+{ return m_package ? m_package->CreateImage(index) : nullptr; }
 VxStatus AViewsPackageWrapper::deleteImage(int index)
-{
-    return m_package ? m_package->DeleteImage(index) : vx_doz::kVxFailed;
-}
-
+{ return m_package ? m_package->DeleteImage(index) : vx_doz::kVxFailed; }
 VxStatus AViewsPackageWrapper::setSize(int width, int height)
-{
-    return m_package ? m_package->SetSize(width, height) : vx_doz::kVxFailed;
-}
+{ return m_package ? m_package->SetSize(width, height) : vx_doz::kVxFailed; }
 
 VxStatus AViewsPackageWrapper::loadPackage(const std::string& path, AProgressReporter* progress,
                                            int base, int span)
@@ -422,6 +392,20 @@ VxStatus AViewsPackageWrapper::savePackageCopyAs(const std::string& path)
 
 VxStatus AViewsPackageWrapper::savePackageAs(const std::string& path)
 {
+    try {
+        return saveTo(path);
+    } catch (const std::exception& e) {
+        // The staging folder and the moved files have been put right on the way out.
+        fail("cannot save to " + path + ": " + e.what());
+    } catch (...) {
+        fail("cannot save to " + path + ": unexpected exception");
+    }
+    restoreWorkingPackage();
+    return vx_doz::kVxFailed;
+}
+
+VxStatus AViewsPackageWrapper::saveTo(const std::string& path)
+{
     std::string why;
     if (!APackagePathCheck::isValidTarget(path, why))
         return fail("cannot save the package: " + why);
@@ -434,9 +418,14 @@ VxStatus AViewsPackageWrapper::savePackageAs(const std::string& path)
     const std::string folder = target.getFolder().str();
     if (folder.empty())
         return fail("cannot save to " + path + ": the path names no folder");
-    if (AFolderOps::probe(folder, &why) != AFolderOps::Kind::Folder)
-        return fail("cannot save to " + path + ": " +
-                    (why.empty() ? "the folder " + folder + " does not exist" : why));
+    switch (AFolderOps::probe(folder, &why)) {
+    case AFolderOps::Kind::Folder: break;
+    case AFolderOps::Kind::Missing:
+        return fail("cannot save to " + path + ": the folder " + folder + " does not exist");
+    case AFolderOps::Kind::File:
+        return fail("cannot save to " + path + ": " + folder + " is a file, not a folder");
+    case AFolderOps::Kind::Unknown: return fail("cannot save to " + path + ": " + why);
+    }
     if (isInsideWorkingCopy(folder))
         return fail("cannot save to " + path + ": that folder is the package's own working " +
                     "copy, which is deleted when the package is closed");

@@ -118,6 +118,8 @@ private:
     void dropPartialWorkingCopy(bool existedBefore);
     // Points the package object at the working copy again after a save that failed.
     void restoreWorkingPackage();
+    // The steps of savePackageAs, which turns exceptions out of them into failures.
+    VxStatus saveTo(const std::string& path);
     // Ends a save that failed after the staged files began to move: the target folder gets
     // its old files back and the package refers to the working copy again.
     VxStatus abandonSave(APackageMover& mover, const std::string& reason);
