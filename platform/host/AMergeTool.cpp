@@ -7,6 +7,7 @@
 #include "host/ADocument.h"
 #include "host/AFile.h"
 #include "host/AImportFilter.h"
+#include "mfc/CFileDialog.h"
 
 #include <algorithm>
 #include <memory>
@@ -86,9 +87,23 @@ AFile* AMergeTool::openFile(AFilePath& path, AImportFilter*& filter, int filterI
     return filter->openFile(path);
 }
 
+// Without a prompter of the host application's own, the user is asked through the standard
+// open dialog (answered by the responder when there is no screen).
+static int askWithFileDialog(AFilePath& path, int& filterIndex, const char* title) {
+    CFileDialog dialog(TRUE, nullptr, path.str().c_str(), OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                       "All Files (*.*)|*.*||");
+    if (title && *title)
+        dialog.m_ofn.lpstrTitle = title;
+    if (dialog.DoModal() != IDOK)
+        return 0;
+    path = AFilePath(dialog.GetPathName().c_str());
+    filterIndex = AMergeTool::kFilterByName;
+    return 1;
+}
+
 int AMergeTool::promptForFile(AFilePath& path, const char* title) {
     if (!prompter())
-        return kPromptCancelled;
+        prompter() = askWithFileDialog;
     int index = kFilterByName;
     if (prompter()(path, index, title ? title : "") != 1)
         return kPromptCancelled;

@@ -54,6 +54,9 @@ int ATool::postChangeObject(const char* label, int flags, int redraw) {
     if (!doc)
         return 0;
     m_changeDocument = nullptr;
+    // The bracket was opened under the tool's name; a caller that names the change renames it.
+    if (label && *label)
+        doc->getUndoList().setStepLabel(label);
     doc->getUndoList().endStep();
     doc->setModified(true);
     redrawSelection(redraw);

@@ -29,6 +29,12 @@ void AUndoList::addOp(AUndoRedoOp* op)
     endStep();
 }
 
+void AUndoList::setStepLabel(const char* label)
+{
+    if (m_openDepth > 0)
+        m_open.label = label ? label : "";
+}
+
 void AUndoList::endStep()
 {
     if (m_openDepth == 0 || --m_openDepth > 0)

@@ -23,6 +23,9 @@ public:
     // Adds op (taken over; null is ignored) to the open step; without an open step the op is
     // a step of its own with an empty label.
     void addOp(AUndoRedoOp* op);
+    // Renames the open step (the label the user sees in the Undo command); ignored when no
+    // step is open.
+    void setStepLabel(const char* label);
     // Closes the step opened last. The outermost end records the step (a step without
     // operations is dropped) and clears the redo history.
     void endStep();

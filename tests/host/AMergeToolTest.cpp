@@ -1,4 +1,5 @@
 #include "host/AMergeTool.h"
+#include "mfc/CScriptedResponder.h"
 
 #include "host/AClassRegistry.h"
 #include "host/ADatabase.h"
@@ -91,6 +92,20 @@ TEST_F(AMergeToolTest, PromptGoesThroughTheInstalledPrompter) {
     EXPECT_EQ(path, AFilePath(dir.file("box.SHP")));
 
     AMergeTool::setFilePrompter([](AFilePath&, int&, const char*) { return 0; });
+    EXPECT_EQ(tool.promptForFile(path, ""), AMergeTool::kPromptCancelled);
+}
+
+TEST_F(AMergeToolTest, WithoutAPrompterTheUserIsAskedThroughTheOpenDialog) {
+    CScriptedResponder responder;
+    AfxResponderScope scope(responder);
+    responder.addFile(dir.file("box.SHP"));
+    AMergeTool tool;
+    AFilePath path;
+    EXPECT_EQ(tool.promptForFile(path, "Find it"), AMergeTool::kFilterByName);
+    EXPECT_EQ(path, AFilePath(dir.file("box.SHP")));
+    ASSERT_EQ(responder.fileRequests().size(), 1u);
+
+    // A cancelled dialog is a cancelled prompt.
     EXPECT_EQ(tool.promptForFile(path, ""), AMergeTool::kPromptCancelled);
 }
 
