@@ -127,7 +127,7 @@ bool decode(JpegReadHandle& handle, FILE* file, ABitmapFileReader::Canvas& canva
             cmykToRgb(scratch.data(), canvas.width(), cinfo.saw_Adobe_marker, canvas.rgbRow(y));
     }
     if (handle.errors.truncated || cinfo.output_scanline < cinfo.output_height) {
-        reason = "the file ends before the last row of the picture";
+        reason = "the file ends before the picture does";
         return false;
     }
     jpeg_finish_decompress(&cinfo);

@@ -21,6 +21,16 @@ constexpr double kMetresPerInch = 0.0254;
 // Warnings (a bad ancillary chunk, an odd gamma) do not stop the read and are not printed.
 void onPngWarning(png_structp, png_const_charp) {}
 
+// libpng's own stdio reader says only "Read Error"; a short file is the usual cause, and
+// saying so helps the user.
+void readFromFile(png_structp png, png_bytep data, size_t length) {
+    auto* file = static_cast<FILE*>(png_get_io_ptr(png));
+    if (std::fread(data, 1, length, file) == length)
+        return;
+    png_error(png, std::ferror(file) ? "the file could not be read"
+                                     : "the file ends before the picture does");
+}
+
 // Owns libpng's read and info structures.
 class PngReadHandle {
 public:
@@ -86,7 +96,7 @@ bool decode(png_structp png, png_infop info, FILE* file, ABitmapFileReader::Canv
             std::vector<uint8_t>& scratch, std::string& reason) {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_init_io(png, file);
+    png_set_read_fn(png, file, readFromFile);
     png_read_info(png, info);
 
     double dpiX = 0, dpiY = 0;
