@@ -86,6 +86,19 @@ bool canWriteInterlaceTo(const fs::path& target, const AFilePath& packagePath,
     return true;
 }
 
+// Writes the package's settings into its working copy on disk as well. Whatever reopens the
+// working copy (a save does) then finds the settings the image holds, not older ones.
+std::string keepSettingsInWorkingCopy(AViewsPackageWrapper& wrapper)
+{
+    vx_doz::ViewsPackage* package = wrapper.getPackage();
+    if (!package || !wrapper.hasWorkingCopy())
+        return {};
+    if (package->SavePackageAs(wrapper.getWorkingFolder(), wrapper.getWorkingName()) == vx_doz::kVxOk)
+        return {};
+    return "the print settings could not be written into the working copy: " +
+           package->GetLastErrorText();
+}
+
 }  // namespace
 
 void AVXImage::getProductionParams(AVXProductionParams& out) const
@@ -106,8 +119,8 @@ void AVXImage::setProductionParams(const AVXProductionParams& params)
         m_interlaceError = "the print settings were not changed: " + why;
         return;
     }
-    m_interlaceError.clear();
     params.copyTo(*m_wrapper->getProductionParams());
+    m_interlaceError = keepSettingsInWorkingCopy(*m_wrapper);
     m_packageUnsaved = 1;
     // The image prints as wide as the print.
     const double dpi = getWidth() / params.m_width;
@@ -191,6 +204,7 @@ int AVXImage::interlaceToTIFF(AFilePath path, double dpi, AProgressReporter* pro
             return 0;
         }
         m_wrapper->getProductionParams()->SetFinalImageFullName(path.str());
+        keepSettingsInWorkingCopy(*m_wrapper);
     } catch (const std::exception& e) {
         m_interlaceError = std::string("interlacing failed: ") + e.what();
         return 0;

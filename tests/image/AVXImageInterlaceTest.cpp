@@ -1,0 +1,439 @@
+// A 3D image printed through the lens sheet: its print settings (with undo), the interlaced
+// TIFF and the row-by-row path checked pixel by pixel on frames of solid colours, cancel and
+// bad input that must leave no file and the package's settings as they were.
+#include "image/ImageTestSupport.h"
+
+#include "image/AVXProductionParams.h"
+#include "package/AViewsPackageWrapper.h"
+
+#include "host/ADatabase.h"
+#include "host/ADocument.h"
+#include "host/AProgressReporter.h"
+#include "host/ARecordingProgress.h"
+
+#include <tiffio.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+using namespace imagetest;
+
+namespace {
+
+std::array<uint8_t, 3> colourOf(int view)
+{
+    return {uint8_t(30 + view * 41), uint8_t(220 - view * 37), uint8_t((view * 97 + 11) % 256)};
+}
+
+ABitmap* solidBitmap(int width, int height, int view)
+{
+    auto* bitmap = new ABitmap();
+    EXPECT_TRUE(bitmap->createBitmap(width, height, 72, 72, 24, 1, 4, 0, nullptr));
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
+    for (size_t i = 0; i < pixels.size(); i += 3)
+        std::copy_n(colourOf(view).begin(), 3, pixels.begin() + i);
+    bitmap->writeData(ARect(0, 0, width, height), pixels.data(), -1);
+    return bitmap;
+}
+
+// A 3D image (in the caller's hands, or a document's) of `views` solid frames.
+TestImage* solidImage(int views, int width, int height)
+{
+    auto* image = new TestImage();
+    AObList bitmaps;
+    for (int v = 0; v < views; ++v)
+        bitmaps.AddTail(solidBitmap(width, height, v));
+    EXPECT_EQ(image->create(bitmaps, nullptr), 1);
+    return image;
+}
+
+AVXProductionParams settings(double width, double dpi, double lpi, int rotate = 0, int flip = 0)
+{
+    AVXProductionParams p;
+    p.m_width = width;
+    p.m_dpi = dpi;
+    p.m_lpi = lpi;
+    p.m_rotate = rotate;
+    p.m_horizontalFlip = flip;
+    return p;
+}
+
+AVXProductionParams current(const AVXImage& image)
+{
+    AVXProductionParams p;
+    image.getProductionParams(p);
+    return p;
+}
+
+// The view that print position p (across the lenses) shows: lens k starts at k x DPI / LPI and
+// is split into one band a view, the first view in the far band unless flipped.
+int expectedView(int p, double dpi, double lpi, int views, bool flip)
+{
+    const long double pitch = (long double)dpi / lpi;
+    const long double centre = p + 0.5L;
+    const long double lensStart = std::floor(centre / pitch) * pitch;
+    const int band = std::min(int((centre - lensStart) / (pitch / views)), views - 1);
+    return flip ? band : views - 1 - band;
+}
+
+void expectRowShowsViews(const std::vector<uint8_t>& row, int y, const AVXProductionParams& p,
+                         int views)
+{
+    const int width = int(row.size() / 3);
+    for (int x = 0; x < width; ++x) {
+        const int across = p.m_rotate ? y : x;
+        const auto c = colourOf(expectedView(across, float(p.m_dpi), float(p.m_lpi), views,
+                                             p.m_horizontalFlip != 0));
+        ASSERT_TRUE(row[size_t(x) * 3] == c[0] && row[size_t(x) * 3 + 1] == c[1] &&
+                    row[size_t(x) * 3 + 2] == c[2])
+            << "pixel " << x << "," << y << " has " << int(row[size_t(x) * 3]) << ","
+            << int(row[size_t(x) * 3 + 1]) << "," << int(row[size_t(x) * 3 + 2]);
+    }
+}
+
+struct TiffImage {
+    int width = 0;
+    int height = 0;
+    float xdpi = 0;
+    float ydpi = 0;
+    std::vector<std::vector<uint8_t>> rows;
+};
+
+TiffImage readTiff(const std::string& path)
+{
+    TiffImage image;
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    EXPECT_NE(tif, nullptr) << path;
+    if (!tif)
+        return image;
+    uint32_t w = 0, h = 0;
+    uint16_t samples = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tif, TIFFTAG_XRESOLUTION, &image.xdpi);
+    TIFFGetField(tif, TIFFTAG_YRESOLUTION, &image.ydpi);
+    EXPECT_EQ(samples, 3);
+    image.width = int(w);
+    image.height = int(h);
+    for (uint32_t y = 0; y < h; ++y) {
+        image.rows.emplace_back(size_t(w) * 3);
+        EXPECT_EQ(TIFFReadScanline(tif, image.rows.back().data(), y), 1);
+    }
+    TIFFClose(tif);
+    return image;
+}
+
+size_t fileCount(const fs::path& folder)
+{
+    return size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+}  // namespace
+
+TEST(AVXImageInterlace, SettingsGiveThePackageItsWidthAndTheImageItsResolution)
+{
+    TempFolder dir;
+    std::unique_ptr<TestImage> image(solidImage(3, 2000, 4));
+    ASSERT_EQ(image->saveAs(AFilePath(dir.str("Wide.vxv")), nullptr), 1);
+    EXPECT_FALSE(image->isModified());
+
+    image->setProductionParams(settings(10, 600, 40, 0, 1));
+    EXPECT_DOUBLE_EQ(image->getXDPI(), 200.0);
+    EXPECT_DOUBLE_EQ(image->getYDPI(), 200.0);
+    EXPECT_EQ(current(*image), settings(10, 600, 40, 0, 1));
+    EXPECT_TRUE(image->isModified()) << "the package on disk no longer has these settings";
+    EXPECT_EQ(image->isRotated(), 1) << "the flip setting, not rotate";
+    image->setProductionParams(settings(10, 600, 40, 1, 0));
+    EXPECT_EQ(image->isRotated(), 0);
+
+    // The settings travel with the package.
+    ASSERT_EQ(image->save(nullptr), 1);
+    EXPECT_EQ(current(*image), settings(10, 600, 40, 1, 0));
+    TestImage loaded;
+    ASSERT_EQ(loaded.load(AFilePath(dir.str("Wide.vxv")), nullptr, 0, 100), 1);
+    EXPECT_EQ(current(loaded), settings(10, 600, 40, 1, 0));
+    EXPECT_DOUBLE_EQ(loaded.getXDPI(), 200.0);
+
+    // An image without a package has no settings and nothing to print.
+    TestImage empty;
+    AVXProductionParams untouched = settings(3, 3, 3);
+    empty.getProductionParams(untouched);
+    EXPECT_EQ(untouched, settings(3, 3, 3));
+    empty.setProductionParams(settings(10, 600, 40));
+    EXPECT_EQ(empty.onSetProductionParams(settings(10, 600, 40)), 0);
+    EXPECT_EQ(empty.isRotated(), 0);
+    EXPECT_EQ(empty.interlaceToTIFF(AFilePath(dir.str("none.tif")), 0, nullptr), 0);
+    EXPECT_EQ(empty.prepareGetInterlaceImage(), 0);
+    EXPECT_FALSE(empty.getLastInterlaceError().empty());
+    EXPECT_FALSE(fs::exists(dir.path() / "none.tif"));
+}
+
+TEST(AVXImageInterlace, UserChangesAreUndoneAndRedoneThroughTheDocument)
+{
+    ADocument doc;
+    TestImage* image = solidImage(2, 300, 10);
+    ASSERT_EQ(doc.getDatabase()->insertChild(image), 1);
+    AUndoList& undo = doc.getUndoList();
+    const AVXProductionParams before = current(*image);  // 20 inches: 15 dpi
+    ASSERT_DOUBLE_EQ(image->getXDPI(), 15.0);
+
+    ASSERT_EQ(image->onSetProductionParams(settings(10, 720, 60, 1, 1)), 1);
+    EXPECT_EQ(undo.undoCount(), 1);
+    EXPECT_DOUBLE_EQ(image->getXDPI(), 30.0);
+    ASSERT_EQ(undo.undo(), 1);
+    EXPECT_EQ(current(*image), before);
+    EXPECT_DOUBLE_EQ(image->getXDPI(), 15.0);
+    EXPECT_DOUBLE_EQ(image->getYDPI(), 15.0);
+    ASSERT_EQ(undo.redo(), 1);
+    EXPECT_EQ(current(*image), settings(10, 720, 60, 1, 1));
+    EXPECT_DOUBLE_EQ(image->getXDPI(), 30.0);
+
+    // Only the output name: nothing to do, nothing recorded.
+    AVXProductionParams renamed = current(*image);
+    renamed.m_finalImageFullName = AString("other.tif");
+    EXPECT_EQ(image->onSetProductionParams(renamed), 0);
+    EXPECT_EQ(current(*image).m_finalImageFullName, "");
+    EXPECT_EQ(image->onSetProductionParams(settings(10.000001, 720, 60, 1, 1)), 0);
+    EXPECT_EQ(undo.undoCount(), 1);
+
+    // 720.3 comes back from the package as 720.29998..., so asking again is a change again;
+    // 60.12 comes back within the tolerance.
+    EXPECT_EQ(image->onSetProductionParams(settings(10, 720.3, 60, 1, 1)), 1);
+    EXPECT_EQ(image->onSetProductionParams(settings(10, 720.3, 60, 1, 1)), 1);
+    EXPECT_EQ(undo.undoCount(), 3);
+    EXPECT_EQ(image->onSetProductionParams(settings(10, 720, 60.12, 1, 1)), 1);
+    EXPECT_EQ(image->onSetProductionParams(settings(10, 720, 60.12, 1, 1)), 0);
+    EXPECT_EQ(image->onSetProductionParams(settings(10.0001, 720, 60.12, 1, 1)), 1);
+    EXPECT_EQ(undo.undoCount(), 5);
+
+    // Without the undo flag the change happens but nothing is recorded.
+    image->setObjectFlags(kObjRecordUndo, 0);
+    EXPECT_EQ(image->onSetProductionParams(settings(5, 300, 30)), 1);
+    EXPECT_EQ(undo.undoCount(), 5);
+    EXPECT_DOUBLE_EQ(image->getXDPI(), 60.0);
+}
+
+TEST(AVXImageInterlace, UnusableSettingsAreRefusedAndChangeNothing)
+{
+    ADocument doc;
+    TestImage* image = solidImage(2, 300, 10);
+    ASSERT_EQ(doc.getDatabase()->insertChild(image), 1);
+    ASSERT_EQ(image->onSetProductionParams(settings(10, 600, 50)), 1);
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const AVXProductionParams& bad :
+         {settings(0, 600, 50), settings(-10, 600, 50), settings(std::nan(""), 600, 50),
+          settings(inf, 600, 50), settings(10, 0, 50), settings(10, -600, 50),
+          settings(10, std::nan(""), 50), settings(10, 600, 0), settings(10, 600, -inf),
+          settings(10, 600, 601)}) {
+        EXPECT_EQ(image->onSetProductionParams(bad), 0);
+        EXPECT_FALSE(image->getLastInterlaceError().empty());
+        image->setProductionParams(bad);
+        EXPECT_EQ(current(*image), settings(10, 600, 50));
+        EXPECT_DOUBLE_EQ(image->getXDPI(), 30.0);
+    }
+    EXPECT_EQ(doc.getUndoList().undoCount(), 1);
+}
+
+TEST(AVXImageInterlace, TiffShowsEveryViewUnderEveryLensAtTheRequestedResolution)
+{
+    TempFolder dir;
+    std::unique_ptr<TestImage> image(solidImage(3, 60, 20));
+    // One inch: at 400 DPI and 20 LPI a lens is 20 pixels, 3 views share it unevenly.
+    image->setProductionParams(settings(1, 400, 20));
+
+    const std::string at300 = dir.str("at300.tif");
+    ASSERT_EQ(image->interlaceToTIFF(AFilePath(at300), 300, nullptr), 1)
+        << image->getLastInterlaceError();
+    TiffImage tiff = readTiff(at300);
+    EXPECT_EQ(tiff.width, 300);
+    EXPECT_EQ(tiff.height, 100);
+    EXPECT_FLOAT_EQ(tiff.xdpi, 300);
+    EXPECT_FLOAT_EQ(tiff.ydpi, 300);
+    for (int y : {0, 57, 99})
+        expectRowShowsViews(tiff.rows[size_t(y)], y, settings(1, 300, 20), 3);
+    // The package keeps its resolution and remembers where the print went.
+    EXPECT_EQ(current(*image).m_dpi, 400.0);
+    EXPECT_EQ(current(*image).m_finalImageFullName, at300);
+
+    const std::string atOwn = dir.str("atOwn.tif");
+    ASSERT_EQ(image->interlaceToTIFF(AFilePath(atOwn), 0, nullptr), 1);
+    tiff = readTiff(atOwn);
+    EXPECT_EQ(tiff.width, 400);
+    EXPECT_FLOAT_EQ(tiff.xdpi, 400);
+    expectRowShowsViews(tiff.rows[13], 13, settings(1, 400, 20), 3);
+
+    // A fractional pitch, flipped.
+    image->setProductionParams(settings(1, 300, 37.3, 0, 1));
+    const std::string flipped = dir.str("flipped.tif");
+    ASSERT_EQ(image->interlaceToTIFF(AFilePath(flipped), 0, nullptr), 1);
+    tiff = readTiff(flipped);
+    ASSERT_EQ(tiff.width, 300);
+    for (int y : {0, 50})
+        expectRowShowsViews(tiff.rows[size_t(y)], y, settings(1, 300, 37.3, 0, 1), 3);
+}
+
+TEST(AVXImageInterlace, RowsMatchTheTiffAndStayInsideTheRow)
+{
+    TempFolder dir;
+    std::unique_ptr<TestImage> image(solidImage(4, 90, 30));
+    const AVXProductionParams p = settings(1, 300, 37.3);
+    image->setProductionParams(p);
+    ASSERT_EQ(image->interlaceToTIFF(AFilePath(dir.str("print.tif")), 0, nullptr), 1);
+    const TiffImage tiff = readTiff(dir.str("print.tif"));
+
+    ASSERT_EQ(image->prepareGetInterlaceImage(), 1) << image->getLastInterlaceError();
+    ASSERT_EQ(image->getInterlaceWidth(), 300);
+    ASSERT_EQ(image->getInterlaceHeight(), 100);
+    std::vector<uint8_t> row(900);
+    for (int y : {0, 33, 99}) {
+        image->readInterlaceData(ARect(0, y, 300, y + 1), row.data(), int(row.size()));
+        EXPECT_EQ(row, tiff.rows[size_t(y)]) << "row " << y;
+        expectRowShowsViews(row, y, p, 4);
+    }
+
+    // From pixel 10 on: byte 30 of the row is the first byte copied.
+    std::vector<uint8_t> part(60, 0xEE);
+    image->readInterlaceData(ARect(10, 40, 30, 41), part.data(), 60);
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), tiff.rows[40].begin() + 30));
+
+    // A read reaching past the row copies what the row has and leaves the rest alone.
+    std::vector<uint8_t> tail(30, 0xEE);
+    image->readInterlaceData(ARect(295, 7, 305, 8), tail.data(), 30);
+    EXPECT_TRUE(std::equal(tail.begin(), tail.begin() + 15, tiff.rows[7].begin() + 885));
+    EXPECT_EQ(std::count(tail.begin() + 15, tail.end(), 0xEE), 15);
+
+    // Rows and pixels outside the image, and reads without a job, copy nothing.
+    const std::vector<uint8_t> sentinel(900, 0xEE);
+    for (ARect outside : {ARect(0, -1, 300, 0), ARect(0, 100, 300, 101), ARect(-1, 5, 300, 6),
+                          ARect(300, 5, 301, 6)}) {
+        row = sentinel;
+        image->readInterlaceData(outside, row.data(), 900);
+        EXPECT_EQ(row, sentinel);
+    }
+
+    // A second prepare starts over; done ends row access.
+    ASSERT_EQ(image->prepareGetInterlaceImage(), 1);
+    image->readInterlaceData(ARect(0, 99, 300, 100), row.data(), 900);
+    EXPECT_EQ(row, tiff.rows[99]);
+    image->doneGetInterlaceImage();
+    EXPECT_EQ(image->getInterlaceWidth(), 0);
+    row = sentinel;
+    image->readInterlaceData(ARect(0, 0, 300, 1), row.data(), 900);
+    EXPECT_EQ(row, sentinel);
+    image->doneGetInterlaceImage();
+
+    // Rotated lenses run along the rows: each print row shows one view.
+    const AVXProductionParams rotated = settings(1, 300, 25, 1, 0);
+    image->setProductionParams(rotated);
+    ASSERT_EQ(image->prepareGetInterlaceImage(), 1);
+    for (int y : {0, 5, 11, 12, 60}) {
+        image->readInterlaceData(ARect(0, y, 300, y + 1), row.data(), 900);
+        expectRowShowsViews(row, y, rotated, 4);
+    }
+    image->doneGetInterlaceImage();
+}
+
+TEST(AVXImageInterlace, RowAccessBringsChangedFramesToThePackageFirst)
+{
+    TempFolder dir;
+    std::unique_ptr<TestImage> image(solidImage(2, 40, 10));
+    image->setProductionParams(settings(1, 80, 40));  // two print pixels a lens, one a view
+    ASSERT_EQ(image->saveAs(AFilePath(dir.str("Pair.vxv")), nullptr), 1);
+    EXPECT_EQ(current(*image), settings(1, 80, 40)) << "a save keeps the settings in memory";
+
+    // Frame 0 becomes the colour of view 5.
+    auto* frame = static_cast<ABitmap*>(image->frames().GetHead());
+    std::unique_ptr<ABitmap> recoloured(solidBitmap(40, 10, 5));
+    std::vector<uint8_t> pixels = pixelsOf(*recoloured);
+    frame->writeData(ARect(0, 0, 40, 10), pixels.data(), -1);
+    image->setModified();
+
+    ASSERT_EQ(image->prepareGetInterlaceImage(), 1) << image->getLastInterlaceError();
+    std::vector<uint8_t> row(size_t(image->getInterlaceWidth()) * 3);
+    image->readInterlaceData(ARect(0, 3, 80, 4), row.data(), int(row.size()));
+    image->doneGetInterlaceImage();
+    // View 0 lies at the right of each lens.
+    EXPECT_TRUE(std::equal(row.begin() + 3, row.begin() + 6, colourOf(5).begin()));
+    EXPECT_TRUE(std::equal(row.begin(), row.begin() + 3, colourOf(1).begin()));
+    EXPECT_FALSE(image->isModified()) << "the package on disk was brought up to date";
+    TestImage loaded;
+    ASSERT_EQ(loaded.load(AFilePath(dir.str("Pair.vxv")), nullptr, 0, 100), 1);
+    EXPECT_EQ(pixelsOf(*loaded.getFrame(0)), pixels);
+
+    // A package never saved under a name is printed from its working copy.
+    std::unique_ptr<TestImage> unnamed(solidImage(2, 40, 10));
+    unnamed->setProductionParams(settings(1, 80, 40));
+    unnamed->setModified();
+    EXPECT_EQ(unnamed->prepareGetInterlaceImage(), 1) << unnamed->getLastInterlaceError();
+}
+
+TEST(AVXImageInterlace, CancelLeavesNoFileAndTellsTheCaller)
+{
+    TempFolder dir;
+    std::unique_ptr<TestImage> image(solidImage(3, 60, 40));
+    image->setProductionParams(settings(4, 300, 30));  // 1200 x 800
+    ARecordingProgress sink;
+    AScopedProgressSink installed(&sink);
+    sink.cancelAtCheck(3);
+    AProgressReporter progress(1, 1, "Interlacing");
+    const std::string path = dir.str("cancelled.tif");
+    EXPECT_EQ(image->interlaceToTIFF(AFilePath(path), 0, &progress), 0);
+    EXPECT_TRUE(progress.checkCancel()) << "the caller stays silent after a cancel";
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(fileCount(dir.path()), 0u) << "no partial file under any name";
+    EXPECT_EQ(current(*image).m_finalImageFullName, "");
+    EXPECT_GE(sink.percentages().size(), 2u);
+
+    // Uncancelled, the same job reports its way to 100.
+    sink.clear();
+    sink.cancelAtCheck(0);
+    AProgressReporter again(1, 1, "Interlacing");
+    ASSERT_EQ(image->interlaceToTIFF(AFilePath(path), 0, &again), 1);
+    ASSERT_FALSE(sink.percentages().empty());
+    EXPECT_EQ(sink.percentages().back(), 100);
+}
+
+TEST(AVXImageInterlace, BadTargetsAndResolutionsFailWithoutAFile)
+{
+    TempFolder dir;
+    std::unique_ptr<TestImage> image(solidImage(2, 30, 10));
+    ASSERT_EQ(image->saveAs(AFilePath(dir.str("Own.vxv")), nullptr), 1);
+    image->setProductionParams(settings(1, 200, 20));
+    const auto packageFiles = folderSnapshot(dir.path());
+    const AVXProductionParams before = current(*image);
+    std::string viewFile;
+    for (const auto& file : packageFiles)
+        if (fs::path(file.first).extension() != ".vxv")
+            viewFile = file.first;
+    ASSERT_FALSE(viewFile.empty());
+
+    struct Case {
+        std::string path;
+        double dpi;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Case& c : {Case{dir.str("missing/out.tif"), 0}, Case{"/proc/gxv_interlace.tif", 0},
+                          Case{dir.str(), 0}, Case{"", 0}, Case{dir.str("Own.vxv"), 0},
+                          Case{dir.str(viewFile), 0}, Case{dir.str("out.tif"), -300},
+                          Case{dir.str("out.tif"), std::nan("")}, Case{dir.str("out.tif"), inf},
+                          Case{dir.str("out.tif"), 10} /* fewer dots than lenses */}) {
+        EXPECT_EQ(image->interlaceToTIFF(AFilePath(c.path), c.dpi, nullptr), 0) << c.path << " " << c.dpi;
+        EXPECT_FALSE(image->getLastInterlaceError().empty()) << c.path;
+        EXPECT_EQ(current(*image), before);
+        EXPECT_EQ(current(*image).m_finalImageFullName, "");
+    }
+    EXPECT_EQ(folderSnapshot(dir.path()), packageFiles) << "the package's files are untouched";
+    EXPECT_FALSE(fs::exists("/proc/gxv_interlace.tif"));
+
+    // Settings the library cannot use fail the row path too, with nothing to read.
+    image->getWrapper()->getProductionParams()->SetLpi(500);
+    EXPECT_EQ(image->prepareGetInterlaceImage(), 0);
+    EXPECT_NE(image->getLastInterlaceError().find("finer"), std::string::npos)
+        << image->getLastInterlaceError();
+    EXPECT_EQ(image->getInterlaceWidth(), 0);
+    std::vector<uint8_t> row(30, 0xEE);
+    image->readInterlaceData(ARect(0, 0, 10, 1), row.data(), 30);
+    EXPECT_EQ(std::count(row.begin(), row.end(), 0xEE), 30);
+}
