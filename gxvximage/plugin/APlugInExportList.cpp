@@ -6,6 +6,7 @@
 #include "filters/AVXImportFilter.h"
 #include "image/AVXImage.h"
 
+#include "tools/AMotionViewCreateTool.h"
 #include "tools/APitchTestTool.h"
 
 namespace {
@@ -22,6 +23,8 @@ const APlugInExportEntry kExportList[] = {
      &noDisplayId},
     {kExportObjectClass, 0x1000, "AVXImage", "AVXImageEditTool", &AVXImage::stcreateInstance,
      &AVXImage::stgetDisplayNameID, &AVXImage::stgetDisplayIconID},
+    {kExportTool, 0, "AMotionViewCreateTool", nullptr, &AMotionViewCreateTool::stcreateInstance,
+     &noDisplayId, &noDisplayId},
     {kExportTool, 0, "APitchTestTool", nullptr, &APitchTestTool::stcreateInstance, &noDisplayId, &noDisplayId},
     {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
 };

@@ -1,0 +1,298 @@
+#include "tools/AMotionViewCreateTool.h"
+
+#include "image/AVXImage.h"
+#include "image/AVXProductionParams.h"
+#include "ui/AMotionViewOptionsDlg.h"
+#include "ui/VxStringIds.h"
+
+#include "host/AArchive.h"
+#include "host/ADatabase.h"
+#include "host/ADocView.h"
+#include "host/ADocument.h"
+#include "host/AProgressReporter.h"
+#include "host/AUndoRedoOp.h"
+#include "mfc/AfxMessageBox.h"
+
+#include <memory>
+#include <new>
+#include <string>
+
+AString AMotionViewCreateTool::m_ClassName("AMotionViewCreateTool");
+
+namespace {
+
+bool isFrameClass(const ARoot* object)
+{
+    if (!object)
+        return false;
+    const AString& name = object->getClassName();
+    return name == "ABitmap" || name == "ATransparentBitmap";
+}
+
+// The bitmaps the tool made and still owns: deleted with the holder unless handed over.
+class OwnedBitmaps {
+public:
+    OwnedBitmaps() = default;
+    ~OwnedBitmaps()
+    {
+        for (ARoot* item : m_list)
+            delete item;
+    }
+    OwnedBitmaps(const OwnedBitmaps&) = delete;
+    OwnedBitmaps& operator=(const OwnedBitmaps&) = delete;
+
+    AObList& list() { return m_list; }
+    // The entries belong to someone else from now on.
+    void release() { m_list.RemoveAll(); }
+
+private:
+    AObList m_list;
+};
+
+// Part of the tool's undo step: puts the selection of the document's active view back as it
+// was on one side of the change. The step's operations put objects in and take them out; this
+// makes the user see the same selection after undo as before the tool ran, and the new image
+// selected after redo. Added at both ends of the step, it clears the selection before objects
+// leave the document, and selects objects only once they are back in it.
+class AUROP_SwapSelection : public AUndoRedoOp {
+public:
+    // selectOnUndo: the objects are selected when the step is undone (else when it is redone).
+    AUROP_SwapSelection(ADocument* document, const AObList& objects, bool selectOnUndo)
+        : m_document(document), m_selectOnUndo(selectOnUndo)
+    {
+        m_objects.AddTail(objects);
+    }
+
+    int doAction() override
+    {
+        ADocView* view = ADocView::GetActiveView();
+        // The step may be replayed long after the tool's view has gone; only a view of this
+        // document has a selection that these objects can belong to.
+        if (view && view->GetDocument() == m_document) {
+            ASelection* selection = view->getSelection();
+            selection->resetSelection(0);
+            if ((isUndoEnabled() != 0) == m_selectOnUndo)
+                for (ARoot* item : m_objects) {
+                    auto* object = static_cast<AObject*>(item);
+                    if (object->getDocument() == m_document)
+                        selection->addSelection(object, 0, 0);
+                }
+            view->invalidate();
+        }
+        toggleUndoEnabledFlag();
+        return 1;
+    }
+
+private:
+    ADocument* m_document;
+    AObList m_objects;
+    bool m_selectOnUndo;
+};
+
+// Puts the objects of list that are in document back into the view's selection.
+void reselect(ASelection& selection, const AObList& list, const ADocument* document)
+{
+    selection.resetSelection(0);
+    for (ARoot* item : list) {
+        auto* object = static_cast<AObject*>(item);
+        if (object->getDocument() == document)
+            selection.addSelection(object, 0, 1);
+    }
+}
+
+}  // namespace
+
+AMotionViewCreateTool::AMotionViewCreateTool()
+{
+    setDirtySelection(1);
+    loadToolName(vxres::kCreateMotionView);
+    setCommandID(kCommandId);
+    setBitmapID(vxres::kIconViewPackage);
+}
+
+AMotionViewCreateTool::~AMotionViewCreateTool() = default;
+
+const AString& AMotionViewCreateTool::stgetClassName() { return m_ClassName; }
+
+ARoot* AMotionViewCreateTool::stcreateInstance() { return new (std::nothrow) AMotionViewCreateTool(); }
+
+const AString& AMotionViewCreateTool::getClassName() const { return m_ClassName; }
+
+ARoot* AMotionViewCreateTool::createInstance() const { return stcreateInstance(); }
+
+int AMotionViewCreateTool::arcaSerialize(AArchive& ar)
+{
+    ar.TagStart();
+    ar.Tag(0);
+    if (!ATool::arcaSerialize(ar))
+        return 0;
+    // Read into a copy: settings read only in part from a damaged archive are not taken.
+    Settings s = m_settings;
+    int32_t orientation = s.lensOrientation;
+    ar.Tag(1);
+    ar.exchange(s.outputWidth);
+    ar.Tag(2);
+    ar.exchange(s.lensLpi);
+    ar.Tag(3);
+    ar.exchange(s.printerDpi);
+    ar.Tag(4);
+    ar.exchange(orientation);
+    ar.TagEnd();
+    if (!ar.good())
+        return 0;
+    s.lensOrientation = orientation;
+    m_settings = s;
+    return 1;
+}
+
+int AMotionViewCreateTool::isValid()
+{
+    if (!ATool::isValid())
+        return 0;
+    ADocView* view = ADocView::GetActiveView();
+    ASelection* selection = view ? view->getSelection() : nullptr;
+    if (!selection || selection->numberOfSelected() < 1)
+        return 0;
+    for (int i = 0; i < selection->numberOfSelected(); ++i)
+        if (!isFrameClass(selection->getSelectedChild(i)))
+            return 0;
+    return 1;
+}
+
+int AMotionViewCreateTool::onToolStart()
+{
+    // Every way out ends the tool; failures the user did not ask for are told.
+    auto fail = [this](bool tell) {
+        if (tell)
+            AfxMessageBox(AString::loadString(vxres::kFailedToCreateViewsPackage).c_str(),
+                          MB_ICONSTOP);
+        notifyEnd();
+        return 0;
+    };
+
+    ADocView* view = ADocView::GetActiveView();
+    ASelection* selection = view ? view->getSelection() : nullptr;
+    if (!selection)
+        return fail(true);
+    AObList selected;
+    selection->getUnlockedChildren(selected, 1);
+    ADocument* document = view->GetDocument();
+    ADatabase* db = selection->getDatabase();
+    // The image goes where the bitmaps are; bitmaps of another document or page could not be
+    // replaced within this document's undo step.
+    if (!document || !db || db->getOwnerDocument() != document)
+        return fail(true);
+    for (ARoot* item : selected)
+        if (static_cast<AObject*>(item)->getDatabase() != db)
+            return fail(true);
+
+    // All the work is done on duplicates: the selected objects stay as they are until the
+    // image replaces them.
+    OwnedBitmaps frames;
+    for (ARoot* item : selected) {
+        // Anything but a plain or transparent bitmap (a 3D image is a bitmap too) has no
+        // place among the frames.
+        auto* bitmap = isFrameClass(item) ? dynamic_cast<ABitmap*>(item) : nullptr;
+        ABitmap* copy = bitmap ? bitmap->deepDuplicate() : nullptr;
+        if (!copy)
+            return fail(true);
+        frames.list().AddTail(copy);
+    }
+    if (frames.list().IsEmpty())
+        return fail(true);
+    if (!prepareFrameBitmaps(frames.list()))
+        return fail(!m_progressCancelled);
+
+    // What the user's first picture measures, before it takes the image's resolution.
+    const double firstWidth = static_cast<ABitmap*>(frames.list().GetHead())->getBoundingBox().Width();
+
+    auto image = std::make_unique<AVXImage>();
+    {
+        AProgressReporter progress(1, 1, vxres::kCreating);
+        if (!image->create(frames.list(), &progress))
+            return fail(!progress.checkCancel());
+    }
+    frames.release();
+
+    AMotionViewOptionsDlg dlg;
+    dlg.m_outputWidth = firstWidth;
+    dlg.m_lensLpi = m_settings.lensLpi;
+    dlg.m_printerResolution = m_settings.printerDpi;
+    dlg.m_orientation = m_settings.lensOrientation;
+    AString name;
+    name.Format("%s%d", "Package", m_packageCounter);
+    dlg.m_viewName = name.c_str();
+    // The number is used up whatever the user answers.
+    ++m_packageCounter;
+
+    AVXProductionParams params;
+    for (;;) {
+        if (dlg.DoModal() != IDOK) {
+            notifyEnd();
+            return 1;
+        }
+        params.m_width = dlg.m_outputWidth;
+        params.m_dpi = dlg.m_printerResolution;
+        params.m_lpi = dlg.m_lensLpi;
+        params.m_rotate = 0;
+        params.m_horizontalFlip = dlg.m_orientation == 1 ? 1 : 0;
+        // A package stored with a width of 0 (or a pitch finer than the printer) could not
+        // be printed or even loaded again: the user corrects the values or cancels.
+        std::string why;
+        if (params.isUsable(why))
+            break;
+        AString text;
+        text.Format(AString::loadString(vxres::kSettingsCannotBeUsed).c_str(), why.c_str());
+        AfxMessageBox(text.c_str(), MB_ICONSTOP);
+    }
+    image->setProductionParams(params);
+    image->setName(dlg.m_viewName.c_str());
+
+    // Centred on what it replaces.
+    const AFPoint centre = selection->getBoundingBox().CenterPoint();
+    const AFPoint own = image->getBoundingBox().CenterPoint();
+    image->move(centre.x - own.x, centre.y - own.y);
+
+    AObList before;
+    selection->getSelectedChildren(before);
+    AUndoList& undo = document->getUndoList();
+    // The two brackets below are one change to the user: one step, one undo.
+    undo.beginStep(getToolName().c_str());
+    const bool recorded = db->hasObjectFlag(kObjRecordUndo);
+    if (recorded)
+        undo.addOp(new AUROP_SwapSelection(document, before, true));
+
+    selection->resetSelection(0);
+    bool inserted = false;
+    bool done = preChangeObject(0, nullptr) != 0;
+    if (done) {
+        inserted = db->insertObject(image.get(), nullptr, 0, 0) != 0;
+        done = inserted && postChangeObject(getToolName().c_str(), 0, 2);
+    }
+    if (done)
+        done = preChangeObject(0, nullptr) && db->removeObjects(selected, 1) &&
+               postChangeObject(nullptr, 0, 2);
+    if (!done) {
+        // Everything recorded since the step opened is undone, the bitmaps are back.
+        if (isChanging())
+            abortChangeObject();
+        else
+            undo.abortStep();
+        // An inserted image went with the undone insertion.
+        if (inserted)
+            image.release();
+        reselect(*selection, before, document);
+        return fail(true);
+    }
+
+    AVXImage* placed = image.release();
+    if (recorded) {
+        AObList made;
+        made.AddTail(placed);
+        undo.addOp(new AUROP_SwapSelection(document, made, false));
+    }
+    undo.endStep();
+    selection->addSelection(placed, 0, 1);
+    notifyEnd();
+    return 1;
+}

@@ -1,0 +1,349 @@
+// The Create Motion View tool end to end: selected bitmaps of a real document become one 3D
+// image in their place, undone and redone as one step; every way of stopping it on the way
+// leaves the document, the selection and the history as they were.
+#include "MotionViewTestSupport.h"
+
+#include "image/AVXImage.h"
+#include "image/AVXProductionParams.h"
+#include "plugin/APlugInExportList.h"
+
+#include "host/AArchive.h"
+#include "host/AByteStream.h"
+#include "mfc/CDialog.h"
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+using namespace motiontest;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+AVXImage* onlyImage(const std::vector<ARoot*>& children)
+{
+    AVXImage* found = nullptr;
+    for (ARoot* child : children)
+        if (auto* image = dynamic_cast<AVXImage*>(child)) {
+            EXPECT_EQ(found, nullptr);
+            found = image;
+        }
+    return found;
+}
+
+}  // namespace
+
+TEST_F(MotionViewTest, SelectedBitmapsBecomeOneImageThatUndoAndRedoSwapAsOneStep)
+{
+    ABitmap* first = addBitmap(40, 30, 1, 20.0, {1, 1});
+    ABitmap* second = addBitmap(40, 30, 2, 20.0, {4, 1});
+    ABitmap* third = addBitmap(40, 30, 3, 20.0, {7, 1});
+    ABitmap* other = addBitmap(10, 10, 9, 20.0, {0, 5});
+    selection().removeSelection(other, 0);
+    const std::vector<AObject*> before = selected();
+
+    user.addDialog(kSettingsDialog, DialogScript().then([](CDialog& d) {
+        // Seeded with the first picture's width (40 pixels at 20 dpi) and the tool's settings.
+        EXPECT_EQ(d.control(1159)->text, "2");
+        EXPECT_EQ(d.control(1003)->text, "15");
+        EXPECT_EQ(d.control(1004)->text, "600");
+        EXPECT_EQ(d.control(1002)->text, "Package1");
+        EXPECT_EQ(d.control(1039)->check, BST_CHECKED);
+    }).type(1002, "Waves").ok());
+
+    AMotionViewCreateTool tool;
+    ASSERT_EQ(tool.isValid(), 1);
+    EXPECT_EQ(tool.onToolStart(), 1);
+    EXPECT_TRUE(tool.hasEnded());
+    EXPECT_TRUE(AfxMessageLog::instance().texts().empty());
+    EXPECT_EQ(user.unusedScripts(), 0u);
+
+    AVXImage* image = onlyImage(children());
+    ASSERT_NE(image, nullptr);
+    EXPECT_THAT(children(), ElementsAre(other, image));
+    EXPECT_THAT(selected(), ElementsAre(image));
+    EXPECT_EQ(image->getName(), "Waves");
+    ASSERT_EQ(image->getNumberOfFrames(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pixelsOf(*image->getFrame(i)), pattern(40, 30, i + 1)) << "frame " << i;
+
+    AVXProductionParams params;
+    image->getProductionParams(params);
+    EXPECT_DOUBLE_EQ(params.m_width, 2.0);
+    EXPECT_DOUBLE_EQ(params.m_dpi, 600.0);
+    EXPECT_DOUBLE_EQ(params.m_lpi, 15.0);
+    EXPECT_EQ(params.m_rotate, 0);
+    EXPECT_EQ(params.m_horizontalFlip, 0);
+    // Printed as wide as the first picture, centred on what it replaced.
+    const AFRect box = image->getBoundingBox();
+    EXPECT_NEAR(box.Width(), 2.0, 1e-9);
+    EXPECT_NEAR(box.CenterPoint().x, 5.0, 1e-9);
+    EXPECT_NEAR(box.CenterPoint().y, 1.75, 1e-9);
+
+    AUndoList& undo = document.getUndoList();
+    ASSERT_EQ(undo.undoCount(), 1);
+    EXPECT_EQ(undo.getUndoLabel(), "Create Motion View...");
+
+    ASSERT_EQ(undo.undo(), 1);
+    EXPECT_THAT(children(), ElementsAre(first, second, third, other));
+    EXPECT_EQ(selected(), before);
+    EXPECT_EQ(pixelsOf(*second), pattern(40, 30, 2));
+
+    ASSERT_EQ(undo.redo(), 1);
+    EXPECT_THAT(children(), ElementsAre(other, image));
+    EXPECT_THAT(selected(), ElementsAre(image));
+    EXPECT_EQ(image->getNumberOfFrames(), 3);
+
+    ASSERT_EQ(undo.undo(), 1);
+    EXPECT_THAT(children(), ElementsAre(first, second, third, other));
+    EXPECT_EQ(selected(), before);
+    EXPECT_EQ(undo.undoCount(), 0);
+}
+
+enum class StopAt { SettingsDialog, SizeQuestion, ResizeDialog, Converting, Resizing, Creating };
+
+class MotionViewStopTest : public MotionViewTest, public ::testing::WithParamInterface<StopAt> {};
+
+TEST_P(MotionViewStopTest, LeavesDocumentSelectionAndHistoryAsTheyWere)
+{
+    const StopAt stop = GetParam();
+    const bool differentSizes =
+        stop == StopAt::SizeQuestion || stop == StopAt::ResizeDialog || stop == StopAt::Resizing;
+    ABitmap* first = addBitmap(40, 30, 1);
+    ABitmap* second = addBitmap(differentSizes ? 50 : 40, 30, 2);
+    const std::vector<ARoot*> childrenBefore = children();
+    const std::vector<AObject*> selectedBefore = selected();
+    const char* question = "The images have different sizes (in pixels). They must be resized "
+                           "to the same size.";
+
+    std::vector<std::string> expected;
+    int expectedResult = 0;
+    switch (stop) {
+    case StopAt::SettingsDialog:
+        user.addDialog(kSettingsDialog, DialogScript().cancel());
+        expectedResult = 1;
+        break;
+    case StopAt::SizeQuestion:
+        user.answerMessage("different sizes", IDCANCEL);
+        expected = {question, kFailed};
+        break;
+    case StopAt::ResizeDialog:
+        user.answerMessage("different sizes", IDOK);
+        user.addDialog(kResizeDialog, DialogScript().then([](CDialog& d) {
+            EXPECT_EQ(d.control(1159)->text, "40");
+            EXPECT_EQ(d.control(1160)->text, "30");
+            EXPECT_THAT(d.control(1158)->entries, ElementsAre("Nearest neighbor", "Bilinear"));
+            EXPECT_EQ(d.control(1158)->selection, 1);
+        }).cancel());
+        expected = {question, kFailed};
+        break;
+    case StopAt::Converting:
+        progress.cancelAtCheck(1);
+        break;
+    case StopAt::Resizing:
+        // Two polls while converting, then the first of the resize.
+        user.answerMessage("different sizes", IDOK);
+        user.addDialog(kResizeDialog, DialogScript().ok());
+        progress.cancelAtCheck(3);
+        expected = {question};
+        break;
+    case StopAt::Creating:
+        progress.cancelAtCheck(3);
+        break;
+    }
+
+    AMotionViewCreateTool tool;
+    EXPECT_EQ(tool.onToolStart(), expectedResult);
+    EXPECT_TRUE(tool.hasEnded());
+    EXPECT_EQ(AfxMessageLog::instance().texts(), expected);
+    for (const AfxShownMessage& shown : AfxMessageLog::instance().messages()) {
+        if (shown.text == kFailed) {
+            EXPECT_EQ(shown.type, MB_ICONSTOP);
+        }
+    }
+    EXPECT_EQ(user.unusedScripts(), 0u);
+
+    EXPECT_EQ(children(), childrenBefore);
+    EXPECT_EQ(selected(), selectedBefore);
+    EXPECT_EQ(document.getUndoList().undoCount(), 0);
+    EXPECT_FALSE(document.isModified());
+    EXPECT_EQ(first->getWidth(), 40);
+    EXPECT_EQ(second->getWidth(), differentSizes ? 50 : 40);
+    EXPECT_EQ(pixelsOf(*second), pattern(second->getWidth(), 30, 2));
+    // No working copy of a package that was never placed is left behind.
+    EXPECT_EQ(temp.entryCount(), 0u);
+    // The proposed name is used up only once the package exists.
+    EXPECT_EQ(tool.getPackageCounter(), stop == StopAt::SettingsDialog ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStop, MotionViewStopTest,
+                         ::testing::Values(StopAt::SettingsDialog, StopAt::SizeQuestion,
+                                           StopAt::ResizeDialog, StopAt::Converting,
+                                           StopAt::Resizing, StopAt::Creating));
+
+TEST_F(MotionViewTest, OnlyUnlockedBitmapsOfTheActiveViewQualify)
+{
+    AMotionViewCreateTool tool;
+    EXPECT_EQ(tool.isValid(), 0) << "nothing selected";
+    ABitmap* bitmap = addBitmap(8, 8, 1);
+    EXPECT_EQ(tool.isValid(), 1) << "one bitmap is enough";
+    addBitmap<ATransparentBitmap>(8, 8, 2);
+    EXPECT_EQ(tool.isValid(), 1);
+
+    auto* image = new AVXImage();
+    ASSERT_TRUE(db().insertChild(image));
+    selection().addSelection(image, 0, 0);
+    EXPECT_EQ(tool.isValid(), 0) << "a 3D image is no frame";
+    selection().removeSelection(image, 0);
+    ADocView::SetActiveView(nullptr);
+    EXPECT_EQ(tool.isValid(), 0) << "no active view";
+    ADocView::SetActiveView(&view);
+
+    // Locked bitmaps take no part: with nothing else selected there is nothing to make.
+    selection().resetSelection(0);
+    selection().addSelection(bitmap, 0, 0);
+    bitmap->setObjectFlags(kObjLocked, 1);
+    const std::vector<ARoot*> before = children();
+    EXPECT_EQ(tool.onToolStart(), 0);
+    EXPECT_TRUE(tool.hasEnded());
+    ASSERT_EQ(AfxMessageLog::instance().size(), 1u);
+    EXPECT_EQ(AfxMessageLog::instance().messages()[0].text, kFailed);
+    EXPECT_EQ(AfxMessageLog::instance().messages()[0].type, MB_ICONSTOP);
+    EXPECT_EQ(children(), before);
+    EXPECT_THAT(selected(), ElementsAre(bitmap));
+    EXPECT_EQ(document.getUndoList().undoCount(), 0);
+}
+
+TEST_F(MotionViewTest, NamesCountUpAndHorizontalLensesFlipWithoutRotating)
+{
+    addBitmap(40, 30, 1);
+    AMotionViewCreateTool tool;
+    user.addDialog(kSettingsDialog, DialogScript().then([](CDialog& d) {
+        EXPECT_EQ(d.control(1002)->text, "Package1");
+    }).cancel());
+    ASSERT_EQ(tool.onToolStart(), 1);
+    EXPECT_TRUE(onlyImage(children()) == nullptr);
+
+    tool.resetEnded();
+    user.addDialog(kSettingsDialog, DialogScript().then([](CDialog& d) {
+        EXPECT_EQ(d.control(1002)->text, "Package2");
+    }).click(1027).ok());
+    ASSERT_EQ(tool.onToolStart(), 1);
+    AVXImage* image = onlyImage(children());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getName(), "Package2");
+    AVXProductionParams params;
+    image->getProductionParams(params);
+    EXPECT_EQ(params.m_horizontalFlip, 1);
+    EXPECT_EQ(params.m_rotate, 0);
+    EXPECT_EQ(image->isRotated(), 1);
+    EXPECT_EQ(tool.getPackageCounter(), 3);
+    // What the user typed is for this image only.
+    EXPECT_EQ(tool.settings().lensOrientation, 0);
+}
+
+TEST_F(MotionViewTest, SettingsThatCannotMakeAPrintAreAskedAgain)
+{
+    addBitmap(40, 30, 1);
+    user.addDialog(kSettingsDialog, DialogScript().type(1159, "0").ok());
+    user.addDialog(kSettingsDialog, DialogScript().then([](CDialog& d) {
+        EXPECT_EQ(d.control(1159)->text, "0");  // the user's answer, to correct
+        EXPECT_EQ(d.control(1002)->text, "Package1");
+    }).type(1159, "4").ok());
+    AMotionViewCreateTool tool;
+    ASSERT_EQ(tool.onToolStart(), 1);
+    const auto shown = AfxMessageLog::instance().messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_THAT(shown[0].text, HasSubstr("These settings cannot be used: "));
+    EXPECT_EQ(shown[0].type, MB_ICONSTOP);
+    AVXImage* image = onlyImage(children());
+    ASSERT_NE(image, nullptr);
+    EXPECT_NEAR(image->getBoundingBox().Width(), 4.0, 1e-9);
+    EXPECT_EQ(tool.getPackageCounter(), 2);
+}
+
+TEST_F(MotionViewTest, AFailingPackageWriteIsToldAndChangesNothing)
+{
+    addBitmap(64, 64, 1);
+    addBitmap(64, 64, 2);
+    const std::vector<ARoot*> before = children();
+    AMotionViewCreateTool tool;
+    // A disk that fills up: no file may grow past 4 KiB, and a view needs 12 KiB.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = tool.onToolStart();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(tool.hasEnded());
+    EXPECT_THAT(AfxMessageLog::instance().texts(), ElementsAre(kFailed));
+    EXPECT_EQ(children(), before);
+    EXPECT_EQ(selected().size(), 2u);
+    EXPECT_EQ(document.getUndoList().undoCount(), 0);
+    EXPECT_EQ(temp.entryCount(), 0u);
+    EXPECT_EQ(tool.getPackageCounter(), 1);
+}
+
+TEST(MotionViewToolIdentity, RegisteredWithItsDefaultsAndStoresItsSettings)
+{
+    std::unique_ptr<ARoot> made(AMotionViewCreateTool::stcreateInstance());
+    ASSERT_EQ(made->getClassName(), "AMotionViewCreateTool");
+    auto& tool = dynamic_cast<AMotionViewCreateTool&>(*made);
+    EXPECT_EQ(tool.getVersion(), 60);
+    EXPECT_EQ(tool.getToolName(), "Create Motion View...");
+    EXPECT_EQ(tool.getCommandID(), 52147u);
+    EXPECT_EQ(tool.getBitmapID(), 5388u);
+    EXPECT_TRUE(tool.isDirtySelection());
+    EXPECT_EQ(tool.getPackageCounter(), 1);
+    const AMotionViewCreateTool::Settings& d = tool.settings();
+    EXPECT_EQ(d.outputWidth, 20.0);
+    EXPECT_EQ(d.lensLpi, 15.0);
+    EXPECT_EQ(d.printerDpi, 600.0);
+    EXPECT_EQ(d.lensOrientation, 0);
+
+    // The export list offers the tool just before the Pitch Test tool.
+    const APlugInExportEntry* row = APlugInExportGetList();
+    while (row->kind != 0 && !(row->className && std::strcmp(row->className, "AMotionViewCreateTool") == 0))
+        ++row;
+    ASSERT_NE(row->kind, 0);
+    EXPECT_EQ(row->kind, 2);
+    EXPECT_EQ(row->flags, 0);
+    EXPECT_EQ(row->editToolClassName, nullptr);
+    EXPECT_STREQ(row[1].className, "APitchTestTool");
+    std::unique_ptr<ARoot> fromList(row->createInstance());
+    EXPECT_EQ(fromList->getClassName(), "AMotionViewCreateTool");
+
+    AMotionViewCreateTool written;
+    written.setSettings({8.5, 60.25, 1440.0, 1});
+    AByteStream stream;
+    {
+        AArchive ar(stream, AArchive::store);
+        ASSERT_EQ(written.arcaSerialize(ar), 1);
+        ASSERT_EQ(ar.close(), 1);
+    }
+    AMotionViewCreateTool read;
+    AByteStream in(stream.bytes());
+    AArchive ar(in, AArchive::load);
+    ASSERT_EQ(read.arcaSerialize(ar), 1);
+    EXPECT_EQ(read.settings().outputWidth, 8.5);
+    EXPECT_EQ(read.settings().lensLpi, 60.25);
+    EXPECT_EQ(read.settings().printerDpi, 1440.0);
+    EXPECT_EQ(read.settings().lensOrientation, 1);
+
+    // A cut record takes nothing.
+    const auto& bytes = stream.bytes();
+    AMotionViewCreateTool damaged;
+    AByteStream cut(bytes.data(), bytes.size() - 6);
+    AArchive cutAr(cut, AArchive::load);
+    EXPECT_EQ(damaged.arcaSerialize(cutAr), 0);
+    EXPECT_EQ(damaged.settings().printerDpi, 600.0);
+    EXPECT_EQ(damaged.settings().lensOrientation, 0);
+}
