@@ -2,6 +2,7 @@
 
 #include "host/AClassRegistry.h"
 #include "host/ARoot.h"
+#include "host/ATool.h"
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CResponder.h"
 
@@ -21,6 +22,7 @@ HostSession::~HostSession()
     ADocView::SetActiveView(nullptr);
     AfxSetResponder(nullptr);
     // Objects of the module must be gone before its classes and code go.
+    m_tools.endCurrentTool(true);
     m_view.reset();
     m_document.reset();
     if (m_registered)
@@ -46,6 +48,34 @@ std::unique_ptr<ARoot> HostSession::create(const char* className, std::string& e
     if (!object)
         error = std::string("the module does not provide ") + className;
     return object;
+}
+
+bool HostSession::runTool(const char* className, std::string& error)
+{
+    ATool* tool = m_tools.getToolByName(className);
+    if (!tool) {
+        error = std::string("the module does not provide the tool ") + className;
+        return false;
+    }
+    size_t shownBefore = AfxMessageLog::instance().size();
+    if (!m_tools.startTool(tool)) {
+        std::string shown = lastErrorMessage();
+        error = AfxMessageLog::instance().size() > shownBefore && !shown.empty()
+                    ? shown
+                    : std::string(className) + " could not run on this document";
+        return false;
+    }
+    // A one-shot tool ends itself; one that waits for the user (placing a file) is ended here.
+    if (m_tools.getCurrentTool() == tool)
+        m_tools.endCurrentTool();
+    const auto messages = AfxMessageLog::instance().messages();
+    for (size_t i = shownBefore; i < messages.size(); ++i) {
+        if ((messages[i].type & 0xF0) == 0x10) {
+            error = messages[i].text;
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string HostSession::lastErrorMessage() const

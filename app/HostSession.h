@@ -8,6 +8,7 @@
 #include "host/AConsoleProgress.h"
 #include "host/ADocView.h"
 #include "host/ADocument.h"
+#include "host/AToolEngine.h"
 #include "mfc/CScriptedResponder.h"
 
 #include <memory>
@@ -28,10 +29,16 @@ public:
     std::unique_ptr<ARoot> create(const char* className, std::string& error) const;
 
     CScriptedResponder& responder() { return m_responder; }
+    AToolEngine& tools() { return m_tools; }
     ADocument& document() { return *m_document; }
     ADocView& view() { return *m_view; }
 
-    // The last message the module showed with the stop icon, or empty.
+    // Starts the tool of className and lets it run to its end. False with the reason in
+    // error when the tool is not there, not valid for the document, or reported a failure
+    // (a message with the stop icon).
+    bool runTool(const char* className, std::string& error);
+
+    // The last message the module showed with the stop icon since the session began, or empty.
     std::string lastErrorMessage() const;
 
     // The module file that sits beside the running executable.
@@ -45,4 +52,5 @@ private:
     CScriptedResponder m_responder;
     std::unique_ptr<ADocument> m_document;
     std::unique_ptr<ADocView> m_view;
+    AToolEngine m_tools;
 };

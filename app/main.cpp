@@ -1,6 +1,7 @@
 // gxhost: the command-line host. It parses options, loads the module and hands each command to
 // the module's classes; the work itself lives in the module and the platform layers.
 #include "HostSession.h"
+#include "PitchTestCommand.h"
 
 #include "host/ARoot.h"
 
@@ -48,6 +49,9 @@ int main(int argc, char** argv)
     auto* demo = app.add_subcommand("demo", "Run the demo job on a built-in sample");
     demo->add_option("-o,--output", demoDir, "Folder for the demo's outputs");
 
+    PitchTestCommand pitchTest;
+    pitchTest.addTo(app);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -61,6 +65,8 @@ int main(int argc, char** argv)
         std::cerr << "gxhost: " << error << "\n";
         return 1;
     }
+    if (pitchTest.wasChosen())
+        return pitchTest.run(session);
     if (list->parsed() || demo->parsed()) {
         printExportList(session.module());
         return 0;

@@ -1,0 +1,32 @@
+// gxhost pitch-test: writes a pitch test TIFF through the module's Pitch Test tool, with the
+// settings dialog filled in from the options. Options left out keep the tool's defaults.
+#pragma once
+
+#include <optional>
+#include <string>
+
+class HostSession;
+namespace CLI {
+class App;
+}
+
+class PitchTestCommand {
+public:
+    // Adds the subcommand and its options to app.
+    void addTo(CLI::App& app);
+    bool wasChosen() const;
+    // 0 on success; 1 with the reason on stderr on failure.
+    int run(HostSession& session);
+
+private:
+    CLI::App* m_command = nullptr;
+    std::string m_output;
+    std::optional<double> m_dpi;
+    std::optional<double> m_firstLpi;
+    std::optional<double> m_step;
+    std::optional<int> m_strips;
+    std::optional<double> m_stripWidth;
+    std::optional<double> m_stripHeight;
+    bool m_midlines = false;
+    bool m_rle = false;
+};
