@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <vector>
 
@@ -53,13 +54,22 @@ private:
     png_infop m_info;
 };
 
+// Whole pixels per metre cannot hold most resolutions in dots per inch exactly: 150 dpi is
+// stored as 5906, which reads as 150.012. A value within half a step of a whole number of
+// dots per inch is taken to be that number.
+double inchesFromMetres(png_uint_32 perMetre) {
+    const double dpi = perMetre * kMetresPerInch;
+    const double whole = std::round(dpi);
+    return std::abs(dpi - whole) <= kMetresPerInch / 2 ? whole : dpi;
+}
+
 // The resolution recorded in pHYs, when it is in pixels per metre; 0 otherwise.
 void readResolution(png_structp png, png_infop info, double& dpiX, double& dpiY) {
     png_uint_32 x = 0, y = 0;
     int unit = PNG_RESOLUTION_UNKNOWN;
     if (png_get_pHYs(png, info, &x, &y, &unit) && unit == PNG_RESOLUTION_METER) {
-        dpiX = x * kMetresPerInch;
-        dpiY = y * kMetresPerInch;
+        dpiX = inchesFromMetres(x);
+        dpiY = inchesFromMetres(y);
     }
 }
 

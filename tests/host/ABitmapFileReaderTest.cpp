@@ -262,8 +262,8 @@ TEST_F(ABitmapFileReaderTest, PngColourAndGreyBecomeRgbWithTheFilesResolution) {
     EXPECT_EQ(bitmap->getBitsPerPixel(), 24);
     EXPECT_EQ(dynamic_cast<ATransparentBitmap*>(bitmap.get()), nullptr);
     EXPECT_EQ(pixels(*bitmap), rgb.rows);
-    EXPECT_NEAR(bitmap->getXDPI(), 300.0, 0.01);
-    EXPECT_NEAR(bitmap->getYDPI(), 300.0, 0.01);
+    EXPECT_EQ(bitmap->getXDPI(), 300.0);
+    EXPECT_EQ(bitmap->getYDPI(), 300.0);
 
     PngSample grey{6, 4, PNG_COLOR_TYPE_GRAY, 8, pattern(6, 4, 1)};
     grey.interlaced = true;

@@ -1,0 +1,325 @@
+// The host's picture writers: PNG round trips through the reader, contact sheets, animated
+// GIFs read back with giflib, and files that only ever appear complete.
+#include "host/AAnimatedGifWriter.h"
+#include "host/ABitmapContactSheetWriter.h"
+#include "host/ABitmapFileReader.h"
+#include "host/ABitmapPngWriter.h"
+
+#include "host/ABitmap.h"
+#include "host/ATransparentBitmap.h"
+
+#include "pxrl/HTOBitmap.h"
+
+#include "HostObjTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <gif_lib.h>
+
+#include <fstream>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+std::unique_ptr<ABitmap> makeBitmap(int width, int height, int bits, double dpi = 72.0) {
+    auto bitmap = std::make_unique<ABitmap>();
+    EXPECT_EQ(bitmap->createBitmap(width, height, dpi, dpi, bits, 1, bits == 8 ? BI_GREY : BI_COLOR,
+                                   0, nullptr), 1);
+    return bitmap;
+}
+
+void fill(ABitmap& bitmap, const Bytes& pixels) {
+    bitmap.lockAccess();
+    ASSERT_EQ(bitmap.writeData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()),
+                               pixels.data(), -1), 1);
+    bitmap.unlockAccess();
+}
+
+Bytes pixels(const ABitmap& bitmap) {
+    Bytes out(size_t(bitmap.getWidth()) * bitmap.getHeight() * (bitmap.getBitsPerPixel() / 8));
+    EXPECT_EQ(bitmap.readData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()), out.data()), 1);
+    return out;
+}
+
+Bytes pattern(size_t size, int seed) {
+    Bytes out(size);
+    for (size_t i = 0; i < size; ++i)
+        out[i] = uint8_t(i * 31 + i / 7 + seed);
+    return out;
+}
+
+std::unique_ptr<ABitmap> solid(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+    auto bitmap = makeBitmap(width, height, 24);
+    Bytes px;
+    for (int i = 0; i < width * height; ++i)
+        px.insert(px.end(), {r, g, b});
+    fill(*bitmap, px);
+    return bitmap;
+}
+
+std::unique_ptr<ABitmap> readBack(const std::string& path) {
+    std::string error;
+    std::unique_ptr<ABitmap> bitmap(readBitmapFile(path, error));
+    EXPECT_TRUE(bitmap) << error;
+    return bitmap;
+}
+
+// Every name in the folder: a writer must leave no temporary file behind.
+std::vector<std::string> listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct GifCloser {
+    void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
+};
+
+std::unique_ptr<GifFileType, GifCloser> slurpGif(const std::string& path) {
+    int status = 0;
+    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.c_str(), &status));
+    EXPECT_TRUE(gif) << GifErrorString(status);
+    if (gif) {
+        EXPECT_EQ(DGifSlurp(gif.get()), GIF_OK) << GifErrorString(gif->Error);
+    }
+    return gif;
+}
+
+// The colour of pixel (x, y) of a slurped frame.
+GifColorType gifPixel(const GifFileType& gif, int frame, int x, int y) {
+    const SavedImage& image = gif.SavedImages[frame];
+    const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif.SColorMap;
+    return map->Colors[image.RasterBits[size_t(y) * image.ImageDesc.Width + x]];
+}
+
+class ABitmapFileWriterTest : public ::testing::Test {
+protected:
+    HostObjTempDir dir;
+};
+
+}  // namespace
+
+// --- PNG -------------------------------------------------------------------------------------
+
+TEST_F(ABitmapFileWriterTest, PngRoundTripsPixelsResolutionAndMask) {
+    auto colour = makeBitmap(13, 9, 24, 150.0);
+    fill(*colour, pattern(13 * 9 * 3, 1));
+    std::string error;
+    ASSERT_TRUE(writePngFile(*colour, dir.file("rgb.png"), error)) << error;
+    auto back = readBack(dir.file("rgb.png"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(pixels(*back), pixels(*colour));
+    EXPECT_EQ(back->getXDPI(), 150.0);  // not the 150.012 of whole pixels per metre
+    EXPECT_EQ(dynamic_cast<ATransparentBitmap*>(back.get()), nullptr);
+
+    ATransparentBitmap masked;
+    ASSERT_EQ(masked.createBitmap(6, 4, 300, 300, 24, 1, BI_COLOR, 0, nullptr), 1);
+    fill(masked, pattern(6 * 4 * 3, 2));
+    auto mask = makeBitmap(6, 4, 8, 300);
+    fill(*mask, pattern(6 * 4, 3));
+    const Bytes maskPixels = pixels(*mask);
+    masked.setMaskBitmap(mask.release());
+    ASSERT_TRUE(writePngFile(masked, dir.file("rgba.png"), error)) << error;
+    back = readBack(dir.file("rgba.png"));
+    ASSERT_TRUE(back);
+    auto* transparent = dynamic_cast<ATransparentBitmap*>(back.get());
+    ASSERT_NE(transparent, nullptr);
+    EXPECT_EQ(pixels(*back), pixels(masked));
+    EXPECT_EQ(pixels(*transparent->getMaskBitmap()), maskPixels);
+    EXPECT_EQ(back->getYDPI(), 300.0);
+
+    // A grey bitmap is stored grey and comes back spread to RGB.
+    auto grey = makeBitmap(3, 2, 8);
+    fill(*grey, {0, 50, 100, 150, 200, 250});
+    ASSERT_TRUE(writePngFile(*grey, dir.file("grey.png"), error)) << error;
+    back = readBack(dir.file("grey.png"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(pixels(*back), (Bytes{0, 0, 0, 50, 50, 50, 100, 100, 100, 150, 150, 150, 200, 200,
+                                    200, 250, 250, 250}));
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"grey.png", "rgb.png", "rgba.png"}));
+}
+
+TEST_F(ABitmapFileWriterTest, FailedWritesLeaveNoFileAndKeepTheOldOne) {
+    auto bitmap = solid(4, 4, 10, 20, 30);
+    std::string error;
+    const std::string nowhere = dir.file("no/such/folder/x.png");
+    EXPECT_FALSE(writePngFile(*bitmap, nowhere, error));
+    EXPECT_NE(error.find(nowhere), std::string::npos) << error;
+
+    // A bitmap without pixels is refused before anything is written over the old file.
+    std::ofstream(dir.file("old.png")) << "old";
+    ABitmap empty;
+    EXPECT_FALSE(writePngFile(empty, dir.file("old.png"), error));
+    EXPECT_FALSE(error.empty());
+    std::ifstream in(dir.file("old.png"));
+    std::string old;
+    in >> old;
+    EXPECT_EQ(old, "old");
+
+    // A successful write replaces it whole.
+    ASSERT_TRUE(writePngFile(*bitmap, dir.file("old.png"), error)) << error;
+    auto back = readBack(dir.file("old.png"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(pixels(*back), pixels(*bitmap));
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"old.png"});
+}
+
+// --- Contact sheet ---------------------------------------------------------------------------
+
+TEST_F(ABitmapFileWriterTest, ContactSheetLaysThumbnailsInAGridWithNumbers) {
+    // Five pictures: three columns, two rows; each 40 x 20 picture shrinks to 16 x 8.
+    std::vector<std::unique_ptr<ABitmap>> owned;
+    owned.push_back(solid(40, 20, 255, 0, 0));
+    owned.push_back(solid(40, 20, 0, 255, 0));
+    owned.push_back(solid(40, 20, 0, 0, 255));
+    owned.push_back(solid(40, 20, 0, 0, 0));
+    owned.push_back(solid(40, 20, 200, 200, 0));
+    std::vector<const ABitmap*> bitmaps;
+    for (auto& b : owned)
+        bitmaps.push_back(b.get());
+
+    AContactSheetOptions options;
+    options.thumbnailSize = 16;
+    options.gap = 4;
+    int width = 0, height = 0;
+    ABitmapContactSheetWriter::sheetSize(5, options, width, height);
+    std::string error;
+    std::unique_ptr<ABitmap> sheet = ABitmapContactSheetWriter::make(bitmaps, options, error);
+    ASSERT_TRUE(sheet) << error;
+    EXPECT_EQ(sheet->getWidth(), 3 * 16 + 4 * 4);
+    EXPECT_EQ(sheet->getWidth(), width);
+    EXPECT_EQ(sheet->getHeight(), height);
+    EXPECT_GT(height, 2 * 16 + 3 * 4);  // room for the numbers
+
+    const HTOBitmap& raster = *sheet->getFinalHTOBmp();
+    auto at = [&](int x, int y) {
+        const uint8_t* p = raster.row(y) + size_t(x) * 3;
+        return Bytes{p[0], p[1], p[2]};
+    };
+    const int cellHeight = (height - 3 * 4) / 2;
+    // Centre of each thumbnail holds its picture's colour; the gaps hold the background.
+    EXPECT_EQ(at(4 + 8, 4 + 8), (Bytes{255, 0, 0}));
+    EXPECT_EQ(at(4 + 20 + 8, 4 + 8), (Bytes{0, 255, 0}));
+    EXPECT_EQ(at(4 + 40 + 8, 4 + 8), (Bytes{0, 0, 255}));
+    EXPECT_EQ(at(4 + 8, 4 + cellHeight + 4 + 8), (Bytes{0, 0, 0}));
+    EXPECT_EQ(at(4 + 20 + 8, 4 + cellHeight + 4 + 8), (Bytes{200, 200, 0}));
+    EXPECT_EQ(at(4 + 40 + 8, 4 + cellHeight + 4 + 8), (Bytes{255, 255, 255}));  // no sixth
+    EXPECT_EQ(at(4 + 8, 4 + 1), (Bytes{255, 255, 255}));  // above the letterboxed thumbnail
+    // Some ink in the number band of the first cell, none in that of the empty sixth.
+    auto inkIn = [&](int left, int top) {
+        int ink = 0;
+        for (int y = top + 16; y < top + cellHeight; ++y)
+            for (int x = left; x < left + 16; ++x)
+                ink += at(x, y) != Bytes{255, 255, 255};
+        return ink;
+    };
+    EXPECT_GT(inkIn(4, 4), 0);
+    EXPECT_EQ(inkIn(4 + 40, 4 + cellHeight + 4), 0);
+
+    ASSERT_TRUE(ABitmapContactSheetWriter::write(bitmaps, dir.file("sheet.png"), options, error))
+        << error;
+    auto back = readBack(dir.file("sheet.png"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(pixels(*back), pixels(*sheet));
+
+    EXPECT_FALSE(ABitmapContactSheetWriter::write({}, dir.file("none.png"), options, error));
+    EXPECT_FALSE(fs::exists(dir.file("none.png")));
+}
+
+// --- Animated GIF ----------------------------------------------------------------------------
+
+TEST_F(ABitmapFileWriterTest, AnimatedGifHoldsEveryFrameWithItsDelayAndLoops) {
+    auto red = solid(20, 10, 255, 0, 0);
+    auto green = solid(20, 10, 0, 255, 0);
+    auto small = solid(10, 5, 10, 20, 30);  // resized to the animation's size
+    AAnimatedGifOptions options;
+    options.delay = 25;
+    std::string error;
+    ASSERT_TRUE(AAnimatedGifWriter::write({red.get(), green.get(), small.get()},
+                                          dir.file("a.gif"), options, error))
+        << error;
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"a.gif"});
+
+    auto gif = slurpGif(dir.file("a.gif"));
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->SWidth, 20);
+    EXPECT_EQ(gif->SHeight, 10);
+    ASSERT_EQ(gif->ImageCount, 3);
+    const uint8_t expected[3][3] = {{255, 0, 0}, {0, 255, 0}, {10, 20, 30}};
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(gif->SavedImages[frame].ImageDesc.Width, 20);
+        EXPECT_EQ(gif->SavedImages[frame].ImageDesc.Height, 10);
+        GraphicsControlBlock control{};
+        ASSERT_EQ(DGifSavedExtensionToGCB(gif.get(), frame, &control), GIF_OK);
+        EXPECT_EQ(control.DelayTime, 25);
+        for (int y : {0, 9}) {
+            const GifColorType c = gifPixel(*gif, frame, 19, y);
+            EXPECT_EQ((Bytes{c.Red, c.Green, c.Blue}),
+                      (Bytes{expected[frame][0], expected[frame][1], expected[frame][2]}))
+                << "frame " << frame;
+        }
+    }
+    // The looping block comes with the first frame.
+    bool loops = false;
+    const SavedImage& first = gif->SavedImages[0];
+    for (int i = 0; i < first.ExtensionBlockCount; ++i)
+        if (first.ExtensionBlocks[i].Function == APPLICATION_EXT_FUNC_CODE &&
+            first.ExtensionBlocks[i].ByteCount == 11 &&
+            std::string(reinterpret_cast<char*>(first.ExtensionBlocks[i].Bytes), 11) ==
+                "NETSCAPE2.0")
+            loops = true;
+    EXPECT_TRUE(loops);
+}
+
+TEST_F(ABitmapFileWriterTest, AnimatedGifPalettesFollowEachFrame) {
+    // A smooth two-colour gradient over many more than 256 colours, shrunk by maxSide: the
+    // median-cut palette keeps every pixel close to its true colour.
+    auto gradient = makeBitmap(128, 64, 24);
+    Bytes px;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x)
+            px.insert(px.end(), {uint8_t(x * 2), uint8_t(y * 4), uint8_t(255 - x)});
+    fill(*gradient, px);
+    AAnimatedGifOptions options;
+    options.maxSide = 64;
+    std::string error;
+    ASSERT_TRUE(AAnimatedGifWriter::write({gradient.get()}, dir.file("g.gif"), options, error))
+        << error;
+    auto gif = slurpGif(dir.file("g.gif"));
+    ASSERT_TRUE(gif);
+    ASSERT_EQ(gif->ImageCount, 1);
+    EXPECT_EQ(gif->SWidth, 64);
+    EXPECT_EQ(gif->SHeight, 32);
+    int worst = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            // The shrunk pixel covers source pixels 2x..2x+1, 2y..2y+1.
+            const GifColorType c = gifPixel(*gif, 0, x, y);
+            worst = std::max({worst, std::abs(c.Red - (4 * x + 1)),
+                              std::abs(c.Green - (8 * y + 2)),
+                              std::abs(c.Blue - (255 - 2 * x - 0))});
+        }
+    EXPECT_LE(worst, 12);
+}
+
+TEST_F(ABitmapFileWriterTest, UnfinishedOrEmptyAnimationsLeaveNoFile) {
+    std::string error;
+    {
+        AAnimatedGifWriter gif;
+        ASSERT_TRUE(gif.open(dir.file("abandoned.gif"), {}, error)) << error;
+        auto frame = solid(8, 8, 1, 2, 3);
+        ASSERT_TRUE(gif.addFrame(*frame, error)) << error;
+    }  // never closed
+    AAnimatedGifWriter empty;
+    ASSERT_TRUE(empty.open(dir.file("empty.gif"), {}, error)) << error;
+    EXPECT_FALSE(empty.close(error));
+    EXPECT_NE(error.find("no frames"), std::string::npos) << error;
+    ABitmap noPixels;
+    EXPECT_FALSE(AAnimatedGifWriter::write({&noPixels}, dir.file("bad.gif"), {}, error));
+    EXPECT_TRUE(listing(dir.path()).empty());
+}
