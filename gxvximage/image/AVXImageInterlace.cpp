@@ -93,7 +93,8 @@ std::string keepSettingsInWorkingCopy(AViewsPackageWrapper& wrapper)
     vx_doz::ViewsPackage* package = wrapper.getPackage();
     if (!package || !wrapper.hasWorkingCopy())
         return {};
-    if (package->SavePackageAs(wrapper.getWorkingFolder(), wrapper.getWorkingName()) == vx_doz::kVxOk)
+    const std::string& folder = wrapper.getWorkingFolder();
+    if (package->SavePackageAs(folder, wrapper.getWorkingName()) == vx_doz::kVxOk)
         return {};
     return "the print settings could not be written into the working copy: " +
            package->GetLastErrorText();

@@ -26,7 +26,8 @@ bool isPositiveStored(double value)
 std::string describe(const char* what, double value, const char* unit)
 {
     char text[160];
-    std::snprintf(text, sizeof text, "%s must be a positive number of %s, not %g", what, unit, value);
+    std::snprintf(text, sizeof text, "%s must be a positive number of %s, not %g", what, unit,
+                  value);
     return text;
 }
 

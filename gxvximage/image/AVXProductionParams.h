@@ -14,6 +14,14 @@ class ProductionParams;
 
 class AVXProductionParams {
 public:
+    AVXProductionParams() = default;
+    // A print of width inches at dpi for a lens sheet of lpi, without an output file.
+    AVXProductionParams(double width, double dpi, double lpi, int rotate = 0,
+                        int horizontalFlip = 0)
+        : m_width(width), m_dpi(dpi), m_lpi(lpi), m_rotate(rotate), m_horizontalFlip(horizontalFlip)
+    {
+    }
+
     double m_width = 20.0;          // print width, inches
     double m_dpi = 400.0;           // printer resolution, dots an inch
     double m_lpi = 20.0;            // lenses an inch of the lens sheet

@@ -21,6 +21,8 @@ using namespace imagetest;
 
 namespace {
 
+using Settings = AVXProductionParams;
+
 std::array<uint8_t, 3> colourOf(int view)
 {
     return {uint8_t(30 + view * 41), uint8_t(220 - view * 37), uint8_t((view * 97 + 11) % 256)};
@@ -46,17 +48,6 @@ TestImage* solidImage(int views, int width, int height)
         bitmaps.AddTail(solidBitmap(width, height, v));
     EXPECT_EQ(image->create(bitmaps, nullptr), 1);
     return image;
-}
-
-AVXProductionParams settings(double width, double dpi, double lpi, int rotate = 0, int flip = 0)
-{
-    AVXProductionParams p;
-    p.m_width = width;
-    p.m_dpi = dpi;
-    p.m_lpi = lpi;
-    p.m_rotate = rotate;
-    p.m_horizontalFlip = flip;
-    return p;
 }
 
 AVXProductionParams current(const AVXImage& image)
@@ -139,30 +130,30 @@ TEST(AVXImageInterlace, SettingsGiveThePackageItsWidthAndTheImageItsResolution)
     ASSERT_EQ(image->saveAs(AFilePath(dir.str("Wide.vxv")), nullptr), 1);
     EXPECT_FALSE(image->isModified());
 
-    image->setProductionParams(settings(10, 600, 40, 0, 1));
+    image->setProductionParams(Settings(10, 600, 40, 0, 1));
     EXPECT_DOUBLE_EQ(image->getXDPI(), 200.0);
     EXPECT_DOUBLE_EQ(image->getYDPI(), 200.0);
-    EXPECT_EQ(current(*image), settings(10, 600, 40, 0, 1));
+    EXPECT_EQ(current(*image), Settings(10, 600, 40, 0, 1));
     EXPECT_TRUE(image->isModified()) << "the package on disk no longer has these settings";
     EXPECT_EQ(image->isRotated(), 1) << "the flip setting, not rotate";
-    image->setProductionParams(settings(10, 600, 40, 1, 0));
+    image->setProductionParams(Settings(10, 600, 40, 1, 0));
     EXPECT_EQ(image->isRotated(), 0);
 
     // The settings travel with the package.
     ASSERT_EQ(image->save(nullptr), 1);
-    EXPECT_EQ(current(*image), settings(10, 600, 40, 1, 0));
+    EXPECT_EQ(current(*image), Settings(10, 600, 40, 1, 0));
     TestImage loaded;
     ASSERT_EQ(loaded.load(AFilePath(dir.str("Wide.vxv")), nullptr, 0, 100), 1);
-    EXPECT_EQ(current(loaded), settings(10, 600, 40, 1, 0));
+    EXPECT_EQ(current(loaded), Settings(10, 600, 40, 1, 0));
     EXPECT_DOUBLE_EQ(loaded.getXDPI(), 200.0);
 
     // An image without a package has no settings and nothing to print.
     TestImage empty;
-    AVXProductionParams untouched = settings(3, 3, 3);
+    AVXProductionParams untouched = Settings(3, 3, 3);
     empty.getProductionParams(untouched);
-    EXPECT_EQ(untouched, settings(3, 3, 3));
-    empty.setProductionParams(settings(10, 600, 40));
-    EXPECT_EQ(empty.onSetProductionParams(settings(10, 600, 40)), 0);
+    EXPECT_EQ(untouched, Settings(3, 3, 3));
+    empty.setProductionParams(Settings(10, 600, 40));
+    EXPECT_EQ(empty.onSetProductionParams(Settings(10, 600, 40)), 0);
     EXPECT_EQ(empty.isRotated(), 0);
     EXPECT_EQ(empty.interlaceToTIFF(AFilePath(dir.str("none.tif")), 0, nullptr), 0);
     EXPECT_EQ(empty.prepareGetInterlaceImage(), 0);
@@ -179,7 +170,7 @@ TEST(AVXImageInterlace, UserChangesAreUndoneAndRedoneThroughTheDocument)
     const AVXProductionParams before = current(*image);  // 20 inches: 15 dpi
     ASSERT_DOUBLE_EQ(image->getXDPI(), 15.0);
 
-    ASSERT_EQ(image->onSetProductionParams(settings(10, 720, 60, 1, 1)), 1);
+    ASSERT_EQ(image->onSetProductionParams(Settings(10, 720, 60, 1, 1)), 1);
     EXPECT_EQ(undo.undoCount(), 1);
     EXPECT_DOUBLE_EQ(image->getXDPI(), 30.0);
     ASSERT_EQ(undo.undo(), 1);
@@ -187,7 +178,7 @@ TEST(AVXImageInterlace, UserChangesAreUndoneAndRedoneThroughTheDocument)
     EXPECT_DOUBLE_EQ(image->getXDPI(), 15.0);
     EXPECT_DOUBLE_EQ(image->getYDPI(), 15.0);
     ASSERT_EQ(undo.redo(), 1);
-    EXPECT_EQ(current(*image), settings(10, 720, 60, 1, 1));
+    EXPECT_EQ(current(*image), Settings(10, 720, 60, 1, 1));
     EXPECT_DOUBLE_EQ(image->getXDPI(), 30.0);
 
     // Only the output name: nothing to do, nothing recorded.
@@ -195,22 +186,22 @@ TEST(AVXImageInterlace, UserChangesAreUndoneAndRedoneThroughTheDocument)
     renamed.m_finalImageFullName = AString("other.tif");
     EXPECT_EQ(image->onSetProductionParams(renamed), 0);
     EXPECT_EQ(current(*image).m_finalImageFullName, "");
-    EXPECT_EQ(image->onSetProductionParams(settings(10.000001, 720, 60, 1, 1)), 0);
+    EXPECT_EQ(image->onSetProductionParams(Settings(10.000001, 720, 60, 1, 1)), 0);
     EXPECT_EQ(undo.undoCount(), 1);
 
     // 720.3 comes back from the package as 720.29998..., so asking again is a change again;
     // 60.12 comes back within the tolerance.
-    EXPECT_EQ(image->onSetProductionParams(settings(10, 720.3, 60, 1, 1)), 1);
-    EXPECT_EQ(image->onSetProductionParams(settings(10, 720.3, 60, 1, 1)), 1);
+    EXPECT_EQ(image->onSetProductionParams(Settings(10, 720.3, 60, 1, 1)), 1);
+    EXPECT_EQ(image->onSetProductionParams(Settings(10, 720.3, 60, 1, 1)), 1);
     EXPECT_EQ(undo.undoCount(), 3);
-    EXPECT_EQ(image->onSetProductionParams(settings(10, 720, 60.12, 1, 1)), 1);
-    EXPECT_EQ(image->onSetProductionParams(settings(10, 720, 60.12, 1, 1)), 0);
-    EXPECT_EQ(image->onSetProductionParams(settings(10.0001, 720, 60.12, 1, 1)), 1);
+    EXPECT_EQ(image->onSetProductionParams(Settings(10, 720, 60.12, 1, 1)), 1);
+    EXPECT_EQ(image->onSetProductionParams(Settings(10, 720, 60.12, 1, 1)), 0);
+    EXPECT_EQ(image->onSetProductionParams(Settings(10.0001, 720, 60.12, 1, 1)), 1);
     EXPECT_EQ(undo.undoCount(), 5);
 
     // Without the undo flag the change happens but nothing is recorded.
     image->setObjectFlags(kObjRecordUndo, 0);
-    EXPECT_EQ(image->onSetProductionParams(settings(5, 300, 30)), 1);
+    EXPECT_EQ(image->onSetProductionParams(Settings(5, 300, 30)), 1);
     EXPECT_EQ(undo.undoCount(), 5);
     EXPECT_DOUBLE_EQ(image->getXDPI(), 60.0);
 }
@@ -220,17 +211,17 @@ TEST(AVXImageInterlace, UnusableSettingsAreRefusedAndChangeNothing)
     ADocument doc;
     TestImage* image = solidImage(2, 300, 10);
     ASSERT_EQ(doc.getDatabase()->insertChild(image), 1);
-    ASSERT_EQ(image->onSetProductionParams(settings(10, 600, 50)), 1);
+    ASSERT_EQ(image->onSetProductionParams(Settings(10, 600, 50)), 1);
     const double inf = std::numeric_limits<double>::infinity();
     for (const AVXProductionParams& bad :
-         {settings(0, 600, 50), settings(-10, 600, 50), settings(std::nan(""), 600, 50),
-          settings(inf, 600, 50), settings(10, 0, 50), settings(10, -600, 50),
-          settings(10, std::nan(""), 50), settings(10, 600, 0), settings(10, 600, -inf),
-          settings(10, 600, 601)}) {
+         {Settings(0, 600, 50), Settings(-10, 600, 50), Settings(std::nan(""), 600, 50),
+          Settings(inf, 600, 50), Settings(10, 0, 50), Settings(10, -600, 50),
+          Settings(10, std::nan(""), 50), Settings(10, 600, 0), Settings(10, 600, -inf),
+          Settings(10, 600, 601)}) {
         EXPECT_EQ(image->onSetProductionParams(bad), 0);
         EXPECT_FALSE(image->getLastInterlaceError().empty());
         image->setProductionParams(bad);
-        EXPECT_EQ(current(*image), settings(10, 600, 50));
+        EXPECT_EQ(current(*image), Settings(10, 600, 50));
         EXPECT_DOUBLE_EQ(image->getXDPI(), 30.0);
     }
     EXPECT_EQ(doc.getUndoList().undoCount(), 1);
@@ -241,7 +232,7 @@ TEST(AVXImageInterlace, TiffShowsEveryViewUnderEveryLensAtTheRequestedResolution
     TempFolder dir;
     std::unique_ptr<TestImage> image(solidImage(3, 60, 20));
     // One inch: at 400 DPI and 20 LPI a lens is 20 pixels, 3 views share it unevenly.
-    image->setProductionParams(settings(1, 400, 20));
+    image->setProductionParams(Settings(1, 400, 20));
 
     const std::string at300 = dir.str("at300.tif");
     ASSERT_EQ(image->interlaceToTIFF(AFilePath(at300), 300, nullptr), 1)
@@ -252,7 +243,7 @@ TEST(AVXImageInterlace, TiffShowsEveryViewUnderEveryLensAtTheRequestedResolution
     EXPECT_FLOAT_EQ(tiff.xdpi, 300);
     EXPECT_FLOAT_EQ(tiff.ydpi, 300);
     for (int y : {0, 57, 99})
-        expectRowShowsViews(tiff.rows[size_t(y)], y, settings(1, 300, 20), 3);
+        expectRowShowsViews(tiff.rows[size_t(y)], y, Settings(1, 300, 20), 3);
     // The package keeps its resolution and remembers where the print went.
     EXPECT_EQ(current(*image).m_dpi, 400.0);
     EXPECT_EQ(current(*image).m_finalImageFullName, at300);
@@ -262,23 +253,23 @@ TEST(AVXImageInterlace, TiffShowsEveryViewUnderEveryLensAtTheRequestedResolution
     tiff = readTiff(atOwn);
     EXPECT_EQ(tiff.width, 400);
     EXPECT_FLOAT_EQ(tiff.xdpi, 400);
-    expectRowShowsViews(tiff.rows[13], 13, settings(1, 400, 20), 3);
+    expectRowShowsViews(tiff.rows[13], 13, Settings(1, 400, 20), 3);
 
     // A fractional pitch, flipped.
-    image->setProductionParams(settings(1, 300, 37.3, 0, 1));
+    image->setProductionParams(Settings(1, 300, 37.3, 0, 1));
     const std::string flipped = dir.str("flipped.tif");
     ASSERT_EQ(image->interlaceToTIFF(AFilePath(flipped), 0, nullptr), 1);
     tiff = readTiff(flipped);
     ASSERT_EQ(tiff.width, 300);
     for (int y : {0, 50})
-        expectRowShowsViews(tiff.rows[size_t(y)], y, settings(1, 300, 37.3, 0, 1), 3);
+        expectRowShowsViews(tiff.rows[size_t(y)], y, Settings(1, 300, 37.3, 0, 1), 3);
 }
 
 TEST(AVXImageInterlace, RowsMatchTheTiffAndStayInsideTheRow)
 {
     TempFolder dir;
     std::unique_ptr<TestImage> image(solidImage(4, 90, 30));
-    const AVXProductionParams p = settings(1, 300, 37.3);
+    const AVXProductionParams p = Settings(1, 300, 37.3);
     image->setProductionParams(p);
     ASSERT_EQ(image->interlaceToTIFF(AFilePath(dir.str("print.tif")), 0, nullptr), 1);
     const TiffImage tiff = readTiff(dir.str("print.tif"));
@@ -325,7 +316,7 @@ TEST(AVXImageInterlace, RowsMatchTheTiffAndStayInsideTheRow)
     image->doneGetInterlaceImage();
 
     // Rotated lenses run along the rows: each print row shows one view.
-    const AVXProductionParams rotated = settings(1, 300, 25, 1, 0);
+    const AVXProductionParams rotated = Settings(1, 300, 25, 1, 0);
     image->setProductionParams(rotated);
     ASSERT_EQ(image->prepareGetInterlaceImage(), 1);
     for (int y : {0, 5, 11, 12, 60}) {
@@ -339,9 +330,9 @@ TEST(AVXImageInterlace, RowAccessBringsChangedFramesToThePackageFirst)
 {
     TempFolder dir;
     std::unique_ptr<TestImage> image(solidImage(2, 40, 10));
-    image->setProductionParams(settings(1, 80, 40));  // two print pixels a lens, one a view
+    image->setProductionParams(Settings(1, 80, 40));  // two print pixels a lens, one a view
     ASSERT_EQ(image->saveAs(AFilePath(dir.str("Pair.vxv")), nullptr), 1);
-    EXPECT_EQ(current(*image), settings(1, 80, 40)) << "a save keeps the settings in memory";
+    EXPECT_EQ(current(*image), Settings(1, 80, 40)) << "a save keeps the settings in memory";
 
     // Frame 0 becomes the colour of view 5.
     auto* frame = static_cast<ABitmap*>(image->frames().GetHead());
@@ -364,7 +355,7 @@ TEST(AVXImageInterlace, RowAccessBringsChangedFramesToThePackageFirst)
 
     // A package never saved under a name is printed from its working copy.
     std::unique_ptr<TestImage> unnamed(solidImage(2, 40, 10));
-    unnamed->setProductionParams(settings(1, 80, 40));
+    unnamed->setProductionParams(Settings(1, 80, 40));
     unnamed->setModified();
     EXPECT_EQ(unnamed->prepareGetInterlaceImage(), 1) << unnamed->getLastInterlaceError();
 }
@@ -373,7 +364,7 @@ TEST(AVXImageInterlace, CancelLeavesNoFileAndTellsTheCaller)
 {
     TempFolder dir;
     std::unique_ptr<TestImage> image(solidImage(3, 60, 40));
-    image->setProductionParams(settings(4, 300, 30));  // 1200 x 800
+    image->setProductionParams(Settings(4, 300, 30));  // 1200 x 800
     ARecordingProgress sink;
     AScopedProgressSink installed(&sink);
     sink.cancelAtCheck(3);
@@ -400,7 +391,7 @@ TEST(AVXImageInterlace, BadTargetsAndResolutionsFailWithoutAFile)
     TempFolder dir;
     std::unique_ptr<TestImage> image(solidImage(2, 30, 10));
     ASSERT_EQ(image->saveAs(AFilePath(dir.str("Own.vxv")), nullptr), 1);
-    image->setProductionParams(settings(1, 200, 20));
+    image->setProductionParams(Settings(1, 200, 20));
     const auto packageFiles = folderSnapshot(dir.path());
     const AVXProductionParams before = current(*image);
     std::string viewFile;
@@ -419,7 +410,8 @@ TEST(AVXImageInterlace, BadTargetsAndResolutionsFailWithoutAFile)
                           Case{dir.str(viewFile), 0}, Case{dir.str("out.tif"), -300},
                           Case{dir.str("out.tif"), std::nan("")}, Case{dir.str("out.tif"), inf},
                           Case{dir.str("out.tif"), 10} /* fewer dots than lenses */}) {
-        EXPECT_EQ(image->interlaceToTIFF(AFilePath(c.path), c.dpi, nullptr), 0) << c.path << " " << c.dpi;
+        EXPECT_EQ(image->interlaceToTIFF(AFilePath(c.path), c.dpi, nullptr), 0)
+            << c.path << " " << c.dpi;
         EXPECT_FALSE(image->getLastInterlaceError().empty()) << c.path;
         EXPECT_EQ(current(*image), before);
         EXPECT_EQ(current(*image).m_finalImageFullName, "");

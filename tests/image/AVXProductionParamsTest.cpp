@@ -12,19 +12,10 @@
 
 namespace {
 
-AVXProductionParams record(double width, double dpi, double lpi, int rotate = 0, int flip = 0)
-{
-    AVXProductionParams p;
-    p.m_width = width;
-    p.m_dpi = dpi;
-    p.m_lpi = lpi;
-    p.m_rotate = rotate;
-    p.m_horizontalFlip = flip;
-    return p;
-}
+using Record = AVXProductionParams;
 
 // What the package hands back after taking p.
-AVXProductionParams throughLibrary(const AVXProductionParams& p)
+Record throughLibrary(const Record& p)
 {
     vx_doz::ProductionParams library;
     p.copyTo(library);
@@ -45,7 +36,7 @@ TEST(AVXProductionParams, DefaultsMatchTheLibrarysAndSurviveTheRoundTrip)
     EXPECT_EQ(fresh.m_confirmedByUser, 0);
     EXPECT_TRUE(fresh.m_finalImageFullName.IsEmpty());
 
-    AVXProductionParams p = record(7.5, 600, 60, 1, 1);
+    AVXProductionParams p = Record(7.5, 600, 60, 1, 1);
     p.m_finalImageFullName = AString("/prints/out.tif");
     p.m_confirmedByUser = 1;
     AVXProductionParams back = throughLibrary(p);
@@ -59,19 +50,19 @@ TEST(AVXProductionParams, DefaultsMatchTheLibrarysAndSurviveTheRoundTrip)
     EXPECT_EQ(back.m_confirmedByUser, 0);
 
     // Any non-zero flag is "on" in the library and comes back as 1.
-    EXPECT_EQ(throughLibrary(record(1, 100, 10, 7, -3)).m_rotate, 1);
-    EXPECT_EQ(throughLibrary(record(1, 100, 10, 7, -3)).m_horizontalFlip, 1);
+    EXPECT_EQ(throughLibrary(Record(1, 100, 10, 7, -3)).m_rotate, 1);
+    EXPECT_EQ(throughLibrary(Record(1, 100, 10, 7, -3)).m_horizontalFlip, 1);
 }
 
 TEST(AVXProductionParams, ChangesAreSeenAtOneHundredThousandthAfterSinglePrecision)
 {
-    const AVXProductionParams base = record(20.0, 400.0, 20.0);
-    EXPECT_EQ(base, record(20.000001, 400.0, 20.0));
-    EXPECT_NE(base, record(20.0001, 400.0, 20.0));
-    EXPECT_NE(base, record(20.0, 400.00002, 20.0));
-    EXPECT_NE(base, record(20.0, 400.0, 19.99998));
-    EXPECT_NE(base, record(20.0, 400.0, 20.0, 1, 0));
-    EXPECT_NE(base, record(20.0, 400.0, 20.0, 0, 1));
+    const AVXProductionParams base = Record(20.0, 400.0, 20.0);
+    EXPECT_EQ(base, Record(20.000001, 400.0, 20.0));
+    EXPECT_NE(base, Record(20.0001, 400.0, 20.0));
+    EXPECT_NE(base, Record(20.0, 400.00002, 20.0));
+    EXPECT_NE(base, Record(20.0, 400.0, 19.99998));
+    EXPECT_NE(base, Record(20.0, 400.0, 20.0, 1, 0));
+    EXPECT_NE(base, Record(20.0, 400.0, 20.0, 0, 1));
 
     AVXProductionParams renamed = base;
     renamed.m_finalImageFullName = AString("elsewhere.tif");
@@ -79,11 +70,11 @@ TEST(AVXProductionParams, ChangesAreSeenAtOneHundredThousandthAfterSinglePrecisi
     EXPECT_EQ(base, renamed);
 
     // 720.3 does not survive single precision within 1e-5, 60.12 does.
-    const AVXProductionParams stored = throughLibrary(record(10, 720.3, 60.12));
-    EXPECT_NE(stored, record(10, 720.3, 60.12));
-    EXPECT_EQ(throughLibrary(record(10, 720, 60.12)), record(10, 720, 60.12));
+    const AVXProductionParams stored = throughLibrary(Record(10, 720.3, 60.12));
+    EXPECT_NE(stored, Record(10, 720.3, 60.12));
+    EXPECT_EQ(throughLibrary(Record(10, 720, 60.12)), Record(10, 720, 60.12));
     // NaN never equals anything, so it always counts as a change (and is then refused).
-    EXPECT_NE(base, record(std::nan(""), 400, 20));
+    EXPECT_NE(base, Record(std::nan(""), 400, 20));
 }
 
 TEST(AVXProductionParams, UnusableSettingsAreRefusedWithTheReason)
@@ -93,18 +84,19 @@ TEST(AVXProductionParams, UnusableSettingsAreRefusedWithTheReason)
         AVXProductionParams p;
         const char* mentions;
     };
-    for (const Case& c : {Case{record(0, 400, 20), "width"}, Case{record(-2, 400, 20), "width"},
-                          Case{record(std::nan(""), 400, 20), "width"},
-                          Case{record(1e300, 400, 20), "width"},  // infinite as a float
-                          Case{record(10, 0, 20), "resolution"}, Case{record(10, -inf, 20), "resolution"},
-                          Case{record(10, 400, 0), "pitch"}, Case{record(10, 400, inf), "pitch"},
-                          Case{record(10, 400, std::nan("")), "pitch"},
-                          Case{record(10, 300, 300.5), "finer"}}) {
+    for (const Case& c : {Case{Record(0, 400, 20), "width"}, Case{Record(-2, 400, 20), "width"},
+                          Case{Record(std::nan(""), 400, 20), "width"},
+                          Case{Record(1e300, 400, 20), "width"},  // infinite as a float
+                          Case{Record(10, 0, 20), "resolution"},
+                          Case{Record(10, -inf, 20), "resolution"},
+                          Case{Record(10, 400, 0), "pitch"}, Case{Record(10, 400, inf), "pitch"},
+                          Case{Record(10, 400, std::nan("")), "pitch"},
+                          Case{Record(10, 300, 300.5), "finer"}}) {
         std::string why;
         EXPECT_FALSE(c.p.isUsable(why)) << c.mentions;
         EXPECT_NE(why.find(c.mentions), std::string::npos) << why;
     }
     std::string why;
-    EXPECT_TRUE(record(10, 300, 300).isUsable(why)) << why;
-    EXPECT_TRUE(record(0.001, 1, 0.5).isUsable(why)) << why;
+    EXPECT_TRUE(Record(10, 300, 300).isUsable(why)) << why;
+    EXPECT_TRUE(Record(0.001, 1, 0.5).isUsable(why)) << why;
 }
