@@ -1,0 +1,262 @@
+// The views package import filter: which files it takes, the size text, the preview drawn
+// into the host's file dialog, and imports through the host's merge tool, failed ones included.
+#include "filters/AVXImportFilter.h"
+
+#include "support/VxDocumentTestSupport.h"
+
+#include "host/ADatabase.h"
+#include "host/ADocView.h"
+#include "host/ADocument.h"
+#include "host/AFile.h"
+#include "host/AOffscreenDevice.h"
+#include "host/ARecordingProgress.h"
+#include "host/AToolEngine.h"
+
+#include "mfc/AfxMessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vxdoc;
+
+namespace {
+
+// A package whose first view is red over blue (top half, bottom half) and whose second view
+// is green, so the preview shows which view it drew and which way up.
+std::string twoColourPackage(const TempFolder& dir, int width, int height)
+{
+    auto solid = [&](int split, const uint8_t top[3], const uint8_t bottom[3]) {
+        auto* bitmap = new ABitmap();
+        EXPECT_TRUE(bitmap->createBitmap(width, height, 72, 72, 24, 1, 4, 0, nullptr));
+        std::vector<uint8_t> row(size_t(width) * 3);
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* colour = y < split ? top : bottom;
+            for (int x = 0; x < width; ++x)
+                std::copy(colour, colour + 3, row.begin() + x * 3);
+            bitmap->writeData(ARect(0, y, width, y + 1), row.data(), -1);
+        }
+        return bitmap;
+    };
+    const uint8_t red[3] = {255, 0, 0}, blue[3] = {0, 0, 255}, green[3] = {0, 255, 0};
+    AObList views;
+    views.AddTail(solid(height / 2, red, blue));
+    views.AddTail(solid(height, green, green));
+    AVXImage image;
+    EXPECT_EQ(image.create(views, nullptr), 1);
+    const std::string path = dir.str("preview.vxv");
+    EXPECT_EQ(image.saveAs(AFilePath(path), nullptr), 1);
+    return path;
+}
+
+std::vector<uint8_t> colourAt(const AOffscreenDevice& device, int x, int y)
+{
+    const uint8_t* p = device.pixel(x, y);
+    return {p[0], p[1], p[2]};
+}
+
+const std::vector<uint8_t> kWhite{255, 255, 255}, kRed{255, 0, 0}, kBlue{0, 0, 255};
+
+class AVXImportFilterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AfxMessageLog::instance().clear();
+    }
+
+    ModuleClassesScope moduleClasses;
+    TempFolder dir;
+};
+
+}  // namespace
+
+TEST(AVXImportFilterFiles, OnlyNamesEndingInVxvAreTaken)
+{
+    AVXImportFilter filter;
+    for (const char* name : {"scene.vxv", "SCENE.VXV", "a.b.VxV", "/folder.x/.vxv"}) {
+        AFilePath path(name);
+        EXPECT_NE(filter.isFileSupported(path, 0), 0) << name;
+    }
+    for (const char* name : {"scene.vxv.bak", "scene.tif", "vxv", "xvxv", "vx", ""}) {
+        AFilePath path(name);
+        EXPECT_EQ(filter.isFileSupported(path, 0), 0) << name;
+    }
+    EXPECT_EQ(filter.getDescription(), "Vexel View Package (*.VXV)\n*.vxv");
+    EXPECT_EQ(filter.getClassName(), "AVXImportFilter");
+    EXPECT_EQ(filter.getVersion(), 60);
+}
+
+TEST(AVXImportFilterFiles, SizeTextRoundsDownToWholeUnits)
+{
+    const std::pair<uint64_t, const char*> cases[] = {
+        {0, "1K"},          {1023, "1K"},          {1024, "1K"},           {2047, "1K"},
+        {2048, "2K"},       {1048575, "1023K"},    {1048576, "1M"},        {5000000, "4M"},
+        {uint64_t(5) << 32, "20480M"},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(AVXImportFilter::sizeText(bytes), text) << bytes;
+}
+
+TEST(AVXImportFilterFiles, PreviewFitKeepsTheViewsAspect)
+{
+    auto wide = AVXImportFilter::fitPreview(400, 200, 100, 100);
+    EXPECT_DOUBLE_EQ(wide.scale, 4.0);
+    EXPECT_DOUBLE_EQ(wide.x, 0.0);
+    EXPECT_DOUBLE_EQ(wide.y, 75.0);
+    auto tall = AVXImportFilter::fitPreview(200, 400, 100, 100);
+    EXPECT_DOUBLE_EQ(tall.scale, 4.0);
+    EXPECT_DOUBLE_EQ(tall.x, 25.0);
+    EXPECT_DOUBLE_EQ(tall.y, 100.0);
+    auto square = AVXImportFilter::fitPreview(50, 50, 100, 100);
+    EXPECT_DOUBLE_EQ(square.scale, 0.5);
+    EXPECT_DOUBLE_EQ(square.x, 0.0);
+    EXPECT_DOUBLE_EQ(square.y, 100.0);
+    EXPECT_FALSE(AVXImportFilter::fitPreview(0, 10, 100, 100).valid);
+    EXPECT_FALSE(AVXImportFilter::fitPreview(10, 10, 0, 100).valid);
+}
+
+TEST_F(AVXImportFilterTest, PreviewDrawsTheFirstViewCentredOnWhite)
+{
+    AFile file;
+    ASSERT_TRUE(file.Open(AFilePath(twoColourPackage(dir, 400, 200)), AFile::kRead));
+    AVXImportFilter filter;
+
+    AOffscreenDevice wide(nullptr, AFRect(0, 0, 100, 100), 0, 24);
+    wide.Fill(0, 0, 0);
+    ASSERT_EQ(filter.getPreviewImage(&wide, &file, AFRect(0, 0, 100, 100)), 1);
+    EXPECT_EQ(colourAt(wide, 50, 10), kWhite);
+    EXPECT_EQ(colourAt(wide, 50, 30), kRed);
+    EXPECT_EQ(colourAt(wide, 2, 45), kRed);
+    EXPECT_EQ(colourAt(wide, 97, 70), kBlue);
+    EXPECT_EQ(colourAt(wide, 50, 90), kWhite);
+
+    // A tall rectangle: full width again, centred from top to bottom.
+    AOffscreenDevice tall(nullptr, AFRect(0, 0, 50, 200), 0, 24);
+    ASSERT_EQ(filter.getPreviewImage(&tall, &file, AFRect(0, 0, 50, 200)), 1);
+    EXPECT_EQ(colourAt(tall, 25, 80), kWhite);
+    EXPECT_EQ(colourAt(tall, 25, 90), kRed);
+    EXPECT_EQ(colourAt(tall, 25, 110), kBlue);
+    EXPECT_EQ(colourAt(tall, 25, 120), kWhite);
+    EXPECT_TRUE(shownTexts().empty());
+}
+
+TEST_F(AVXImportFilterTest, PreviewOfAnUnreadablePackageDrawsNothing)
+{
+    const std::string path = twoColourPackage(dir, 40, 20);
+    AVXImportFilter filter;
+    AOffscreenDevice device(nullptr, AFRect(0, 0, 10, 10), 0, 24);
+    device.Fill(1, 2, 3);
+
+    // Not a package at all.
+    std::ofstream(dir.str("junk.vxv")) << "junk";
+    AFile junk;
+    ASSERT_TRUE(junk.Open(AFilePath(dir.str("junk.vxv")), AFile::kRead));
+    EXPECT_EQ(filter.getPreviewImage(&device, &junk, AFRect(0, 0, 10, 10)), 0);
+
+    // A package, but an empty rectangle.
+    AFile file;
+    ASSERT_TRUE(file.Open(AFilePath(path), AFile::kRead));
+    EXPECT_EQ(filter.getPreviewImage(&device, &file, AFRect(0, 0, 0, 10)), 0);
+    EXPECT_EQ(colourAt(device, 5, 5), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(shownTexts().empty());
+}
+
+TEST_F(AVXImportFilterTest, ImportPlacesTheImageAtThePointAndKeepsThePackageWhereItIs)
+{
+    const std::string path = dir.str("harbour.vxv");
+    delete savedImage(path, 3, 12, 8);
+    const auto before = folderSnapshot(dir.path());
+
+    AVXImage atOrigin;
+    ASSERT_EQ(atOrigin.load(AFilePath(path), nullptr, 0, 100), 1);
+    const AFRect origin = atOrigin.getBoundingBox();
+
+    AFile file;
+    ASSERT_TRUE(file.Open(AFilePath(path), AFile::kRead));
+    AVXImportFilter filter;
+    EXPECT_EQ(filter.getFileSizeText(&file), "1K");
+    std::unique_ptr<AObject> imported(filter.importFile(&file, AFPoint(2, 3), nullptr));
+    auto* image = dynamic_cast<AVXImage*>(imported.get());
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->isLoaded());
+    EXPECT_EQ(image->getNumberOfFrames(), 3);
+    EXPECT_EQ(image->getFilePath(), AFilePath(path));
+    const AFRect box = image->getBoundingBox();
+    EXPECT_DOUBLE_EQ(box.left, origin.left + 2);
+    EXPECT_DOUBLE_EQ(box.top, origin.top + 3);
+    EXPECT_DOUBLE_EQ(box.right, origin.right + 2);
+    EXPECT_EQ(image->getFrame(2)->getMatrix(), image->getMatrix());
+    EXPECT_EQ(folderSnapshot(dir.path()), before);
+    EXPECT_TRUE(shownTexts().empty());
+}
+
+TEST_F(AVXImportFilterTest, HostImportPutsThePackageIntoTheDocument)
+{
+    const std::string path = dir.str("harbour.vxv");
+    delete savedImage(path, 2, 10, 6);
+    ADocument doc;
+    ADocView view(&doc);
+    ADocView::SetActiveView(&view);
+    AToolEngine engine;
+    auto* tool = dynamic_cast<AMergeTool*>(engine.getToolByName("AMergeTool"));
+    ASSERT_NE(tool, nullptr);
+
+    AImportFilter* filter = AMergeTool::GetFilterByNameAndIndex(AFilePath(path), AMergeTool::kFilterByName);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->getClassName(), "AVXImportFilter");
+
+    tool->setFilePath(AFilePath(path));
+    ASSERT_EQ(engine.startTool(tool), 1);
+    ASSERT_EQ(tool->onButtonDown(AFPoint(5, 6), 0), 1);
+    ADatabase* db = doc.getDatabase();
+    ASSERT_EQ(db->getChildCount(), 1);
+    auto* image = dynamic_cast<AVXImage*>(db->getChildAt(0));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getNumberOfFrames(), 2);
+    EXPECT_DOUBLE_EQ(image->getBoundingBox().left, 5.0);
+    ADocView::SetActiveView(nullptr);
+}
+
+TEST_F(AVXImportFilterTest, PackageWithMissingViewsImportsNothingAndSaysSo)
+{
+    const std::string path = dir.str("harbour.vxv");
+    delete savedImage(path, 2, 10, 6);
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        if (entry.path().extension() != ".vxv")
+            fs::remove(entry.path());
+    const auto before = folderSnapshot(dir.path());
+
+    ADocument doc;
+    ADocView view(&doc);
+    ADocView::SetActiveView(&view);
+    AToolEngine engine;
+    auto* tool = dynamic_cast<AMergeTool*>(engine.getToolByName("AMergeTool"));
+    ASSERT_NE(tool, nullptr);
+    tool->setFilePath(AFilePath(path));
+    ASSERT_EQ(engine.startTool(tool), 1);
+    EXPECT_EQ(tool->onButtonDown(AFPoint(0, 0), 0), 0);
+    EXPECT_EQ(doc.getDatabase()->getChildCount(), 0);
+    EXPECT_FALSE(doc.getUndoList().canUndo());
+    ASSERT_EQ(AfxMessageLog::instance().size(), 1u);
+    const AfxShownMessage shown = AfxMessageLog::instance().messages()[0];
+    EXPECT_EQ(shown.text, "Failed to import view package " + path + ".");
+    EXPECT_EQ(shown.type, MB_OK | MB_ICONSTOP);
+    EXPECT_EQ(folderSnapshot(dir.path()), before);
+    ADocView::SetActiveView(nullptr);
+}
+
+TEST_F(AVXImportFilterTest, CancelledImportIsNotReportedAsAFailure)
+{
+    const std::string path = dir.str("harbour.vxv");
+    delete savedImage(path, 3, 10, 6);
+    ARecordingProgress progress;
+    progress.cancelAtCheck(1);
+    AScopedProgressSink sink(&progress);
+
+    AFile file;
+    ASSERT_TRUE(file.Open(AFilePath(path), AFile::kRead));
+    AVXImportFilter filter;
+    EXPECT_EQ(filter.importFile(&file, AFPoint(0, 0), nullptr), nullptr);
+    EXPECT_GT(progress.checkCount(), 0);
+    EXPECT_TRUE(shownTexts().empty());
+}

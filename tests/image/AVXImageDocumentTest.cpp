@@ -1,0 +1,345 @@
+// 3D images inside host documents: saved, closed and opened again for real, with their
+// packages found at the stored path, beside a moved document, or picked by the user; and the
+// questions the document save asks before it touches a package.
+#include "support/VxDocumentTestSupport.h"
+
+#include "host/ADatabase.h"
+#include "host/ADocument.h"
+#include "host/AFile.h"
+
+#include "mfc/AfxMessageBox.h"
+#include "mfc/CScriptedResponder.h"
+
+#include "doz/ViewsPackage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vxdoc;
+
+namespace {
+
+// Another import filter of the host, for files the user may pick by mistake.
+class NotesImportFilter : public AImportFilter {
+public:
+    NotesImportFilter() { setDescription("Notes (*.txt)\n*.txt"); }
+    static ARoot* make() { return new NotesImportFilter(); }
+    const AString& getClassName() const override
+    {
+        static const AString name("DocTestNotesImportFilter");
+        return name;
+    }
+    ARoot* createInstance() const override { return make(); }
+};
+
+struct Snapshot {
+    std::vector<std::vector<uint8_t>> frames;
+    double depth = 0.0;
+    AQuickMatrix matrix;
+};
+
+Snapshot snapshotOf(const AVXImage& image)
+{
+    Snapshot shot;
+    for (int i = 0; i < image.getNumberOfFrames(); ++i)
+        shot.frames.push_back(pixelsOf(*image.getFrame(i)));
+    shot.depth = image.getDepth();
+    shot.matrix = image.getMatrix();
+    return shot;
+}
+
+void expectSameImage(const AVXImage& image, const Snapshot& want)
+{
+    ASSERT_TRUE(image.isLoaded());
+    ASSERT_EQ(image.getNumberOfFrames(), int(want.frames.size()));
+    for (int i = 0; i < image.getNumberOfFrames(); ++i) {
+        EXPECT_EQ(pixelsOf(*image.getFrame(i)), want.frames[size_t(i)]) << "frame " << i;
+        // Every frame sits where the image was put.
+        EXPECT_EQ(image.getFrame(i)->getMatrix(), want.matrix) << "frame " << i;
+    }
+    EXPECT_EQ(image.getDepth(), want.depth);
+    EXPECT_EQ(image.getMatrix(), want.matrix);
+}
+
+// The lens pitch stored with the package the image now refers to, and the resolution the
+// image took from the print width.
+void expectPrintSettings(const AVXImage& image, float widthInches, float lpi)
+{
+    vx_doz::ViewsPackage package;
+    ASSERT_EQ(package.LoadPackage(image.getFilePath().str()), vx_doz::kVxOk);
+    EXPECT_FLOAT_EQ(package.GetProductionParams()->GetLpi(), lpi);
+    EXPECT_FLOAT_EQ(package.GetProductionParams()->GetWidthInches(), widthInches);
+    EXPECT_DOUBLE_EQ(image.getFrame(0)->getXDPI(), image.getWidth() / double(widthInches));
+}
+
+AVXImage* imageAt(const ADocument& doc, int index)
+{
+    return dynamic_cast<AVXImage*>(doc.getDatabase()->getChildAt(index));
+}
+
+std::unique_ptr<ADocument> openDocument(const std::string& path)
+{
+    auto doc = std::make_unique<ADocument>();
+    EXPECT_EQ(doc->openFromFile(AFilePath(path)), 1) << doc->getLastError().c_str();
+    return doc;
+}
+
+void saveDocument(ADocument& doc, const std::string& path)
+{
+    ASSERT_EQ(doc.saveToFile(AFilePath(path)), 1) << doc.getLastError().c_str();
+}
+
+std::string missingQuestion(const std::string& stored)
+{
+    return "The view package " + stored + " does not exist.\nDo you want to find it?";
+}
+
+class AVXImageDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static const bool notes = AClassRegistry::registerClass(
+            "DocTestNotesImportFilter", &NotesImportFilter::make, kExportImportFilter);
+        (void)notes;
+        AfxMessageLog::instance().clear();
+    }
+
+    // A saved document at work/doc.gxd holding one image whose package (3 views, depth 1.5,
+    // moved and scaled) is at vxvPath.
+    Snapshot saveOneImageDocument(const std::string& vxvPath)
+    {
+        fs::create_directories(fs::path(vxvPath).parent_path());
+        fs::create_directories(dir.path() / "work");
+        ADocument doc;
+        AVXImage* image = savedImage(vxvPath, 3, 12, 8);
+        image->setDepth(1.5);
+        image->move(1.0, 2.0);
+        image->scale(AFPoint(1.0, 2.0), 2.0, 0.5);
+        doc.getDatabase()->insertObject(image);
+        saveDocument(doc, docPath());
+        EXPECT_TRUE(shownTexts().empty());
+        return snapshotOf(*image);
+    }
+
+    std::string docPath() const { return dir.str("work/doc.gxd"); }
+
+    ModuleClassesScope moduleClasses;
+    TempFolder dir;
+    CScriptedResponder responder;
+    AfxResponderScope scope{responder};
+    PrompterScope prompter;
+};
+
+}  // namespace
+
+TEST_F(AVXImageDocumentTest, ImagesComeBackAfterReopeningAndAfterTheFolderMoved)
+{
+    fs::create_directories(dir.path() / "work");
+    fs::create_directories(dir.path() / "fixed");
+    Snapshot beside, fixed;
+    {
+        ADocument doc;
+        AVXImage* a = savedImage(dir.str("work/harbour.vxv"), 3, 24, 16, 2.0f, 62.5f);
+        a->setDepth(1.5);
+        a->move(1.0, 2.0);
+        AVXImage* b = savedImage(dir.str("fixed/dunes.vxv"), 2, 10, 20, 1.25f, 40.0f);
+        b->setDepth(-0.25);
+        b->scale(AFPoint(0, 0), 2.0, 3.0);
+        beside = snapshotOf(*a);
+        fixed = snapshotOf(*b);
+        doc.getDatabase()->insertObject(a);
+        doc.getDatabase()->insertObject(b);
+        saveDocument(doc, docPath());
+    }
+
+    {
+        auto doc = openDocument(docPath());
+        ASSERT_EQ(doc->getDatabase()->getChildCount(), 2);
+        expectSameImage(*imageAt(*doc, 0), beside);
+        expectSameImage(*imageAt(*doc, 1), fixed);
+        expectPrintSettings(*imageAt(*doc, 0), 2.0f, 62.5f);
+        expectPrintSettings(*imageAt(*doc, 1), 1.25f, 40.0f);
+    }
+
+    // The document's folder moves with the package in it; the other package stays put.
+    fs::rename(dir.path() / "work", dir.path() / "moved");
+    const std::string movedDoc = dir.str("moved/doc.gxd");
+    {
+        auto doc = openDocument(movedDoc);
+        ASSERT_EQ(doc->getDatabase()->getChildCount(), 2);
+        AVXImage* a = imageAt(*doc, 0);
+        expectSameImage(*a, beside);
+        expectSameImage(*imageAt(*doc, 1), fixed);
+        expectPrintSettings(*a, 2.0f, 62.5f);
+        EXPECT_EQ(a->getFilePath(), AFilePath(dir.str("moved/harbour.vxv")));
+        // The next save refers to where the package was found.
+        saveDocument(*doc, movedDoc);
+    }
+    EXPECT_TRUE(shownTexts().empty()) << shownTexts().front();
+
+    // Without the package beside it, the document finds it at the path it now stores.
+    fs::create_directories(dir.path() / "elsewhere");
+    fs::rename(movedDoc, dir.path() / "elsewhere" / "doc.gxd");
+    auto doc = openDocument(dir.str("elsewhere/doc.gxd"));
+    expectSameImage(*imageAt(*doc, 0), beside);
+    EXPECT_TRUE(shownTexts().empty());
+}
+
+TEST_F(AVXImageDocumentTest, UserFindsAMissingPackageAndOtherFilesAreRefused)
+{
+    const std::string stored = dir.str("packages/harbour.vxv");
+    const Snapshot want = saveOneImageDocument(stored);
+    fs::rename(dir.path() / "packages", dir.path() / "found");
+    std::ofstream(dir.path() / "notes.txt") << "not a package";
+
+    int notesIndex = -1, allFilesIndex = 0;
+    for (int i = 0; AImportFilter* filter = AMergeTool::GetFilterByNameAndIndex(AFilePath(), i); ++i) {
+        if (filter->getClassName() == "DocTestNotesImportFilter")
+            notesIndex = i + 1;
+        allFilesIndex = i + 2;
+    }
+    ASSERT_GT(notesIndex, 0);
+    responder.answerMessage("does not exist", IDYES);
+    responder.addFile(dir.str("notes.txt"), allFilesIndex);        // another filter's file
+    responder.addFile(dir.str("found/harbour.vxv"), notesIndex);   // a package, read as notes
+    responder.addFile(dir.str("found/harbour.vxv"), allFilesIndex);
+
+    auto doc = openDocument(docPath());
+    AVXImage* image = imageAt(*doc, 0);
+    ASSERT_NE(image, nullptr);
+    expectSameImage(*image, want);
+    EXPECT_EQ(image->getFilePath(), AFilePath(dir.str("found/harbour.vxv")));
+    EXPECT_EQ(responder.fileRequests().size(), 3u);
+    EXPECT_EQ(responder.unusedScripts(), 0u);
+    ASSERT_EQ(AfxMessageLog::instance().size(), 1u);
+    const AfxShownMessage question = AfxMessageLog::instance().messages()[0];
+    EXPECT_EQ(question.text, missingQuestion(stored));
+    EXPECT_EQ(question.type, MB_YESNO | MB_ICONQUESTION);
+}
+
+TEST_F(AVXImageDocumentTest, UnfoundPackageLeavesTheImageUnloadedButReferredTo)
+{
+    const std::string stored = dir.str("packages/harbour.vxv");
+    const Snapshot want = saveOneImageDocument(stored);
+    fs::rename(dir.path() / "packages", dir.path() / "away");
+
+    // Cancelling the search: the image stays, unloaded, with its depth and place.
+    responder.answerMessage("does not exist", IDYES);
+    responder.addFileCancel();
+    auto doc = openDocument(docPath());
+    ASSERT_EQ(doc->getDatabase()->getChildCount(), 1);
+    AVXImage* image = imageAt(*doc, 0);
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(image->isLoaded());
+    EXPECT_EQ(image->getDepth(), 1.5);
+    EXPECT_EQ(image->getMatrix(), want.matrix);
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{missingQuestion(stored)});
+
+    // Declining the search asks for no file.
+    const size_t asked = responder.fileRequests().size();
+    AfxMessageLog::instance().clear();
+    responder.answerMessage("does not exist", IDNO);
+    auto declined = openDocument(docPath());
+    EXPECT_FALSE(imageAt(*declined, 0)->isLoaded());
+    EXPECT_EQ(responder.fileRequests().size(), asked);
+
+    // Saving the document keeps the image and its package path; once the package is back,
+    // the image loads again as it was.
+    AfxMessageLog::instance().clear();
+    saveDocument(*doc, docPath());
+    EXPECT_TRUE(doc->getSkippedObjects().empty());
+    EXPECT_TRUE(shownTexts().empty());
+    fs::rename(dir.path() / "away", dir.path() / "packages");
+    auto reopened = openDocument(docPath());
+    expectSameImage(*imageAt(*reopened, 0), want);
+}
+
+TEST_F(AVXImageDocumentTest, SavingAsksBeforeWritingAChangedPackage)
+{
+    fs::create_directories(dir.path() / "work");
+    fs::create_directories(dir.path() / "pkg");
+    const std::string vxv = dir.str("pkg/harbour.vxv");
+    ADocument doc;
+    AVXImage* image = savedImage(vxv, 2, 8, 6);
+    doc.getDatabase()->insertObject(image);
+
+    // Nothing changed: no question.
+    saveDocument(doc, docPath());
+    EXPECT_TRUE(shownTexts().empty());
+
+    // Changed frames, and the user says No: the package files stay as they were.
+    std::vector<uint8_t> white(8 * 6 * 3, 0xFF);
+    const_cast<ABitmap*>(image->getFrame(1))->writeData(ARect(0, 0, 8, 6), white.data(), -1);
+    image->setModified();
+    const auto before = folderSnapshot(dir.path() / "pkg");
+    responder.answerMessage("Write view package", IDNO);
+    saveDocument(doc, docPath());
+    EXPECT_EQ(folderSnapshot(dir.path() / "pkg"), before);
+    ASSERT_EQ(AfxMessageLog::instance().size(), 1u);
+    const AfxShownMessage question = AfxMessageLog::instance().messages()[0];
+    EXPECT_EQ(question.text, "Write view package " + vxv + " to disk?");
+    EXPECT_EQ(question.type, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_TRUE(image->isModified());
+    // The document still refers to the package as it is on disk.
+    auto unchanged = openDocument(docPath());
+    EXPECT_NE(pixelsOf(*imageAt(*unchanged, 0)->getFrame(1)), white);
+
+    // Yes writes the package; the reopened document shows the changed frame.
+    responder.answerMessage("Write view package", IDYES);
+    saveDocument(doc, docPath());
+    EXPECT_FALSE(image->isModified());
+    EXPECT_NE(folderSnapshot(dir.path() / "pkg"), before);
+    auto reopened = openDocument(docPath());
+    EXPECT_EQ(pixelsOf(*imageAt(*reopened, 0)->getFrame(1)), white);
+}
+
+TEST_F(AVXImageDocumentTest, NeverSavedPackageGoesWhereTheUserSays)
+{
+    fs::create_directories(dir.path() / "work");
+    ADocument doc;
+    AVXImage* image = newImage(2, 8, 6);
+    image->setName("Harbour");
+    doc.getDatabase()->insertObject(image);
+
+    // Cancelled: no package is written and nothing is said.
+    responder.addFileCancel();
+    saveDocument(doc, docPath());
+    EXPECT_TRUE(shownTexts().empty());
+    EXPECT_EQ(folderSnapshot(dir.path() / "work").size(), 1u);  // the document alone
+    ASSERT_EQ(responder.fileRequests().size(), 1u);
+    const FileDialogRequest& request = responder.fileRequests()[0];
+    EXPECT_FALSE(request.open);
+    EXPECT_EQ(request.defaultExtension, "vxv");
+    EXPECT_EQ(request.initialName, "Harbour");
+    EXPECT_TRUE(request.flags & OFN_OVERWRITEPROMPT);
+    ASSERT_EQ(request.filters.size(), 2u);
+    EXPECT_EQ(request.filters[0].description, "Vexel View Package (*.VXV)");
+    EXPECT_EQ(request.filters[0].patterns, std::vector<std::string>{"*.vxv"});
+    EXPECT_EQ(request.filters[1].description, "All Files (*.*)");
+
+    // Saved where the user chose: the document refers to it and opens with it.
+    const Snapshot want = snapshotOf(*image);
+    responder.addFile(dir.str("work/Harbour.vxv"));
+    saveDocument(doc, docPath());
+    EXPECT_TRUE(shownTexts().empty());
+    EXPECT_EQ(image->getFilePath(), AFilePath(dir.str("work/Harbour.vxv")));
+    auto reopened = openDocument(docPath());
+    expectSameImage(*imageAt(*reopened, 0), want);
+}
+
+TEST_F(AVXImageDocumentTest, ImageWithoutAnyPackageLeavesANullRecordNotABrokenDocument)
+{
+    fs::create_directories(dir.path() / "work");
+    ADocument doc;
+    doc.getDatabase()->insertObject(new AVXImage());
+    doc.getDatabase()->insertObject(patternBitmap(4, 4, 0));
+    saveDocument(doc, docPath());
+    ASSERT_EQ(doc.getSkippedObjects().size(), 1u);
+    EXPECT_NE(doc.getSkippedObjects()[0].str().find("AVXImage"), std::string::npos);
+
+    auto reopened = openDocument(docPath());
+    ASSERT_EQ(reopened->getDatabase()->getChildCount(), 1);
+    EXPECT_EQ(reopened->getDatabase()->getChildAt(0)->getClassName(), "ABitmap");
+    EXPECT_TRUE(shownTexts().empty());
+}

@@ -1,0 +1,202 @@
+// Helpers for tests that put 3D images into host documents and import packages: a private
+// temporary folder per test, views packages on disk with pixels that tell views, rows and
+// columns apart, the module's classes registered with the host, and a file prompter for the
+// merge tool that asks through the responder's file dialog, as the host's does.
+#pragma once
+
+#include "image/AVXImage.h"
+#include "package/AViewsPackageWrapper.h"
+#include "plugin/APlugInExportList.h"
+
+#include "host/ABitmap.h"
+#include "host/AClassRegistry.h"
+#include "host/AImportFilter.h"
+#include "host/AMergeTool.h"
+
+#include "mfc/AfxMessageLog.h"
+#include "mfc/CFileDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace vxdoc {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        static std::atomic<unsigned> counter{0};
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_path = fs::temp_directory_path() /
+                 ("gxv_doc_" + std::string(test ? test->name() : "test") + "_" + std::to_string(getpid()) +
+                  "_" + std::to_string(counter++));
+        fs::remove_all(m_path);
+        fs::create_directories(m_path);
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const fs::path& path() const { return m_path; }
+    std::string str(const std::string& child = {}) const
+    {
+        return child.empty() ? m_path.string() : (m_path / child).string();
+    }
+
+private:
+    fs::path m_path;
+};
+
+// The module's classes known to the host by name for the life of the scope, as while the
+// host has the module loaded. Classes some other part of the test run registered stay as
+// they are.
+class ModuleClassesScope {
+public:
+    ModuleClassesScope()
+    {
+        std::string error;
+        m_registered = AClassRegistry::registerExportList(APlugInExportGetList(), error) == 1;
+    }
+    ~ModuleClassesScope()
+    {
+        if (!m_registered)
+            return;
+        AClassRegistry::unregisterExportList(APlugInExportGetList());
+        AMergeTool::releaseFilters();
+    }
+    ModuleClassesScope(const ModuleClassesScope&) = delete;
+    ModuleClassesScope& operator=(const ModuleClassesScope&) = delete;
+
+private:
+    bool m_registered = false;
+};
+
+inline uint8_t patternByte(int view, int y, int x, int c)
+{
+    return static_cast<uint8_t>(view * 53 + y * 5 + x * 11 + c * 97);
+}
+
+inline ABitmap* patternBitmap(int width, int height, int view)
+{
+    auto* bitmap = new ABitmap();
+    EXPECT_TRUE(bitmap->createBitmap(width, height, 72, 72, 24, 1, 4, 0, nullptr));
+    std::vector<uint8_t> row(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[size_t(x) * 3 + size_t(c)] = patternByte(view, y, x, c);
+        bitmap->writeData(ARect(0, y, width, y + 1), row.data(), -1);
+    }
+    return bitmap;
+}
+
+inline std::vector<uint8_t> pixelsOf(const ABitmap& bitmap)
+{
+    std::vector<uint8_t> pixels(size_t(bitmap.getWidth()) * size_t(bitmap.getHeight()) * 3);
+    if (!pixels.empty())
+        bitmap.readData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()), pixels.data());
+    return pixels;
+}
+
+// Opens the package owner to the tests, to set print settings before a save.
+class PackageImage : public AVXImage {
+public:
+    using AVXImage::getWrapper;
+};
+
+// A new image of views pattern frames of width x height, its package never saved.
+inline AVXImage* newImage(int views, int width, int height)
+{
+    auto* image = new PackageImage();
+    AObList bitmaps;
+    for (int i = 0; i < views; ++i)
+        bitmaps.AddTail(patternBitmap(width, height, i));
+    EXPECT_EQ(image->create(bitmaps, nullptr), 1);
+    return image;
+}
+
+// A new image whose package is saved at vxvPath (its folder must exist), with a print width
+// and lens pitch of its own so that they can be told from the defaults.
+inline AVXImage* savedImage(const std::string& vxvPath, int views, int width, int height,
+                            float widthInches = 2.0f, float lpi = 62.5f)
+{
+    auto* image = static_cast<PackageImage*>(newImage(views, width, height));
+    if (vx_doz::ProductionParams* params = image->getWrapper()->getProductionParams()) {
+        params->SetWidthInches(widthInches);
+        params->SetLpi(lpi);
+    }
+    EXPECT_EQ(image->saveAs(AFilePath(vxvPath), nullptr), 1);
+    return image;
+}
+
+inline std::vector<char> fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every file below folder with its bytes, to show that nothing on disk changed.
+inline std::vector<std::pair<std::string, std::vector<char>>> folderSnapshot(const fs::path& folder)
+{
+    std::vector<std::pair<std::string, std::vector<char>>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.emplace_back(fs::relative(entry.path(), folder).string(), fileBytes(entry.path()));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The merge tool's file prompt as the host shows it: an open dialog listing every import
+// filter, then "All Files"; the chosen filter becomes the filter index (all files: by name).
+inline void installDialogFilePrompter()
+{
+    AMergeTool::setFilePrompter([](AFilePath& path, int& filterIndex, const char* title) {
+        std::vector<AImportFilter*> filters;
+        std::string filterText;
+        for (int i = 0; AImportFilter* filter = AMergeTool::GetFilterByNameAndIndex(AFilePath(), i); ++i) {
+            AString description = filter->getDescription();
+            description.Replace('\n', '|');
+            filterText += description.str() + "|";
+            filters.push_back(filter);
+        }
+        filterText += "All Files (*.*)|*.*||";
+        CFileDialog dialog(TRUE, nullptr, path.getFileName().c_str(), OFN_FILEMUSTEXIST,
+                           filterText.c_str());
+        if (title && *title)
+            dialog.m_ofn.lpstrTitle = title;
+        if (dialog.DoModal() != IDOK)
+            return 0;
+        path = AFilePath(dialog.GetPathName());
+        const int chosen = int(dialog.m_ofn.nFilterIndex) - 1;
+        filterIndex = chosen >= 0 && chosen < int(filters.size()) ? chosen : AMergeTool::kFilterByName;
+        return 1;
+    });
+}
+
+struct PrompterScope {
+    PrompterScope() { installDialogFilePrompter(); }
+    ~PrompterScope() { AMergeTool::setFilePrompter(nullptr); }
+};
+
+inline std::vector<std::string> shownTexts()
+{
+    return AfxMessageLog::instance().texts();
+}
+
+}  // namespace vxdoc
