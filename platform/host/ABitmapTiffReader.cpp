@@ -108,10 +108,14 @@ private:
 void readResolution(TIFF* tiff, double& dpiX, double& dpiY) {
     float x = 0, y = 0;
     uint16_t unit = RESUNIT_INCH;
-    if (!TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) || !TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y))
+    if (!TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) ||
+        !TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y))
         return;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
-    const double scale = unit == RESUNIT_INCH ? 1.0 : unit == RESUNIT_CENTIMETER ? kCentimetresPerInch : 0.0;
+    // Without a unit the values are only an aspect ratio: the default resolution applies.
+    const double scale = unit == RESUNIT_INCH         ? 1.0
+                         : unit == RESUNIT_CENTIMETER ? kCentimetresPerInch
+                                                      : 0.0;
     dpiX = x * scale;
     dpiY = y * scale;
 }
