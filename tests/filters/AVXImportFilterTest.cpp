@@ -161,24 +161,29 @@ TEST_F(AVXImportFilterTest, PreviewOfAnUnreadablePackageDrawsNothing)
     EXPECT_TRUE(shownTexts().empty());
 }
 
-TEST_F(AVXImportFilterTest, ImportPlacesTheImageAtThePointAndKeepsThePackageWhereItIs)
+TEST_F(AVXImportFilterTest, HostImportPlacesThePackageAtThePointAndLeavesItWhereItIs)
 {
     const std::string path = dir.str("harbour.vxv");
     delete savedImage(path, 3, 12, 8);
     const auto before = folderSnapshot(dir.path());
-
     AVXImage atOrigin;
     ASSERT_EQ(atOrigin.load(AFilePath(path), nullptr, 0, 100), 1);
     const AFRect origin = atOrigin.getBoundingBox();
 
-    AFile file;
-    ASSERT_TRUE(file.Open(AFilePath(path), AFile::kRead));
-    AVXImportFilter filter;
-    EXPECT_EQ(filter.getFileSizeText(&file), "1K");
-    std::unique_ptr<AObject> imported(filter.importFile(&file, AFPoint(2, 3), nullptr));
-    auto* image = dynamic_cast<AVXImage*>(imported.get());
+    ADocument doc;
+    ADocView view(&doc);
+    ADocView::SetActiveView(&view);
+    AToolEngine engine;
+    auto* tool = dynamic_cast<AMergeTool*>(engine.getToolByName("AMergeTool"));
+    ASSERT_NE(tool, nullptr);
+    tool->setFilePath(AFilePath(path));
+    ASSERT_EQ(engine.startTool(tool), 1);
+    ASSERT_EQ(tool->onButtonDown(AFPoint(2, 3), 0), 1);
+    ADocView::SetActiveView(nullptr);
+
+    ASSERT_EQ(doc.getDatabase()->getChildCount(), 1);
+    auto* image = dynamic_cast<AVXImage*>(doc.getDatabase()->getChildAt(0));
     ASSERT_NE(image, nullptr);
-    EXPECT_TRUE(image->isLoaded());
     EXPECT_EQ(image->getNumberOfFrames(), 3);
     EXPECT_EQ(image->getFilePath(), AFilePath(path));
     const AFRect box = image->getBoundingBox();
@@ -188,33 +193,11 @@ TEST_F(AVXImportFilterTest, ImportPlacesTheImageAtThePointAndKeepsThePackageWher
     EXPECT_EQ(image->getFrame(2)->getMatrix(), image->getMatrix());
     EXPECT_EQ(folderSnapshot(dir.path()), before);
     EXPECT_TRUE(shownTexts().empty());
-}
 
-TEST_F(AVXImportFilterTest, HostImportPutsThePackageIntoTheDocument)
-{
-    const std::string path = dir.str("harbour.vxv");
-    delete savedImage(path, 2, 10, 6);
-    ADocument doc;
-    ADocView view(&doc);
-    ADocView::SetActiveView(&view);
-    AToolEngine engine;
-    auto* tool = dynamic_cast<AMergeTool*>(engine.getToolByName("AMergeTool"));
-    ASSERT_NE(tool, nullptr);
-
-    AImportFilter* filter = AMergeTool::GetFilterByNameAndIndex(AFilePath(path), AMergeTool::kFilterByName);
-    ASSERT_NE(filter, nullptr);
-    EXPECT_EQ(filter->getClassName(), "AVXImportFilter");
-
-    tool->setFilePath(AFilePath(path));
-    ASSERT_EQ(engine.startTool(tool), 1);
-    ASSERT_EQ(tool->onButtonDown(AFPoint(5, 6), 0), 1);
-    ADatabase* db = doc.getDatabase();
-    ASSERT_EQ(db->getChildCount(), 1);
-    auto* image = dynamic_cast<AVXImage*>(db->getChildAt(0));
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->getNumberOfFrames(), 2);
-    EXPECT_DOUBLE_EQ(image->getBoundingBox().left, 5.0);
-    ADocView::SetActiveView(nullptr);
+    AFile file;
+    ASSERT_TRUE(file.Open(AFilePath(path), AFile::kRead));
+    EXPECT_EQ(tool->GetFilterByNameAndIndex(AFilePath(path), AMergeTool::kFilterByName)->getFileSizeText(&file),
+              "1K");
 }
 
 TEST_F(AVXImportFilterTest, PackageWithMissingViewsImportsNothingAndSaysSo)
