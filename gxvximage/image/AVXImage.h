@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class ABitmapOp;
 class AProgressReporter;
 class AStringArray;
 class ATransparentBitmap;
@@ -99,6 +100,31 @@ public:
     void setCurrentFrame(int index);
     // The frame at index, or null when out of range.
     const ABitmap* getFrame(int index) const;
+
+    // --- Frame editing, depth and visibility (AVXImageFrameEdit.cpp) ------------------------
+    // Low level, no change report: puts frame (taken over) before index, or after the last
+    // frame when index is the count, and gives it the image's matrix. Only a plain package's
+    // frames change, and only for a frame of the other frames' size and kind; 0 when refused
+    // (the caller keeps frame).
+    int insertFrame(ABitmap* frame, int index);
+    // The user's insertion and removal: drawing area reported before and after, an undo step
+    // when the image records undo, the parent told. A removed frame goes to the undo step (or
+    // is deleted when there is none); the last frame is never removed. 0 when refused.
+    int onInsertFrame(ABitmap* frame, int index);
+    int onDeleteFrame(int index);
+    // Sets the depth and whether the image is shown, as one undoable change; 0 when neither
+    // changes (depths within 0.00001 count as equal).
+    int onSetAttributes(double depth, int shown);
+
+    // --- Raster operations on every frame (AVXImageBitmapOps.cpp) ---------------------------
+    // Takes the host's result for the current frame, then runs op again on the current
+    // frame's mask and, with apply to all, on every other frame and mask: one undo operation
+    // per bitmap. Owns and deletes op unless it refuses at once (not loaded, no current
+    // frame, locked), when it returns 0 and op stays the caller's.
+    int onAddBitmapOp(ABitmapOp* op) override;
+    // Draws vectors (not owned) into the pixels of the current frame, and of every frame with
+    // apply to all, where they lie over the image. 0 when locked or without a current frame.
+    int onAddVectors(const AObList& vectors);
 
     // --- Making and saving the package ------------------------------------------------------
     // Makes a new package from bitmaps, which must all be of one non-zero pixel size; a
@@ -189,6 +215,13 @@ protected:
     AObList& frames() { return m_frames; }
 
 private:
+    // Undo and redo of frame edits go through the low-level removal.
+    friend class AUROP_InsertFrame;
+    // Low level, no change report: takes the frame at index out of the list without deleting
+    // it (the caller holds it); the current frame moves to a frame still there. 0 when index
+    // is out of range.
+    int deleteFrame(int index);
+
     // Gives the image its own raster: the package's size at dpi, 24 bits a pixel.
     int createOwnRaster(int width, int height, double dpi);
     // Installs a loaded package and its frames (taken over) once everything has been read.

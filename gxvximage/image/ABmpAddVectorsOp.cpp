@@ -1,0 +1,142 @@
+#include "image/ABmpAddVectorsOp.h"
+
+#include "raster/ChangeColorMode.h"
+
+#include "host/ABitmap.h"
+#include "host/ADocView.h"
+#include "host/ADrawInfo.h"
+#include "host/AObList.h"
+#include "host/AOffscreenDevice.h"
+
+#include "pxrl/HTOBitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Display bitmaps take and give their rows bottom row first; the tile buffer holds them top
+// row first, as the raster does.
+void flipRows(std::vector<uint8_t>& buffer, size_t rowBytes, int rows)
+{
+    std::vector<uint8_t> spare(rowBytes);
+    for (int top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = buffer.data() + size_t(top) * rowBytes;
+        uint8_t* b = buffer.data() + size_t(bottom) * rowBytes;
+        std::memcpy(spare.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, spare.data(), rowBytes);
+    }
+}
+
+}  // namespace
+
+ABmpAddVectorsOp::ABmpAddVectorsOp(const AObList* vectors, const AQuickMatrix& pixelToDocument)
+    : m_vectors(vectors), m_matrix(pixelToDocument)
+{
+}
+
+ABmpAddVectorsOp::~ABmpAddVectorsOp() = default;
+
+const AString& ABmpAddVectorsOp::getClassName() const
+{
+    static const AString name("ABmpAddVectorsOp");
+    return name;
+}
+
+HTOBitmap* ABmpAddVectorsOp::apply(HTOBitmap* raster, HTOMarquee*, HTOProgressInfo*)
+{
+    setResult(nullptr);
+    if (!raster || !m_vectors)
+        return nullptr;
+    std::unique_ptr<HTOBitmap> copy = HTOBitmap::NewBiBmpCopy(raster->getBiBmp());
+    if (!copy)
+        return nullptr;
+    // A bitmap of one pixel to the unit, placed by the operation's matrix, puts the copy's
+    // pixels exactly where the source's lie in the document.
+    const double xDpi = copy->xDpi(), yDpi = copy->yDpi();
+    ABitmap canvas;
+    canvas.setHTOBitmap(copy.release());
+    canvas.onSetDPI(1.0, 1.0);
+    canvas.setMatrix(m_matrix);
+    const int drawn = rasterizeVectors(&canvas, *m_vectors);
+    HTOBitmap* result = canvas.getFinalHTOBmp();
+    canvas.setHTOBitmap(nullptr);
+    if (!drawn) {
+        delete result;
+        return nullptr;
+    }
+    // The result keeps the resolution of the raster it stands for.
+    result->setResolution(xDpi, yDpi);
+    setResult(result);
+    return result;
+}
+
+int rasterizeVectors(ABitmap* bitmap, const AObList& vectors)
+{
+    HTOBitmap* raster = bitmap ? bitmap->getFinalHTOBmp() : nullptr;
+    if (!raster)
+        return 0;
+    ADocView* view = ADocView::GetActiveView();
+    if (!view)
+        return 0;
+    const HTOBmpInfo before = raster->getBmpInfo();
+    const bool converted = before.bitsPerPixel != 24;
+    if (converted && !changeColorMode(bitmap, BI_COLOR, 24))
+        return 0;
+
+    const int w = bitmap->getWidth();
+    const int h = bitmap->getHeight();
+    int tw = 0, th = 0;
+    bitmap->getRasterizeBufferSize(tw, th);
+    tw = std::max(tw, 1);
+    th = std::max(th, 1);
+    const AQuickMatrix flip(1, 0, 0, -1, 0, th);
+    const AFRect tileRect(0, 0, tw, th);
+    // The bitmap's pixels in the document: its own resolution and placement.
+    const AQuickMatrix pixelToDocument = bitmap->getPixelToDocument();
+
+    ADevice* parent = view->getDrawDevice();
+    auto device = std::make_unique<AOffscreenDevice>(parent, tileRect, 1, bitmap->getBitsPerPixel());
+    std::vector<uint8_t> buffer(size_t(tw) * size_t(th) * 3);
+    int done = 1;
+    for (int y = 0; y < h && done; y += th) {
+        for (int x = 0; x < w && done; x += tw) {
+            const int right = std::min(x + tw, w);
+            const int bottom = std::min(y + th, h);
+            const ARect pixels(x, y, right, bottom);
+            // The tile sits at the bottom of the device.
+            const ARect onDevice(0, th - (bottom - y), right - x, th);
+            const size_t rowBytes = size_t(right - x) * 3;
+
+            bitmap->lockAccess();
+            done = bitmap->readData(pixels, buffer.data());
+            bitmap->unlockAccess();
+            if (!done)
+                break;
+            flipRows(buffer, rowBytes, bottom - y);
+            device->writeBits(onDevice, buffer.data());
+
+            const AQuickMatrix toDevice = (flip * AQuickMatrix::translation(x, y) * pixelToDocument).inverse();
+            ADrawInfo info(1, nullptr, 0);
+            info.setMatrix(toDevice);
+            for (ARoot* entry : vectors)
+                if (auto* object = dynamic_cast<AObject*>(entry))
+                    object->draw(device.get(), &info);
+
+            device->readBits(onDevice, buffer.data());
+            flipRows(buffer, rowBytes, bottom - y);
+            bitmap->lockAccess();
+            done = bitmap->writeData(pixels, buffer.data(), -1);
+            bitmap->unlockAccess();
+        }
+    }
+    device.reset();
+    view->releaseDrawDevice(parent);
+
+    if (converted)
+        changeColorMode(bitmap, before.type, static_cast<unsigned char>(before.bitsPerPixel));
+    return done;
+}
