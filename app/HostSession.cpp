@@ -1,6 +1,10 @@
 #include "HostSession.h"
 
+#include "image/AVXImage.h"
+#include "ui/VxStringIds.h"
+
 #include "host/AClassRegistry.h"
+#include "host/AProgressReporter.h"
 #include "host/ARoot.h"
 #include "host/ATool.h"
 #include "mfc/AfxMessageLog.h"
@@ -48,6 +52,28 @@ std::unique_ptr<ARoot> HostSession::create(const char* className, std::string& e
     if (!object)
         error = std::string("the module does not provide ") + className;
     return object;
+}
+
+std::unique_ptr<AVXImage> HostSession::loadImage(const std::string& vxvPath, std::string& error)
+{
+    std::unique_ptr<ARoot> made = create("AVXImage", error);
+    auto* image = dynamic_cast<AVXImage*>(made.get());
+    if (!image) {
+        if (error.empty())
+            error = "the module's AVXImage is not a 3D image";
+        return nullptr;
+    }
+    made.release();
+    std::unique_ptr<AVXImage> owned(image);
+    AProgressReporter progress(1, 1, vxres::kLoadingViewPackage);
+    if (owned->load(AFilePath(vxvPath.c_str()), &progress, 0, 100))
+        return owned;
+    AString message;
+    message.LoadStringA(vxres::kFailedToImportViewPackage);
+    AString text;
+    text.Format(message.c_str(), vxvPath.c_str());
+    error = progress.checkCancel() ? std::string("cancelled") : text.str();
+    return nullptr;
 }
 
 bool HostSession::runTool(const char* className, std::string& error)

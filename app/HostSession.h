@@ -15,6 +15,7 @@
 #include <string>
 
 class ARoot;
+class AVXImage;
 
 class HostSession {
 public:
@@ -27,6 +28,10 @@ public:
 
     // Makes an object of a registered class; null with a reason in error.
     std::unique_ptr<ARoot> create(const char* className, std::string& error) const;
+
+    // Loads the views package at vxvPath as a 3D image made by class name; null with the
+    // module's message (and the reason when it has one) in error.
+    std::unique_ptr<AVXImage> loadImage(const std::string& vxvPath, std::string& error);
 
     CScriptedResponder& responder() { return m_responder; }
     AToolEngine& tools() { return m_tools; }

@@ -1,6 +1,9 @@
 // gxhost: the command-line host. It parses options, loads the module and hands each command to
 // the module's classes; the work itself lives in the module and the platform layers.
 #include "HostSession.h"
+#include "DemoCommand.h"
+#include "MotionViewCommand.h"
+#include "PackageCommands.h"
 #include "PitchTestCommand.h"
 
 #include "host/ARoot.h"
@@ -45,12 +48,15 @@ int main(int argc, char** argv)
     app.add_option("--module", modulePath, "Path of the module to load")->capture_default_str();
 
     auto* list = app.add_subcommand("list", "Print the classes the module registers");
-    std::string demoDir = "demo-output";
-    auto* demo = app.add_subcommand("demo", "Run the demo job on a built-in sample");
-    demo->add_option("-o,--output", demoDir, "Folder for the demo's outputs");
 
     PitchTestCommand pitchTest;
     pitchTest.addTo(app);
+    PackageCommands packageCommands;
+    packageCommands.addTo(app);
+    MotionViewCommand motionView;
+    motionView.addTo(app);
+    DemoCommand demo;
+    demo.addTo(app);
 
     try {
         app.parse(argc, argv);
@@ -65,9 +71,15 @@ int main(int argc, char** argv)
         std::cerr << "gxhost: " << error << "\n";
         return 1;
     }
+    if (demo.wasChosen())
+        return demo.run(session);
+    if (motionView.wasChosen())
+        return motionView.run(session);
+    if (packageCommands.wasChosen())
+        return packageCommands.run(session);
     if (pitchTest.wasChosen())
         return pitchTest.run(session);
-    if (list->parsed() || demo->parsed()) {
+    if (list->parsed()) {
         printExportList(session.module());
         return 0;
     }

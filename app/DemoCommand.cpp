@@ -1,0 +1,162 @@
+#include "DemoCommand.h"
+
+#include "HostSession.h"
+#include "HostText.h"
+#include "MotionViewCommand.h"
+#include "PackageCommands.h"
+
+#include "host/ABitmap.h"
+#include "host/ABitmapPngWriter.h"
+#include "host/AGeometry.h"
+#include "mfc/AfxTypes.h"
+#include "mfc/DialogScript.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Rgb {
+    double r, g, b;
+};
+
+// The colour of the scene at (x, y) in frame t of 0..1: a sky, a ball sliding across and a
+// square turning in front of it.
+Rgb sceneColour(double x, double y, double t, int width, int height)
+{
+    double v = y / height;
+    Rgb colour{70 + 90 * v, 120 + 80 * v, 200 - 40 * v};
+
+    double ballX = width * (0.2 + 0.6 * t);
+    double ballY = height * 0.65;
+    double ballR = height * 0.16;
+    if ((x - ballX) * (x - ballX) + (y - ballY) * (y - ballY) < ballR * ballR)
+        colour = {235, 180, 40};
+
+    double angle = t * kPi / 2;
+    double cx = width * 0.5, cy = height * 0.42, half = height * 0.2;
+    double dx = x - cx, dy = y - cy;
+    double u = dx * std::cos(angle) + dy * std::sin(angle);
+    double w = -dx * std::sin(angle) + dy * std::cos(angle);
+    if (std::abs(u) < half && std::abs(w) < half)
+        colour = u * w > 0 ? Rgb{200, 40, 60} : Rgb{245, 245, 245};
+    return colour;
+}
+
+}  // namespace
+
+bool DemoCommand::writeSampleFrame(const std::string& path, int index, int count, int width, int height,
+                                   std::string& error)
+{
+    ABitmap frame;
+    if (!frame.createBitmap(width, height, 150.0, 150.0, 24, 1, 4, 0, nullptr)) {
+        error = "cannot make a demo frame";
+        return false;
+    }
+    double t = count > 1 ? double(index) / (count - 1) : 0.0;
+    std::vector<uint8_t> row(size_t(width) * 3);
+    frame.lockAccess();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // Four samples a pixel smooth the edges.
+            Rgb sum{0, 0, 0};
+            for (int s = 0; s < 4; ++s) {
+                Rgb c = sceneColour(x + 0.25 + 0.5 * (s & 1), y + 0.25 + 0.5 * (s >> 1), t, width, height);
+                sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
+            }
+            row[size_t(x) * 3 + 0] = uint8_t(std::lround(sum.r / 4));
+            row[size_t(x) * 3 + 1] = uint8_t(std::lround(sum.g / 4));
+            row[size_t(x) * 3 + 2] = uint8_t(std::lround(sum.b / 4));
+        }
+        frame.writeData(ARect(0, y, width, y + 1), row.data(), -1);
+    }
+    frame.unlockAccess();
+    return writePngFile(frame, AFilePath(path.c_str()), error);
+}
+
+void DemoCommand::addTo(CLI::App& app)
+{
+    m_command = app.add_subcommand("demo", "Run the main job on a built-in sample and print where its outputs are");
+    m_command->add_option("-o,--output", m_folder, "Folder for the demo's outputs")->capture_default_str();
+    m_command->add_option("--frames", m_frames, "Number of frames of the sample")->capture_default_str()
+        ->check(CLI::Range(2, 60));
+}
+
+bool DemoCommand::wasChosen() const
+{
+    return m_command && m_command->parsed();
+}
+
+int DemoCommand::run(HostSession& session)
+{
+    fs::path folder = fs::absolute(m_folder).lexically_normal();
+    fs::path frames = folder / "frames";
+    std::error_code ec;
+    fs::create_directories(frames, ec);
+    if (ec)
+        return HostText::fail("cannot make " + frames.string() + ": " + ec.message());
+
+    std::string error;
+    std::vector<std::string> pictures;
+    for (int i = 0; i < m_frames; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%02d.png", i + 1);
+        std::string path = (frames / name).string();
+        if (!writeSampleFrame(path, i, m_frames, 480, 320, error))
+            return HostText::fail(error);
+        pictures.push_back(path);
+    }
+    std::cout << "Sample frames:      " << frames.string() << "/frame_*.png (" << m_frames << ")\n";
+
+    // A 3.2-inch print at 600 dpi for a 40 lpi lens sheet.
+    std::string vxv = MotionViewCommand::makeMotionView(session, pictures, folder.string(), "DemoMotion", 40.0,
+                                                        600.0, 3.2, false, error);
+    if (vxv.empty())
+        return HostText::fail(error);
+    std::cout << "Views package:      " << vxv << "\n";
+
+    std::string print = (folder / "DemoMotion_print.tif").string();
+    if (!PackageCommands::interlace(session, vxv, print, {}, error))
+        return HostText::fail(error);
+    std::cout << "Interlaced print:   " << print << "\n";
+
+    std::string gif = (folder / "DemoMotion_preview.gif").string();
+    std::string sheet = (folder / "DemoMotion_views.png").string();
+    if (!PackageCommands::writePreview(session, vxv, gif, 12, 0, error) ||
+        !PackageCommands::writePreview(session, vxv, sheet, 0, 160, error))
+        return HostText::fail(error);
+    std::cout << "Preview animation:  " << gif << "\n"
+              << "Contact sheet:      " << sheet << "\n";
+
+    std::string job = (folder / "DemoMotion.vxp").string();
+    if (!PackageCommands::writeJob(session, vxv, job, error))
+        return HostText::fail(error);
+    std::cout << "Job file:           " << job << "\n";
+
+    // A small pitch test around the demo's lens: 5 strips from 39.9 to 40.1 lpi, 3 inches wide.
+    std::string pitch = (folder / "pitchtest.tif").string();
+    session.responder().addDialog(10512, DialogScript()
+                                             .type(1081, pitch)
+                                             .type(1080, "600")
+                                             .focus(1092)
+                                             .type(1092, "39.9")
+                                             .type(1094, "0.05")
+                                             .type(1095, "5")
+                                             .type(1096, "3")
+                                             .type(1097, "0.4")
+                                             .ok());
+    session.responder().answerMessage("Do you want to import pitch test image?", IDNO);
+    if (!session.runTool("APitchTestTool", error))
+        return HostText::fail(error);
+    std::cout << "Pitch test:         " << pitch << "\n";
+    return 0;
+}

@@ -1,0 +1,28 @@
+// gxhost demo: the main job on a built-in sample. It draws a short animation (a square turning
+// over a sliding ball), saves the frames as PNG pictures, makes a motion view of them, interlaces
+// it for a lens sheet, writes a preview, a job file and a pitch test, and prints every path.
+#pragma once
+
+#include <string>
+
+class HostSession;
+namespace CLI {
+class App;
+}
+
+class DemoCommand {
+public:
+    void addTo(CLI::App& app);
+    bool wasChosen() const;
+    int run(HostSession& session);
+
+    // Draws frame index of count (width x height pixels) and writes it as a PNG; false with
+    // the reason in error.
+    static bool writeSampleFrame(const std::string& path, int index, int count, int width, int height,
+                                 std::string& error);
+
+private:
+    CLI::App* m_command = nullptr;
+    std::string m_folder = "demo-output";
+    int m_frames = 8;
+};

@@ -1,0 +1,133 @@
+#include "MotionViewCommand.h"
+
+#include "HostSession.h"
+#include "HostText.h"
+
+#include "image/AVXImage.h"
+
+#include "host/ABitmap.h"
+#include "host/ABitmapFileReader.h"
+#include "host/ADatabase.h"
+#include "host/AProgressReporter.h"
+#include "mfc/AfxTypes.h"
+#include "mfc/DialogScript.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Control IDs of the "Motion View Settings" dialog.
+enum : int {
+    kSettingsDialog = 10511,
+    kViewName = 1002,
+    kLensLpi = 1003,
+    kPrinterDpi = 1004,
+    kOutputWidth = 1159,
+    kVertical = 1039,
+    kHorizontal = 1027,
+    kResizeDialog = 10513,
+};
+
+// Places each picture in the document and selects them all, as a user who imported them would.
+bool placePictures(HostSession& session, const std::vector<std::string>& pictures, std::string& error)
+{
+    ADatabase* database = session.document().getDatabase(0);
+    ASelection* selection = session.view().getSelection();
+    selection->resetSelection(0);
+    for (const std::string& picture : pictures) {
+        std::unique_ptr<ABitmap> bitmap(readBitmapFile(AFilePath(picture.c_str()), error));
+        if (!bitmap)
+            return false;
+        bitmap->setName(fs::path(picture).stem().string().c_str());
+        ABitmap* placed = bitmap.get();
+        if (!database->insertObject(bitmap.release())) {
+            error = "cannot place " + picture + " in the document";
+            return false;
+        }
+        selection->addSelection(placed, 0, 0);
+    }
+    return true;
+}
+
+}  // namespace
+
+void MotionViewCommand::addTo(CLI::App& app)
+{
+    m_command = app.add_subcommand("motion-view", "Make a 3D image (views package) from pictures, one view each");
+    m_command->add_option("pictures", m_pictures, "PNG, JPEG or TIFF pictures, in view order")->required();
+    m_command->add_option("-o,--output", m_folder, "Folder the package folder is made in")->required();
+    m_command->add_option("--name", m_name, "Package name (default: Package1)");
+    m_command->add_option("--lpi", m_lpi, "Lenses per inch of the lens sheet (default 15)");
+    m_command->add_option("--dpi", m_dpi, "Printer resolution in dots per inch (default 600)");
+    m_command->add_option("--width", m_width, "Print width in inches (default: the first picture's width)");
+    m_command->add_flag("--horizontal", m_horizontal, "Lenses run horizontally");
+}
+
+bool MotionViewCommand::wasChosen() const
+{
+    return m_command && m_command->parsed();
+}
+
+std::string MotionViewCommand::makeMotionView(HostSession& session, const std::vector<std::string>& pictures,
+                                              const std::string& folder, const std::string& name,
+                                              std::optional<double> lpi, std::optional<double> dpi,
+                                              std::optional<double> width, bool horizontal, std::string& error)
+{
+    if (!placePictures(session, pictures, error))
+        return {};
+
+    DialogScript settings;
+    if (!name.empty())
+        settings.type(kViewName, name);
+    if (lpi)
+        settings.type(kLensLpi, HostText::number(*lpi));
+    if (dpi)
+        settings.type(kPrinterDpi, HostText::number(*dpi));
+    if (width)
+        settings.type(kOutputWidth, HostText::number(*width));
+    settings.click(horizontal ? kHorizontal : kVertical).ok();
+    session.responder().addDialog(kSettingsDialog, settings);
+    // Pictures of different sizes are brought to the first one's size, as the tool proposes.
+    session.responder().answerMessage("different sizes", IDOK);
+    session.responder().addDialog(kResizeDialog, DialogScript().ok());
+
+    if (!session.runTool("AMotionViewCreateTool", error))
+        return {};
+    auto* image = dynamic_cast<AVXImage*>(session.view().getSelection()->getSelectedChild(0));
+    if (!image) {
+        error = "the tool made no 3D image";
+        return {};
+    }
+    std::string packageName = image->getName().str();
+    fs::path packageFolder = fs::absolute(folder) / packageName;
+    std::error_code ec;
+    fs::create_directories(packageFolder, ec);
+    if (ec) {
+        error = "cannot make the folder " + packageFolder.string() + ": " + ec.message();
+        return {};
+    }
+    fs::path vxv = packageFolder / (packageName + ".vxv");
+    AProgressReporter progress(1, 1, "Saving: ");
+    if (!image->saveAs(AFilePath(vxv.string().c_str()), &progress)) {
+        error = progress.checkCancel() ? "cancelled" : "Unable to write view package to disk: " + vxv.string();
+        return {};
+    }
+    return vxv.string();
+}
+
+int MotionViewCommand::run(HostSession& session)
+{
+    std::string error;
+    std::string vxv = makeMotionView(session, m_pictures, m_folder, m_name, m_lpi, m_dpi, m_width,
+                                     m_horizontal, error);
+    if (vxv.empty())
+        return HostText::fail(error);
+    std::cout << "Views package written: " << vxv << "\n";
+    return 0;
+}

@@ -1,0 +1,53 @@
+// gxhost's commands on one views package: info, interlace, job and preview. Each loads the
+// package as a 3D image made by class name from the module, as a document would, and hands the
+// work to it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+class HostSession;
+namespace CLI {
+class App;
+}
+
+class PackageCommands {
+public:
+    void addTo(CLI::App& app);
+    // The command the user chose, or null.
+    bool wasChosen() const;
+    int run(HostSession& session);
+
+    // The work of the commands, for gxhost's demo too; each false with the reason in error.
+    struct PrintOverrides {
+        std::optional<double> lpi;
+        std::optional<double> dpi;
+        std::optional<double> width;
+        bool rotate = false;
+        bool flip = false;
+    };
+    static bool interlace(HostSession& session, const std::string& vxv, const std::string& output,
+                          const PrintOverrides& overrides, std::string& error);
+    static bool writeJob(HostSession& session, const std::string& vxv, const std::string& output,
+                         std::string& error);
+    static bool writePreview(HostSession& session, const std::string& vxv, const std::string& output,
+                             int delay, int size, std::string& error);
+
+private:
+    int runInfo(HostSession& session);
+    int runInterlace(HostSession& session);
+    int runJob(HostSession& session);
+    int runPreview(HostSession& session);
+
+    CLI::App* m_info = nullptr;
+    CLI::App* m_interlace = nullptr;
+    CLI::App* m_job = nullptr;
+    CLI::App* m_preview = nullptr;
+
+    std::string m_package;
+    std::string m_output;
+    bool m_json = false;
+    PrintOverrides m_print;
+    int m_delay = 10;
+    int m_size = 0;
+};
