@@ -183,6 +183,13 @@ bool PackageCommands::interlace(HostSession& session, const std::string& vxv, co
         params.m_rotate = 1;
     if (overrides.flip)
         params.m_horizontalFlip = 1;
+    AString message;
+    message.LoadStringA(vxres::kFailedToInterlace);
+    std::string why;
+    if (!params.isUsable(why)) {
+        error = message.str() + ": " + why;
+        return false;
+    }
     // The settings go to the working copy only: the package on disk keeps its own.
     image->setProductionParams(params);
 
@@ -193,9 +200,7 @@ bool PackageCommands::interlace(HostSession& session, const std::string& vxv, co
         error = "cancelled";
         return false;
     }
-    AString message;
-    message.LoadStringA(vxres::kFailedToInterlace);
-    std::string why = image->getLastInterlaceError();
+    why = image->getLastInterlaceError();
     error = message.str() + (why.empty() ? "" : ": " + why);
     return false;
 }

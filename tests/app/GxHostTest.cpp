@@ -114,3 +114,104 @@ TEST_F(GxHostTest, AFailedPitchTestSaysWhyAndLeavesNoFile)
     EXPECT_NE(run.err.find("Failed to create pitch test image"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(tif));
 }
+
+namespace {
+
+uint32_t tiffWidth(const fs::path& path, float* xres = nullptr)
+{
+    TIFF* tiff = TIFFOpen(path.string().c_str(), "r");
+    if (!tiff)
+        return 0;
+    uint32_t width = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    if (xres)
+        TIFFGetField(tiff, TIFFTAG_XRESOLUTION, xres);
+    TIFFClose(tiff);
+    return width;
+}
+
+std::string headBytes(const fs::path& path, size_t count)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(count, '\0');
+    in.read(bytes.data(), std::streamsize(count));
+    return bytes;
+}
+
+}  // namespace
+
+// The demo runs every main road once; the package it makes then feeds the other commands.
+TEST_F(GxHostTest, DemoAndThePackageCommandsWorkEndToEnd)
+{
+    HostRun demo = gxhost("demo --frames 3 -o " + (dir / "demo").string());
+    ASSERT_EQ(demo.exitCode, 0) << demo.err;
+    fs::path vxv = dir / "demo" / "DemoMotion" / "DemoMotion.vxv";
+    for (const char* name : {"DemoMotion_print.tif", "DemoMotion_preview.gif", "DemoMotion_views.png",
+                             "DemoMotion.vxp", "pitchtest.tif"})
+        EXPECT_TRUE(fs::exists(dir / "demo" / name)) << name;
+    ASSERT_TRUE(fs::exists(vxv));
+    EXPECT_NE(demo.out.find(vxv.string()), std::string::npos);
+    // 3.2 inches at 600 dpi.
+    EXPECT_EQ(tiffWidth(dir / "demo" / "DemoMotion_print.tif"), 1920u);
+
+    HostRun info = gxhost("info --json " + vxv.string());
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("\"views\": 3"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\"width\": 480"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\"lpi\": 40"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\"dpi\": 600"), std::string::npos) << info.out;
+
+    // Options override the package's settings, which stay as they were on disk.
+    fs::path print = dir / "print.tif";
+    HostRun interlace = gxhost("interlace " + vxv.string() + " -o " + print.string() + " --dpi 300 --width 2 --lpi 20");
+    ASSERT_EQ(interlace.exitCode, 0) << interlace.err;
+    float xres = 0;
+    EXPECT_EQ(tiffWidth(print, &xres), 600u);
+    EXPECT_FLOAT_EQ(xres, 300.0f);
+    HostRun again = gxhost("info --json " + vxv.string());
+    EXPECT_NE(again.out.find("\"dpi\": 600"), std::string::npos) << again.out;
+
+    fs::path job = dir / "job.vxp";
+    HostRun jobRun = gxhost("job " + vxv.string() + " -o " + job.string());
+    ASSERT_EQ(jobRun.exitCode, 0) << jobRun.err;
+    EXPECT_EQ(headBytes(job, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+
+    fs::path gif = dir / "views.gif";
+    HostRun preview = gxhost("preview " + vxv.string() + " -o " + gif.string() + " --size 100");
+    ASSERT_EQ(preview.exitCode, 0) << preview.err;
+    EXPECT_EQ(headBytes(gif, 6), "GIF89a");
+
+    // The demo's frames, as pictures on the command line, make a motion view of their own.
+    fs::path frames = dir / "demo" / "frames";
+    HostRun motion = gxhost("motion-view -o " + (dir / "out").string() + " --name Spin --lpi 50 --dpi 720 " +
+                            (frames / "frame_01.png").string() + " " + (frames / "frame_03.png").string());
+    ASSERT_EQ(motion.exitCode, 0) << motion.err;
+    fs::path spin = dir / "out" / "Spin" / "Spin.vxv";
+    ASSERT_TRUE(fs::exists(spin));
+    HostRun spinInfo = gxhost("info --json " + spin.string());
+    EXPECT_NE(spinInfo.out.find("\"views\": 2"), std::string::npos) << spinInfo.out;
+    EXPECT_NE(spinInfo.out.find("\"lpi\": 50"), std::string::npos) << spinInfo.out;
+}
+
+TEST_F(GxHostTest, BadInputsFailWithTheSystemsMessage)
+{
+    HostRun missing = gxhost("info " + (dir / "nowhere.vxv").string());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("Failed to import view package"), std::string::npos) << missing.err;
+
+    HostRun notAPicture = gxhost("motion-view -o " + dir.string() + " " + (dir / "none.png").string());
+    EXPECT_EQ(notAPicture.exitCode, 1);
+    EXPECT_FALSE(notAPicture.err.empty());
+
+    HostRun demo = gxhost("demo --frames 2 -o " + (dir / "demo").string());
+    ASSERT_EQ(demo.exitCode, 0) << demo.err;
+    fs::path vxv = dir / "demo" / "DemoMotion" / "DemoMotion.vxv";
+    fs::path print = dir / "bad.tif";
+    HostRun zeroLpi = gxhost("interlace " + vxv.string() + " -o " + print.string() + " --lpi 0");
+    EXPECT_EQ(zeroLpi.exitCode, 1);
+    EXPECT_NE(zeroLpi.err.find("Failed to interlace views package"), std::string::npos) << zeroLpi.err;
+    EXPECT_FALSE(fs::exists(print));
+
+    HostRun badPreview = gxhost("preview " + vxv.string() + " -o " + (dir / "x.bmp").string());
+    EXPECT_EQ(badPreview.exitCode, 1);
+}
