@@ -7,6 +7,7 @@
 #include "image/AVXImage.h"
 
 #include "tools/AMotionViewCreateTool.h"
+#include "tools/AVXImageEditTool.h"
 #include "tools/APitchTestTool.h"
 
 namespace {
@@ -20,6 +21,8 @@ unsigned noDisplayId()
 const APlugInExportEntry kExportList[] = {
     {kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
     {kExportImportFilter, 0, "AVXImportFilter", nullptr, &AVXImportFilter::stcreateInstance, &noDisplayId,
+     &noDisplayId},
+    {kExportTool, 0, "AVXImageEditTool", nullptr, &AVXImageEditTool::stcreateInstance, &noDisplayId,
      &noDisplayId},
     {kExportObjectClass, 0x1000, "AVXImage", "AVXImageEditTool", &AVXImage::stcreateInstance,
      &AVXImage::stgetDisplayNameID, &AVXImage::stgetDisplayIconID},
