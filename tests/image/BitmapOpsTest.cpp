@@ -1,0 +1,261 @@
+// Raster operations reaching every frame and mask of a 3D image, and vector objects burnt into
+// frames tile by tile: which bitmaps change, progress and cancel, failure messages, undo, and
+// where the drawn pixels land.
+#include "support/FrameEditTestSupport.h"
+
+#include "image/ABmpAddVectorsOp.h"
+
+#include "host/ABitmapOp.h"
+#include "host/ARecordingProgress.h"
+#include "host/ARectangleShape.h"
+
+#include "pxrl/HTOBitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+using namespace editest;
+
+namespace {
+
+// Inverts every byte; counts its runs and, when told, makes its result end with a status.
+class InvertOp : public ABitmapOp {
+public:
+    const AString& getClassName() const override
+    {
+        static const AString name("InvertOp");
+        return name;
+    }
+    ARoot* createInstance() const override { return nullptr; }
+    HTOBitmap* apply(HTOBitmap* raster, HTOMarquee*, HTOProgressInfo*) override
+    {
+        ++*m_runs;
+        auto copy = raster->clone();
+        for (int y = 0; y < copy->height(); ++y)
+            for (size_t i = 0; i < copy->rowBytes(); ++i)
+                copy->row(y)[i] = uint8_t(255 - copy->row(y)[i]);
+        if (*m_runs == m_failAt)
+            copy->setOperationStatus(m_failStatus);
+        setResult(copy.release());
+        return getResult();
+    }
+    InvertOp(int* runs, int failAt = 0, int failStatus = HTO_ERR_MEMORY)
+        : m_runs(runs), m_failAt(failAt), m_failStatus(failStatus)
+    {
+    }
+
+private:
+    int* m_runs;
+    int m_failAt;
+    int m_failStatus;
+};
+
+std::vector<uint8_t> inverted(std::vector<uint8_t> bytes)
+{
+    for (auto& b : bytes)
+        b = uint8_t(255 - b);
+    return bytes;
+}
+
+// Every frame's and mask's pixels.
+std::vector<std::vector<uint8_t>> allPixels(const AVXImage& image)
+{
+    std::vector<std::vector<uint8_t>> all = framePixels(image);
+    for (int i = 0; i < image.getNumberOfFrames(); ++i)
+        all.push_back(pixelsOf(maskOf(image.getFrame(i))));
+    return all;
+}
+
+// As the host does: the operation runs on the current frame, then the image takes it.
+int runOnImage(AVXImage& image, ABitmapOp* op)
+{
+    op->apply(image.getFinalHTOBmp(), image.getClippedMarquee(), nullptr);
+    return image.onAddBitmapOp(op);
+}
+
+class BitmapOpsTest : public ::testing::Test {
+protected:
+    Scene scene;
+    ARecordingProgress progress;
+    AScopedProgressSink sink{&progress};
+    int runs = 0;
+};
+
+TEST_F(BitmapOpsTest, ApplyToAllReachesEveryFrameAndMaskAsOneUndoableChange)
+{
+    AVXImage* image = scene.add(patternImage(4, 5, 3, true));
+    image->setApplyToAll(1);
+    image->setCurrentFrame(2);
+    const auto before = allPixels(*image);
+
+    scene.undo().beginStep("Invert");
+    ASSERT_EQ(runOnImage(*image, new InvertOp(&runs)), 1);
+    scene.undo().endStep();
+    // The host's run on the current frame, then three other frames and four masks.
+    EXPECT_EQ(runs, 1 + 7);
+    const auto after = allPixels(*image);
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i], inverted(before[i])) << "bitmap " << i;
+    ASSERT_FALSE(progress.percentages().empty());
+    EXPECT_EQ(progress.percentages().back(), 100);
+    EXPECT_EQ(progress.reports().back().prefix, "Applying: ");
+
+    ASSERT_EQ(scene.undo().undo(), 1);
+    EXPECT_EQ(allPixels(*image), before);
+    ASSERT_EQ(scene.undo().redo(), 1);
+    EXPECT_EQ(allPixels(*image), after);
+}
+
+TEST_F(BitmapOpsTest, WithoutApplyToAllOnlyTheCurrentFrameAndItsMaskChange)
+{
+    AVXImage* plain = scene.add(patternImage(3, 5, 3));
+    const auto plainBefore = allPixels(*plain);
+    ASSERT_EQ(runOnImage(*plain, new InvertOp(&runs)), 1);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(progress.percentages().empty() || progress.percentages().back() == 0);
+    EXPECT_EQ(pixelsOf(plain->getFrame(0)), inverted(plainBefore[0]));
+    EXPECT_EQ(pixelsOf(plain->getFrame(1)), plainBefore[1]);
+
+    runs = 0;
+    AVXImage* masked = scene.add(patternImage(3, 5, 3, true));
+    const auto maskedBefore = allPixels(*masked);
+    ASSERT_EQ(runOnImage(*masked, new InvertOp(&runs)), 1);
+    EXPECT_EQ(runs, 2);
+    const auto maskedAfter = allPixels(*masked);
+    EXPECT_EQ(maskedAfter[0], inverted(maskedBefore[0]));
+    EXPECT_EQ(maskedAfter[3], inverted(maskedBefore[3]));  // the current frame's mask
+    EXPECT_EQ(maskedAfter[1], maskedBefore[1]);
+    EXPECT_EQ(maskedAfter[4], maskedBefore[4]);
+}
+
+TEST_F(BitmapOpsTest, CancelAfterTheSecondRunLeavesTheRestUnchanged)
+{
+    AVXImage* image = scene.add(patternImage(4, 5, 3, true));
+    image->setApplyToAll(1);
+    const auto before = allPixels(*image);
+    // The bar is polled before and after each step of progress: the third poll follows the
+    // second run.
+    progress.cancelAtCheck(3);
+    ASSERT_EQ(runOnImage(*image, new InvertOp(&runs)), 1);
+    EXPECT_EQ(runs, 1 + 2);
+    const auto after = allPixels(*image);
+    int changed = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        changed += after[i] != before[i];
+    EXPECT_EQ(changed, 1 + 2);
+    EXPECT_EQ(after[4], before[4]) << "the first frame's mask comes after the other frames";
+}
+
+TEST_F(BitmapOpsTest, AFailedRunStopsWithTheMessageAndACancelStopsSilently)
+{
+    AVXImage* image = scene.add(patternImage(3, 5, 3));
+    image->setApplyToAll(1);
+    const auto before = allPixels(*image);
+    ASSERT_EQ(runOnImage(*image, new InvertOp(&runs, 2)), 0);
+    EXPECT_EQ(scene.messages().size(), 1u);
+    // The frame done before the failure keeps its result; the failed one does not.
+    EXPECT_EQ(pixelsOf(image->getFrame(0)), inverted(before[0]));
+    EXPECT_EQ(pixelsOf(image->getFrame(1)), before[1]);
+
+    AfxMessageLog::instance().clear();
+    runs = 0;
+    ASSERT_EQ(runOnImage(*image, new InvertOp(&runs, 3, HTO_ERR_CANCELLED)), 0);
+    EXPECT_TRUE(scene.messages().empty());
+
+    // Refused before anything changes: the operation stays the caller's.
+    image->setObjectFlags(kObjLocked, 1);
+    InvertOp held(&runs);
+    held.apply(image->getFinalHTOBmp(), nullptr, nullptr);
+    const auto locked = allPixels(*image);
+    EXPECT_EQ(image->onAddBitmapOp(&held), 0);
+    EXPECT_EQ(allPixels(*image), locked);
+}
+
+// A filled rectangle over document rectangle box (inches).
+std::unique_ptr<ARectangleShape> filledRect(const AFRect& box, ARGBColor colour)
+{
+    auto shape = std::make_unique<ARectangleShape>(box);
+    ASolidBrush brush(colour);
+    shape->setBrush(&brush);
+    return shape;
+}
+
+TEST_F(BitmapOpsTest, VectorsLandInTheirPlaceAcrossTileEdges)
+{
+    // 1000 x 700 at 10 dpi: tiles of 512 x 512 at x 0 and 512, y 0 and 512; the last row of
+    // tiles is 188 pixels high and sits at the bottom of the device.
+    ABitmap bitmap;
+    paintSolid(bitmap, 1000, 700, 10, 20, 30, 10.0);
+    bitmap.move(3.0, 4.0);
+    auto shape = filledRect(AFRect(3.0 + 50.0, 4.0 + 60.0, 3.0 + 52.0, 4.0 + 65.0), {200, 0, 0});
+    AObList vectors;
+    vectors.AddTail(shape.get());
+    ASSERT_EQ(rasterizeVectors(&bitmap, vectors), 1);
+
+    // Pixels 500..519 x 600..649 are red, on both sides of the tile edge at x 512; their
+    // neighbours are untouched.
+    for (int x : {500, 511, 512, 519})
+        for (int y : {600, 625, 649})
+            EXPECT_EQ(pixelAt(&bitmap, x, y), (std::vector<uint8_t>{200, 0, 0})) << x << "," << y;
+    for (auto [x, y] : {std::pair{499, 610}, {520, 610}, {510, 599}, {510, 650}, {510, 60}, {10, 10}})
+        EXPECT_EQ(pixelAt(&bitmap, x, y), (std::vector<uint8_t>{10, 20, 30})) << x << "," << y;
+}
+
+TEST_F(BitmapOpsTest, AGreyBitmapIsDrawnInColourAndReturnsToGrey)
+{
+    ABitmap grey;
+    ASSERT_TRUE(grey.createBitmap(40, 30, 10.0, 10.0, 8, 1, BI_GREY, 0, nullptr));
+    auto shape = filledRect(AFRect(1.0, 1.0, 2.0, 2.0), {255, 255, 255});
+    AObList vectors;
+    vectors.AddTail(shape.get());
+    ASSERT_EQ(rasterizeVectors(&grey, vectors), 1);
+    EXPECT_EQ(grey.getBitsPerPixel(), 8);
+    EXPECT_EQ(grey.getFinalHTOBmp()->type(), BI_GREY);
+    EXPECT_EQ(pixelAt(&grey, 15, 15), std::vector<uint8_t>{255});
+    EXPECT_EQ(pixelAt(&grey, 5, 5), std::vector<uint8_t>{0});
+
+    // Without a view there is nothing to draw through.
+    ADocView::SetActiveView(nullptr);
+    ABitmap other;
+    paintSolid(other, 40, 30, 1, 2, 3, 10.0);
+    EXPECT_EQ(rasterizeVectors(&other, vectors), 0);
+    EXPECT_EQ(pixelAt(&other, 15, 15), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(BitmapOpsTest, VectorsBurntIntoAllFramesLandAtTheSamePlaceInEach)
+{
+    AVXImage* image = scene.add(patternImage(3, 40, 30, false, 10.0));
+    image->move(2.0, 1.0);
+    image->setApplyToAll(1);
+    image->setCurrentFrame(1);
+    const auto before = framePixels(*image);
+    // Pixels 10..19 x 5..14 of the frames, wherever the image's resolution puts them.
+    auto shape = filledRect(image->getFrame(0)->getPixelToDocument().transform(AFRect(10, 5, 20, 15)), {0, 250, 0});
+    AObList vectors;
+    vectors.AddTail(shape.get());
+
+    scene.undo().beginStep("Add Vectors to");
+    ASSERT_EQ(image->onAddVectors(vectors), 1);
+    scene.undo().endStep();
+    for (int f = 0; f < 3; ++f) {
+        const ABitmap* frame = image->getFrame(f);
+        EXPECT_EQ(pixelAt(frame, 10, 5), (std::vector<uint8_t>{0, 250, 0})) << f;
+        EXPECT_EQ(pixelAt(frame, 19, 14), (std::vector<uint8_t>{0, 250, 0})) << f;
+        std::vector<uint8_t> outside(3);
+        for (int c = 0; c < 3; ++c)
+            outside[size_t(c)] = patternByte(f, 15, 25, c);
+        EXPECT_EQ(pixelAt(frame, 25, 15), outside) << f;
+        for (int c = 0; c < 3; ++c)
+            outside[size_t(c)] = patternByte(f, 5, 9, c);
+        EXPECT_EQ(pixelAt(frame, 9, 5), outside) << f;
+    }
+    ASSERT_EQ(scene.undo().undo(), 1);
+    EXPECT_EQ(framePixels(*image), before);
+
+    image->setObjectFlags(kObjLocked, 1);
+    EXPECT_EQ(image->onAddVectors(vectors), 0);
+}
+
+}  // namespace
