@@ -32,6 +32,10 @@ class VxImage;
 }  // namespace vx_doz
 
 class AVXImage : public ABitmap {
+    // Flattening hands each image's package to the library: it brings the package up to date
+    // and takes the flattened package over as a new image.
+    friend class AVXComposition;
+
 public:
     // Package types: none (not loaded), the library's plain package (frames may be inserted
     // and removed), a package with depth (fixed frames, near and far depth).

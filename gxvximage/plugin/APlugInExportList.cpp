@@ -3,12 +3,16 @@
 // read-only, and the host reads it until the closing row.
 #include "plugin/APlugInExportList.h"
 
+#include "composition/AVXComposition.h"
 #include "filters/AVXImportFilter.h"
+#include "filters/AVXVExportFilter.h"
 #include "image/AVXImage.h"
 
 #include "tools/AMotionViewCreateTool.h"
 #include "tools/AVXImageEditTool.h"
 #include "tools/APitchTestTool.h"
+#include "tools/AVXCompositionCreateTool.h"
+#include "tools/AVXCompositionEditTool.h"
 
 namespace {
 
@@ -22,6 +26,8 @@ const APlugInExportEntry kExportList[] = {
     {kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
     {kExportImportFilter, 0, "AVXImportFilter", nullptr, &AVXImportFilter::stcreateInstance, &noDisplayId,
      &noDisplayId},
+    {kExportExportFilter, 0, "AVXVExportFilter", nullptr, &AVXVExportFilter::stcreateInstance, &noDisplayId,
+     &noDisplayId},
     {kExportTool, 0, "AVXImageEditTool", nullptr, &AVXImageEditTool::stcreateInstance, &noDisplayId,
      &noDisplayId},
     {kExportObjectClass, 0x1000, "AVXImage", "AVXImageEditTool", &AVXImage::stcreateInstance,
@@ -29,6 +35,12 @@ const APlugInExportEntry kExportList[] = {
     {kExportTool, 0, "AMotionViewCreateTool", nullptr, &AMotionViewCreateTool::stcreateInstance,
      &noDisplayId, &noDisplayId},
     {kExportTool, 0, "APitchTestTool", nullptr, &APitchTestTool::stcreateInstance, &noDisplayId, &noDisplayId},
+    {kExportTool, 0, "AVXCompositionEditTool", nullptr, &AVXCompositionEditTool::stcreateInstance,
+     &noDisplayId, &noDisplayId},
+    {kExportObjectClass, 0x1000, "AVXComposition", "AVXCompositionEditTool", &AVXComposition::stcreateInstance,
+     &AVXComposition::stgetDisplayNameID, &AVXComposition::stgetDisplayIconID},
+    {kExportTool, 0, "AVXCompositionCreateTool", nullptr, &AVXCompositionCreateTool::stcreateInstance,
+     &noDisplayId, &noDisplayId},
     {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

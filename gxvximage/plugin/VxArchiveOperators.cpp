@@ -1,8 +1,32 @@
 #include "plugin/VxArchiveOperators.h"
 
+#include "composition/AVXComposition.h"
+#include "filters/AVXVExportFilter.h"
 #include "image/AVXImage.h"
+#include "tools/AVXCompositionCreateTool.h"
+#include "tools/AVXCompositionEditTool.h"
 
 AArchive& operator>>(AArchive& ar, AVXImage*& object)
+{
+    return readArchiveObject(ar, object);
+}
+
+AArchive& operator>>(AArchive& ar, AVXComposition*& object)
+{
+    return readArchiveObject(ar, object);
+}
+
+AArchive& operator>>(AArchive& ar, AVXVExportFilter*& object)
+{
+    return readArchiveObject(ar, object);
+}
+
+AArchive& operator>>(AArchive& ar, AVXCompositionCreateTool*& object)
+{
+    return readArchiveObject(ar, object);
+}
+
+AArchive& operator>>(AArchive& ar, AVXCompositionEditTool*& object)
 {
     return readArchiveObject(ar, object);
 }

@@ -6,7 +6,11 @@
 #include "host/AArchive.h"
 #include "host/ARoot.h"
 
+class AVXComposition;
+class AVXCompositionCreateTool;
+class AVXCompositionEditTool;
 class AVXImage;
+class AVXVExportFilter;
 
 // The one body behind every operator below. A record of another class gives null: the object
 // that was made is deleted rather than handed out under the wrong type. A null or damaged
@@ -21,3 +25,7 @@ template <class T> AArchive& readArchiveObject(AArchive& ar, T*& object)
 }
 
 AArchive& operator>>(AArchive& ar, AVXImage*& object);
+AArchive& operator>>(AArchive& ar, AVXComposition*& object);
+AArchive& operator>>(AArchive& ar, AVXVExportFilter*& object);
+AArchive& operator>>(AArchive& ar, AVXCompositionCreateTool*& object);
+AArchive& operator>>(AArchive& ar, AVXCompositionEditTool*& object);

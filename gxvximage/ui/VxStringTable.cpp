@@ -38,6 +38,8 @@ const AStringTableEntry kRows[] = {
     {kTiffFilesFilter, "TIFF files (*.tif)|*.tif;*.tiff|All Files (*.*)|*.*||"},
     {kCompositeView, "Composite View"},
     {kCreateCompositeView, "Create Composite View..."},
+    {kViewsColumn, "Views"},
+    {kDepthsColumn, "Depths"},
     {kChange, "Change"},
     {kViewPackageDoesNotExist, "The view package %s does not exist.\nDo you want to find it?"},
     {kFlattenCompositeView, "Flatten Composite View"},

@@ -1,0 +1,235 @@
+#include "composition/AVXComposition.h"
+
+#include "composition/AVXRenderSettings.h"
+#include "composition/AVxCompositionWrapper.h"
+#include "image/AVXImage.h"
+#include "package/AViewsPackageWrapper.h"
+#include "raster/ResizeBitmap.h"
+#include "ui/VxStringIds.h"
+
+#include "host/AProgressReporter.h"
+#include "host/AQuickMatrix.h"
+#include "mfc/AfxMessageBox.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+const AString AVXComposition::m_ClassName("AVXComposition");
+
+namespace {
+
+constexpr unsigned kShapeImageSmall = 5402;
+constexpr int kNearestNeighbour = 0;
+constexpr const char* kLibraryException = "Exception in DOZ.dll";
+
+long roundToPixel(double value)
+{
+    return long(std::floor(value + 0.5));
+}
+
+// Where child's pixels land in main's pixel grid: its whole raster taken into the document and
+// from there into main's pixels. False when main's placement cannot be inverted.
+bool placeOnCanvas(const AVXImage& child, const AVXImage& main, long& left, long& top,
+                   long& right, long& bottom)
+{
+    const AQuickMatrix mainToDocument = main.getPixelToDocument();
+    if (!mainToDocument.isInvertible())
+        return false;
+    const AQuickMatrix toCanvas = child.getPixelToDocument() * mainToDocument.inverse();
+    const AFRect box = toCanvas.transform(AFRect(0, 0, child.getWidth(), child.getHeight()));
+    if (!std::isfinite(box.left) || !std::isfinite(box.top) || !std::isfinite(box.right) ||
+        !std::isfinite(box.bottom))
+        return false;
+    left = roundToPixel(box.left);
+    top = roundToPixel(box.top);
+    right = roundToPixel(box.right);
+    bottom = roundToPixel(box.bottom);
+    return true;
+}
+
+// A copy of image whose every frame is resized to width x height pixels (nearest neighbour, so
+// no colours are made up at the edges the library composites through the masks). Null when
+// the copy or a resize failed.
+std::unique_ptr<AVXImage> resizedDuplicate(const AVXImage& image, long width, long height)
+{
+    std::unique_ptr<AVXImage> copy(dynamic_cast<AVXImage*>(image.duplicate()));
+    if (!copy || width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX)
+        return nullptr;
+    const bool wasApplyToAll = copy->isApplyToAll();
+    copy->setApplyToAll(1);
+    AObList frames;
+    copy->getBmpList(frames);
+    bool done = !frames.IsEmpty();
+    for (ARoot* frame : frames)
+        if (done && !resizeBitmap(static_cast<ABitmap*>(frame), int(width), int(height), kNearestNeighbour))
+            done = false;
+    copy->setApplyToAll(wasApplyToAll ? 1 : 0);
+    if (!done)
+        return nullptr;
+    // The frames changed behind the image's back: its package must take them.
+    copy->setModified();
+    return copy;
+}
+
+}  // namespace
+
+AVXComposition::AVXComposition() = default;
+
+AVXComposition::~AVXComposition() = default;
+
+ARoot* AVXComposition::stcreateInstance()
+{
+    return new (std::nothrow) AVXComposition();
+}
+
+unsigned AVXComposition::stgetDisplayNameID()
+{
+    return vxres::kCompositeView;
+}
+
+unsigned AVXComposition::stgetDisplayIconID()
+{
+    return vxres::kIconCompositeView;
+}
+
+AString AVXComposition::getInfoString() const
+{
+    return AString::loadString(vxres::kCompositeView);
+}
+
+void AVXComposition::getShapeImage(unsigned short& large, unsigned short& small) const
+{
+    large = vxres::kIconCompositeView;
+    small = kShapeImageSmall;
+}
+
+AVXImage* AVXComposition::getMainViewsPackage() const
+{
+    AVXImage* withDepth = nullptr;
+    AVXImage* largest = nullptr;
+    double largestSize = 0.0;
+    for (ARoot* child : getChildren()) {
+        auto* image = dynamic_cast<AVXImage*>(child);
+        if (!image)
+            continue;
+        if (image->getPackageType() == AVXImage::kPackageWithDepth) {
+            // Two packages with depth cannot share one canvas.
+            if (withDepth)
+                return nullptr;
+            withDepth = image;
+            continue;
+        }
+        const AFRect box = image->getBoundingBox();
+        const double size = (box.right - box.left) + (box.bottom - box.top);
+        if (size > largestSize) {
+            largestSize = size;
+            largest = image;
+        }
+    }
+    return withDepth ? withDepth : largest;
+}
+
+AVXImage* AVXComposition::failFlatten(std::string reason)
+{
+    m_flattenError = std::move(reason);
+    return nullptr;
+}
+
+AVXImage* AVXComposition::createFlattenedViewsPackage(int frames, AProgressReporter* progress)
+{
+    m_flattenError.clear();
+    AVXImage* main = getMainViewsPackage();
+    if (!main)
+        return failFlatten("the composite view has no main package: it holds no 3D image, or "
+                           "more than one package with depth");
+
+    AVxCompositionWrapper composition;
+    if (progress)
+        composition.SetProgress([progress](int percent) {
+            if (progress->checkCancel())
+                return false;
+            progress->setProgress(nullptr, percent);
+            return true;
+        });
+    const long width = main->getWidth();
+    const long height = main->getHeight();
+    const double dpi = main->getXDPI();
+    // A canvas the library refuses shows up as its reason when the package is asked for.
+    composition.SetCanvasParams({width, height}, {width / dpi, height / dpi}, frames);
+
+    // Copies made to fit the canvas; they must outlive the library's use of their packages.
+    std::vector<std::unique_ptr<AVXImage>> temporaries;
+    int index = 0;
+    for (ARoot* child : getChildren()) {
+        ++index;
+        auto* image = dynamic_cast<AVXImage*>(child);
+        if (!image || image->hasObjectFlag(kObjHidden))
+            continue;
+        const std::string which = "view " + std::to_string(index) + " (" + image->getName().str() + ")";
+        AVXImage* member = image;
+        vx_doz::VxPoint<long> at{0, 0};
+        if (image != main) {
+            long left = 0, top = 0, right = 0, bottom = 0;
+            if (!placeOnCanvas(*image, *main, left, top, right, bottom))
+                return failFlatten(which + " cannot be placed on the canvas");
+            at = {left, top};
+            if (right - left != image->getWidth() || bottom - top != image->getHeight()) {
+                std::unique_ptr<AVXImage> resized = resizedDuplicate(*image, right - left, bottom - top);
+                if (!resized)
+                    return failFlatten(which + " cannot be resized to the canvas's resolution");
+                member = resized.get();
+                temporaries.push_back(std::move(resized));
+            }
+        }
+        // The library reads the package, so it must hold what the frames show.
+        if (!member->storeImages(member->getWrapper(), progress))
+            return failFlatten(which + ": its frames cannot be written to its package");
+        vx_doz::VxStatus status = vx_doz::kVxFailed;
+        try {
+            status = composition.AddViewsPackage(member->getWrapper()->getPackage(), at,
+                                                 -image->getDepth());
+        } catch (...) {
+            AfxMessageBox(kLibraryException, MB_OK);
+            return failFlatten(which + ": " + kLibraryException);
+        }
+        if (status != vx_doz::kVxOk)
+            return failFlatten(which + ": " + composition.getLastErrorText());
+    }
+
+    std::unique_ptr<AViewsPackageWrapper> flattened(composition.createFlattenedViewsPackage());
+    temporaries.clear();
+    if (!flattened)
+        return failFlatten(composition.getLastErrorText());
+    std::unique_ptr<AVXImage> result(new (std::nothrow) AVXImage());
+    if (!result)
+        return failFlatten("out of memory");
+    // The image owns the package from here on, also when loading fails.
+    if (!result->load(flattened.release(), progress, 0, 100))
+        return failFlatten("the flattened package cannot be loaded");
+    return result.release();
+}
+
+AVXImage* AVXComposition::createFlattenedViewsPackage(AFilePath& path, int quiet,
+                                                      AProgressReporter* progress)
+{
+    m_flattenError.clear();
+    AVXImage* main = getMainViewsPackage();
+    if (!main)
+        return failFlatten("the composite view has no main package: it holds no 3D image, or "
+                           "more than one package with depth");
+    AFilePath bare(path);
+    bare.stripExtension();
+    AVXRenderSettings settings = AVXRenderSettings::fromMainPackage(*main, bare.getFileName().str());
+    // Cancel keeps the main package's settings: the flatten goes on with them.
+    if (!quiet)
+        settings.ask();
+
+    AVXImage* image = createFlattenedViewsPackage(settings.views, progress);
+    if (!image)
+        return nullptr;
+    image->setProductionParams(settings.params);
+    return image;
+}

@@ -1,0 +1,72 @@
+// AVXComposition: the composite view, a group of 3D images that together make one lenticular
+// scene, each at a depth of its own. To the host it is a group like any other (stored, copied
+// and drawn as one); what it adds is flattening: the library renders every visible image, at
+// its place on the canvas of the main package and with the parallax of its depth, into one
+// new package with depth, which comes back as a new 3D image.
+//
+// Only 3D image children take part; other children are ignored. Flattening never changes
+// what the user sees in the document beyond bringing each image's package up to date with
+// its frames; failures are returned as null, with the reason in getLastFlattenError().
+#pragma once
+
+#include "host/AFilePath.h"
+#include "host/AGroup.h"
+
+#include <string>
+
+class AProgressReporter;
+class AVXImage;
+
+class AVXComposition : public AGroup {
+public:
+    static constexpr int kClassVersion = 70;
+
+    AVXComposition();
+    ~AVXComposition() override;
+
+    AVXComposition(const AVXComposition&) = delete;
+    AVXComposition& operator=(const AVXComposition&) = delete;
+
+    // --- Class identity ---------------------------------------------------------------------
+    static const AString m_ClassName;
+    static const AString& stgetClassName() { return m_ClassName; }
+    // A new, empty composite view, or null when it cannot be allocated.
+    static ARoot* stcreateInstance();
+    // "Composite View" and its icon.
+    static unsigned stgetDisplayNameID();
+    static unsigned stgetDisplayIconID();
+    const AString& getClassName() const override { return m_ClassName; }
+    unsigned getDisplayNameID() const override { return stgetDisplayNameID(); }
+    unsigned getDisplayIconID() const override { return stgetDisplayIconID(); }
+    ARoot* createInstance() const override { return stcreateInstance(); }
+    int getVersion() const override { return kClassVersion; }
+    // "Composite View".
+    AString getInfoString() const;
+    // The large and small shape images of the object kind.
+    void getShapeImage(unsigned short& large, unsigned short& small) const;
+
+    // --- Flattening -------------------------------------------------------------------------
+    // The image whose package sets the canvas: the one package with depth when there is one,
+    // else the largest image (width + height of its box; the first of equals). Hidden images
+    // count. Null without 3D images, and when two of them are packages with depth.
+    AVXImage* getMainViewsPackage() const;
+
+    // Renders the visible images into a new package of `frames` views, on the main package's
+    // canvas. Returns a new, unplaced image owned by the caller, or null (also after a cancel
+    // through progress). Only a library exception while adding an image is told to the user
+    // ("Exception in DOZ.dll"); every other failure is for the caller to word.
+    AVXImage* createFlattenedViewsPackage(int frames, AProgressReporter* progress);
+
+    // The same for a package that is to be written at path: unless quiet, "Render Settings"
+    // (seeded with path's name and the main package's settings) is asked first; on Cancel the
+    // main package's own settings are used. The new image gets the chosen print settings.
+    AVXImage* createFlattenedViewsPackage(AFilePath& path, int quiet, AProgressReporter* progress);
+
+    // Why the last flattening failed; empty after a success.
+    const std::string& getLastFlattenError() const { return m_flattenError; }
+
+private:
+    AVXImage* failFlatten(std::string reason);
+
+    std::string m_flattenError;
+};

@@ -1,0 +1,155 @@
+#include "filters/AVXVExportFilter.h"
+
+#include "composition/AVXComposition.h"
+#include "image/AVXImage.h"
+#include "ui/VxStringIds.h"
+
+#include "host/ADatabase.h"
+#include "host/ADocument.h"
+#include "host/AFile.h"
+#include "host/AProgressReporter.h"
+#include "host/ASelection.h"
+#include "mfc/AfxMessageBox.h"
+
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <system_error>
+
+const AString AVXVExportFilter::m_ClassName("AVXVExportFilter");
+
+AVXVExportFilter::AVXVExportFilter()
+{
+    setDescription(AString::loadString(vxres::kVexelViewPackageFilter).c_str());
+    setExportScopes(1, 1);
+    setNoPrompt(0);
+}
+
+AVXVExportFilter::~AVXVExportFilter() = default;
+
+ARoot* AVXVExportFilter::stcreateInstance()
+{
+    return new (std::nothrow) AVXVExportFilter();
+}
+
+AFile* AVXVExportFilter::openFile(AFilePath& path)
+{
+    const bool existed = path.exists();
+    auto file = std::unique_ptr<AFile>(new (std::nothrow) AFile());
+    if (!file)
+        return nullptr;
+    if (!file->Open(path, existed ? AFile::kWrite : AFile::kCreate | AFile::kReadWrite))
+        return nullptr;
+    m_createdFile = existed ? std::string() : file->GetFilePath().str();
+    return file.release();
+}
+
+void AVXVExportFilter::dropCreatedFile(const AFilePath& path)
+{
+    if (m_createdFile.empty() || !(AFilePath(m_createdFile) == path))
+        return;
+    std::error_code ec;
+    const std::filesystem::path native = path.GetFullPath().str();
+    if (std::filesystem::is_regular_file(native, ec) && std::filesystem::file_size(native, ec) == 0 && !ec)
+        std::filesystem::remove(native, ec);
+    m_createdFile.clear();
+}
+
+void AVXVExportFilter::reportFailure(const AFilePath& path, bool cancelled)
+{
+    dropCreatedFile(path);
+    if (cancelled)
+        return;
+    AString text;
+    text.Format(AString::loadString(vxres::kFailedToExportViewPackage).c_str(), path.c_str());
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONSTOP);
+}
+
+int AVXVExportFilter::exportFile(AFile* file, AObject* object)
+{
+    auto* image = dynamic_cast<AVXImage*>(object);
+    auto* composition = dynamic_cast<AVXComposition*>(object);
+    if (!image && !composition)
+        return AExportFilter::exportFile(file, object);
+    if (!file)
+        return 0;
+    const AFilePath path = file->GetFilePath();
+    file->Close();
+    return image ? exportImage(path, *image) : exportComposition(path, *composition);
+}
+
+int AVXVExportFilter::exportImage(const AFilePath& path, AVXImage& image)
+{
+    AProgressReporter progress(1, 1, vxres::kExporting);
+    if (image.saveAs(path, &progress))
+        return 1;
+    reportFailure(path, progress.checkCancel());
+    return 0;
+}
+
+int AVXVExportFilter::exportComposition(const AFilePath& path, AVXComposition& composition)
+{
+    if (!composition.getMainViewsPackage()) {
+        dropCreatedFile(path);
+        return 0;
+    }
+    // Begun only once there is progress to show, so it does not stand behind Render Settings.
+    AProgressReporter progress(0, 1, vxres::kExporting);
+    AFilePath target(path);
+    std::unique_ptr<AVXImage> flattened(composition.createFlattenedViewsPackage(target, getNoPrompt(), &progress));
+    if (!flattened) {
+        // A flatten that yields nothing is the composite view's to explain; nothing was written.
+        dropCreatedFile(path);
+        return 0;
+    }
+    if (flattened->saveAs(path, &progress))
+        return 1;
+    reportFailure(path, progress.checkCancel());
+    return 0;
+}
+
+int AVXVExportFilter::exportCandidates(AFile* file, const AObList& candidates)
+{
+    AVXImage* image = nullptr;
+    AVXComposition* composition = nullptr;
+    int found = 0;
+    for (ARoot* item : candidates) {
+        if (auto* asImage = dynamic_cast<AVXImage*>(item)) {
+            image = asImage;
+            ++found;
+        } else if (auto* asComposition = dynamic_cast<AVXComposition*>(item)) {
+            composition = asComposition;
+            ++found;
+        }
+    }
+    if (found >= 2) {
+        AfxMessageBox(AString::loadString(vxres::kSelectOnlyOne3DImage).c_str(), MB_OK);
+        if (file)
+            dropCreatedFile(file->GetFilePath());
+        return 0;
+    }
+    if (image)
+        return exportFile(file, image);
+    if (composition)
+        return exportFile(file, composition);
+    if (file)
+        dropCreatedFile(file->GetFilePath());
+    return 0;
+}
+
+int AVXVExportFilter::exportFile(AFile* file, ASelection* selection)
+{
+    AObList candidates;
+    if (selection)
+        selection->getSelectedChildren(candidates);
+    return exportCandidates(file, candidates);
+}
+
+int AVXVExportFilter::exportFile(AFile* file, ADocument* document)
+{
+    AObList candidates;
+    ADatabase* db = document ? dynamic_cast<ADatabase*>(document->getDatabaseList().GetHead()) : nullptr;
+    if (db)
+        db->getAllVisibleObjects(candidates, nullptr, 1);
+    return exportCandidates(file, candidates);
+}

@@ -1,0 +1,50 @@
+#include "tools/AVXCompositionEditTool.h"
+
+#include "ui/AVXCompositionPage.h"
+#include "ui/VxStringIds.h"
+
+#include "host/AArchive.h"
+
+#include <cstdint>
+#include <new>
+
+const AString AVXCompositionEditTool::m_ClassName("AVXCompositionEditTool");
+
+AVXCompositionEditTool::AVXCompositionEditTool()
+    : m_flattenName(AString::loadString(vxres::kUntitled))
+{
+    setRegular(1);
+    setDirtySelection(1);
+    setPersistent(1);
+    setCommandID(kCommandId);
+    setBitmapID(vxres::kIconCompositeView);
+    addPage(new AVXCompositionPage(this), 0);
+}
+
+AVXCompositionEditTool::~AVXCompositionEditTool() = default;
+
+ARoot* AVXCompositionEditTool::stcreateInstance()
+{
+    return new (std::nothrow) AVXCompositionEditTool();
+}
+
+int AVXCompositionEditTool::arcaSerialize(AArchive& ar)
+{
+    ar.TagStart();
+    ar.Tag(0);
+    if (!ARubberTool::arcaSerialize(ar))
+        return 0;
+    // Read into copies: proposals read only in part from a damaged archive are not taken.
+    int32_t views = m_flattenViewCount;
+    AString name = m_flattenName;
+    ar.Tag(1);
+    ar.exchange(views);
+    ar.Tag(2);
+    ar.exchange(name);
+    ar.TagEnd();
+    if (!ar.good())
+        return 0;
+    m_flattenViewCount = views;
+    m_flattenName = name;
+    return 1;
+}

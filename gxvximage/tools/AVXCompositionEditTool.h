@@ -1,0 +1,44 @@
+// AVXCompositionEditTool: the edit tool of composite views. It selects like the host's rubber
+// band tool and carries the composite view page, where views are shown, hidden, given depths
+// and flattened. It remembers what the user last asked a flatten for (the number of views and
+// the package name), with its other settings.
+#pragma once
+
+#include "host/ARubberTool.h"
+
+class AVXCompositionEditTool : public ARubberTool {
+public:
+    static constexpr int kClassVersion = 60;
+    static constexpr unsigned kCommandId = 52159;
+    static constexpr int kDefaultFlattenViewCount = 8;
+
+    // Adds its composite view page.
+    AVXCompositionEditTool();
+    ~AVXCompositionEditTool() override;
+
+    // --- Class identity ---------------------------------------------------------------------
+    static const AString m_ClassName;
+    static const AString& stgetClassName() { return m_ClassName; }
+    // A new tool, or null when it cannot be allocated.
+    static ARoot* stcreateInstance();
+    const AString& getClassName() const override { return m_ClassName; }
+    unsigned getDisplayNameID() const override { return 0; }
+    unsigned getDisplayIconID() const override { return 0; }
+    ARoot* createInstance() const override { return stcreateInstance(); }
+    int getVersion() const override { return kClassVersion; }
+
+    // The base's settings, then the flatten proposals. A damaged archive leaves the proposals
+    // as they were.
+    int arcaSerialize(AArchive& ar) override;
+
+    // What "Render Settings" proposes: the number of views (for a main package without depth)
+    // and the package name. The page stores the user's answers back after a flatten.
+    int getFlattenViewCount() const { return m_flattenViewCount; }
+    const AString& getFlattenName() const { return m_flattenName; }
+    void setFlattenViewCount(int views) { m_flattenViewCount = views; }
+    void setFlattenName(const char* name) { m_flattenName = name; }
+
+private:
+    int m_flattenViewCount = kDefaultFlattenViewCount;
+    AString m_flattenName;
+};

@@ -1,0 +1,203 @@
+// Flattening composite views: the main package sets the canvas, every visible view lands at its
+// place with the parallax of its depth, views of another resolution are brought to the
+// canvas's, and a flatten that fails leaves nothing behind.
+#include "support/CompositionTestSupport.h"
+
+#include "composition/AVXComposition.h"
+#include "image/AVXImage.h"
+
+#include "host/AProgressReporter.h"
+#include "mfc/CDialog.h"
+
+#include <gmock/gmock.h>
+
+#include <memory>
+
+using namespace comptest;
+using ::testing::HasSubstr;
+
+TEST_F(CompositionTest, ThreeViewsAtDepthsFlattenWithTheirParallax)
+{
+    // Canvas 40 x 30 at 20 dpi; a green view at depth 1 placed at pixel (10, 5) and a blue one
+    // at depth 3 at (26, 12). Five views: steps -2 .. 2 from the middle one.
+    AVXComposition composition;
+    AVXImage* back = solidImage(40, 30, kRed);
+    AVXImage* green = solidImage(10, 10, kGreen, 20.0, 0.5, 0.25);
+    AVXImage* blue = solidImage(8, 8, kBlue, 20.0, 1.3, 0.6);
+    green->setDepth(1.0);
+    blue->setDepth(3.0);
+    for (AVXImage* image : {back, green, blue})
+        ASSERT_TRUE(composition.insertChild(image));
+
+    ASSERT_EQ(composition.getMainViewsPackage(), back);
+    std::unique_ptr<AVXImage> flat(composition.createFlattenedViewsPackage(5, nullptr));
+    ASSERT_NE(flat, nullptr) << composition.getLastFlattenError();
+    EXPECT_TRUE(shownTexts().empty());
+
+    EXPECT_EQ(flat->getPackageType(), AVXImage::kPackageWithDepth);
+    ASSERT_EQ(flat->getNumberOfFrames(), 5);
+    EXPECT_EQ(flat->getWidth(), 40);
+    EXPECT_EQ(flat->getHeight(), 30);
+    // Depths go to the library negated: the nearest is the blue view, the farthest the back.
+    EXPECT_DOUBLE_EQ(flat->getNearDepth(), 3.0);
+    EXPECT_DOUBLE_EQ(flat->getFarDepth(), 0.0);
+
+    for (int v = 0; v < 5; ++v) {
+        const ABitmap& frame = *flat->getFrame(v);
+        const int step = v - 2;
+        // Depth d moves a view by d pixels a step, the nearer ones the other way than the
+        // farther ones would; depth 0 stays put.
+        const int gx = 10 - step * 1;
+        const int bx = 26 - step * 3;
+        EXPECT_EQ(pixelAt(frame, 0, 0), kRed) << "view " << v;
+        EXPECT_EQ(pixelAt(frame, 39, 29), kRed) << "view " << v;
+        EXPECT_EQ(pixelAt(frame, gx, 5), kGreen) << "view " << v;
+        EXPECT_EQ(pixelAt(frame, gx + 9, 14), kGreen) << "view " << v;
+        EXPECT_EQ(pixelAt(frame, gx - 1, 5), kRed) << "view " << v;
+        EXPECT_EQ(pixelAt(frame, gx + 10, 14), kRed) << "view " << v;
+        EXPECT_EQ(pixelAt(frame, gx, 4), kRed) << "view " << v;
+        EXPECT_EQ(pixelAt(frame, bx, 12), kBlue) << "view " << v;
+        EXPECT_EQ(pixelAt(frame, bx + 7, 19), kBlue) << "view " << v;
+        EXPECT_EQ(pixelAt(frame, bx - 1, 12), kRed) << "view " << v;
+        if (bx + 8 < 40)
+            EXPECT_EQ(pixelAt(frame, bx + 8, 19), kRed) << "view " << v;
+    }
+    // The views in the document keep their own packages and places.
+    EXPECT_EQ(green->getWidth(), 10);
+    EXPECT_EQ(composition.getChildCount(), 3);
+}
+
+TEST_F(CompositionTest, MainPackageIsTheOneWithDepthElseTheLargestFirstMet)
+{
+    AVXComposition composition;
+    AVXImage* wide = solidImage(40, 30, kRed);                 // 2 x 1.5 inches
+    AVXImage* tall = solidImage(30, 40, kGreen);               // 1.5 x 2 inches: same sum
+    ASSERT_TRUE(composition.insertChild(wide));
+    ASSERT_TRUE(composition.insertChild(tall));
+    EXPECT_EQ(composition.getMainViewsPackage(), wide);
+
+    // The package with depth is the canvas however small, also while hidden.
+    AVXImage* deep = imageWithDepth(8, 6, kBlue);
+    deep->setObjectFlags(kObjHidden, 1);
+    ASSERT_TRUE(composition.insertChild(deep));
+    EXPECT_EQ(composition.getMainViewsPackage(), deep);
+
+    // It sets the canvas, but being hidden it is not painted: the later of the two views of
+    // equal depth lies on top.
+    std::unique_ptr<AVXImage> flat(composition.createFlattenedViewsPackage(3, nullptr));
+    ASSERT_NE(flat, nullptr) << composition.getLastFlattenError();
+    EXPECT_EQ(flat->getWidth(), 8);
+    EXPECT_EQ(flat->getHeight(), 6);
+    EXPECT_EQ(pixelAt(*flat->getFrame(1), 7, 5), kGreen);
+
+    // Two packages with depth cannot share a canvas: no main package, no flatten, no message.
+    ASSERT_TRUE(composition.insertChild(imageWithDepth(8, 6, kGrey)));
+    EXPECT_EQ(composition.getMainViewsPackage(), nullptr);
+    const auto before = temp.entries();
+    EXPECT_EQ(composition.createFlattenedViewsPackage(3, nullptr), nullptr);
+    EXPECT_EQ(temp.entries(), before);
+    EXPECT_TRUE(shownTexts().empty());
+
+    AVXComposition empty;
+    EXPECT_EQ(empty.getMainViewsPackage(), nullptr);
+}
+
+TEST_F(CompositionTest, AViewOfAnotherResolutionIsResizedToTheCanvasGridOnACopy)
+{
+    // 5 x 5 pixels at 10 dpi cover 10 x 10 canvas pixels at 20 dpi.
+    AVXComposition composition;
+    AVXImage* back = solidImage(40, 30, kRed);
+    AVXImage* coarse = solidImage(5, 5, kGreen, 10.0, 0.5, 0.5);
+    ASSERT_TRUE(composition.insertChild(back));
+    ASSERT_TRUE(composition.insertChild(coarse));
+
+    std::unique_ptr<AVXImage> flat(composition.createFlattenedViewsPackage(1, nullptr));
+    ASSERT_NE(flat, nullptr) << composition.getLastFlattenError();
+    const ABitmap& frame = *flat->getFrame(0);
+    EXPECT_EQ(pixelAt(frame, 10, 10), kGreen);
+    EXPECT_EQ(pixelAt(frame, 19, 19), kGreen);
+    EXPECT_EQ(pixelAt(frame, 20, 19), kRed);
+    EXPECT_EQ(pixelAt(frame, 9, 10), kRed);
+    // The view in the document is untouched.
+    EXPECT_EQ(coarse->getWidth(), 5);
+    EXPECT_EQ(coarse->getFrame(0)->getWidth(), 5);
+}
+
+TEST_F(CompositionTest, RefusedOrCancelledFlattenLeavesNothingBehind)
+{
+    AVXComposition composition;
+    ASSERT_TRUE(composition.insertChild(solidImage(40, 30, kRed)));
+    // Wholly right of the canvas.
+    AVXImage* astray = solidImage(10, 10, kGreen, 20.0, 5.0, 0.0);
+    ASSERT_TRUE(composition.insertChild(astray));
+    const auto before = temp.entries();
+
+    EXPECT_EQ(composition.createFlattenedViewsPackage(4, nullptr), nullptr);
+    EXPECT_THAT(composition.getLastFlattenError(), HasSubstr("outside the canvas"));
+    EXPECT_EQ(temp.entries(), before);
+    EXPECT_TRUE(shownTexts().empty());
+
+    // Hanging over the edge is fine: it is clipped there.
+    astray->move(-3.2, 0.0);
+    std::unique_ptr<AVXImage> clipped(composition.createFlattenedViewsPackage(4, nullptr));
+    ASSERT_NE(clipped, nullptr) << composition.getLastFlattenError();
+    EXPECT_EQ(pixelAt(*clipped->getFrame(0), 39, 0), kGreen);
+    clipped.reset();
+
+    // Only hidden views: nothing to paint.
+    for (int i = 0; i < composition.getChildCount(); ++i)
+        static_cast<AObject*>(composition.getChildAt(i))->setObjectFlags(kObjHidden, 1);
+    EXPECT_EQ(composition.createFlattenedViewsPackage(4, nullptr), nullptr);
+    EXPECT_FALSE(composition.getLastFlattenError().empty());
+    EXPECT_EQ(temp.entries(), before);
+
+    // A cancel while rendering.
+    for (int i = 0; i < composition.getChildCount(); ++i)
+        static_cast<AObject*>(composition.getChildAt(i))->setObjectFlags(kObjHidden, 0);
+    astray->move(-1.0, 0.0);
+    AProgressReporter reporter(1, 1, "Creating:");
+    progress.cancelAtCheck(3);
+    EXPECT_EQ(composition.createFlattenedViewsPackage(4, &reporter), nullptr);
+    EXPECT_TRUE(reporter.checkCancel());
+    EXPECT_EQ(temp.entries(), before);
+}
+
+TEST_F(CompositionTest, RenderSettingsChooseViewsAndPrintAndCancelKeepsTheMainPackages)
+{
+    AVXComposition composition;
+    AVXImage* back = solidImage(40, 30, kRed, 20.0, 0.0, 0.0, 3);
+    ASSERT_TRUE(composition.insertChild(back));
+    AFilePath path(temp.str("Scene.vxv"));
+
+    user.addDialog(kRenderSettingsDialog, DialogScript().then([](CDialog& d) {
+        EXPECT_EQ(d.control(1002)->text, "Scene");
+        EXPECT_EQ(d.control(1051)->text, "3");
+        EXPECT_EQ(d.control(1159)->text, "2");
+    }).type(1051, "6").type(1003, "40").type(1004, "600").click(1027).ok());
+    std::unique_ptr<AVXImage> chosen(composition.createFlattenedViewsPackage(path, 0, nullptr));
+    ASSERT_NE(chosen, nullptr) << composition.getLastFlattenError();
+    EXPECT_EQ(chosen->getNumberOfFrames(), 6);
+    AVXProductionParams params;
+    chosen->getProductionParams(params);
+    EXPECT_DOUBLE_EQ(params.m_lpi, 40.0);
+    EXPECT_DOUBLE_EQ(params.m_dpi, 600.0);
+    EXPECT_EQ(params.m_horizontalFlip, 1);
+    EXPECT_EQ(params.m_rotate, 0);
+
+    // Cancel flattens all the same, with the main package's frame count and print.
+    AVXProductionParams main;
+    back->getProductionParams(main);
+    user.addDialog(kRenderSettingsDialog, DialogScript().cancel());
+    std::unique_ptr<AVXImage> kept(composition.createFlattenedViewsPackage(path, 0, nullptr));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->getNumberOfFrames(), 3);
+    kept->getProductionParams(params);
+    EXPECT_EQ(params, main);
+
+    // Quiet: no dialog at all.
+    std::unique_ptr<AVXImage> quiet(composition.createFlattenedViewsPackage(path, 1, nullptr));
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_EQ(quiet->getNumberOfFrames(), 3);
+    EXPECT_EQ(user.dialogRounds().size(), 2u);
+    EXPECT_EQ(user.unusedScripts(), 0u);
+}

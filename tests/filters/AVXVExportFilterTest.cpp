@@ -1,0 +1,151 @@
+// The views package export: one 3D image saved at the chosen path (and then referring to it),
+// or one composite view flattened and saved there; selections it cannot export are refused
+// without leaving anything at the path.
+#include "support/CompositionTestSupport.h"
+
+#include "filters/AVXVExportFilter.h"
+
+#include "host/AFile.h"
+#include "mfc/CDialog.h"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <memory>
+
+using namespace comptest;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+class ExportFilterTest : public CompositionTest {
+protected:
+    ExportFilterTest() { fs::create_directories(temp.path() / "out"); }
+
+    // The host's export: the filter opens the target, then exports the selection into it.
+    int exportSelection(const std::string& path)
+    {
+        AFilePath target(path);
+        std::unique_ptr<AFile> file(filter.openFile(target));
+        if (!file)
+            return -1;
+        return filter.exportFile(file.get(), &selection());
+    }
+    std::unique_ptr<AVXImage> loadBack(const std::string& path)
+    {
+        auto image = std::make_unique<AVXImage>();
+        EXPECT_EQ(image->load(AFilePath(path), nullptr, 0, 100), 1) << path;
+        return image;
+    }
+
+    AVXVExportFilter filter;
+};
+
+}  // namespace
+
+TEST_F(ExportFilterTest, TheSelectedImageIsSavedAtThePathAndRefersToIt)
+{
+    AVXImage* image = place(solidImage(12, 8, kGreen, 20.0, 0.0, 0.0, 3), true);
+    auto* bitmap = new ABitmap();
+    ASSERT_TRUE(bitmap->createBitmap(4, 4, 20, 20, 24, 1, 4, 0, nullptr));
+    place(bitmap, true);  // other objects do not count
+    const std::string path = temp.str("out/Leaves.vxv");
+
+    EXPECT_EQ(exportSelection(path), 1);
+    EXPECT_THAT(shownTexts(), IsEmpty());
+    EXPECT_TRUE(AFilePath(path) == image->getFilePath());
+    EXPECT_EQ(image->getName(), "Leaves");
+
+    std::unique_ptr<AVXImage> back = loadBack(path);
+    ASSERT_EQ(back->getNumberOfFrames(), 3);
+    EXPECT_EQ(back->getWidth(), 12);
+    EXPECT_EQ(pixelAt(*back->getFrame(2), 11, 7), kGreen);
+}
+
+TEST_F(ExportFilterTest, ACompositeViewIsFlattenedAndSavedWithTheChosenSettings)
+{
+    placeComposition({solidImage(40, 30, kRed), solidImage(10, 10, kGreen, 20.0, 0.5, 0.5)});
+    const std::string path = temp.str("out/Scene.vxv");
+    const auto before = temp.entries();
+
+    user.addDialog(kRenderSettingsDialog, DialogScript().then([](CDialog& d) {
+        EXPECT_EQ(d.control(1002)->text, "Scene");
+        EXPECT_EQ(d.control(1051)->text, "1");
+    }).type(1051, "4").ok());
+    EXPECT_EQ(exportSelection(path), 1);
+    EXPECT_THAT(shownTexts(), IsEmpty());
+    std::unique_ptr<AVXImage> back = loadBack(path);
+    EXPECT_EQ(back->getPackageType(), AVXImage::kPackageWithDepth);
+    ASSERT_EQ(back->getNumberOfFrames(), 4);
+    EXPECT_EQ(pixelAt(*back->getFrame(3), 10, 10), kGreen);
+    EXPECT_EQ(pixelAt(*back->getFrame(3), 9, 10), kRed);
+    back.reset();
+    // The flattened image lived only for the export: its working copy is gone.
+    EXPECT_EQ(temp.entries(), before);
+
+    // Without prompts: no dialog, the main package's single frame.
+    filter.setNoPrompt(1);
+    const std::string quiet = temp.str("out/Quiet.vxv");
+    EXPECT_EQ(exportSelection(quiet), 1);
+    EXPECT_EQ(loadBack(quiet)->getNumberOfFrames(), 1);
+    EXPECT_EQ(user.dialogRounds().size(), 1u);
+}
+
+TEST_F(ExportFilterTest, SelectionsThatAreNotOneImageExportNothing)
+{
+    place(solidImage(12, 8, kGreen), true);
+    placeComposition({solidImage(40, 30, kRed)});
+    const std::string path = temp.str("out/Both.vxv");
+
+    EXPECT_EQ(exportSelection(path), 0);
+    ASSERT_EQ(AfxMessageLog::instance().messages().size(), 1u);
+    EXPECT_EQ(AfxMessageLog::instance().messages()[0].text, "Please select only one 3D Image for export");
+    EXPECT_EQ(AfxMessageLog::instance().messages()[0].type, MB_OK);
+    EXPECT_FALSE(fs::exists(path));
+
+    // Nothing exportable: silently nothing.
+    AfxMessageLog::instance().clear();
+    selection().resetSelection(0);
+    EXPECT_EQ(exportSelection(path), 0);
+    EXPECT_THAT(shownTexts(), IsEmpty());
+    EXPECT_FALSE(fs::exists(path));
+
+    // The whole document holds both as well.
+    AFilePath target(path);
+    std::unique_ptr<AFile> file(filter.openFile(target));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(filter.exportFile(file.get(), &document), 0);
+    EXPECT_THAT(shownTexts(), ElementsAre("Please select only one 3D Image for export"));
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(ExportFilterTest, AFailedExportIsToldAndLeavesNoFileBehind)
+{
+    // A composite view that cannot be flattened: no message of the filter's own.
+    placeComposition({solidImage(40, 30, kRed), solidImage(10, 10, kGreen, 20.0, 9.0, 0.0)});
+    filter.setNoPrompt(1);
+    const std::string path = temp.str("out/Astray.vxv");
+    EXPECT_EQ(exportSelection(path), 0);
+    EXPECT_THAT(shownTexts(), IsEmpty());
+    EXPECT_FALSE(fs::exists(path));
+
+    // A save that cannot be made: the target's folder is a file.
+    selection().resetSelection(0);
+    place(solidImage(12, 8, kGreen), true);
+    { std::ofstream(temp.str("out/blocker")) << "x"; }
+    const std::string blocked = temp.str("out/blocker/Leaves.vxv");
+    AFilePath target(blocked);
+    EXPECT_EQ(filter.openFile(target), nullptr);
+
+    // A target whose folder vanished between the dialog and the export.
+    fs::create_directories(temp.path() / "gone");
+    const std::string vanished = temp.str("gone/Leaves.vxv");
+    AFilePath gone(vanished);
+    std::unique_ptr<AFile> file(filter.openFile(gone));
+    ASSERT_NE(file, nullptr);
+    fs::remove_all(temp.path() / "gone");
+    EXPECT_EQ(filter.exportFile(file.get(), &selection()), 0);
+    EXPECT_THAT(shownTexts(), ElementsAre("Failed to export view package " + vanished + "."));
+    EXPECT_FALSE(fs::exists(temp.path() / "gone"));
+}

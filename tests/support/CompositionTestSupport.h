@@ -1,0 +1,189 @@
+// Shared ground of the composite view tests: a private temporary folder that stands in for the
+// system's one (so a test sees exactly what flattening leaves there), 3D images of one solid
+// colour placed at a given spot, pixel read-back of frames, and a document with an active
+// view, a scripted user and a progress sink.
+#pragma once
+
+#include "composition/AVXComposition.h"
+#include "image/AVXImage.h"
+#include "image/AVXProductionParams.h"
+
+#include "host/ABitmap.h"
+#include "host/ADatabase.h"
+#include "host/ADocView.h"
+#include "host/ADocument.h"
+#include "host/AProgressSink.h"
+#include "host/ARecordingProgress.h"
+#include "mfc/AfxMessageLog.h"
+#include "mfc/CResponder.h"
+#include "mfc/CScriptedResponder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace comptest {
+
+namespace fs = std::filesystem;
+
+using Colour = std::array<uint8_t, 3>;
+
+inline const Colour kRed{200, 0, 0};
+inline const Colour kGreen{0, 200, 0};
+inline const Colour kBlue{0, 0, 200};
+inline const Colour kGrey{90, 90, 90};
+
+inline constexpr UINT kRenderSettingsDialog = 10533;
+inline constexpr UINT kViewOptionsDialog = 10532;
+
+// A private folder that is the system's temporary folder while it lives; removed with all it
+// holds afterwards.
+class PrivateTempFolder {
+public:
+    PrivateTempFolder()
+    {
+        static std::atomic<unsigned> counter{0};
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_path = fs::temp_directory_path() / ("gxv_comp_" + std::string(test ? test->name() : "test") +
+                                              "_" + std::to_string(getpid()) + "_" +
+                                              std::to_string(counter++));
+        fs::remove_all(m_path);
+        fs::create_directories(m_path);
+        if (const char* old = std::getenv("TMPDIR"))
+            m_previous = old;
+        setenv("TMPDIR", m_path.c_str(), 1);
+    }
+    ~PrivateTempFolder()
+    {
+        if (m_previous)
+            setenv("TMPDIR", m_previous->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    PrivateTempFolder(const PrivateTempFolder&) = delete;
+    PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
+
+    const fs::path& path() const { return m_path; }
+    std::string str(const std::string& child) const { return (m_path / child).string(); }
+    // The names directly inside the folder.
+    std::set<std::string> entries() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_path))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+private:
+    fs::path m_path;
+    std::optional<std::string> m_previous;
+};
+
+// A 3D image of `frames` frames of width x height pixels, every pixel colour, printing at dpi,
+// moved by (x, y) inches. Its package is made but never saved under a name.
+inline AVXImage* solidImage(int width, int height, Colour colour, double dpi = 20.0, double x = 0.0,
+                            double y = 0.0, int frames = 1)
+{
+    AObList bitmaps;
+    for (int i = 0; i < frames; ++i) {
+        auto* bitmap = new ABitmap();
+        EXPECT_TRUE(bitmap->createBitmap(width, height, dpi, dpi, 24, 1, 4, 0, nullptr));
+        std::vector<uint8_t> pixels;
+        for (int p = 0; p < width * height; ++p)
+            pixels.insert(pixels.end(), colour.begin(), colour.end());
+        bitmap->writeData(ARect(0, 0, width, height), pixels.data(), -1);
+        bitmaps.AddTail(bitmap);
+    }
+    auto* image = new AVXImage();
+    EXPECT_EQ(image->create(bitmaps, nullptr), 1);
+    AVXProductionParams params;
+    image->getProductionParams(params);
+    params.m_width = width / dpi;
+    image->setProductionParams(params);
+    image->move(x, y);
+    return image;
+}
+
+// The colour of pixel (x, y) of frame (its colour raster).
+inline Colour pixelAt(const ABitmap& frame, int x, int y)
+{
+    Colour rgb{};
+    EXPECT_TRUE(frame.readData(ARect(x, y, x + 1, y + 1), rgb.data()));
+    return rgb;
+}
+
+class CompositionTest : public ::testing::Test {
+protected:
+    CompositionTest()
+    {
+        AfxMessageLog::instance().clear();
+        ADocView::SetActiveView(&view);
+    }
+    ~CompositionTest() override { ADocView::SetActiveView(nullptr); }
+
+    ADatabase& db() { return *document.getDatabase(0); }
+    ASelection& selection() { return *view.getSelection(); }
+    std::vector<ARoot*> children() const
+    {
+        const AObList& list = document.getDatabase(0)->getChildren();
+        return {list.begin(), list.end()};
+    }
+    std::vector<AObject*> selected()
+    {
+        std::vector<AObject*> out;
+        for (int i = 0; i < selection().numberOfSelected(); ++i)
+            out.push_back(selection().getSelectedChild(i));
+        return out;
+    }
+    // Puts object into the document's page without an undo step.
+    template <class T> T* place(T* object, bool select = false)
+    {
+        EXPECT_TRUE(db().insertChild(object));
+        if (select)
+            selection().addSelection(object, 0, 0);
+        return object;
+    }
+    // A composite view of images (taken over), in order, put into the page and selected.
+    AVXComposition* placeComposition(std::initializer_list<AVXImage*> images)
+    {
+        auto* composition = new AVXComposition();
+        for (AVXImage* image : images)
+            EXPECT_TRUE(composition->insertChild(image));
+        return place(composition, true);
+    }
+    std::vector<std::string> shownTexts() const { return AfxMessageLog::instance().texts(); }
+
+    // Declared first, so that every working copy is gone before the folder is removed.
+    PrivateTempFolder temp;
+    ADocument document;
+    ADocView view{&document};
+    CScriptedResponder user;
+    AfxResponderScope scope{user};
+    ARecordingProgress progress;
+    AScopedProgressSink sink{&progress};
+};
+
+// A package with depth of `views` views: a one-image composite view flattened. Owned by the
+// caller.
+inline AVXImage* imageWithDepth(int width, int height, Colour colour, int views = 3)
+{
+    AVXComposition composition;
+    EXPECT_TRUE(composition.insertChild(solidImage(width, height, colour)));
+    AVXImage* flattened = composition.createFlattenedViewsPackage(views, nullptr);
+    EXPECT_NE(flattened, nullptr) << composition.getLastFlattenError();
+    return flattened;
+}
+
+}  // namespace comptest
