@@ -47,10 +47,18 @@ protected:
 TEST_F(ExportFilterTest, TheSelectedImageIsSavedAtThePathAndRefersToIt)
 {
     AVXImage* image = place(solidImage(12, 8, kGreen, 20.0, 0.0, 0.0, 3), true);
+    // Frames that differ from one another, so that their order shows after the round trip.
+    for (int i = 0; i < 3; ++i) {
+        const uint8_t shade[3] = {uint8_t(40 * i), uint8_t(7 + i), 99};
+        const_cast<ABitmap*>(image->getFrame(i))->writeData(ARect(i, i, i + 1, i + 1), shade, -1);
+    }
+    image->setModified();
     auto* bitmap = new ABitmap();
     ASSERT_TRUE(bitmap->createBitmap(4, 4, 20, 20, 24, 1, 4, 0, nullptr));
     place(bitmap, true);  // other objects do not count
     const std::string path = temp.str("out/Leaves.vxv");
+    // Whatever was at the path before is replaced.
+    { std::ofstream(path) << "not a package"; }
 
     EXPECT_EQ(exportSelection(path), 1);
     EXPECT_THAT(shownTexts(), IsEmpty());
@@ -60,7 +68,12 @@ TEST_F(ExportFilterTest, TheSelectedImageIsSavedAtThePathAndRefersToIt)
     std::unique_ptr<AVXImage> back = loadBack(path);
     ASSERT_EQ(back->getNumberOfFrames(), 3);
     EXPECT_EQ(back->getWidth(), 12);
-    EXPECT_EQ(pixelAt(*back->getFrame(2), 11, 7), kGreen);
+    for (int i = 0; i < 3; ++i)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 12; ++x)
+                ASSERT_EQ(pixelAt(*back->getFrame(i), x, y), pixelAt(*image->getFrame(i), x, y))
+                    << "frame " << i << " at " << x << ", " << y;
+    EXPECT_NE(pixelAt(*back->getFrame(2), 2, 2), kGreen);
 }
 
 TEST_F(ExportFilterTest, ACompositeViewIsFlattenedAndSavedWithTheChosenSettings)
