@@ -94,14 +94,19 @@ bool HostSession::runTool(const char* className, std::string& error)
     // A one-shot tool ends itself; one that waits for the user (placing a file) is ended here.
     if (m_tools.getCurrentTool() == tool)
         m_tools.endCurrentTool();
+    return !lastErrorMessage(shownBefore, error);
+}
+
+bool HostSession::lastErrorMessage(size_t since, std::string& message) const
+{
     const auto messages = AfxMessageLog::instance().messages();
-    for (size_t i = shownBefore; i < messages.size(); ++i) {
+    for (size_t i = messages.size(); i-- > since;) {
         if ((messages[i].type & 0xF0) == 0x10) {
-            error = messages[i].text;
-            return false;
+            message = messages[i].text;
+            return true;
         }
     }
-    return true;
+    return false;
 }
 
 std::string HostSession::lastErrorMessage() const

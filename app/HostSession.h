@@ -45,6 +45,9 @@ public:
 
     // The last message the module showed with the stop icon since the session began, or empty.
     std::string lastErrorMessage() const;
+    // True with its text in message when a message with the stop icon was shown after the
+    // first `since` messages of the log.
+    bool lastErrorMessage(size_t since, std::string& message) const;
 
     // The module file that sits beside the running executable.
     static std::string defaultModulePath();

@@ -5,6 +5,7 @@
 #include "MotionViewCommand.h"
 #include "PackageCommands.h"
 #include "PitchTestCommand.h"
+#include "ScriptCommand.h"
 
 #include "host/ARoot.h"
 
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
     motionView.addTo(app);
     DemoCommand demo;
     demo.addTo(app);
+    ScriptCommand script;
+    script.addTo(app);
 
     try {
         app.parse(argc, argv);
@@ -71,6 +74,8 @@ int main(int argc, char** argv)
         std::cerr << "gxhost: " << error << "\n";
         return 1;
     }
+    if (script.wasChosen())
+        return script.run(session);
     if (demo.wasChosen())
         return demo.run(session);
     if (motionView.wasChosen())

@@ -215,3 +215,50 @@ TEST_F(GxHostTest, BadInputsFailWithTheSystemsMessage)
     HostRun badPreview = gxhost("preview " + vxv.string() + " -o " + (dir / "x.bmp").string());
     EXPECT_EQ(badPreview.exitCode, 1);
 }
+
+// A document with a 3D image is made, undone and redone, saved, moved with its package and
+// opened again in a second run: the package is found beside the document.
+TEST_F(GxHostTest, ScriptedDocumentsSurviveUndoSaveMoveAndReopen)
+{
+    HostRun demo = gxhost("demo --frames 2 -o " + (dir / "demo").string());
+    ASSERT_EQ(demo.exitCode, 0) << demo.err;
+    fs::path frames = dir / "demo" / "frames";
+    fs::create_directories(dir / "pkg");
+    {
+        std::ofstream script(dir / "make.txt");
+        script << "place " << (frames / "frame_01.png").string() << " " << (frames / "frame_02.png").string() << "\n"
+               << "select all\n"
+               << "motion-view Walk 30 600 3\n"
+               << "undo\nlist\nredo\n"
+               << "choose " << (dir / "pkg" / "Walk.vxv").string() << "\n"
+               << "save " << (dir / "doc.gxd").string() << "\n"
+               << "list\n";
+    }
+    HostRun make = gxhost("run " + (dir / "make.txt").string());
+    ASSERT_EQ(make.exitCode, 0) << make.err;
+    // After undo the two pictures are back; after redo and save, one 3D image with its package.
+    EXPECT_NE(make.out.find("1\tABitmap\tframe_01\n2\tABitmap\tframe_02\n"), std::string::npos) << make.out;
+    EXPECT_NE(make.out.find("1\tAVXImage\tWalk\t2 frames\t" + (dir / "pkg" / "Walk.vxv").string()), std::string::npos)
+        << make.out;
+
+    fs::create_directories(dir / "moved");
+    for (const auto& entry : fs::directory_iterator(dir / "pkg"))
+        fs::rename(entry.path(), dir / "moved" / entry.path().filename());
+    fs::rename(dir / "doc.gxd", dir / "moved" / "doc.gxd");
+    {
+        std::ofstream script(dir / "open.txt");
+        script << "open " << (dir / "moved" / "doc.gxd").string() << "\nlist\n";
+    }
+    HostRun reopen = gxhost("run " + (dir / "open.txt").string());
+    ASSERT_EQ(reopen.exitCode, 0) << reopen.err;
+    EXPECT_NE(reopen.out.find("AVXImage\tWalk\t2 frames\t" + (dir / "moved" / "Walk.vxv").string()), std::string::npos)
+        << reopen.out;
+
+    {
+        std::ofstream script(dir / "bad.txt");
+        script << "list\nfrobnicate\n";
+    }
+    HostRun bad = gxhost("run " + (dir / "bad.txt").string());
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("line 2 (frobnicate): unknown action"), std::string::npos) << bad.err;
+}

@@ -1,0 +1,303 @@
+#include "ScriptCommand.h"
+
+#include "HostSession.h"
+#include "HostText.h"
+
+#include "image/AVXImage.h"
+
+#include "host/ABitmap.h"
+#include "host/ABitmapFileReader.h"
+#include "host/ADatabase.h"
+#include "host/AFile.h"
+#include "host/AImportFilter.h"
+#include "host/AMergeTool.h"
+#include "mfc/AfxMessageLog.h"
+#include "mfc/AfxTypes.h"
+#include "mfc/DialogScript.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> splitWords(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string word;
+    while (in >> std::ws && !in.eof()) {
+        if (in.peek() == '#')
+            break;
+        if (in.peek() == '"') {
+            in >> std::quoted(word);
+        } else {
+            in >> word;
+        }
+        words.push_back(word);
+    }
+    return words;
+}
+
+std::string absolute(const std::string& path)
+{
+    return fs::absolute(path).lexically_normal().string();
+}
+
+class ScriptRunner {
+public:
+    explicit ScriptRunner(HostSession& session) : m_session(session) {}
+
+    bool run(const std::vector<std::string>& words, std::string& error);
+
+private:
+    ADatabase* database() { return m_session.document().getDatabase(0); }
+    ASelection* selection() { return m_session.view().getSelection(); }
+
+    bool place(const std::vector<std::string>& words, std::string& error);
+    bool import(const std::string& path, std::string& error);
+    bool select(const std::vector<std::string>& words, std::string& error);
+    bool motionView(const std::vector<std::string>& words, std::string& error);
+    bool answer(const std::vector<std::string>& words, std::string& error);
+    void list();
+
+    HostSession& m_session;
+};
+
+bool ScriptRunner::run(const std::vector<std::string>& words, std::string& error)
+{
+    const std::string& action = words[0];
+    auto needs = [&](size_t count) {
+        if (words.size() >= count + 1)
+            return true;
+        error = action + " needs " + std::to_string(count) + " argument" + (count > 1 ? "s" : "");
+        return false;
+    };
+    ADocument& document = m_session.document();
+    if (action == "open") {
+        if (!needs(1))
+            return false;
+        selection()->resetSelection(0);
+        if (!document.openFromFile(AFilePath(absolute(words[1]).c_str()))) {
+            error = document.getLastError().IsEmpty() ? "cannot open " + words[1] : document.getLastError().str();
+            return false;
+        }
+        for (const AString& skipped : document.getSkippedObjects())
+            std::cerr << "gxhost: left out while opening: " << skipped.str() << "\n";
+        return true;
+    }
+    if (action == "save") {
+        if (!needs(1))
+            return false;
+        if (!document.saveToFile(AFilePath(absolute(words[1]).c_str()))) {
+            error = document.getLastError().IsEmpty() ? "cannot save " + words[1] : document.getLastError().str();
+            return false;
+        }
+        for (const AString& skipped : document.getSkippedObjects())
+            std::cerr << "gxhost: left out while saving: " << skipped.str() << "\n";
+        return true;
+    }
+    if (action == "place")
+        return needs(1) && place(words, error);
+    if (action == "import")
+        return needs(1) && import(words[1], error);
+    if (action == "select")
+        return needs(1) && select(words, error);
+    if (action == "motion-view")
+        return needs(1) && motionView(words, error);
+    if (action == "answer")
+        return needs(2) && answer(words, error);
+    if (action == "choose") {
+        if (!needs(1))
+            return false;
+        m_session.responder().addFile(absolute(words[1]));
+        return true;
+    }
+    if (action == "undo" || action == "redo") {
+        AUndoList& history = document.getUndoList();
+        if (!(action == "undo" ? history.undo() : history.redo())) {
+            error = "nothing to " + action;
+            return false;
+        }
+        selection()->resetSelection(0);
+        return true;
+    }
+    if (action == "list") {
+        list();
+        return true;
+    }
+    error = "unknown action " + action;
+    return false;
+}
+
+bool ScriptRunner::place(const std::vector<std::string>& words, std::string& error)
+{
+    for (size_t i = 1; i < words.size(); ++i) {
+        std::unique_ptr<ABitmap> bitmap(readBitmapFile(AFilePath(absolute(words[i]).c_str()), error));
+        if (!bitmap)
+            return false;
+        bitmap->setName(fs::path(words[i]).stem().string().c_str());
+        if (!database()->insertObject(bitmap.get())) {
+            error = "cannot place " + words[i];
+            return false;
+        }
+        bitmap.release();
+    }
+    return true;
+}
+
+bool ScriptRunner::import(const std::string& path, std::string& error)
+{
+    AFilePath file(absolute(path).c_str());
+    AImportFilter* filter = AMergeTool::GetFilterByNameAndIndex(file, AMergeTool::kFilterByName);
+    if (!filter) {
+        error = "no import filter reads " + path;
+        return false;
+    }
+    std::unique_ptr<AFile> opened(filter->openFile(file));
+    AObject* object = opened ? filter->importFile(opened.get(), AFPoint(0, 0), &m_session.document()) : nullptr;
+    filter->cleanup();
+    if (!object) {
+        error = m_session.lastErrorMessage();
+        if (error.empty())
+            error = "cannot import " + path;
+        return false;
+    }
+    if (!database()->insertObject(object)) {
+        delete object;
+        error = "cannot place " + path;
+        return false;
+    }
+    return true;
+}
+
+bool ScriptRunner::select(const std::vector<std::string>& words, std::string& error)
+{
+    selection()->resetSelection(0);
+    const AObList& objects = database()->getChildren();
+    if (words[1] == "none")
+        return true;
+    if (words[1] == "all") {
+        for (int i = 0; i < objects.GetCount(); ++i)
+            selection()->addSelection(static_cast<AObject*>(objects.GetAt(i)), 0, 0);
+        return true;
+    }
+    for (size_t i = 1; i < words.size(); ++i) {
+        int number = std::atoi(words[i].c_str());
+        if (number < 1 || number > objects.GetCount()) {
+            error = "no object number " + words[i] + " (see list)";
+            return false;
+        }
+        selection()->addSelection(static_cast<AObject*>(objects.GetAt(number - 1)), 0, 0);
+    }
+    return true;
+}
+
+bool ScriptRunner::motionView(const std::vector<std::string>& words, std::string& error)
+{
+    DialogScript settings;
+    settings.type(1002, words[1]);
+    if (words.size() > 2)
+        settings.type(1003, words[2]);
+    if (words.size() > 3)
+        settings.type(1004, words[3]);
+    if (words.size() > 4)
+        settings.type(1159, words[4]);
+    m_session.responder().addDialog(10511, settings.ok());
+    m_session.responder().answerMessage("different sizes", IDOK);
+    m_session.responder().addDialog(10513, DialogScript().ok());
+    return m_session.runTool("AMotionViewCreateTool", error);
+}
+
+bool ScriptRunner::answer(const std::vector<std::string>& words, std::string& error)
+{
+    static const std::pair<const char*, int> kAnswers[] = {
+        {"yes", IDYES}, {"no", IDNO}, {"ok", IDOK}, {"cancel", IDCANCEL}};
+    for (const auto& [word, id] : kAnswers) {
+        if (words[2] == word) {
+            m_session.responder().answerMessage(words[1], id, 0);
+            return true;
+        }
+    }
+    error = "answer takes yes, no, ok or cancel, not " + words[2];
+    return false;
+}
+
+void ScriptRunner::list()
+{
+    const AObList& objects = database()->getChildren();
+    for (int i = 0; i < objects.GetCount(); ++i) {
+        auto* object = static_cast<AObject*>(objects.GetAt(i));
+        std::cout << (i + 1) << "\t" << object->getClassName().str() << "\t" << object->getName().str();
+        if (auto* image = dynamic_cast<AVXImage*>(object)) {
+            std::cout << "\t" << image->getNumberOfFrames() << " frames";
+            if (!image->getFilePath().IsEmpty())
+                std::cout << "\t" << image->getFilePath().str();
+            if (!image->isLoaded())
+                std::cout << "\t(package not loaded)";
+        }
+        std::cout << "\n";
+    }
+}
+
+}  // namespace
+
+void ScriptCommand::addTo(CLI::App& app)
+{
+    m_command = app.add_subcommand("run", "Run host actions from a script on one document (open, save, place, "
+                                          "import, select, motion-view, undo, redo, answer, find, list)");
+    m_command->add_option("script", m_script, "The script file, or - for standard input")->required();
+}
+
+bool ScriptCommand::wasChosen() const
+{
+    return m_command && m_command->parsed();
+}
+
+bool ScriptCommand::runLines(HostSession& session, const std::vector<std::string>& lines, std::string& error)
+{
+    // Packages are written when the document is saved unless the script says otherwise.
+    session.responder().answerMessage("Write view package", IDYES, 0);
+    ScriptRunner runner(session);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::vector<std::string> words = splitWords(lines[i]);
+        if (words.empty())
+            continue;
+        size_t shownBefore = AfxMessageLog::instance().size();
+        bool done = runner.run(words, error);
+        // A message with the stop icon is the system telling the user that something failed.
+        if (done && session.lastErrorMessage(shownBefore, error))
+            done = false;
+        if (!done) {
+            error = "line " + std::to_string(i + 1) + " (" + words[0] + "): " + error;
+            return false;
+        }
+    }
+    return true;
+}
+
+int ScriptCommand::run(HostSession& session)
+{
+    std::vector<std::string> lines;
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (m_script != "-") {
+        file.open(m_script);
+        if (!file)
+            return HostText::fail("cannot read the script " + m_script);
+        in = &file;
+    }
+    for (std::string line; std::getline(*in, line);)
+        lines.push_back(line);
+    std::string error;
+    if (!runLines(session, lines, error))
+        return HostText::fail(error);
+    return 0;
+}
