@@ -82,7 +82,8 @@ TEST(AVXImageBadInput, CreateRefusesListsItCannotUseAndKeepsNothing)
     EXPECT_FALSE(image.isLoaded());
     EXPECT_EQ(image.getNumberOfFrames(), 0);
     // The caller still owns every bitmap, unchanged.
-    EXPECT_EQ(pixelsOf(*static_cast<ABitmap*>(mixed.GetAt(1))), pixelsOf(*makeBitmap(8, 8, 1)));
+    std::unique_ptr<ABitmap> fresh(makeBitmap(8, 8, 1));
+    EXPECT_EQ(pixelsOf(*static_cast<ABitmap*>(mixed.GetAt(1))), pixelsOf(*fresh));
     deleteAll(mixed);
     deleteAll(blank);
     deleteAll(maskThenPlain);

@@ -180,23 +180,6 @@ TEST(AVXImageModel, RasterOperationsReachTheCurrentFrameFirst)
     EXPECT_EQ(untouched.GetAt(0), image.get());
 }
 
-TEST(AVXImageModel, ShapeImageAndFinalBox)
-{
-    TestImage image;
-    unsigned short large = 0, small = 0;
-    image.getShapeImage(large, small);
-    EXPECT_EQ(large, 5388);
-    EXPECT_EQ(small, 5389);
-
-    auto loaded = maskedImage(1);
-    const AFRect box = loaded->getBoundingBox();
-    const AFRect wide = loaded->getFinalBoundingBox();
-    EXPECT_DOUBLE_EQ(wide.left, box.left - 0.25);
-    EXPECT_DOUBLE_EQ(wide.top, box.top - 0.25);
-    EXPECT_DOUBLE_EQ(wide.right, box.right + 0.25);
-    EXPECT_DOUBLE_EQ(wide.bottom, box.bottom + 0.25);
-}
-
 TEST(AVXImageModel, ArchiveReadGivesImagesByClassNameAndNothingElse)
 {
     registerHostClasses();

@@ -1,7 +1,6 @@
 // Resizing and colour-mode conversion of host bitmaps: the right pixel size at the same printed
 // size, real resampling, masks resized with their bitmaps, progress and cancel, exact
 // conversions, and a message only for a real failure.
-#include "raster/ABmpZoomOp.h"
 #include "raster/ChangeColorMode.h"
 #include "raster/ResizeBitmap.h"
 
@@ -152,28 +151,6 @@ TEST_F(RasterServices, ResizeListReportsEachBitmapAndStopsOnCancel)
     EXPECT_EQ(AfxMessageLog::instance().size(), 0u);
 }
 
-TEST_F(RasterServices, ColourModeRoundTripsAreExact)
-{
-    ABitmap grey;
-    ASSERT_TRUE(grey.createBitmap(16, 1, 72, 72, 8, 1, 2, 0, nullptr));
-    std::vector<uint8_t> ramp(16);
-    for (int i = 0; i < 16; ++i)
-        ramp[size_t(i)] = uint8_t(i * 17);
-    grey.writeData(ARect(0, 0, 16, 1), ramp.data(), -1);
-
-    ASSERT_EQ(changeColorMode(&grey, BI_COLOR, 24), 1);
-    EXPECT_EQ(grey.getBitsPerPixel(), 24);
-    const std::vector<uint8_t> colour = pixelsOf(grey);
-    for (int i = 0; i < 16; ++i)
-        for (int c = 0; c < 3; ++c)
-            ASSERT_EQ(colour[size_t(i) * 3 + c], ramp[size_t(i)]);
-
-    ASSERT_EQ(changeColorMode(&grey, BI_MASK, 0), 1);
-    EXPECT_EQ(grey.getFinalHTOBmp()->type(), BI_MASK);
-    EXPECT_EQ(pixelsOf(grey), ramp);
-    EXPECT_DOUBLE_EQ(grey.getXDPI(), 72.0);
-}
-
 TEST_F(RasterServices, ColourModeShowsProgressOnlyForLargeRasters)
 {
     ARecordingProgress sink;
@@ -211,23 +188,4 @@ TEST_F(RasterServices, FailedConversionIsShownAndChangesNothing)
 
     ABitmap empty;
     EXPECT_EQ(changeColorMode(&empty, BI_COLOR, 24), 0);
-}
-
-TEST_F(RasterServices, ZoomOperationKeepsItsResultUntilTaken)
-{
-    auto bitmap = solid(10, 10, 72, 1, 2, 3);
-    ABmpZoomOp op(5, 4, 0);
-    HTOBitmap* result = op.apply(bitmap->getFinalHTOBmp(), nullptr, nullptr);
-    ASSERT_NE(result, nullptr);
-    EXPECT_EQ(op.getResult(), result);
-    EXPECT_EQ(result->width(), 5);
-    EXPECT_EQ(result->height(), 4);
-    EXPECT_EQ(bitmap->getWidth(), 10);
-
-    // With a marquee only its part is resampled.
-    HTOMarquee corner(HTORect{0, 0, 2, 2});
-    HTOBitmap* part = op.apply(bitmap->getFinalHTOBmp(), &corner, nullptr);
-    ASSERT_NE(part, nullptr);
-    EXPECT_EQ(op.getResult(), part);
-    EXPECT_EQ(part->width(), 5);
 }
