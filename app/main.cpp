@@ -1,6 +1,7 @@
 // gxhost: the command-line host. It parses options, loads the module and hands each command to
 // the module's classes; the work itself lives in the module and the platform layers.
 #include "HostSession.h"
+#include "ComposeCommand.h"
 #include "DemoCommand.h"
 #include "MotionViewCommand.h"
 #include "PackageCommands.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv)
     demo.addTo(app);
     ScriptCommand script;
     script.addTo(app);
+    ComposeCommand compose;
+    compose.addTo(app);
 
     try {
         app.parse(argc, argv);
@@ -74,6 +77,8 @@ int main(int argc, char** argv)
         std::cerr << "gxhost: " << error << "\n";
         return 1;
     }
+    if (compose.wasChosen())
+        return compose.run(session);
     if (script.wasChosen())
         return script.run(session);
     if (demo.wasChosen())

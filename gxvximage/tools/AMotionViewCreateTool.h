@@ -11,7 +11,6 @@
 #include "host/ATool.h"
 
 class AObList;
-class ABitmap;
 
 class AMotionViewCreateTool : public ATool {
 public:

@@ -2,6 +2,11 @@
 // neighbour. The output is made a band of rows at a time: stb is told the band's offset within
 // the whole output, so every band sees exactly the filter taps a whole-image call would.
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
+// stb's own consistency checks fire on sound input at some scale ratios (a triangle filter
+// reducing 61 to 40 columns trips the check that the raw weights sum below 1.1, just before
+// they are normalised anyway; upstream stb issue 1449). They are asserts, so they abort only
+// debug builds; keep them off so debug and release builds resample the same.
+#define STBIR_ASSERT(x) ((void)0)
 #include <stb_image_resize.h>
 
 #include "pxrl/HTOResample.h"

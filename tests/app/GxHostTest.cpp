@@ -193,6 +193,34 @@ TEST_F(GxHostTest, DemoAndThePackageCommandsWorkEndToEnd)
     EXPECT_NE(spinInfo.out.find("\"lpi\": 50"), std::string::npos) << spinInfo.out;
 }
 
+TEST_F(GxHostTest, ComposeFlattensMembersAtTheirDepthsIntoAPackageWithDepth)
+{
+    ASSERT_EQ(gxhost("demo --frames 3 -o " + (dir / "demo").string()).exitCode, 0);
+    const fs::path frame = dir / "demo" / "frames" / "frame_01.png";
+    ASSERT_EQ(gxhost("motion-view -o " + (dir / "out").string() + " --name One " + frame.string()).exitCode, 0);
+    const fs::path main = dir / "demo" / "DemoMotion" / "DemoMotion.vxv";
+    const fs::path one = dir / "out" / "One" / "One.vxv";
+
+    HostRun compose = gxhost("compose -o " + (dir / "flat").string() + " --name Flat " + main.string() + ":0 " +
+                             one.string() + ":-2:10,20");
+    ASSERT_EQ(compose.exitCode, 0) << compose.err;
+    const fs::path flat = dir / "flat" / "Flat" / "Flat.vxv";
+    HostRun info = gxhost("info --json " + flat.string());
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    // The main package's views and size, a 3D image spanning both members' depths, and the
+    // main package's print settings.
+    EXPECT_NE(info.out.find("\"views\": 3"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\"width\": 480"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\"packageType\": 2"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\"farDepth\": -2.0"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\"lpi\": 40"), std::string::npos) << info.out;
+
+    HostRun badPlace = gxhost("compose -o " + (dir / "flat").string() + " --name Bad " + one.string() + ":5,5");
+    EXPECT_EQ(badPlace.exitCode, 1);
+    EXPECT_NE(badPlace.err.find("must follow a depth"), std::string::npos) << badPlace.err;
+    EXPECT_FALSE(fs::exists(dir / "flat" / "Bad"));
+}
+
 TEST_F(GxHostTest, BadInputsFailWithTheSystemsMessage)
 {
     HostRun missing = gxhost("info " + (dir / "nowhere.vxv").string());

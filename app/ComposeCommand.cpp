@@ -1,0 +1,147 @@
+#include "ComposeCommand.h"
+
+#include "HostSession.h"
+#include "HostText.h"
+
+#include "composition/AVXComposition.h"
+#include "image/AVXImage.h"
+#include "image/AVXProductionParams.h"
+
+#include "host/AProgressReporter.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool parseNumber(const std::string& text, double& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(value);
+}
+
+}  // namespace
+
+bool ComposeCommand::parseMember(const std::string& text, Member& member, std::string& error)
+{
+    // Read from the right, so that a path may itself hold a colon.
+    member = Member{};
+    std::string rest = text;
+    size_t colon = rest.rfind(':');
+    if (colon != std::string::npos) {
+        std::string last = rest.substr(colon + 1);
+        size_t comma = last.find(',');
+        double x = 0, y = 0, depth = 0;
+        if (comma != std::string::npos && parseNumber(last.substr(0, comma), x) &&
+            parseNumber(last.substr(comma + 1), y)) {
+            member.x = x;
+            member.y = y;
+            rest.erase(colon);
+            colon = rest.rfind(':');
+            if (colon == std::string::npos || !parseNumber(rest.substr(colon + 1), depth)) {
+                error = text + ": a position x,y must follow a depth (PACKAGE.vxv:depth:x,y)";
+                return false;
+            }
+            member.depth = depth;
+            rest.erase(colon);
+        } else if (parseNumber(last, depth)) {
+            member.depth = depth;
+            rest.erase(colon);
+        }
+    }
+    if (rest.empty()) {
+        error = text + ": no package";
+        return false;
+    }
+    member.path = fs::absolute(rest).lexically_normal().string();
+    return true;
+}
+
+void ComposeCommand::addTo(CLI::App& app)
+{
+    m_command = app.add_subcommand("compose", "Flatten views packages at their depths into one package with depth");
+    m_command->add_option("members", m_members, "PACKAGE.vxv[:depth[:x,y]] for each member (depth 0, place 0,0 "
+                                                "by default; x,y in the main package's pixels)")->required();
+    m_command->add_option("-o,--output", m_folder, "Folder the package folder is made in")->required();
+    m_command->add_option("--name", m_name, "Name of the new package")->required();
+    m_command->add_option("--views", m_views, "Number of views (default: the main package's)")->check(CLI::Range(1, 100));
+}
+
+bool ComposeCommand::wasChosen() const
+{
+    return m_command && m_command->parsed();
+}
+
+int ComposeCommand::run(HostSession& session)
+{
+    std::string error;
+    std::unique_ptr<ARoot> made = session.create("AVXComposition", error);
+    auto* composition = dynamic_cast<AVXComposition*>(made.get());
+    if (!composition)
+        return HostText::fail(error.empty() ? "the module's AVXComposition is not a composite view" : error);
+    made.release();
+    std::unique_ptr<AVXComposition> owned(composition);
+
+    std::vector<Member> members;
+    for (const std::string& text : m_members) {
+        Member member;
+        if (!parseMember(text, member, error))
+            return HostText::fail(error);
+        std::unique_ptr<AVXImage> image = session.loadImage(member.path, error);
+        if (!image)
+            return HostText::fail(error);
+        image->setDepth(member.depth);
+        composition->insertChild(image.release());
+        members.push_back(member);
+    }
+
+    AVXImage* main = composition->getMainViewsPackage();
+    if (!main)
+        return HostText::fail(composition->getLastFlattenError().empty()
+                                  ? "Composition must contain only one Lumetra 3D package"
+                                  : composition->getLastFlattenError());
+    // Each member's top-left pixel goes to its place on the main package's pixels.
+    const AQuickMatrix mainToDocument = main->getPixelToDocument();
+    for (size_t i = 0; i < members.size(); ++i) {
+        auto* image = static_cast<AVXImage*>(composition->getChildAt(int(i)));
+        if (image == main)
+            continue;
+        AFPoint wanted = mainToDocument.transform(AFPoint(members[i].x, members[i].y));
+        AFPoint now = image->getPixelToDocument().transform(AFPoint(0, 0));
+        image->move(wanted.x - now.x, wanted.y - now.y);
+    }
+
+    int views = m_views ? *m_views : main->getNumberOfFrames();
+    AProgressReporter progress(1, 1, "Flattening: ");
+    std::unique_ptr<AVXImage> flat(composition->createFlattenedViewsPackage(views, &progress));
+    if (!flat) {
+        if (progress.checkCancel())
+            return HostText::fail("cancelled");
+        return HostText::fail("Failed to flatten composite view: " + composition->getLastFlattenError());
+    }
+    AVXProductionParams params;
+    main->getProductionParams(params);
+    flat->setProductionParams(params);
+
+    fs::path packageFolder = fs::absolute(m_folder) / m_name;
+    std::error_code ec;
+    fs::create_directories(packageFolder, ec);
+    if (ec)
+        return HostText::fail("cannot make the folder " + packageFolder.string() + ": " + ec.message());
+    fs::path vxv = packageFolder / (m_name + ".vxv");
+    AProgressReporter saving(1, 1, "Saving: ");
+    if (!flat->saveAs(AFilePath(vxv.string().c_str()), &saving))
+        return HostText::fail("Unable to write view package to disk: " + vxv.string());
+    std::cout << "Flattened package written: " << vxv.string() << " (" << views << " views, depths "
+              << flat->getNearDepth() << " to " << flat->getFarDepth() << ")\n";
+    return 0;
+}
