@@ -252,7 +252,7 @@ void ScriptRunner::list()
 void ScriptCommand::addTo(CLI::App& app)
 {
     m_command = app.add_subcommand("run", "Run host actions from a script on one document (open, save, place, "
-                                          "import, select, motion-view, undo, redo, answer, find, list)");
+                                          "import, select, motion-view, undo, redo, answer, choose, list)");
     m_command->add_option("script", m_script, "The script file, or - for standard input")->required();
 }
 
