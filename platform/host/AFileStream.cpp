@@ -1,5 +1,7 @@
 #include "host/AFileStream.h"
 
+#include "win/WinFaultInjector.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -28,6 +30,12 @@ size_t AFileStream::read(void* data, size_t size)
 {
     if (!m_file)
         return 0;
+    // The same switch that fails the package calls fails a document's bytes, so the tests
+    // can break a document save or open at any read or write.
+    if (WinFaultInjector::instance().shouldFail(WinCall::Read) != ERROR_SUCCESS) {
+        m_error = "cannot read " + m_path + ": the read failed";
+        return 0;
+    }
     const size_t got = std::fread(data, 1, size, m_file.get());
     m_position += static_cast<int64_t>(got);
     if (got < size && std::ferror(m_file.get()))
@@ -39,6 +47,10 @@ bool AFileStream::write(const void* data, size_t size)
 {
     if (!m_file)
         return false;
+    if (WinFaultInjector::instance().shouldFail(WinCall::Write) != ERROR_SUCCESS) {
+        m_error = "cannot write " + m_path + ": the write failed";
+        return false;
+    }
     if (std::fwrite(data, 1, size, m_file.get()) != size) {
         m_error = "cannot write " + m_path + ": " + std::strerror(errno);
         return false;

@@ -1,0 +1,164 @@
+// Roads that make new files out of a document's content, with each call of the file layer
+// failing in turn: Create Motion View writing the new package of the selected pictures, and
+// interlacing a 3D image into a TIFF over an older print. A failure leaves no half package,
+// staging folder or temporary file, the document as it was and an older print whole.
+#include "RoadTestSupport.h"
+
+#include "tools/AMotionViewCreateTool.h"
+
+#include "host/ADatabase.h"
+#include "host/ADocView.h"
+#include "host/ADocument.h"
+#include "host/ASelection.h"
+#include "mfc/AfxMessageLog.h"
+#include "mfc/CScriptedResponder.h"
+#include "mfc/DialogScript.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace robust;
+
+constexpr int kWidth = 12;
+constexpr int kHeight = 8;
+constexpr UINT kMotionSettingsDialog = 10511;
+
+// Two selected pattern pictures in a document of their own, made into a 3D image by the tool.
+class MotionViewCase : public RoadCase {
+public:
+    explicit MotionViewCase(const fs::path& tmp) : m_tmp(tmp)
+    {
+        ADocView::SetActiveView(&m_view);
+        for (int i = 0; i < 2; ++i) {
+            ABitmap* picture = vxdoc::patternBitmap(kWidth, kHeight, i);
+            EXPECT_TRUE(m_document.getDatabase()->insertChild(picture));
+            m_view.getSelection()->addSelection(picture, 0, 0);
+            m_pictures.push_back(picture);
+            m_frames.push_back(pixelsOf(*picture));
+        }
+    }
+    ~MotionViewCase() override { ADocView::SetActiveView(nullptr); }
+
+    int run() override
+    {
+        m_user.addDialog(kMotionSettingsDialog, DialogScript().type(1002, "Waves").ok());
+        AMotionViewCreateTool tool;
+        return tool.onToolStart();
+    }
+    void expectDone() override
+    {
+        const std::vector<ARoot*> now = children();
+        ASSERT_EQ(now.size(), 1u);
+        auto* image = dynamic_cast<AVXImage*>(now[0]);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->getName(), "Waves");
+        EXPECT_EQ(framesOf(*image), m_frames);
+        EXPECT_EQ(m_document.getUndoList().undoCount(), 1);
+    }
+    void expectKept(const std::map<std::string, std::string>& before,
+                    const std::map<std::string, std::string>& now) override
+    {
+        RoadCase::expectKept(before, now);
+        EXPECT_EQ(AfxMessageLog::instance().texts(), std::vector<std::string>{"Failed to create views package."});
+        EXPECT_EQ(children(), std::vector<ARoot*>(m_pictures.begin(), m_pictures.end()));
+        for (size_t i = 0; i < m_pictures.size(); ++i)
+            EXPECT_EQ(pixelsOf(*m_pictures[i]), m_frames[i]);
+        EXPECT_EQ(m_view.getSelection()->numberOfSelected(), 2);
+        EXPECT_EQ(m_document.getUndoList().undoCount(), 0);
+        // The package that was being made is gone with everything it had begun to write.
+        EXPECT_EQ(snapshot(m_tmp), (std::map<std::string, std::string>{}));
+    }
+
+private:
+    std::vector<ARoot*> children() const
+    {
+        const AObList& list = m_document.getDatabase()->getChildren();
+        return {list.begin(), list.end()};
+    }
+
+    fs::path m_tmp;
+    CScriptedResponder m_user;
+    AfxResponderScope m_scope{m_user};
+    ADocument m_document;
+    ADocView m_view{&m_document};
+    std::vector<ABitmap*> m_pictures;
+    Frames m_frames;
+};
+
+class CreateFaultTest : public RoadTest {};
+
+TEST_F(CreateFaultTest, AFailedMotionViewLeavesThePicturesAndNoHalfPackage)
+{
+    // The views are written by the production library itself; of the file layer the tool
+    // reaches only the look at the working folder, whose failure it gets over.
+    const SweepCount count = sweep([&] { return std::make_unique<MotionViewCase>(tmp()); });
+    EXPECT_GT(count.failed + count.survived, 0);
+}
+
+// A saved 3D image with a frame added since, interlaced at 125 dpi into docs/out/print.tif,
+// where yesterday's print is.
+class InterlaceCase : public RoadCase {
+public:
+    InterlaceCase(const fs::path& vxv, const fs::path& tiff) : m_tiff(tiff)
+    {
+        fs::remove_all(vxv.parent_path());
+        fs::create_directories(vxv.parent_path());
+        fs::create_directories(tiff.parent_path());
+        std::ofstream(tiff, std::ios::binary | std::ios::trunc) << "yesterday's print";
+        m_image = savedImage(vxv, 3, kWidth, kHeight);
+        EXPECT_EQ(m_image->onInsertFrame(vxdoc::patternBitmap(kWidth, kHeight, 5), 3), 1);
+    }
+    int run() override { return m_image->interlaceToTIFF(AFilePath(m_tiff.string()), 125.0, nullptr); }
+    void expectDone() override
+    {
+        const std::vector<char> bytes = vxdoc::fileBytes(m_tiff);
+        ASSERT_GT(bytes.size(), 250u * 3u);
+        EXPECT_TRUE((bytes[0] == 'I' && bytes[1] == 'I') || (bytes[0] == 'M' && bytes[1] == 'M'));
+        EXPECT_EQ(m_image->getLastInterlaceError(), "");
+    }
+    void expectKept(const std::map<std::string, std::string>& before,
+                    const std::map<std::string, std::string>& now) override
+    {
+        RoadCase::expectKept(before, now);
+        EXPECT_NE(m_image->getLastInterlaceError(), "");
+        EXPECT_EQ(m_image->getNumberOfFrames(), 4);
+    }
+
+private:
+    fs::path m_tiff;
+    std::unique_ptr<OpenImage> m_image;
+};
+
+class InterlaceFaultTest : public RoadTest {
+protected:
+    fs::path vxv() const { return docs() / "A" / "P.vxv"; }
+    fs::path tiff() const { return docs() / "out" / "print.tif"; }
+};
+
+TEST_F(InterlaceFaultTest, ADiskThatFillsUpWhileThePrintIsWrittenKeepsTheOlderPrint)
+{
+    // The print goes through the TIFF library, which the switch does not reach: a disk that
+    // fills up while it is written stands in.
+    InterlaceCase road(vxv(), tiff());
+    const auto before = snapshot(docs());
+    // No file may grow past 16 KiB; the print needs about 250 KiB.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = road.run();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(result, 0);
+    road.expectKept(before, snapshot(docs()));
+    EXPECT_EQ(leftovers(docs()), std::vector<std::string>{});
+    EXPECT_EQ(road.run(), 1);
+    road.expectDone();
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The views package export filter with each call of the file layer failing in turn: a 3D image
+// exported over an older package or to a new name, and a composite view flattened and
+// exported over an older package. A failed export is told, leaves the older package whole
+// (or no file at all where there was none) and the image on its own package; a retry exports.
+#include "RoadTestSupport.h"
+
+#include "composition/AVXComposition.h"
+#include "filters/AVXVExportFilter.h"
+#include "image/AVXProductionParams.h"
+
+#include "host/AFile.h"
+#include "mfc/AfxMessageLog.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace robust;
+
+constexpr int kWidth = 12;
+constexpr int kHeight = 8;
+
+std::string exportFailedText(const fs::path& target)
+{
+    return "Failed to export view package " + target.string() + ".";
+}
+
+// The host's export: the filter opens the target, then is given the object to write into it.
+int exportThroughFilter(AVXVExportFilter& filter, const fs::path& target, AObject* object)
+{
+    AFilePath path(target.string());
+    std::unique_ptr<AFile> file(filter.openFile(path));
+    if (!file)
+        return 0;
+    return filter.exportFile(file.get(), object);
+}
+
+class ExportFaultTest : public RoadTest {
+protected:
+    fs::path own() const { return docs() / "A" / "P.vxv"; }
+    fs::path older() const { return docs() / "B" / "Q.vxv"; }
+
+    // An older package of four views at older(), which an export there replaces whole or not
+    // at all.
+    Frames putOlderPackage()
+    {
+        fs::remove_all(older().parent_path());
+        fs::create_directories(older().parent_path());
+        return framesOf(*savedImage(older(), 4, kWidth, kHeight));
+    }
+};
+
+// A saved 3D image whose frames were then edited, exported at target.
+class ImageExportCase : public RoadCase {
+public:
+    ImageExportCase(const fs::path& own, const fs::path& target, Frames older)
+        : m_own(own), m_target(target), m_older(std::move(older))
+    {
+        fs::remove_all(own.parent_path());
+        fs::create_directories(own.parent_path());
+        fs::create_directories(target.parent_path());
+        m_image = savedImage(own, 3, kWidth, kHeight);
+        m_saved = framesOf(*m_image);
+        EXPECT_EQ(m_image->onInsertFrame(vxdoc::patternBitmap(kWidth, kHeight, 7), 3), 1);
+        m_edited = framesOf(*m_image);
+    }
+    int run() override { return exportThroughFilter(m_filter, m_target, m_image.get()); }
+    void expectDone() override
+    {
+        EXPECT_EQ(framesOnDisk(m_target), m_edited);
+        EXPECT_EQ(framesOnDisk(m_own), m_saved);
+        // As with Save As, the image now refers to the exported package.
+        EXPECT_EQ(m_image->getFilePath().str(), m_target.string());
+        EXPECT_FALSE(m_image->isModified());
+    }
+    void expectKept(const std::map<std::string, std::string>& before,
+                    const std::map<std::string, std::string>& now) override
+    {
+        // Where nothing was, the file the filter opened for the host is gone again.
+        RoadCase::expectKept(before, now);
+        if (m_older.empty())
+            EXPECT_FALSE(fs::exists(m_target));
+        else
+            EXPECT_EQ(framesOnDisk(m_target), m_older);
+        EXPECT_EQ(m_image->getFilePath().str(), m_own.string());
+        EXPECT_EQ(framesOf(*m_image), m_edited);
+        EXPECT_TRUE(m_image->isModified());
+        EXPECT_EQ(AfxMessageLog::instance().texts(), std::vector<std::string>{exportFailedText(m_target)});
+    }
+
+private:
+    fs::path m_own, m_target;
+    Frames m_older;
+    Frames m_saved, m_edited;
+    std::unique_ptr<OpenImage> m_image;
+    AVXVExportFilter m_filter;
+};
+
+TEST_F(ExportFaultTest, AnImageExportedOverAnOlderPackageIsWholeOrNothing)
+{
+    const SweepCount count = sweep([&] {
+        Frames previous = putOlderPackage();
+        return std::make_unique<ImageExportCase>(own(), older(), std::move(previous));
+    });
+    EXPECT_GT(count.failed, 5);
+}
+
+TEST_F(ExportFaultTest, AFailedExportToANewNameLeavesNoFile)
+{
+    const fs::path target = docs() / "C" / "New.vxv";
+    const SweepCount count = sweep([&] {
+        fs::remove_all(target.parent_path());
+        return std::make_unique<ImageExportCase>(own(), target, Frames{});
+    });
+    EXPECT_GT(count.failed, 5);
+}
+
+// A member of a composite view: views frames of a pattern of its own, printing as wide as it
+// is at 20 dpi, moved by (x, y) inches.
+AVXImage* memberImage(int views, int width, int height, int seed, double x, double y)
+{
+    auto* image = new AVXImage();
+    AObList bitmaps;
+    for (int i = 0; i < views; ++i)
+        bitmaps.AddTail(vxdoc::patternBitmap(width, height, seed + i));
+    EXPECT_EQ(image->create(bitmaps, nullptr), 1);
+    AVXProductionParams params;
+    image->getProductionParams(params);
+    params.m_width = width / 20.0;
+    image->setProductionParams(params);
+    image->move(x, y);
+    return image;
+}
+
+// A composite view of a three-view image and a small one on it, flattened without prompts
+// into the package at target.
+class CompositionExportCase : public RoadCase {
+public:
+    CompositionExportCase(const fs::path& target, Frames older, const Frames* flattened,
+                          int width = kWidth, int height = kHeight)
+        : m_target(target), m_older(std::move(older)), m_flattened(flattened)
+    {
+        EXPECT_TRUE(m_composition.insertChild(memberImage(3, width, height, 0, 0.0, 0.0)));
+        EXPECT_TRUE(m_composition.insertChild(memberImage(1, 4, 4, 20, 0.1, 0.1)));
+        m_filter.setNoPrompt(1);
+    }
+    int run() override { return exportThroughFilter(m_filter, m_target, &m_composition); }
+    void expectDone() override
+    {
+        const Frames onDisk = framesOnDisk(m_target);
+        EXPECT_EQ(onDisk.size(), 3u);
+        EXPECT_NE(onDisk, m_older);
+        if (m_flattened) {
+            EXPECT_EQ(onDisk, *m_flattened) << "a flatten that differs from the fault-free one";
+        }
+    }
+    void expectKept(const std::map<std::string, std::string>& before,
+                    const std::map<std::string, std::string>& now) override
+    {
+        RoadCase::expectKept(before, now);
+        EXPECT_EQ(framesOnDisk(m_target), m_older);
+        EXPECT_EQ(AfxMessageLog::instance().texts(), std::vector<std::string>{exportFailedText(m_target)});
+        // The members are untouched, ready for the retry.
+        EXPECT_EQ(m_composition.getChildren().GetCount(), 2);
+    }
+
+private:
+    fs::path m_target;
+    Frames m_older;
+    const Frames* m_flattened;
+    AVXComposition m_composition;
+    AVXVExportFilter m_filter;
+};
+
+TEST_F(ExportFaultTest, ACompositeViewExportedOverAnOlderPackageIsWholeOrNothing)
+{
+    // What the export writes when nothing fails, to hold every retried export to.
+    Frames flattened;
+    {
+        const fs::path reference = docs() / "R" / "R.vxv";
+        fs::create_directories(reference.parent_path());
+        CompositionExportCase clean(reference, {}, nullptr);
+        ASSERT_EQ(clean.run(), 1);
+        flattened = framesOnDisk(reference);
+        ASSERT_EQ(flattened.size(), 3u);
+        fs::remove_all(reference.parent_path());
+    }
+    const SweepCount count = sweep([&] {
+        Frames previous = putOlderPackage();
+        return std::make_unique<CompositionExportCase>(older(), std::move(previous), &flattened);
+    });
+    EXPECT_GT(count.failed, 5);
+}
+
+// The flatten itself writes through the production library into the temporary folder, which
+// the switch does not reach: a disk that fills up while its views are written stands in.
+TEST_F(ExportFaultTest, AFlattenThatFailsIsToldAndKeepsTheOlderPackage)
+{
+    Frames previous = putOlderPackage();
+    {
+        // Views of 64 x 64 pixels need 12 KiB each; no file may grow past 4 KiB.
+        CompositionExportCase road(older(), previous, nullptr, 64, 64);
+        const auto before = snapshot(docs());
+        AfxMessageLog::instance().clear();
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int result = road.run();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previousHandler);
+
+        EXPECT_EQ(result, 0);
+        road.expectKept(before, snapshot(docs()));
+        EXPECT_EQ(road.run(), 1);
+    }
+    // The half-flattened package went with the failure, the members' working copies with them.
+    EXPECT_EQ(snapshot(tmp()), (std::map<std::string, std::string>{}));
+}
+
+}  // namespace
