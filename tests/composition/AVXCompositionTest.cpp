@@ -59,8 +59,9 @@ TEST_F(CompositionTest, ThreeViewsAtDepthsFlattenWithTheirParallax)
         EXPECT_EQ(pixelAt(frame, bx, 12), kBlue) << "view " << v;
         EXPECT_EQ(pixelAt(frame, bx + 7, 19), kBlue) << "view " << v;
         EXPECT_EQ(pixelAt(frame, bx - 1, 12), kRed) << "view " << v;
-        if (bx + 8 < 40)
+        if (bx + 8 < 40) {
             EXPECT_EQ(pixelAt(frame, bx + 8, 19), kRed) << "view " << v;
+        }
     }
     // The views in the document keep their own packages and places.
     EXPECT_EQ(green->getWidth(), 10);

@@ -2,6 +2,8 @@
 // filled with pixels that tell every view, row and column apart.
 #pragma once
 
+#include "support/TempFolder.h"
+
 #include "doz/ViewsPackage.h"
 
 #include <gtest/gtest.h>
@@ -16,25 +18,8 @@
 namespace doztest {
 
 namespace fs = std::filesystem;
+using ::TempFolder;
 
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-  TempFolder() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("doz_test_" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
-
-private:
-  fs::path path_;
-};
 
 // The byte at (view, row, column, channel) of the test pattern: distinct for neighbours.
 inline uint8_t patternByte(int view, int y, int x, int c) {

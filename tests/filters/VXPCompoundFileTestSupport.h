@@ -2,6 +2,8 @@
 // hooks, and a reader that opens a job file with libgsf's own compound-file reader.
 #pragma once
 
+#include "support/TempFolder.h"
+
 #include "filters/VXPCompoundFile.h"
 
 #include "host/ARecordingProgress.h"
@@ -27,53 +29,8 @@
 namespace jobtest {
 
 namespace fs = std::filesystem;
+using ::TempFolder;
 
-// A folder of its own for one test, removed with everything in it when the test ends.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        static std::atomic<unsigned> counter{0};
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_path = fs::temp_directory_path() /
-                 ("gxv_jobfile_" + std::string(test ? test->name() : "test") + "_" +
-                  std::to_string(getpid()) + "_" + std::to_string(counter++));
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-    std::string str(const std::string& child = {}) const
-    {
-        return child.empty() ? m_path.string() : (m_path / child).string();
-    }
-    void write(const std::string& child, const std::string& bytes) const
-    {
-        fs::create_directories((m_path / child).parent_path());
-        std::ofstream(m_path / child, std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& child) const
-    {
-        std::ifstream in(m_path / child, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    // Every entry below the folder, relative to it, sorted.
-    std::vector<std::string> listing() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::recursive_directory_iterator(m_path))
-            names.push_back(fs::relative(entry.path(), m_path).string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    fs::path m_path;
-};
 
 // Bytes that differ from file to file and from place to place, so a misplaced chunk shows.
 inline std::string pattern(std::size_t size, unsigned seed)

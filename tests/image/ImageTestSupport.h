@@ -3,6 +3,8 @@
 // test image that opens the protected package calls.
 #pragma once
 
+#include "support/TempFolder.h"
+
 #include "image/AVXImage.h"
 
 #include "host/ABitmap.h"
@@ -24,33 +26,8 @@
 namespace imagetest {
 
 namespace fs = std::filesystem;
+using ::TempFolder;
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        static std::atomic<unsigned> counter{0};
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_path = fs::temp_directory_path() /
-                 ("gxv_image_" + std::string(test ? test->name() : "test") + "_" +
-                  std::to_string(getpid()) + "_" + std::to_string(counter++));
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-    std::string str(const std::string& child = {}) const
-    {
-        return child.empty() ? m_path.string() : (m_path / child).string();
-    }
-
-private:
-    fs::path m_path;
-};
 
 inline uint8_t patternByte(int frame, int y, int x, int c)
 {

@@ -169,10 +169,11 @@ public:
         const Frames onDisk = framesOnDisk(m_vxv);
         EXPECT_TRUE(onDisk == m_image.saved() || onDisk == m_image.edited())
             << "the package is neither the old nor the new one";
-        if (onDisk == m_image.saved())
+        if (onDisk == m_image.saved()) {
             EXPECT_EQ(now.count(job) ? now.at(job) : "<gone>", before.at(job)) << "the old job file";
-        else
+        } else {
             EXPECT_FALSE(now.count(job)) << "a job file is left after the job file write failed";
+        }
         EXPECT_EQ(framesOf(*m_image), m_image.edited());
     }
 

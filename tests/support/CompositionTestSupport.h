@@ -4,6 +4,8 @@
 // view, a scripted user and a progress sink.
 #pragma once
 
+#include "support/TempFolder.h"
+
 #include "composition/AVXComposition.h"
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
@@ -35,6 +37,7 @@
 namespace comptest {
 
 namespace fs = std::filesystem;
+using ::PrivateTempFolder;
 
 using Colour = std::array<uint8_t, 3>;
 
@@ -46,50 +49,6 @@ inline const Colour kGrey{90, 90, 90};
 inline constexpr UINT kRenderSettingsDialog = 10533;
 inline constexpr UINT kViewOptionsDialog = 10532;
 
-// A private folder that is the system's temporary folder while it lives; removed with all it
-// holds afterwards.
-class PrivateTempFolder {
-public:
-    PrivateTempFolder()
-    {
-        static std::atomic<unsigned> counter{0};
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_path = fs::temp_directory_path() / ("gxv_comp_" + std::string(test ? test->name() : "test") +
-                                              "_" + std::to_string(getpid()) + "_" +
-                                              std::to_string(counter++));
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-        if (const char* old = std::getenv("TMPDIR"))
-            m_previous = old;
-        setenv("TMPDIR", m_path.c_str(), 1);
-    }
-    ~PrivateTempFolder()
-    {
-        if (m_previous)
-            setenv("TMPDIR", m_previous->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    PrivateTempFolder(const PrivateTempFolder&) = delete;
-    PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
-
-    const fs::path& path() const { return m_path; }
-    std::string str(const std::string& child) const { return (m_path / child).string(); }
-    // The names directly inside the folder.
-    std::set<std::string> entries() const
-    {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_path))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-
-private:
-    fs::path m_path;
-    std::optional<std::string> m_previous;
-};
 
 // A 3D image of `frames` frames of width x height pixels, every pixel colour, printing at dpi,
 // moved by (x, y) inches. Its package is made but never saved under a name.

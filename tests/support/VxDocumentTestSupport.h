@@ -4,6 +4,8 @@
 // merge tool that asks through the responder's file dialog, as the host's does.
 #pragma once
 
+#include "support/TempFolder.h"
+
 #include "image/AVXImage.h"
 #include "package/AViewsPackageWrapper.h"
 #include "plugin/APlugInExportList.h"
@@ -32,36 +34,8 @@
 namespace vxdoc {
 
 namespace fs = std::filesystem;
+using ::TempFolder;
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        static std::atomic<unsigned> counter{0};
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_path = fs::temp_directory_path() /
-                 ("gxv_doc_" + std::string(test ? test->name() : "test") + "_" + std::to_string(getpid()) +
-                  "_" + std::to_string(counter++));
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const fs::path& path() const { return m_path; }
-    std::string str(const std::string& child = {}) const
-    {
-        return child.empty() ? m_path.string() : (m_path / child).string();
-    }
-
-private:
-    fs::path m_path;
-};
 
 // The module's classes known to the host by name for the life of the scope, as while the
 // host has the module loaded. Classes some other part of the test run registered stay as

@@ -3,6 +3,8 @@
 // sink, and a temporary folder of their own that the 3D images' working copies go to.
 #pragma once
 
+#include "support/TempFolder.h"
+
 #include "tools/AMotionViewCreateTool.h"
 
 #include "host/ABitmap.h"
@@ -30,43 +32,12 @@
 namespace motiontest {
 
 namespace fs = std::filesystem;
+using ::PrivateTempFolder;
 
 inline constexpr UINT kSettingsDialog = 10511;
 inline constexpr UINT kResizeDialog = 10513;
 inline constexpr const char* kFailed = "Failed to create views package.";
 
-// A private temporary folder that stands in for the system's one while it lives, so a test
-// sees exactly what the tool leaves there, and nothing is left behind.
-class PrivateTempFolder {
-public:
-    PrivateTempFolder()
-    {
-        static std::atomic<unsigned> counter{0};
-        m_path = fs::temp_directory_path() /
-                 ("gxv_motion_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-        fs::create_directories(m_path);
-        if (const char* old = std::getenv("TMPDIR"))
-            m_previous = old;
-        setenv("TMPDIR", m_path.c_str(), 1);
-    }
-    ~PrivateTempFolder()
-    {
-        if (m_previous)
-            setenv("TMPDIR", m_previous->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    size_t entryCount() const
-    {
-        return size_t(std::distance(fs::directory_iterator(m_path), fs::directory_iterator()));
-    }
-
-private:
-    fs::path m_path;
-    std::optional<std::string> m_previous;
-};
 
 inline uint8_t patternByte(int seed, int x, int y, int c)
 {

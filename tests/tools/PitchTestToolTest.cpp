@@ -3,6 +3,8 @@
 // placement.
 #include "tools/APitchTestTool.h"
 
+#include "support/TempFolder.h"
+
 #include "host/AArchive.h"
 #include "host/AByteStream.h"
 #include "host/AClassRegistry.h"
@@ -30,28 +32,6 @@ using ::testing::ElementsAre;
 namespace {
 
 constexpr UINT kSettingsDialog = 10512;
-
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir()
-    {
-        static std::atomic<unsigned> counter{0};
-        m_path = fs::temp_directory_path() /
-                 ("gxv_pitchtool_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-        fs::create_directories(m_path);
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    std::string file(const char* name) const { return (m_path / name).string(); }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 // Places *.tif files as a 2 x 1 inch box, so the tool has something to hand to the placement.
 class BoxTiffFilter : public AImportFilter {
@@ -96,7 +76,7 @@ protected:
         return s;
     }
 
-    TempDir dir;
+    TempFolder dir;
     CScriptedResponder user;
     AfxResponderScope scope{user};
 };
@@ -113,7 +93,7 @@ TEST_F(PitchTestToolTest, OffersDefaultsRendersAtTheTiffDpiAndRemembersThePrinte
     EXPECT_EQ(defaultFile.getFileName(), "pitchtest.tif");
     EXPECT_EQ(tool.settings().outputFile, defaultFile);
 
-    const std::string out = dir.file("pitch.tif");
+    const std::string out = dir.str("pitch.tif");
     user.addDialog(kSettingsDialog, DialogScript().then([&](CDialog& d) {
         EXPECT_EQ(d.control(1081)->text, defaultFile.str());
         EXPECT_EQ(d.control(1080)->text, "600");
@@ -171,15 +151,15 @@ TEST_F(PitchTestToolTest, AFailedPrintIsReportedAndItsSettingsKept)
         const char* strips;
     };
     const Case cases[] = {
-        {"missing folder", dir.file("no/such/folder/pitch.tif"), "2"},
+        {"missing folder", dir.str("no/such/folder/pitch.tif"), "2"},
         {"unmapped drive", "q:\\pitch.tif", "2"},
-        {"no strips", dir.file("none.tif"), "0"},
+        {"no strips", dir.str("none.tif"), "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         AfxMessageLog::instance().clear();
         APitchTestTool tool;
-        tool.setSettings(smallPrint(dir.file("unused.tif")));
+        tool.setSettings(smallPrint(dir.str("unused.tif")));
         user.addDialog(kSettingsDialog, DialogScript().type(1081, c.path).type(1095, c.strips).ok());
         EXPECT_EQ(tool.onToolStart(), 1);
         EXPECT_TRUE(tool.hasEnded());
@@ -198,12 +178,12 @@ TEST_F(PitchTestToolTest, ImportHandsTheWrittenFileToThePlacement)
     // Without a filter for the file there is nothing to place: 0, and the tool is left running.
     {
         APitchTestTool tool;
-        tool.setSettings(smallPrint(dir.file("pitch.tiff")));
+        tool.setSettings(smallPrint(dir.str("pitch.tiff")));
         user.addDialog(kSettingsDialog, DialogScript().ok());
         user.answerMessage("import", IDYES);
         EXPECT_EQ(tool.onToolStart(), 0);
         EXPECT_FALSE(tool.hasEnded());
-        EXPECT_TRUE(fs::exists(dir.file("pitch.tiff")));
+        EXPECT_TRUE(fs::exists(dir.str("pitch.tiff")));
     }
 
     AClassRegistry::registerClass("PitchToolTestTiffFilter", &BoxTiffFilter::make, kExportImportFilter);
@@ -213,13 +193,13 @@ TEST_F(PitchTestToolTest, ImportHandsTheWrittenFileToThePlacement)
     ADocView::SetActiveView(&view);
 
     APitchTestTool tool;
-    tool.setSettings(smallPrint(dir.file("pitch.tif")));
+    tool.setSettings(smallPrint(dir.str("pitch.tif")));
     user.addDialog(kSettingsDialog, DialogScript().ok());
     user.answerMessage("import", IDYES);
     EXPECT_EQ(tool.onToolStart(), 1);
     EXPECT_FALSE(tool.hasEnded());
     EXPECT_TRUE(tool.hasHandles());
-    EXPECT_EQ(tool.getFilePath().str(), dir.file("pitch.tif"));
+    EXPECT_EQ(tool.getFilePath().str(), dir.str("pitch.tif"));
     EXPECT_EQ(tool.getFilterIndex(), AMergeTool::kFilterByName);
     EXPECT_TRUE(tool.hasKnownSize());
     EXPECT_DOUBLE_EQ(tool.getKnownWidth(), 2);

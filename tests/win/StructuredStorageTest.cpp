@@ -1,6 +1,6 @@
 // Compound files written through the storage calls read back with libgsf's own reader, byte for
 // byte, and failures leave no file (and no stray temporary) behind.
-#include "win/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include "win/StructuredStorage.h"
 #include "win/WinFaultInjector.h"

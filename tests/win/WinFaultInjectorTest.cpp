@@ -1,6 +1,6 @@
 // Each kind of call can be made to fail exactly at the armed call, with the armed error, and
 // without side effects; the calls before and after behave normally.
-#include "win/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include "win/StructuredStorage.h"
 #include "win/WinFaultInjector.h"

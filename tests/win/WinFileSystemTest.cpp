@@ -1,6 +1,6 @@
 // The file-system calls as the package code uses them: temporary names, searching a folder while
 // deleting from it, moving finished files into place, and Windows-form paths.
-#include "win/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include "win/WinFileSystem.h"
 #include "win/WinPath.h"
