@@ -8,7 +8,11 @@
 
 #include <tiffio.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 using namespace doztest;
@@ -277,6 +281,36 @@ TEST(ProductionJob, BadSettingsAndCancelsLeaveNoFileAndThePackageUnchanged) {
   EXPECT_NE(job.GetLastErrorText().find("cancelled"), std::string::npos) << job.GetLastErrorText();
   EXPECT_TRUE(fs::is_empty(out.parent_path()));
   EXPECT_EQ(readText(vxv), manifestBefore);
+}
+
+// A disk that fills up in the middle of the print, made real with a file size limit in a child
+// process: the job fails with a reason, leaves no partial TIFF, and an older print stays.
+TEST(ProductionJobDeathTest, ADiskFullMidWriteFailsAndKeepsTheOlderPrint) {
+  TempFolder folder;
+  ViewsPackage package;
+  makeSolidPackage(package, folder, 4, 60, 40);
+  const fs::path out = folder.path() / "out" / "print.tif";
+  fs::create_directory(out.parent_path());
+  { std::ofstream(out, std::ios::binary) << "the print of yesterday"; }
+  ProductionParams params = paramsOf(4.0f, 600.0f, 50.0f);  // 2400 x 1600, about 11 MB
+  params.SetFinalImageFullName(out.string());
+
+  auto printOnAFullDisk = [&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1 << 20, 1 << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    ProductionJob job;
+    job.SetViewsPackage(&package);
+    job.SetProductionParams(params);
+    const bool failed = job.WriteFinalImageToFile() != 0 && !job.GetLastErrorText().empty();
+    std::_Exit(failed ? 0 : 1);
+  };
+  EXPECT_EXIT(printOnAFullDisk(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(readText(out), "the print of yesterday");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out.parent_path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"print.tif"}) << "a partial file is left";
 }
 
 TEST(ProductionJob, RowAccessRefusesWhatItCannotServe) {
