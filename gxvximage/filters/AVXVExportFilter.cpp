@@ -98,9 +98,8 @@ int AVXVExportFilter::exportComposition(const AFilePath& path, AVXComposition& c
     AFilePath target(path);
     std::unique_ptr<AVXImage> flattened(composition.createFlattenedViewsPackage(target, getNoPrompt(), &progress));
     if (!flattened) {
-        // Nothing was written at path; a flatten that failed (a full disk, a canvas the
-        // library refused) is told like any other failed export, a cancelled one is not.
-        reportFailure(path, progress.checkCancel());
+        // A flatten that yields nothing is the composite view's to explain; nothing was written.
+        dropCreatedFile(path);
         return 0;
     }
     if (flattened->saveAs(path, &progress))

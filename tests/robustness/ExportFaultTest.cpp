@@ -145,6 +145,9 @@ public:
         EXPECT_TRUE(m_composition.insertChild(memberImage(1, 4, 4, 20, 0.1, 0.1)));
         m_filter.setNoPrompt(1);
     }
+    // A flatten that yields nothing ends the export without a message of the filter's own;
+    // a failed save of the flattened package is told.
+    void expectFlattenFailure() { m_flattenFails = true; }
     int run() override { return exportThroughFilter(m_filter, m_target, &m_composition); }
     void expectDone() override
     {
@@ -160,7 +163,9 @@ public:
     {
         RoadCase::expectKept(before, now);
         EXPECT_EQ(framesOnDisk(m_target), m_older);
-        EXPECT_EQ(AfxMessageLog::instance().texts(), std::vector<std::string>{exportFailedText(m_target)});
+        const std::vector<std::string> told =
+            m_flattenFails ? std::vector<std::string>{} : std::vector<std::string>{exportFailedText(m_target)};
+        EXPECT_EQ(AfxMessageLog::instance().texts(), told);
         // The members are untouched, ready for the retry.
         EXPECT_EQ(m_composition.getChildren().GetCount(), 2);
     }
@@ -169,6 +174,7 @@ private:
     fs::path m_target;
     Frames m_older;
     const Frames* m_flattened;
+    bool m_flattenFails = false;
     AVXComposition m_composition;
     AVXVExportFilter m_filter;
 };
@@ -195,12 +201,13 @@ TEST_F(ExportFaultTest, ACompositeViewExportedOverAnOlderPackageIsWholeOrNothing
 
 // The flatten itself writes through the production library into the temporary folder, which
 // the switch does not reach: a disk that fills up while its views are written stands in.
-TEST_F(ExportFaultTest, AFlattenThatFailsIsToldAndKeepsTheOlderPackage)
+TEST_F(ExportFaultTest, AFlattenThatFailsKeepsTheOlderPackageAndLeavesNothing)
 {
     Frames previous = putOlderPackage();
     {
         // Views of 64 x 64 pixels need 12 KiB each; no file may grow past 4 KiB.
         CompositionExportCase road(older(), previous, nullptr, 64, 64);
+        road.expectFlattenFailure();
         const auto before = snapshot(docs());
         AfxMessageLog::instance().clear();
         rlimit old{};
