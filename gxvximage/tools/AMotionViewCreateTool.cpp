@@ -1,5 +1,6 @@
 #include "tools/AMotionViewCreateTool.h"
 
+#include "composition/AUROP_SelectSwap.h"
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
 #include "ui/AMotionViewOptionsDlg.h"
@@ -10,7 +11,6 @@
 #include "host/ADocView.h"
 #include "host/ADocument.h"
 #include "host/AProgressReporter.h"
-#include "host/AUndoRedoOp.h"
 #include "mfc/AfxMessageBox.h"
 
 #include <memory>
@@ -47,46 +47,6 @@ public:
 
 private:
     AObList m_list;
-};
-
-// Part of the tool's undo step: puts the selection of the document's active view back as it
-// was on one side of the change. The step's operations put objects in and take them out; this
-// makes the user see the same selection after undo as before the tool ran, and the new image
-// selected after redo. Added at both ends of the step, it clears the selection before objects
-// leave the document, and selects objects only once they are back in it.
-class AUROP_SwapSelection : public AUndoRedoOp {
-public:
-    // selectOnUndo: the objects are selected when the step is undone (else when it is redone).
-    AUROP_SwapSelection(ADocument* document, const AObList& objects, bool selectOnUndo)
-        : m_document(document), m_selectOnUndo(selectOnUndo)
-    {
-        m_objects.AddTail(objects);
-    }
-
-    int doAction() override
-    {
-        ADocView* view = ADocView::GetActiveView();
-        // The step may be replayed long after the tool's view has gone; only a view of this
-        // document has a selection that these objects can belong to.
-        if (view && view->GetDocument() == m_document) {
-            ASelection* selection = view->getSelection();
-            selection->resetSelection(0);
-            if ((isUndoEnabled() != 0) == m_selectOnUndo)
-                for (ARoot* item : m_objects) {
-                    auto* object = static_cast<AObject*>(item);
-                    if (object->getDocument() == m_document)
-                        selection->addSelection(object, 0, 0);
-                }
-            view->invalidate();
-        }
-        toggleUndoEnabledFlag();
-        return 1;
-    }
-
-private:
-    ADocument* m_document;
-    AObList m_objects;
-    bool m_selectOnUndo;
 };
 
 // Puts the objects of list that are in document back into the view's selection.
@@ -259,8 +219,10 @@ int AMotionViewCreateTool::onToolStart()
     // The two brackets below are one change to the user: one step, one undo.
     undo.beginStep(getToolName().c_str());
     const bool recorded = db->hasObjectFlag(kObjRecordUndo);
+    // Selection steps at both ends: the selection is cleared before objects leave the
+    // document, and objects are selected only once they are back in it.
     if (recorded)
-        undo.addOp(new AUROP_SwapSelection(document, before, true));
+        undo.addOp(new AUROP_SelectSwap(document, before, AObList()));
 
     selection->resetSelection(0);
     bool inserted = false;
@@ -289,7 +251,7 @@ int AMotionViewCreateTool::onToolStart()
     if (recorded) {
         AObList made;
         made.AddTail(placed);
-        undo.addOp(new AUROP_SwapSelection(document, made, false));
+        undo.addOp(new AUROP_SelectSwap(document, AObList(), made));
     }
     undo.endStep();
     selection->addSelection(placed, 0, 1);
