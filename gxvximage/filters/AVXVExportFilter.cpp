@@ -98,8 +98,10 @@ int AVXVExportFilter::exportComposition(const AFilePath& path, AVXComposition& c
     AFilePath target(path);
     std::unique_ptr<AVXImage> flattened(composition.createFlattenedViewsPackage(target, getNoPrompt(), &progress));
     if (!flattened) {
-        // A flatten that yields nothing is the composite view's to explain; nothing was written.
-        dropCreatedFile(path);
+        // Nothing was written at path. The composite view says nothing of its own when its
+        // flatten fails (a member it cannot place, a full disk), so the export tells it as it
+        // tells a failed save; a cancel is not told.
+        reportFailure(path, progress.checkCancel());
         return 0;
     }
     if (flattened->saveAs(path, &progress))

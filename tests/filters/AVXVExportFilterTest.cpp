@@ -135,12 +135,12 @@ TEST_F(ExportFilterTest, SelectionsThatAreNotOneImageExportNothing)
 
 TEST_F(ExportFilterTest, AFailedExportIsToldAndLeavesNoFileBehind)
 {
-    // A composite view that cannot be flattened: no message of the filter's own.
+    // A composite view that cannot be flattened is told like a failed save.
     placeComposition({solidImage(40, 30, kRed), solidImage(10, 10, kGreen, 20.0, 9.0, 0.0)});
     filter.setNoPrompt(1);
     const std::string path = temp.str("out/Astray.vxv");
     EXPECT_EQ(exportSelection(path), 0);
-    EXPECT_THAT(shownTexts(), IsEmpty());
+    EXPECT_THAT(shownTexts(), ElementsAre("Failed to export view package " + path + "."));
     EXPECT_FALSE(fs::exists(path));
 
     // A save that cannot be made: the target's folder is a file.
@@ -158,6 +158,7 @@ TEST_F(ExportFilterTest, AFailedExportIsToldAndLeavesNoFileBehind)
     std::unique_ptr<AFile> file(filter.openFile(gone));
     ASSERT_NE(file, nullptr);
     fs::remove_all(temp.path() / "gone");
+    AfxMessageLog::instance().clear();
     EXPECT_EQ(filter.exportFile(file.get(), &selection()), 0);
     EXPECT_THAT(shownTexts(), ElementsAre("Failed to export view package " + vanished + "."));
     EXPECT_FALSE(fs::exists(temp.path() / "gone"));

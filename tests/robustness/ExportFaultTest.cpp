@@ -145,9 +145,6 @@ public:
         EXPECT_TRUE(m_composition.insertChild(memberImage(1, 4, 4, 20, 0.1, 0.1)));
         m_filter.setNoPrompt(1);
     }
-    // A flatten that yields nothing ends the export without a message of the filter's own;
-    // a failed save of the flattened package is told.
-    void expectFlattenFailure() { m_flattenFails = true; }
     int run() override { return exportThroughFilter(m_filter, m_target, &m_composition); }
     void expectDone() override
     {
@@ -163,9 +160,8 @@ public:
     {
         RoadCase::expectKept(before, now);
         EXPECT_EQ(framesOnDisk(m_target), m_older);
-        const std::vector<std::string> told =
-            m_flattenFails ? std::vector<std::string>{} : std::vector<std::string>{exportFailedText(m_target)};
-        EXPECT_EQ(AfxMessageLog::instance().texts(), told);
+        // A flatten that fails and a failed save of the flattened package are told alike.
+        EXPECT_EQ(AfxMessageLog::instance().texts(), std::vector<std::string>{exportFailedText(m_target)});
         // The members are untouched, ready for the retry.
         EXPECT_EQ(m_composition.getChildren().GetCount(), 2);
     }
@@ -174,7 +170,6 @@ private:
     fs::path m_target;
     Frames m_older;
     const Frames* m_flattened;
-    bool m_flattenFails = false;
     AVXComposition m_composition;
     AVXVExportFilter m_filter;
 };
@@ -207,7 +202,6 @@ TEST_F(ExportFaultTest, AFlattenThatFailsKeepsTheOlderPackageAndLeavesNothing)
     {
         // Views of 64 x 64 pixels need 12 KiB each; no file may grow past 4 KiB.
         CompositionExportCase road(older(), previous, nullptr, 64, 64);
-        road.expectFlattenFailure();
         const auto before = snapshot(docs());
         AfxMessageLog::instance().clear();
         rlimit old{};
