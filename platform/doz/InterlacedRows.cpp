@@ -7,6 +7,33 @@
 
 namespace vx_doz {
 
+namespace {
+
+// The two loops that take most of an interlace. Built also for newer x86 instruction sets,
+// chosen when the program loads: the base x86-64 set has no 32-bit multiply or min/max across
+// vector lanes, so only the newer ones run them many samples at a time.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define VX_HOT_LOOP __attribute__((target_clones("avx2", "sse4.1", "default")))
+#else
+#define VX_HOT_LOOP
+#endif
+
+VX_HOT_LOOP void addWeighted(int32_t* __restrict sums, const uint8_t* __restrict source, int32_t weight,
+                             size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    sums[i] += weight * int32_t(source[i]);
+}
+
+VX_HOT_LOOP void toSamples(const int32_t* __restrict sums, uint8_t* __restrict out, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    int32_t v = (sums[i] + ResampleWeights::kOne / 2) >> ResampleWeights::kShift;
+    v = v < 0 ? 0 : v;
+    out[i] = uint8_t(v > 255 ? 255 : v);
+  }
+}
+
+} // namespace
+
 InterlacedRows::InterlacedRows(std::vector<VxImage*> views, int printWidth, int printHeight,
                                double dpi, double lpi, bool rotate, bool flip)
     : views_(std::move(views)), printWidth_(printWidth), printHeight_(printHeight),
@@ -77,19 +104,12 @@ VxStatus InterlacedRows::readAcrossLenses(int y, uint8_t* out) {
     for (int r = first; r < first + count; ++r)
       if (VxStatus status = cacheLensColumns(v, r))
         return status;
-    // One weighted sum over whole window rows at a time, a loop the compiler vectorises.
+    // One weighted sum over whole window rows at a time.
     std::fill(sums_.begin(), sums_.end(), 0);
-    for (int j = 0; j < count; ++j) {
-      const uint8_t* __restrict source =
-          window_[size_t(v)].data() + size_t((first + j) % windowRows_) * samples;
-      const int32_t w = weights[j];
-      int32_t* __restrict sums = sums_.data();
-      for (size_t i = 0; i < samples; ++i)
-        sums[i] += w * int32_t(source[i]);
-    }
-    uint8_t* pixels = lensPixels_.data() + size_t(v) * samples;
-    for (size_t i = 0; i < samples; ++i)
-      pixels[i] = ResampleWeights::toSample(sums_[i]);
+    for (int j = 0; j < count; ++j)
+      addWeighted(sums_.data(), window_[size_t(v)].data() + size_t((first + j) % windowRows_) * samples,
+                  weights[j], samples);
+    toSamples(sums_.data(), lensPixels_.data() + size_t(v) * samples, samples);
   }
   // Four bytes at a time (the fourth is overwritten by the next pixel; `lensPixels_` has a
   // spare byte at its end), the last pixel on its own so nothing is written past the row.
