@@ -3,10 +3,15 @@
 
 #include <tiffio.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +224,47 @@ TEST_F(GxHostTest, ComposeFlattensMembersAtTheirDepthsIntoAPackageWithDepth)
     EXPECT_EQ(badPlace.exitCode, 1);
     EXPECT_NE(badPlace.err.find("must follow a depth"), std::string::npos) << badPlace.err;
     EXPECT_FALSE(fs::exists(dir / "flat" / "Bad"));
+}
+
+// Ctrl-C while a print is being written: the interlace is cancelled, gxhost says so and exits
+// with 1, and no part of the print is left.
+TEST_F(GxHostTest, CtrlCCancelsAnInterlaceAndLeavesNoFile)
+{
+    ASSERT_EQ(gxhost("demo --frames 2 -o " + (dir / "demo").string()).exitCode, 0);
+    const fs::path out = dir / "print";
+    fs::create_directories(out);
+    const fs::path err = dir / "stderr.txt";
+    // 24000 x 16000 pixels, over a gigabyte: far more than can be written before the signal.
+    const std::string exe = (fs::current_path() / "gxhost").string();
+    const std::string vxv = (dir / "demo" / "DemoMotion" / "DemoMotion.vxv").string();
+    const std::string print = (out / "big.tif").string();
+    const char* argv[] = {exe.c_str(), "interlace", vxv.c_str(), "-o", print.c_str(), "--dpi", "1200",
+                          "--width", "20", nullptr};
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t host = 0;
+    const int spawned = posix_spawn(&host, exe.c_str(), &files, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&files);
+    ASSERT_EQ(spawned, 0);
+
+    // Rows reaching the file mean the progress, and its Ctrl-C handling, are under way.
+    bool writing = false;
+    for (int i = 0; i < 2000 && !writing; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (const auto& entry : fs::directory_iterator(out))
+            writing = writing || fs::file_size(entry.path()) > 1000000;
+    }
+    if (!writing)
+        kill(host, SIGKILL);
+    ASSERT_TRUE(writing) << "no print was being written";
+    kill(host, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(host, &status, 0), host);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(slurp(err).find("cancelled"), std::string::npos) << slurp(err);
+    EXPECT_TRUE(fs::is_empty(out)) << "a part of the print is left";
 }
 
 TEST_F(GxHostTest, BadInputsFailWithTheSystemsMessage)
