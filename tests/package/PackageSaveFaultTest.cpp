@@ -25,20 +25,7 @@ protected:
     }
 };
 
-const char* kindName(WinCall kind)
-{
-    switch (kind) {
-    case WinCall::GetTempFileName: return "GetTempFileName";
-    case WinCall::DeleteFile: return "DeleteFile";
-    case WinCall::CreateDirectory: return "CreateDirectory";
-    case WinCall::RemoveDirectory: return "RemoveDirectory";
-    case WinCall::FindFirstFile: return "FindFirstFile";
-    case WinCall::FindNextFile: return "FindNextFile";
-    case WinCall::MoveFile: return "MoveFile";
-    case WinCall::GetFileAttributes: return "GetFileAttributes";
-    default: return "other";
-    }
-}
+const char* kindName(WinCall kind) { return winCallName(kind); }
 
 TEST_F(SaveFaultTest, EachFailingCallLeavesTheOldPackageOrACompleteNewOne)
 {

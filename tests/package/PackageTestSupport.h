@@ -3,6 +3,8 @@
 // views with known pixels, and snapshots of folders to compare bytes before and after.
 #pragma once
 
+#include "support/FolderSnapshot.h"
+
 #include "package/AViewsPackageWrapper.h"
 
 #include "win/WinFaultInjector.h"
@@ -130,24 +132,7 @@ protected:
     }
 
     // Every file under folder, by relative path, with its bytes.
-    static std::map<std::string, std::string> snapshot(const fs::path& folder)
-    {
-        std::map<std::string, std::string> files;
-        if (!fs::exists(folder))
-            return files;
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            const std::string relative = fs::relative(entry.path(), folder).string();
-            if (entry.is_directory()) {
-                files[relative + "/"] = "";
-                continue;
-            }
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            files[relative] = bytes.str();
-        }
-        return files;
-    }
+    static std::map<std::string, std::string> snapshot(const fs::path& folder) { return folderSnapshot(folder); }
 
     // The names directly in folder.
     static std::set<std::string> listing(const fs::path& folder)

@@ -4,6 +4,7 @@
 // folders, and the sweep that makes each call of the file layer fail in turn.
 #pragma once
 
+#include "support/FolderSnapshot.h"
 #include "support/VxDocumentTestSupport.h"
 
 #include "image/AVXImage.h"
@@ -75,25 +76,7 @@ inline Frames framesOnDisk(const fs::path& vxv)
 }
 
 // Every file and folder below folder with its bytes.
-inline std::map<std::string, std::string> snapshot(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    std::error_code ec;
-    if (!fs::exists(folder, ec))
-        return files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string relative = fs::relative(entry.path(), folder).string();
-        if (entry.is_directory()) {
-            files[relative + "/"] = "";
-            continue;
-        }
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        files[relative] = bytes.str();
-    }
-    return files;
-}
+inline std::map<std::string, std::string> snapshot(const fs::path& folder) { return folderSnapshot(folder); }
 
 // Names below folder that only a road still under way may hold: staging folders ("_vx..."),
 // files being written beside their target (".partial", "~") and files put aside for a rollback.
@@ -112,28 +95,7 @@ inline std::vector<std::string> leftovers(const fs::path& folder)
     return found;
 }
 
-inline const char* kindName(WinCall kind)
-{
-    switch (kind) {
-    case WinCall::GetTempFileName: return "GetTempFileName";
-    case WinCall::DeleteFile: return "DeleteFile";
-    case WinCall::CreateDirectory: return "CreateDirectory";
-    case WinCall::RemoveDirectory: return "RemoveDirectory";
-    case WinCall::FindFirstFile: return "FindFirstFile";
-    case WinCall::FindNextFile: return "FindNextFile";
-    case WinCall::MoveFile: return "MoveFile";
-    case WinCall::GetFileAttributes: return "GetFileAttributes";
-    case WinCall::Unlink: return "Unlink";
-    case WinCall::CreateDocfile: return "CreateDocfile";
-    case WinCall::CreateStorage: return "CreateStorage";
-    case WinCall::CreateStream: return "CreateStream";
-    case WinCall::StreamWrite: return "StreamWrite";
-    case WinCall::Commit: return "Commit";
-    case WinCall::Write: return "Write";
-    case WinCall::Read: return "Read";
-    }
-    return "?";
-}
+inline const char* kindName(WinCall kind) { return winCallName(kind); }
 
 // One run of a road from a fresh start: run() takes it (1 done, 0 failed), expectDone() checks
 // what a completed run leaves, expectKept() what must hold in memory after a failed one.

@@ -1,0 +1,55 @@
+// What failure tests compare: every file below a folder with its bytes (folders as "name/"),
+// and the name of each call of the file layer that can be made to fail.
+#pragma once
+
+#include "win/WinFaultInjector.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+inline std::map<std::string, std::string> folderSnapshot(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    if (!fs::exists(folder, ec))
+        return files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string relative = fs::relative(entry.path(), folder).string();
+        if (entry.is_directory()) {
+            files[relative + "/"] = "";
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        files[relative] = bytes.str();
+    }
+    return files;
+}
+
+inline const char* winCallName(WinCall kind)
+{
+    switch (kind) {
+    case WinCall::GetTempFileName: return "GetTempFileName";
+    case WinCall::DeleteFile: return "DeleteFile";
+    case WinCall::CreateDirectory: return "CreateDirectory";
+    case WinCall::RemoveDirectory: return "RemoveDirectory";
+    case WinCall::FindFirstFile: return "FindFirstFile";
+    case WinCall::FindNextFile: return "FindNextFile";
+    case WinCall::MoveFile: return "MoveFile";
+    case WinCall::GetFileAttributes: return "GetFileAttributes";
+    case WinCall::Unlink: return "Unlink";
+    case WinCall::CreateDocfile: return "CreateDocfile";
+    case WinCall::CreateStorage: return "CreateStorage";
+    case WinCall::CreateStream: return "CreateStream";
+    case WinCall::StreamWrite: return "StreamWrite";
+    case WinCall::Commit: return "Commit";
+    case WinCall::Write: return "Write";
+    case WinCall::Read: return "Read";
+    }
+    return "?";
+}
