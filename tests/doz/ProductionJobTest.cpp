@@ -3,14 +3,12 @@
 // and fractional pitches, flipped or not; the TIFF reads back with its size and DPI; bad
 // settings and cancels leave no file and the package untouched.
 #include "DozTestSupport.h"
+#include "support/DiskFullScope.h"
 
 #include "doz/ProductionJob.h"
 
 #include <tiffio.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -296,9 +294,9 @@ TEST(ProductionJobDeathTest, ADiskFullMidWriteFailsAndKeepsTheOlderPrint) {
   params.SetFinalImageFullName(out.string());
 
   auto printOnAFullDisk = [&] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{1 << 20, 1 << 20};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    DiskFullScope full(1 << 20);
+    if (!full.active())
+      std::_Exit(2);
     ProductionJob job;
     job.SetViewsPackage(&package);
     job.SetProductionParams(params);

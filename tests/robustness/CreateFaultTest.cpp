@@ -3,6 +3,7 @@
 // interlacing a 3D image into a TIFF over an older print. A failure leaves no half package,
 // staging folder or temporary file, the document as it was and an older print whole.
 #include "RoadTestSupport.h"
+#include "support/DiskFullScope.h"
 
 #include "tools/AMotionViewCreateTool.h"
 
@@ -14,8 +15,6 @@
 #include "mfc/CScriptedResponder.h"
 #include "mfc/DialogScript.h"
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -144,15 +143,12 @@ TEST_F(InterlaceFaultTest, ADiskThatFillsUpWhileThePrintIsWrittenKeepsTheOlderPr
     InterlaceCase road(vxv(), tiff());
     const auto before = snapshot(docs());
     // No file may grow past 16 KiB; the print needs about 250 KiB.
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 16 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int result = road.run();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previousHandler);
+    int result = 0;
+    {
+        DiskFullScope full(16 * 1024);
+        ASSERT_TRUE(full.active());
+        result = road.run();
+    }
 
     EXPECT_EQ(result, 0);
     road.expectKept(before, snapshot(docs()));

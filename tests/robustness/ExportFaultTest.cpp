@@ -3,6 +3,7 @@
 // exported over an older package. A failed export is told, leaves the older package whole
 // (or no file at all where there was none) and the image on its own package; a retry exports.
 #include "RoadTestSupport.h"
+#include "support/DiskFullScope.h"
 
 #include "composition/AVXComposition.h"
 #include "filters/AVXVExportFilter.h"
@@ -11,8 +12,6 @@
 #include "host/AFile.h"
 #include "mfc/AfxMessageLog.h"
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -204,15 +203,12 @@ TEST_F(ExportFaultTest, AFlattenThatFailsKeepsTheOlderPackageAndLeavesNothing)
         CompositionExportCase road(older(), previous, nullptr, 64, 64);
         const auto before = snapshot(docs());
         AfxMessageLog::instance().clear();
-        rlimit old{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = 4096;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const int result = road.run();
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, previousHandler);
+        int result = 0;
+        {
+            DiskFullScope full(4096);
+            ASSERT_TRUE(full.active());
+            result = road.run();
+        }
 
         EXPECT_EQ(result, 0);
         road.expectKept(before, snapshot(docs()));

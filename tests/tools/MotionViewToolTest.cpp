@@ -2,6 +2,7 @@
 // image in their place, undone and redone as one step; every way of stopping it on the way
 // leaves the document, the selection and the history as they were.
 #include "MotionViewTestSupport.h"
+#include "support/DiskFullScope.h"
 
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
@@ -13,9 +14,7 @@
 
 #include <gmock/gmock.h>
 
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 
 using namespace motiontest;
 using ::testing::ElementsAre;
@@ -272,15 +271,12 @@ TEST_F(MotionViewTest, AFailingPackageWriteIsToldAndChangesNothing)
     const std::vector<ARoot*> before = children();
     AMotionViewCreateTool tool;
     // A disk that fills up: no file may grow past 4 KiB, and a view needs 12 KiB.
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int result = tool.onToolStart();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previousHandler);
+    int result = 0;
+    {
+        DiskFullScope full(4096);
+        ASSERT_TRUE(full.active());
+        result = tool.onToolStart();
+    }
 
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(tool.hasEnded());
