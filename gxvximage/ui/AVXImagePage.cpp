@@ -11,6 +11,7 @@
 #include "mfc/AfxMessageBox.h"
 
 #include <cmath>
+#include <string>
 
 AVXImagePage::AVXImagePage(AVXImageEditTool* tool) : APropertyPage(tool, IDD)
 {
@@ -260,16 +261,26 @@ void AVXImagePage::onInterlaceSettings()
         dlg.m_tiffPath = tiffPath.str() + ".tif";
     }
     dlg.m_aspectRatio = target->getWidth() > 0 ? double(target->getHeight()) / double(target->getWidth()) : 0.0;
-    if (dlg.DoModal() != IDOK)
-        return;
-
     AVXProductionParams chosen = params;
-    chosen.m_width = dlg.m_outputWidth;
-    chosen.m_dpi = dlg.m_printerResolution;
-    chosen.m_lpi = dlg.m_exactLpi;
-    chosen.m_rotate = 0;
-    chosen.m_horizontalFlip = dlg.m_orientation == AVXOutputSettingsDlg::kHorizontal ? 1 : 0;
-    chosen.m_confirmedByUser = 1;
+    for (;;) {
+        if (dlg.DoModal() != IDOK)
+            return;
+        chosen = params;
+        chosen.m_width = dlg.m_outputWidth;
+        chosen.m_dpi = dlg.m_printerResolution;
+        chosen.m_lpi = dlg.m_exactLpi;
+        chosen.m_rotate = 0;
+        chosen.m_horizontalFlip = dlg.m_orientation == AVXOutputSettingsDlg::kHorizontal ? 1 : 0;
+        chosen.m_confirmedByUser = 1;
+        // The image refuses settings it cannot print with, and a TIFF would then be made with
+        // the old ones as if all were well: the user corrects them or cancels.
+        std::string why;
+        if (chosen.isUsable(why))
+            break;
+        AString text;
+        text.Format(AString::loadString(vxres::kSettingsCannotBeUsed).c_str(), why.c_str());
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONSTOP);
+    }
 
     AVXImageEditTool* tool = getTool();
     tool->preChangeObject(0, nullptr);

@@ -1,0 +1,258 @@
+// The 3D image page: the frames it lists and hands back to the image, which controls the
+// preview, a lock and the package allow, and "Interlace Settings..." taking the dialog's values
+// into the image's print settings as one undoable change and writing the interlaced TIFF.
+#include "support/CompositionTestSupport.h"
+#include "support/FrameEditTestSupport.h"
+#include "support/TempFolder.h"
+#include "support/VxDocumentTestSupport.h"
+
+#include "image/AVXProductionParams.h"
+#include "tools/AVXImageEditTool.h"
+#include "ui/AVXImagePage.h"
+
+#include "host/AToolEngine.h"
+
+#include "mfc/CDialog.h"
+#include "mfc/CResponder.h"
+#include "mfc/CScriptedResponder.h"
+
+#include <gmock/gmock.h>
+
+#include <tiffio.h>
+
+using namespace editest;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Page = AVXImagePage;
+
+constexpr UINT kInterlaceDialog = AVXOutputSettingsDlg::IDD;
+constexpr int kWidth = 1159, kLpi = 1003, kPrinterDpi = 1080, kHorizontal = 1027, kSaveTiff = 1030,
+              kTiffPath = 1031;
+
+AVXProductionParams paramsOf(const AVXImage& image)
+{
+    AVXProductionParams params;
+    image.getProductionParams(params);
+    return params;
+}
+
+// Width and height of a TIFF file; zeros when it cannot be read.
+std::pair<int, int> tiffSize(const std::string& path)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return {0, 0};
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFClose(tif);
+    return {int(width), int(height)};
+}
+
+class ImagePageTest : public ::testing::Test {
+protected:
+    ImagePageTest() { engine.addTool(tool); }
+
+    // Puts image into the document, selects it and starts the tool with its page on it.
+    AVXImage* edit(AVXImage* image)
+    {
+        scene.add(image);
+        scene.select(image);
+        EXPECT_EQ(engine.startTool(tool), 1);
+        page().OnInitDialog();
+        return image;
+    }
+    // Shows another image of the document on the page, as a new selection does.
+    void show(AVXImage* image)
+    {
+        scene.select(image);
+        tool->onSelectionChange();
+    }
+    Page& page() { return *static_cast<Page*>(tool->getPage(0)); }
+    std::vector<std::string> frameList() { return page().control(Page::kFrameList)->entries; }
+    std::vector<bool> frameButtons()
+    {
+        return {page().isEnabled(Page::kAddVectorsButton), page().isEnabled(Page::kBlendButton),
+                page().isEnabled(Page::kSeparatorButton)};
+    }
+    AUndoList& undo() { return scene.undo(); }
+
+    // Declared first: the images' working copies are gone before it is removed.
+    PrivateTempFolder temp;
+    Scene scene;
+    CScriptedResponder user;
+    AfxResponderScope scope{user};
+    AToolEngine engine;
+    AVXImageEditTool* tool = new AVXImageEditTool();
+};
+
+}  // namespace
+
+TEST_F(ImagePageTest, ListsTheFramesAndHandsTheChoiceToTheImage)
+{
+    AVXImage* image = edit(patternImage(3, 6, 4));
+    EXPECT_THAT(frameList(), ElementsAre("1", "2", "3"));
+    EXPECT_EQ(page().control(Page::kFrameList)->selection, 0);
+    EXPECT_EQ(page().control(Page::kApplyToAllCheck)->check, BST_UNCHECKED);
+    const ControlState* slider = page().control(Page::kSpeedSlider);
+    EXPECT_EQ(slider->lower, 5);
+    EXPECT_EQ(slider->upper, 100);
+    EXPECT_EQ(slider->position, 50);
+    EXPECT_EQ(page().buttonIcon(Page::kStartPreviewButton), 10653u);
+    EXPECT_EQ(page().buttonIcon(Page::kStopPreviewButton), 10654u);
+    EXPECT_EQ(page().buttonIcon(Page::kInterlaceSettingsButton), 10657u);
+    EXPECT_EQ(page().getToolTipText(Page::kStartPreviewButton), "Start Preview");
+    EXPECT_EQ(page().getToolTipText(Page::kStopPreviewButton), "Stop Preview");
+    EXPECT_EQ(page().getToolTipText(Page::kInterlaceSettingsButton), "Interlace Settings...");
+    EXPECT_EQ(page().getToolTipText(Page::kApplyToAllCheck), "Apply to all frames");
+    EXPECT_EQ(page().getToolTipText(Page::kBlendButton), "");
+
+    // Choosing the second entry shows the second frame; the check box reaches the image with
+    // the next choice of frame.
+    ASSERT_TRUE(page().userSelectFrame(1));
+    EXPECT_EQ(image->getCurrentFrame(), 1);
+    EXPECT_EQ(image->getFinalHTOBmp(), image->getFrame(1)->getFinalHTOBmp());
+    ASSERT_TRUE(page().userCheckApplyToAll(true));
+    EXPECT_FALSE(image->isApplyToAll());
+    ASSERT_TRUE(page().userSelectFrame(2));
+    EXPECT_EQ(image->getCurrentFrame(), 2);
+    EXPECT_TRUE(image->isApplyToAll());
+    EXPECT_FALSE(page().userSelectFrame(3));
+    EXPECT_EQ(image->getCurrentFrame(), 2);
+
+    // The frames the tool adds show in the list at once.
+    user.addDialog(ABlendOptionsDlg::IDD, DialogScript().type(1029, "1").ok());
+    ASSERT_TRUE(page().userClick(Page::kBlendButton));
+    EXPECT_THAT(frameList(), ElementsAre("1", "2", "3", "4", "5"));
+    user.addDialog(AInsertFramesDlg::IDD, DialogScript().click(AInsertFramesDlg::kRemoveAll));
+    ASSERT_TRUE(page().userClick(Page::kSeparatorButton));
+    EXPECT_EQ(frameList().size(), 5u);  // blends are not separators
+
+    // The slider shows the tool's rate in tenths.
+    tool->setPreviewRate(2.5);
+    page().OnInitDialog();
+    EXPECT_EQ(page().control(Page::kSpeedSlider)->position, 25);
+    ASSERT_TRUE(page().userMoveSlider(5));
+    EXPECT_DOUBLE_EQ(tool->getPreviewRate(), 0.5);
+}
+
+TEST_F(ImagePageTest, FrameButtonsFollowThePreviewTheLockAndThePackage)
+{
+    AVXImage* image = edit(patternImage(3, 6, 4));
+    EXPECT_THAT(frameButtons(), ElementsAre(true, true, true));
+    EXPECT_FALSE(page().isEnabled(Page::kStopPreviewButton));
+
+    ASSERT_TRUE(page().userClick(Page::kStartPreviewButton));
+    EXPECT_TRUE(tool->isPreviewRunning());
+    EXPECT_FALSE(page().isEnabled(Page::kStartPreviewButton));
+    EXPECT_TRUE(page().isEnabled(Page::kStopPreviewButton));
+    EXPECT_THAT(frameButtons(), ElementsAre(false, false, false));
+    EXPECT_FALSE(page().userClick(Page::kBlendButton));
+    engine.tick(200);
+    EXPECT_EQ(page().control(Page::kFrameList)->selection, 1);
+    ASSERT_TRUE(page().userClick(Page::kStopPreviewButton));
+    EXPECT_FALSE(tool->isPreviewRunning());
+    EXPECT_THAT(frameButtons(), ElementsAre(true, true, true));
+
+    image->setObjectFlags(kObjLocked, 1);
+    page().updatePageFromTool();
+    EXPECT_THAT(frameButtons(), ElementsAre(false, false, false));
+
+    AVXImage* single = scene.add(patternImage(1, 6, 4));
+    show(single);
+    EXPECT_THAT(frameList(), ElementsAre("1"));
+    EXPECT_THAT(frameButtons(), ElementsAre(true, false, false));
+
+    AVXImage* deep = scene.add(comptest::imageWithDepth(6, 4, comptest::kRed));
+    ASSERT_EQ(deep->getPackageType(), AVXImage::kPackageWithDepth);
+    show(deep);
+    EXPECT_THAT(frameList(), ElementsAre("1", "2", "3"));
+    EXPECT_THAT(frameButtons(), ElementsAre(true, false, false));
+    EXPECT_THAT(user.dialogRounds(), IsEmpty());
+}
+
+TEST_F(ImagePageTest, InterlaceSettingsAreOneUndoableChangeAndWriteTheTiff)
+{
+    const std::string vxv = temp.str("Poster/Poster.vxv");
+    fs::create_directories(temp.path() / "Poster");
+    AVXImage* image = edit(vxdoc::savedImage(vxv, 3, 60, 20));
+    image->setProductionParams(AVXProductionParams(2.0, 200.0, 30.0));
+    const AVXProductionParams before = paramsOf(*image);
+    const std::string tiff = temp.str("Poster/Poster.tif");
+
+    // The dialog shows the image's settings; one inch at 300 DPI, 20 LPI, lenses horizontal.
+    user.addDialog(kInterlaceDialog, DialogScript().then([&](CDialog& d) {
+        auto& dlg = static_cast<AVXOutputSettingsDlg&>(d);
+        EXPECT_DOUBLE_EQ(dlg.m_outputWidth, 2.0);
+        EXPECT_DOUBLE_EQ(dlg.m_exactLpi, 30.0);
+        EXPECT_DOUBLE_EQ(dlg.m_printerResolution, 200.0);
+        EXPECT_DOUBLE_EQ(dlg.m_tiffResolution, 200.0);
+        EXPECT_EQ(dlg.m_orientation, AVXOutputSettingsDlg::kVertical);
+        EXPECT_EQ(dlg.m_tiffPath, tiff);
+        EXPECT_DOUBLE_EQ(dlg.m_aspectRatio, 20.0 / 60.0);
+    }).type(kWidth, "1").type(kLpi, "20").type(kPrinterDpi, "300").focus(kLpi).click(kHorizontal)
+      .check(kSaveTiff, true).ok());
+    ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
+    EXPECT_THAT(scene.messages(), IsEmpty());
+    const AVXProductionParams chosen = paramsOf(*image);
+    EXPECT_EQ(chosen, AVXProductionParams(1.0, 300.0, 20.0, 0, 1));
+    EXPECT_EQ(tiffSize(tiff), std::make_pair(300, 100));
+    EXPECT_EQ(undo().undoCount(), 1);
+    EXPECT_EQ(undo().getUndoLabel(), "Change");
+    ASSERT_EQ(undo().undo(), 1);
+    EXPECT_EQ(paramsOf(*image), before);
+    ASSERT_EQ(undo().redo(), 1);
+    EXPECT_EQ(paramsOf(*image), chosen);
+
+    // Cancel changes nothing and writes nothing; the TIFF check keeps its last state.
+    fs::remove(tiff);
+    user.addDialog(kInterlaceDialog, DialogScript().then([](CDialog& d) {
+        EXPECT_EQ(d.control(kSaveTiff)->check, BST_CHECKED);
+        EXPECT_EQ(static_cast<AVXOutputSettingsDlg&>(d).m_orientation, AVXOutputSettingsDlg::kHorizontal);
+    }).type(kWidth, "3").cancel());
+    ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
+    EXPECT_EQ(paramsOf(*image), chosen);
+    EXPECT_FALSE(fs::exists(tiff));
+    EXPECT_EQ(undo().undoCount(), 1);
+    EXPECT_THAT(user.refusedActions(), IsEmpty());
+}
+
+TEST_F(ImagePageTest, AFailedInterlaceIsToldAndUnusableSettingsAreNotTaken)
+{
+    AVXImage* image = edit(patternImage(2, 40, 20));
+    const AVXProductionParams before = paramsOf(*image);
+
+    // A pitch finer than the printer cannot be printed: the user is told why and asked again;
+    // nothing is taken and no TIFF is written.
+    const std::string tiff = temp.str("print.tif");
+    user.addDialog(kInterlaceDialog, DialogScript().then([](CDialog& d) {
+        EXPECT_EQ(static_cast<AVXOutputSettingsDlg&>(d).m_tiffPath, "output.tif");
+    }).type(kLpi, "500").type(kPrinterDpi, "300").check(kSaveTiff, true).type(kTiffPath, tiff).ok());
+    user.addDialog(kInterlaceDialog, DialogScript().then([](CDialog& d) {
+        EXPECT_EQ(d.control(kLpi)->text, "500");
+    }).cancel());
+    ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
+    ASSERT_EQ(AfxMessageLog::instance().messages().size(), 1u);
+    EXPECT_THAT(scene.messages()[0], StartsWith("These settings cannot be used: "));
+    EXPECT_EQ(AfxMessageLog::instance().messages()[0].type, UINT(MB_ICONSTOP));
+    EXPECT_EQ(paramsOf(*image), before);
+    EXPECT_FALSE(fs::exists(tiff));
+    EXPECT_EQ(undo().undoCount(), 0);
+
+    // A TIFF that cannot be written: told, and the new settings stay as one change.
+    AfxMessageLog::instance().clear();
+    user.addDialog(kInterlaceDialog, DialogScript().type(kLpi, "25")
+                                         .type(kTiffPath, temp.str("missing/print.tif")).ok());
+    ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
+    EXPECT_THAT(scene.messages(), ElementsAre("Failed to interlace views package"));
+    EXPECT_DOUBLE_EQ(paramsOf(*image).m_lpi, 25.0);
+    EXPECT_EQ(undo().getUndoLabel(), "Change");
+    ASSERT_EQ(undo().undo(), 1);
+    EXPECT_EQ(paramsOf(*image), before);
+    EXPECT_FALSE(fs::exists(temp.path() / "missing"));
+}
