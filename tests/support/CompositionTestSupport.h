@@ -4,6 +4,7 @@
 // view, a scripted user and a progress sink.
 #pragma once
 
+#include "support/DocumentTest.h"
 #include "support/TempFolder.h"
 
 #include "composition/AVXComposition.h"
@@ -83,37 +84,8 @@ inline Colour pixelAt(const ABitmap& frame, int x, int y)
     return rgb;
 }
 
-class CompositionTest : public ::testing::Test {
+class CompositionTest : public DocumentTest {
 protected:
-    CompositionTest()
-    {
-        AfxMessageLog::instance().clear();
-        ADocView::SetActiveView(&view);
-    }
-    ~CompositionTest() override { ADocView::SetActiveView(nullptr); }
-
-    ADatabase& db() { return *document.getDatabase(0); }
-    ASelection& selection() { return *view.getSelection(); }
-    std::vector<ARoot*> children() const
-    {
-        const AObList& list = document.getDatabase(0)->getChildren();
-        return {list.begin(), list.end()};
-    }
-    std::vector<AObject*> selected()
-    {
-        std::vector<AObject*> out;
-        for (int i = 0; i < selection().numberOfSelected(); ++i)
-            out.push_back(selection().getSelectedChild(i));
-        return out;
-    }
-    // Puts object into the document's page without an undo step.
-    template <class T> T* place(T* object, bool select = false)
-    {
-        EXPECT_TRUE(db().insertChild(object));
-        if (select)
-            selection().addSelection(object, 0, 0);
-        return object;
-    }
     // A composite view of images (taken over), in order, put into the page and selected.
     AVXComposition* placeComposition(std::initializer_list<AVXImage*> images)
     {
@@ -122,16 +94,6 @@ protected:
             EXPECT_TRUE(composition->insertChild(image));
         return place(composition, true);
     }
-    std::vector<std::string> shownTexts() const { return AfxMessageLog::instance().texts(); }
-
-    // Declared first, so that every working copy is gone before the folder is removed.
-    PrivateTempFolder temp;
-    ADocument document;
-    ADocView view{&document};
-    CScriptedResponder user;
-    AfxResponderScope scope{user};
-    ARecordingProgress progress;
-    AScopedProgressSink sink{&progress};
 };
 
 // A package with depth of `views` views: a one-image composite view flattened. Owned by the

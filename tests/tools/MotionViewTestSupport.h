@@ -3,6 +3,7 @@
 // sink, and a temporary folder of their own that the 3D images' working copies go to.
 #pragma once
 
+#include "support/DocumentTest.h"
 #include "support/TempFolder.h"
 
 #include "tools/AMotionViewCreateTool.h"
@@ -87,18 +88,8 @@ inline std::vector<uint8_t> pixelsOf(const ABitmap& bitmap)
     return out;
 }
 
-class MotionViewTest : public ::testing::Test {
+class MotionViewTest : public DocumentTest {
 protected:
-    MotionViewTest()
-    {
-        AfxMessageLog::instance().clear();
-        ADocView::SetActiveView(&view);
-    }
-    ~MotionViewTest() override { ADocView::SetActiveView(nullptr); }
-
-    ADatabase& db() { return *document.getDatabase(0); }
-    ASelection& selection() { return *view.getSelection(); }
-
     // A bitmap with the pattern of seed, put into the document (no undo step) and selected.
     template <class T = ABitmap>
     T* addBitmap(int width, int height, int seed, double dpi = 20.0, AFPoint at = {})
@@ -111,33 +102,11 @@ protected:
         return bitmap;
     }
 
-    std::vector<ARoot*> children() const
-    {
-        const AObList& list = document.getDatabase(0)->getChildren();
-        return {list.begin(), list.end()};
-    }
-    std::vector<AObject*> selected()
-    {
-        std::vector<AObject*> out;
-        for (int i = 0; i < selection().numberOfSelected(); ++i)
-            out.push_back(selection().getSelectedChild(i));
-        return out;
-    }
-
     // The settings dialog answered with OK and the given name.
     void acceptSettings(const std::string& name = "Waves")
     {
         user.addDialog(kSettingsDialog, DialogScript().type(1002, name).ok());
     }
-
-    // Declared first, so the documents' working copies are gone before it is removed.
-    PrivateTempFolder temp;
-    ADocument document;
-    ADocView view{&document};
-    CScriptedResponder user;
-    AfxResponderScope scope{user};
-    ARecordingProgress progress;
-    AScopedProgressSink sink{&progress};
 };
 
 }  // namespace motiontest
