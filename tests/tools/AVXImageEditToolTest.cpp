@@ -439,3 +439,29 @@ TEST_F(ImageEditToolTest, VectorsAboveTheImageAreBurntIntoItsFramesAndLeaveTheDo
     EXPECT_EQ(scene.database().getChildren().Find(shape), -1);
     EXPECT_THAT(scene.messages(), IsEmpty());
 }
+
+TEST_F(ImageEditToolTest, WithApplyToAllVectorsReachEveryFrameAndMask)
+{
+    // Masks of 100, 140 and 180; a white shape over pixels 4..11 x 2..7.
+    AVXImage* image = edit(patternImage(3, 16, 10, true));
+    image->setApplyToAll(1);
+    const Frames original = snapshot(*image);
+    auto* shape = scene.add(new ARectangleShape(image->getFrame(0)->getPixelToDocument().transform(AFRect(4, 2, 12, 8))));
+    ASolidBrush brush(ARGBColor{255, 255, 255});
+    shape->setBrush(&brush);
+
+    ASSERT_EQ(tool->addVectors(), 1);
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(f);
+        const ABitmap* frame = image->getFrame(f);
+        EXPECT_EQ(pixelAt(frame, 4, 2), (std::vector<uint8_t>{255, 255, 255}));
+        EXPECT_EQ(pixelAt(frame, 11, 7), (std::vector<uint8_t>{255, 255, 255}));
+        EXPECT_EQ(pixelAt(maskOf(frame), 4, 2), std::vector<uint8_t>{255});
+        EXPECT_EQ(pixelAt(maskOf(frame), 11, 7), std::vector<uint8_t>{255});
+        EXPECT_EQ(pixelAt(maskOf(frame), 12, 8), std::vector<uint8_t>{uint8_t(100 + 40 * f)});
+        EXPECT_EQ(pixelAt(maskOf(frame), 3, 2), std::vector<uint8_t>{uint8_t(100 + 40 * f)});
+    }
+    ASSERT_EQ(undo().undo(), 1);
+    ASSERT_EQ(undo().undo(), 1);
+    EXPECT_EQ(snapshot(*image), original);
+}

@@ -10,6 +10,8 @@
 #include "tools/AVXImageEditTool.h"
 #include "ui/AVXImagePage.h"
 
+#include "host/AProgressSink.h"
+#include "host/ARecordingProgress.h"
 #include "host/AToolEngine.h"
 
 #include "mfc/CDialog.h"
@@ -255,4 +257,16 @@ TEST_F(ImagePageTest, AFailedInterlaceIsToldAndUnusableSettingsAreNotTaken)
     ASSERT_EQ(undo().undo(), 1);
     EXPECT_EQ(paramsOf(*image), before);
     EXPECT_FALSE(fs::exists(temp.path() / "missing"));
+
+    // Stopped by the user: not a failure to tell, and no TIFF is left behind.
+    AfxMessageLog::instance().clear();
+    ARecordingProgress progress;
+    AScopedProgressSink sink(&progress);
+    progress.cancelAtCheck(1);
+    user.addDialog(kInterlaceDialog, DialogScript().type(kWidth, "1").type(kTiffPath, tiff).ok());
+    ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
+    EXPECT_THAT(scene.messages(), IsEmpty());
+    EXPECT_GE(progress.checkCount(), 1);  // the interlace did start
+    EXPECT_DOUBLE_EQ(paramsOf(*image).m_width, 1.0);
+    EXPECT_FALSE(fs::exists(tiff));
 }
