@@ -11,6 +11,8 @@
 
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -18,6 +20,29 @@ using vx_doz::ViewsPackage;
 using vx_doz::VxStatus;
 
 namespace {
+
+// A save or copy points the library's package at the files it wrote and then reads the
+// working copy again; print settings changed only in memory would be lost with the old
+// object, so they are carried over to the one read back.
+class KeptPrintSettings {
+public:
+    explicit KeptPrintSettings(const std::unique_ptr<ViewsPackage>& package) : m_package(package)
+    {
+        if (m_package && m_package->GetProductionParams())
+            m_settings = *m_package->GetProductionParams();
+    }
+    ~KeptPrintSettings()
+    {
+        if (m_settings && m_package && m_package->GetProductionParams())
+            *m_package->GetProductionParams() = *m_settings;
+    }
+    KeptPrintSettings(const KeptPrintSettings&) = delete;
+    KeptPrintSettings& operator=(const KeptPrintSettings&) = delete;
+
+private:
+    const std::unique_ptr<ViewsPackage>& m_package;
+    std::optional<vx_doz::ProductionParams> m_settings;
+};
 
 // Runs one library call so that an exception out of it counts as a failure (status 1) with
 // its reason in thrown; the library's own failures leave their reason in the package.
@@ -285,6 +310,7 @@ VxStatus AViewsPackageWrapper::copyFrom(AViewsPackageWrapper& other)
         return fail("cannot copy: the working copy has no usable name");
 
     const bool existed = AFolderOps::probe(workingCopyFolder()) != AFolderOps::Kind::Missing;
+    KeptPrintSettings keptByOther(other.m_package);
     std::string thrown;
     VxStatus status = callLibrary(thrown, [&] {
         return other.m_package->SavePackageAs(m_workingFolder, m_workingName);
@@ -392,6 +418,7 @@ VxStatus AViewsPackageWrapper::savePackageCopyAs(const std::string& path)
 
 VxStatus AViewsPackageWrapper::savePackageAs(const std::string& path)
 {
+    KeptPrintSettings kept(m_package);
     try {
         return saveTo(path);
     } catch (const std::exception& e) {

@@ -175,4 +175,36 @@ TEST_F(SaveTest, SaveIntoAMissingFolderFailsCleanly)
     EXPECT_TRUE(holdsPixels(wrapper, 2, 1));
 }
 
+// Print settings changed on the library's package and not yet written anywhere belong to the
+// package as much as its pixels: a save, a failed save and a copy all keep them.
+TEST_F(SaveTest, PrintSettingsChangedOnlyInMemorySurviveSavesAndCopies)
+{
+    fs::create_directories(docs() / "A");
+    AViewsPackageWrapper wrapper;
+    makePackage(wrapper, 2, 1);
+    auto widthOf = [](AViewsPackageWrapper& w) { return w.getProductionParams()->GetWidthInches(); };
+    wrapper.getProductionParams()->SetWidthInches(3.5f);
+    wrapper.getProductionParams()->SetLpi(62.5f);
+    const fs::path path = docs() / "A" / "P.vxv";
+    ASSERT_EQ(wrapper.savePackageAs(path.string()), 0) << wrapper.getLastErrorText();
+    EXPECT_EQ(widthOf(wrapper), 3.5f);
+    EXPECT_EQ(wrapper.getProductionParams()->GetLpi(), 62.5f);
+    {
+        AViewsPackageWrapper reader;
+        ASSERT_EQ(reader.loadPackage(path.string()), 0) << reader.getLastErrorText();
+        EXPECT_EQ(widthOf(reader), 3.5f);
+    }
+
+    wrapper.getProductionParams()->SetWidthInches(4.5f);
+    WinFaultInjector::instance().arm(WinCall::MoveFile, 1, ERROR_DISK_FULL);
+    EXPECT_NE(wrapper.savePackage(), 0);
+    WinFaultInjector::instance().reset();
+    EXPECT_EQ(widthOf(wrapper), 4.5f);
+
+    AViewsPackageWrapper copy;
+    ASSERT_EQ(copy.copyFrom(wrapper), 0) << copy.getLastErrorText();
+    EXPECT_EQ(widthOf(copy), 4.5f);
+    EXPECT_EQ(widthOf(wrapper), 4.5f);
+}
+
 } // namespace
