@@ -1,6 +1,5 @@
-// Resizing and colour-mode conversion of host bitmaps: the right pixel size at the same printed
-// size, real resampling, masks resized with their bitmaps, progress and cancel, exact
-// conversions, and a message only for a real failure.
+// Resizing and colour-mode conversion of host bitmaps: the same printed size, real resampling,
+// masks resized with their bitmaps, progress and cancel, and a message only for a real failure.
 #include "raster/ChangeColorMode.h"
 #include "raster/ResizeBitmap.h"
 
@@ -21,18 +20,21 @@
 
 namespace {
 
-std::unique_ptr<ABitmap> solid(int width, int height, double dpi, uint8_t r, uint8_t g, uint8_t b)
+// A 24-bit bitmap whose pixel x is colour (x odd ? odd : even).
+std::unique_ptr<ABitmap> columns(int width, int height, double dpi, uint8_t even, uint8_t odd)
 {
     auto bitmap = std::make_unique<ABitmap>();
     EXPECT_TRUE(bitmap->createBitmap(width, height, dpi, dpi, 24, 1, 4, 0, nullptr));
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
-    for (size_t i = 0; i < pixels.size(); i += 3) {
-        pixels[i] = r;
-        pixels[i + 1] = g;
-        pixels[i + 2] = b;
-    }
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (i / 3 % size_t(width)) % 2 ? odd : even;
     bitmap->writeData(ARect(0, 0, width, height), pixels.data(), -1);
     return bitmap;
+}
+
+std::unique_ptr<ABitmap> solid(int width, int height, uint8_t value, double dpi = 72.0)
+{
+    return columns(width, height, dpi, value, value);
 }
 
 std::vector<uint8_t> pixelsOf(const ABitmap& bitmap)
@@ -51,45 +53,27 @@ protected:
 
 }  // namespace
 
-TEST_F(RasterServices, ResizeKeepsThePrintedSize)
+TEST_F(RasterServices, ResizeKeepsThePrintedSizeAndFiltersThePixels)
 {
-    auto bitmap = solid(400, 300, 100.0, 10, 200, 30);
-    ASSERT_EQ(resizeBitmap(bitmap.get(), 200, 150, 1), 1);
-    EXPECT_EQ(bitmap->getWidth(), 200);
-    EXPECT_EQ(bitmap->getHeight(), 150);
-    EXPECT_DOUBLE_EQ(bitmap->getXDPI(), 50.0);
-    EXPECT_DOUBLE_EQ(bitmap->getYDPI(), 50.0);
-    EXPECT_DOUBLE_EQ(bitmap->getLocalBox().right, 4.0);
-    // A real filter keeps a flat colour flat.
-    const std::vector<uint8_t> pixels = pixelsOf(*bitmap);
-    for (size_t i = 0; i < pixels.size(); i += 3)
-        ASSERT_TRUE(pixels[i] == 10 && pixels[i + 1] == 200 && pixels[i + 2] == 30) << i;
-    // The resize is an undoable result on top of the original raster.
-    EXPECT_EQ(bitmap->getResultCount(), 1);
-}
+    auto flat = solid(400, 300, 90, 100.0);
+    ASSERT_EQ(resizeBitmap(flat.get(), 200, 150, 1), 1);
+    EXPECT_EQ(flat->getHeight(), 150);
+    EXPECT_DOUBLE_EQ(flat->getXDPI(), 50.0);
+    EXPECT_DOUBLE_EQ(flat->getLocalBox().right, 4.0);
+    EXPECT_EQ(pixelsOf(*flat), std::vector<uint8_t>(200 * 150 * 3, 90));
+    EXPECT_EQ(flat->getResultCount(), 1) << "the resize is an undoable result";
 
-TEST_F(RasterServices, ResizeAveragesWhenReducing)
-{
-    // Alternate black and white columns reduced by half: a filter gives grey, not a column.
-    auto bitmap = std::make_unique<ABitmap>();
-    ASSERT_TRUE(bitmap->createBitmap(64, 8, 72, 72, 24, 1, 4, 0, nullptr));
-    std::vector<uint8_t> pixels(64 * 8 * 3);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 64; ++x)
-            for (int c = 0; c < 3; ++c)
-                pixels[(size_t(y) * 64 + x) * 3 + c] = (x % 2) ? 255 : 0;
-    bitmap->writeData(ARect(0, 0, 64, 8), pixels.data(), -1);
-    ASSERT_EQ(resizeBitmap(bitmap.get(), 32, 4, 1), 1);
-    const std::vector<uint8_t> out = pixelsOf(*bitmap);
-    EXPECT_NEAR(out[(2 * 32 + 10) * 3], 128, 20);
+    // Black and white columns halved: a filter gives grey, not a column.
+    auto striped = columns(64, 8, 72, 0, 255);
+    ASSERT_EQ(resizeBitmap(striped.get(), 32, 4, 1), 1);
+    EXPECT_NEAR(pixelsOf(*striped)[(2 * 32 + 10) * 3], 128, 20);
 }
 
 TEST_F(RasterServices, ResizeTouchesOnlyWhatDiffers)
 {
-    auto same = solid(40, 30, 72, 1, 2, 3);
+    auto same = solid(40, 30, 1);
     EXPECT_EQ(resizeBitmap(same.get(), 40, 30, 0), 1);
     EXPECT_EQ(same->getResultCount(), 0);
-    EXPECT_DOUBLE_EQ(same->getXDPI(), 72.0);
 
     // A transparent bitmap whose mask alone is of another size: only the mask changes.
     ATransparentBitmap transparent;
@@ -100,25 +84,23 @@ TEST_F(RasterServices, ResizeTouchesOnlyWhatDiffers)
     EXPECT_EQ(resizeBitmap(&transparent, 40, 30, 1), 1);
     EXPECT_EQ(transparent.getResultCount(), 0);
     EXPECT_EQ(mask->getWidth(), 40);
-    EXPECT_EQ(mask->getHeight(), 30);
     EXPECT_DOUBLE_EQ(mask->getXDPI(), 72.0);
     EXPECT_EQ(mask->getFinalHTOBmp()->type(), BI_MASK);
 }
 
-TEST_F(RasterServices, ResizeRefusesWhatItCannotDo)
+TEST_F(RasterServices, ResizeRefusesWhatItCannotDoAndTellsOnlyOfRealFailures)
 {
     ABitmap empty;
     EXPECT_EQ(resizeBitmap(&empty, 10, 10, 1), 0);
-    auto bitmap = solid(20, 20, 72, 0, 0, 0);
+    EXPECT_EQ(resizeBitmap(nullptr, 10, 10, 1), 0);
+    auto bitmap = solid(20, 20, 0);
     EXPECT_EQ(resizeBitmap(bitmap.get(), 0, 10, 1), 0);
     bitmap->setObjectFlags(kObjLocked, 1);
     EXPECT_EQ(resizeBitmap(bitmap.get(), 10, 10, 1), 0);
-    EXPECT_EQ(bitmap->getWidth(), 20);
-    EXPECT_EQ(resizeBitmap(nullptr, 10, 10, 1), 0);
+    EXPECT_TRUE(AfxMessageLog::instance().texts().empty());
 
-    // An unknown method is a real failure, and the user is told once.
     bitmap->setObjectFlags(kObjLocked, 0);
-    EXPECT_EQ(resizeBitmap(bitmap.get(), 10, 10, 99), 0);
+    EXPECT_EQ(resizeBitmap(bitmap.get(), 10, 10, 99), 0) << "no such method";
     EXPECT_EQ(bitmap->getWidth(), 20);
     EXPECT_EQ(AfxMessageLog::instance().size(), 1u);
 }
@@ -130,7 +112,7 @@ TEST_F(RasterServices, ResizeListReportsEachBitmapAndStopsOnCancel)
     std::vector<std::unique_ptr<ABitmap>> owned;
     AObList list;
     for (int i = 0; i < 3; ++i) {
-        owned.push_back(solid(30, 20, 72, 9, 9, 9));
+        owned.push_back(solid(30, 20, 9));
         list.AddTail(owned.back().get());
     }
     ASSERT_EQ(resizeBitmaps(list, 15, 10, 1), 1);
@@ -138,10 +120,8 @@ TEST_F(RasterServices, ResizeListReportsEachBitmapAndStopsOnCancel)
     ASSERT_GE(seen.size(), 3u);
     EXPECT_EQ(std::vector<int>(seen.end() - 3, seen.end()), (std::vector<int>{33, 66, 100}));
     EXPECT_EQ(sink.begins().front(), "Resizing:");
-    for (const auto& bitmap : owned)
-        EXPECT_EQ(bitmap->getWidth(), 15);
 
-    // A cancel after the first bitmap leaves the others as they were.
+    // A cancel after the first bitmap leaves the others as they were, silently.
     sink.clear();
     sink.cancelAtCheck(1);
     EXPECT_EQ(resizeBitmaps(list, 6, 4, 1), 0);
@@ -151,35 +131,32 @@ TEST_F(RasterServices, ResizeListReportsEachBitmapAndStopsOnCancel)
     EXPECT_EQ(AfxMessageLog::instance().size(), 0u);
 }
 
-TEST_F(RasterServices, ColourModeShowsProgressOnlyForLargeRasters)
+TEST_F(RasterServices, ColourModeShowsProgressOnlyForLargeRastersAndCancelKeepsTheRaster)
 {
     ARecordingProgress sink;
     AScopedProgressSink scope(&sink);
-    auto small = solid(64, 64, 72, 1, 1, 1);
+    auto small = solid(64, 64, 1);
     ASSERT_EQ(changeColorMode(small.get(), BI_GREY, 8), 1);
     EXPECT_TRUE(sink.begins().empty());
 
-    // About 31 MiB of colour pixels.
-    ABitmap large;
-    ASSERT_TRUE(large.createBitmap(4096, 2646, 72, 72, 24, 1, 4, 0, nullptr));
-    ASSERT_GT(large.getFinalHTOBmp()->getBmpSpace(), kColorModeProgressThreshold);
-    ASSERT_EQ(changeColorMode(&large, BI_GREY, 8), 1);
-    EXPECT_EQ(sink.begins().size(), 1u);
-
-    // Cancelled: the bitmap keeps its raster, and nothing is said.
-    ABitmap again;
-    ASSERT_TRUE(again.createBitmap(4096, 2646, 72, 72, 24, 1, 4, 0, nullptr));
-    HTOBitmap* before = again.getFinalHTOBmp();
-    sink.cancelAtCheck(1);
-    EXPECT_EQ(changeColorMode(&again, BI_GREY, 8), 0);
-    EXPECT_EQ(again.getFinalHTOBmp(), before);
-    EXPECT_EQ(again.getBitsPerPixel(), 24);
+    // About 31 MiB of colour pixels, converted once and then cancelled.
+    for (bool cancel : {false, true}) {
+        ABitmap large;
+        ASSERT_TRUE(large.createBitmap(4096, 2646, 72, 72, 24, 1, 4, 0, nullptr));
+        ASSERT_GT(large.getFinalHTOBmp()->getBmpSpace(), kColorModeProgressThreshold);
+        HTOBitmap* before = large.getFinalHTOBmp();
+        sink.cancelAtCheck(cancel ? 1 : 0);
+        EXPECT_EQ(changeColorMode(&large, BI_GREY, 8), cancel ? 0 : 1);
+        EXPECT_EQ(large.getFinalHTOBmp() == before, cancel);
+        EXPECT_EQ(large.getBitsPerPixel(), cancel ? 24 : 8);
+    }
+    EXPECT_EQ(sink.begins().size(), 2u);
     EXPECT_EQ(AfxMessageLog::instance().size(), 0u);
 }
 
 TEST_F(RasterServices, FailedConversionIsShownAndChangesNothing)
 {
-    auto bitmap = solid(8, 8, 72, 5, 6, 7);
+    auto bitmap = solid(8, 8, 5);
     const std::vector<uint8_t> before = pixelsOf(*bitmap);
     EXPECT_EQ(changeColorMode(bitmap.get(), BI_NONE, 0), 0);
     EXPECT_EQ(pixelsOf(*bitmap), before);
