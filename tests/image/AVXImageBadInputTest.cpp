@@ -13,42 +13,20 @@ using namespace imagetest;
 
 namespace {
 
-struct Snapshot {
-    int frames;
-    AFilePath path;
-    std::vector<std::vector<uint8_t>> pixels;
-};
-
-Snapshot snapshotOf(const AVXImage& image)
+std::vector<std::vector<uint8_t>> framesOf(const AVXImage& image)
 {
-    Snapshot s{image.getNumberOfFrames(), image.getFilePath(), {}};
+    std::vector<std::vector<uint8_t>> all;
     for (int i = 0; i < image.getNumberOfFrames(); ++i)
-        s.pixels.push_back(pixelsOf(*image.getFrame(i)));
-    return s;
+        all.push_back(pixelsOf(*image.getFrame(i)));
+    return all;
 }
 
-void expectUnchanged(const AVXImage& image, const Snapshot& before)
+void savePackage(const std::string& vxv, int count, int width, int height)
 {
-    EXPECT_TRUE(image.isLoaded());
-    EXPECT_EQ(image.getFilePath(), before.path);
-    ASSERT_EQ(image.getNumberOfFrames(), before.frames);
-    for (int i = 0; i < before.frames; ++i)
-        EXPECT_EQ(pixelsOf(*image.getFrame(i)), before.pixels[size_t(i)]) << "frame " << i;
-}
-
-// A loaded image of a saved package dir/name.vxv.
-std::unique_ptr<TestImage> loadedImage(const TempFolder& dir, const std::string& name, int count,
-                                       int width, int height)
-{
-    {
-        TestImage maker;
-        AObList bitmaps = patternBitmaps(count, width, height);
-        EXPECT_EQ(maker.create(bitmaps, nullptr), 1);
-        EXPECT_EQ(maker.saveAs(AFilePath(dir.str(name + ".vxv")), nullptr), 1);
-    }
-    auto image = std::make_unique<TestImage>();
-    EXPECT_EQ(image->load(AFilePath(dir.str(name + ".vxv")), nullptr, 0, 100), 1);
-    return image;
+    TestImage maker;
+    AObList bitmaps = patternBitmaps(count, width, height);
+    ASSERT_EQ(maker.create(bitmaps, nullptr), 1);
+    ASSERT_EQ(maker.saveAs(AFilePath(vxv), nullptr), 1);
 }
 
 std::string viewFile(const std::string& vxv, int index)
@@ -60,48 +38,30 @@ std::string viewFile(const std::string& vxv, int index)
 
 }  // namespace
 
-TEST(AVXImageBadInput, CreateRefusesListsItCannotUseAndKeepsNothing)
+TEST(AVXImageBadInput, CreateRefusesListsItCannotUseAndHandsTheBitmapsBack)
 {
     TestImage image;
-    AObList empty;
-    EXPECT_EQ(image.create(empty, nullptr), 0);
-
-    AObList mixed = patternBitmaps(2, 8, 8);
+    AObList empty, mixed = patternBitmaps(2, 8, 8), blank, maskThenPlain;
     mixed.AddTail(makeBitmap(8, 9, 2));
-    EXPECT_EQ(image.create(mixed, nullptr), 0);
-
-    AObList blank;
     blank.AddTail(new ABitmap());
-    EXPECT_EQ(image.create(blank, nullptr), 0);
-
-    AObList maskThenPlain;
     maskThenPlain.AddTail(makeTransparent(8, 8, 0, 1));
     maskThenPlain.AddTail(makeBitmap(8, 8, 1));
-    EXPECT_EQ(image.create(maskThenPlain, nullptr), 0);
+    for (AObList* list : {&empty, &mixed, &blank, &maskThenPlain}) {
+        EXPECT_EQ(image.create(*list, nullptr), 0) << list->GetCount();
+        deleteAll(*list);
+    }
 
-    EXPECT_FALSE(image.isLoaded());
-    EXPECT_EQ(image.getNumberOfFrames(), 0);
-    // The caller still owns every bitmap, unchanged.
-    std::unique_ptr<ABitmap> fresh(makeBitmap(8, 8, 1));
-    EXPECT_EQ(pixelsOf(*static_cast<ABitmap*>(mixed.GetAt(1))), pixelsOf(*fresh));
-    deleteAll(mixed);
-    deleteAll(blank);
-    deleteAll(maskThenPlain);
-}
-
-TEST(AVXImageBadInput, CancelledCreateHandsTheBitmapsBack)
-{
+    // Cancelled part way: the bitmaps come back in place and unchanged.
     ARecordingProgress sink;
     AScopedProgressSink scope(&sink);
     sink.cancelAtCheck(2);
     AProgressReporter reporter(1, 1, "Creating:");
-    TestImage image;
     AObList bitmaps = patternBitmaps(3, 16, 12);
     const AQuickMatrix placed = AQuickMatrix::translation(3, 4);
     for (ARoot* entry : bitmaps)
         static_cast<ABitmap*>(entry)->setMatrix(placed);
-
     EXPECT_EQ(image.create(bitmaps, &reporter), 0);
+
     EXPECT_FALSE(image.isLoaded());
     EXPECT_EQ(image.getNumberOfFrames(), 0);
     for (int i = 0; i < 3; ++i) {
@@ -113,33 +73,20 @@ TEST(AVXImageBadInput, CancelledCreateHandsTheBitmapsBack)
     deleteAll(bitmaps);
 }
 
-TEST(AVXImageBadInput, PackageWithAViewOfAnotherSizeDoesNotReplaceTheImage)
+TEST(AVXImageBadInput, FailedOrCancelledLoadKeepsTheImageAndThePackageOnDisk)
 {
     TempFolder dir;
-    auto image = loadedImage(dir, "Good", 2, 12, 10);
-    const Snapshot before = snapshotOf(*image);
-    loadedImage(dir, "Small", 2, 6, 5);
-    fs::create_directories(dir.path() / "mixed");
-    {
-        TestImage maker;
-        AObList bitmaps = patternBitmaps(2, 12, 10);
-        ASSERT_EQ(maker.create(bitmaps, nullptr), 1);
-        ASSERT_EQ(maker.saveAs(AFilePath(dir.str("mixed/Mixed.vxv")), nullptr), 1);
-    }
-    fs::copy_file(viewFile(dir.str("Small.vxv"), 1), viewFile(dir.str("mixed/Mixed.vxv"), 1),
+    savePackage(dir.str("Good.vxv"), 2, 12, 10);
+    TestImage image;
+    ASSERT_EQ(image.load(AFilePath(dir.str("Good.vxv")), nullptr, 0, 100), 1);
+    const auto before = framesOf(image);
+
+    // A view of another size than the package's.
+    savePackage(dir.str("Small.vxv"), 2, 6, 5);
+    fs::create_directories(dir.path() / "Mixed");
+    savePackage(dir.str("Mixed/Mixed.vxv"), 2, 12, 10);
+    fs::copy_file(viewFile(dir.str("Small.vxv"), 1), viewFile(dir.str("Mixed/Mixed.vxv"), 1),
                   fs::copy_options::overwrite_existing);
-    const auto onDisk = folderSnapshot(dir.path() / "mixed");
-
-    EXPECT_EQ(image->load(AFilePath(dir.str("mixed/Mixed.vxv")), nullptr, 0, 100), 0);
-    expectUnchanged(*image, before);
-    EXPECT_EQ(folderSnapshot(dir.path() / "mixed"), onDisk);
-}
-
-TEST(AVXImageBadInput, ViewThatFailsToReadMidwayDoesNotReplaceTheImage)
-{
-    TempFolder dir;
-    auto image = loadedImage(dir, "Good", 2, 12, 10);
-    const Snapshot before = snapshotOf(*image);
     {
         // The middle view was never written: the package opens, the view cannot be read.
         vx_doz::ViewsPackage package;
@@ -150,89 +97,82 @@ TEST(AVXImageBadInput, ViewThatFailsToReadMidwayDoesNotReplaceTheImage)
             int index = 0;
             vx_doz::VxImage* view = package.CreateImage(&index);
             ASSERT_NE(view, nullptr);
-            if (v == 1)
-                continue;
-            for (int y = 0; y < 10; ++y)
+            for (int y = 0; v != 1 && y < 10; ++y)
                 ASSERT_EQ(view->WriteScanline(row.data(), y), 0);
-            ASSERT_EQ(view->Close(), 0);
+            if (v != 1)
+                ASSERT_EQ(view->Close(), 0);
         }
     }
-    const auto onDisk = folderSnapshot(dir.path() / "Holed");
-    EXPECT_EQ(image->load(AFilePath(dir.str("Holed/Holed.vxv")), nullptr, 0, 100), 0);
-    expectUnchanged(*image, before);
-    EXPECT_EQ(folderSnapshot(dir.path() / "Holed"), onDisk);
+    for (const char* bad : {"Mixed/Mixed.vxv", "Holed/Holed.vxv"}) {
+        SCOPED_TRACE(bad);
+        const fs::path folder = fs::path(dir.str(bad)).parent_path();
+        const auto onDisk = folderSnapshot(folder);
+        EXPECT_EQ(image.load(AFilePath(dir.str(bad)), nullptr, 0, 100), 0);
+        EXPECT_TRUE(image.isLoaded());
+        EXPECT_EQ(image.getFilePath(), AFilePath(dir.str("Good.vxv")));
+        EXPECT_EQ(framesOf(image), before);
+        EXPECT_EQ(folderSnapshot(folder), onDisk);
 
-    TestImage fresh;
-    EXPECT_EQ(fresh.load(AFilePath(dir.str("Holed/Holed.vxv")), nullptr, 0, 100), 0);
-    EXPECT_FALSE(fresh.isLoaded());
-    EXPECT_EQ(fresh.getNumberOfFrames(), 0);
-}
+        TestImage fresh;
+        EXPECT_EQ(fresh.load(AFilePath(dir.str(bad)), nullptr, 0, 100), 0);
+        EXPECT_FALSE(fresh.isLoaded());
+    }
 
-TEST(AVXImageBadInput, CancelledLoadKeepsWhatTheImageHad)
-{
-    TempFolder dir;
-    auto image = loadedImage(dir, "Held", 2, 12, 10);
-    const Snapshot before = snapshotOf(*image);
-    loadedImage(dir, "Next", 3, 30, 50);
-
+    savePackage(dir.str("Next.vxv"), 3, 30, 50);
     ARecordingProgress sink;
     AScopedProgressSink scope(&sink);
     sink.cancelAtCheck(3);
     AProgressReporter reporter(1, 1, "Loading");
-    EXPECT_EQ(image->load(AFilePath(dir.str("Next.vxv")), &reporter, 0, 100), 0);
+    EXPECT_EQ(image.load(AFilePath(dir.str("Next.vxv")), &reporter, 0, 100), 0);
     EXPECT_TRUE(reporter.checkCancel());
-    expectUnchanged(*image, before);
+    EXPECT_EQ(image.getFilePath(), AFilePath(dir.str("Good.vxv")));
+    EXPECT_EQ(framesOf(image), before);
 }
 
-TEST(AVXImageBadInput, CancelledOrImpossibleSavesLeaveThePackageOnDisk)
+TEST(AVXImageBadInput, SavesThatCannotFinishLeaveThePackageOnDisk)
 {
     TempFolder dir;
-    auto image = loadedImage(dir, "Kept", 3, 12, 10);
+    savePackage(dir.str("Kept.vxv"), 3, 12, 10);
+    TestImage image;
+    ASSERT_EQ(image.load(AFilePath(dir.str("Kept.vxv")), nullptr, 0, 100), 1);
     const auto onDisk = folderSnapshot(dir.path());
-    for (int i = 0; i < 3; ++i) {
-        auto* frame = const_cast<ABitmap*>(image->getFrame(i));
-        std::vector<uint8_t> white(12 * 10 * 3, 255);
-        frame->writeData(ARect(0, 0, 12, 10), white.data(), -1);
-    }
-    image->setModified();
+    const std::vector<uint8_t> white(12 * 10 * 3, 255);
+    for (int i = 0; i < 3; ++i)
+        const_cast<ABitmap*>(image.getFrame(i))->writeData(ARect(0, 0, 12, 10), white.data(), -1);
+    image.setModified();
     {
         ARecordingProgress sink;
         AScopedProgressSink scope(&sink);
         sink.cancelAtCheck(2);
         AProgressReporter reporter(1, 1, "Exporting: ");
-        EXPECT_EQ(image->save(&reporter), 0);
+        EXPECT_EQ(image.save(&reporter), 0);
     }
     EXPECT_EQ(folderSnapshot(dir.path()), onDisk);
 
     // A frame that no longer fits the others stops the save before any view is written.
-    auto* odd = const_cast<ABitmap*>(image->getFrame(1));
+    auto* odd = const_cast<ABitmap*>(image.getFrame(1));
     std::unique_ptr<ABitmap> keep(odd->deepDuplicate());
     ASSERT_TRUE(odd->createBitmap(7, 7, 72, 72, 24, 1, 4, 0, nullptr));
-    EXPECT_EQ(image->save(nullptr), 0);
+    EXPECT_EQ(image.save(nullptr), 0);
     EXPECT_EQ(folderSnapshot(dir.path()), onDisk);
 
     // Once it fits again, the save goes through.
     odd->deepCopy(*keep);
-    ASSERT_EQ(image->save(nullptr), 1);
+    ASSERT_EQ(image.save(nullptr), 1);
     TestImage reread;
     ASSERT_EQ(reread.load(AFilePath(dir.str("Kept.vxv")), nullptr, 0, 100), 1);
-    EXPECT_EQ(pixelsOf(*reread.getFrame(2)), std::vector<uint8_t>(12 * 10 * 3, 255));
-}
+    EXPECT_EQ(pixelsOf(*reread.getFrame(2)), white);
 
-TEST(AVXImageBadInput, PackagesWithoutAPlaceAreNotSaved)
-{
-    TempFolder dir;
-    TestImage image;
+    // Never saved under a name, or not loaded: there is no package of its own to write.
+    TempFolder empty;
+    TestImage created;
     AObList bitmaps = patternBitmaps(2, 8, 8);
-    ASSERT_EQ(image.create(bitmaps, nullptr), 1);
-    // Never saved under a name: there is no package of its own to write.
-    EXPECT_EQ(image.save(nullptr), 0);
-    EXPECT_EQ(image.saveAs(AFilePath(dir.str("missing/P.vxv")), nullptr), 0);
-    EXPECT_FALSE(fs::exists(dir.path() / "missing"));
-    EXPECT_TRUE(image.getFilePath().IsEmpty());
-
+    ASSERT_EQ(created.create(bitmaps, nullptr), 1);
+    EXPECT_EQ(created.save(nullptr), 0);
+    EXPECT_EQ(created.saveAs(AFilePath(empty.str("missing/P.vxv")), nullptr), 0);
+    EXPECT_TRUE(created.getFilePath().IsEmpty());
     TestImage unloaded;
     EXPECT_EQ(unloaded.save(nullptr), 0);
-    EXPECT_EQ(unloaded.saveCopyAs(AFilePath(dir.str("P.vxv")), nullptr), 0);
-    EXPECT_TRUE(fs::is_empty(dir.path()));
+    EXPECT_EQ(unloaded.saveCopyAs(AFilePath(empty.str("P.vxv")), nullptr), 0);
+    EXPECT_TRUE(fs::is_empty(empty.path()));
 }

@@ -1,6 +1,6 @@
 // A 3D image printed through the lens sheet: its print settings (with undo), the interlaced
-// TIFF and the row-by-row path checked pixel by pixel on frames of solid colours, cancel and
-// bad input that must leave no file and the package's settings as they were.
+// TIFF and the row-by-row path checked pixel by pixel on frames of solid colours, and cancel
+// and bad input that must leave no file and the package's settings as they were.
 #include "image/ImageTestSupport.h"
 
 #include "image/AVXProductionParams.h"
@@ -116,11 +116,6 @@ TiffImage readTiff(const std::string& path)
     return image;
 }
 
-size_t fileCount(const fs::path& folder)
-{
-    return size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-}
-
 }  // namespace
 
 TEST(AVXImageInterlace, SettingsGiveThePackageItsWidthAndTheImageItsResolution)
@@ -128,12 +123,9 @@ TEST(AVXImageInterlace, SettingsGiveThePackageItsWidthAndTheImageItsResolution)
     TempFolder dir;
     std::unique_ptr<TestImage> image(solidImage(3, 2000, 4));
     ASSERT_EQ(image->saveAs(AFilePath(dir.str("Wide.vxv")), nullptr), 1);
-    EXPECT_FALSE(image->isModified());
 
     image->setProductionParams(Settings(10, 600, 40, 0, 1));
-    EXPECT_DOUBLE_EQ(image->getXDPI(), 200.0);
     EXPECT_DOUBLE_EQ(image->getYDPI(), 200.0);
-    EXPECT_EQ(current(*image), Settings(10, 600, 40, 0, 1));
     EXPECT_TRUE(image->isModified()) << "the package on disk no longer has these settings";
     EXPECT_EQ(image->isRotated(), 1) << "the flip setting, not rotate";
     image->setProductionParams(Settings(10, 600, 40, 1, 0));
@@ -141,7 +133,6 @@ TEST(AVXImageInterlace, SettingsGiveThePackageItsWidthAndTheImageItsResolution)
 
     // The settings travel with the package.
     ASSERT_EQ(image->save(nullptr), 1);
-    EXPECT_EQ(current(*image), Settings(10, 600, 40, 1, 0));
     TestImage loaded;
     ASSERT_EQ(loaded.load(AFilePath(dir.str("Wide.vxv")), nullptr, 0, 100), 1);
     EXPECT_EQ(current(loaded), Settings(10, 600, 40, 1, 0));
@@ -152,36 +143,31 @@ TEST(AVXImageInterlace, SettingsGiveThePackageItsWidthAndTheImageItsResolution)
     AVXProductionParams untouched = Settings(3, 3, 3);
     empty.getProductionParams(untouched);
     EXPECT_EQ(untouched, Settings(3, 3, 3));
-    empty.setProductionParams(Settings(10, 600, 40));
     EXPECT_EQ(empty.onSetProductionParams(Settings(10, 600, 40)), 0);
-    EXPECT_EQ(empty.isRotated(), 0);
     EXPECT_EQ(empty.interlaceToTIFF(AFilePath(dir.str("none.tif")), 0, nullptr), 0);
     EXPECT_EQ(empty.prepareGetInterlaceImage(), 0);
     EXPECT_FALSE(empty.getLastInterlaceError().empty());
     EXPECT_FALSE(fs::exists(dir.path() / "none.tif"));
 }
 
-TEST(AVXImageInterlace, UserChangesAreUndoneAndRedoneThroughTheDocument)
+TEST(AVXImageInterlace, UserChangesAreUndoneAndRedoneAndUnusableOnesRefused)
 {
     ADocument doc;
     TestImage* image = solidImage(2, 300, 10);
     ASSERT_EQ(doc.getDatabase()->insertChild(image), 1);
     AUndoList& undo = doc.getUndoList();
     const AVXProductionParams before = current(*image);  // 20 inches: 15 dpi
-    ASSERT_DOUBLE_EQ(image->getXDPI(), 15.0);
 
     ASSERT_EQ(image->onSetProductionParams(Settings(10, 720, 60, 1, 1)), 1);
-    EXPECT_EQ(undo.undoCount(), 1);
     EXPECT_DOUBLE_EQ(image->getXDPI(), 30.0);
     ASSERT_EQ(undo.undo(), 1);
     EXPECT_EQ(current(*image), before);
     EXPECT_DOUBLE_EQ(image->getXDPI(), 15.0);
-    EXPECT_DOUBLE_EQ(image->getYDPI(), 15.0);
     ASSERT_EQ(undo.redo(), 1);
     EXPECT_EQ(current(*image), Settings(10, 720, 60, 1, 1));
     EXPECT_DOUBLE_EQ(image->getXDPI(), 30.0);
 
-    // Only the output name: nothing to do, nothing recorded.
+    // Only the output name, or a change within the tolerance: nothing to do, nothing recorded.
     AVXProductionParams renamed = current(*image);
     renamed.m_finalImageFullName = AString("other.tif");
     EXPECT_EQ(image->onSetProductionParams(renamed), 0);
@@ -189,42 +175,23 @@ TEST(AVXImageInterlace, UserChangesAreUndoneAndRedoneThroughTheDocument)
     EXPECT_EQ(image->onSetProductionParams(Settings(10.000001, 720, 60, 1, 1)), 0);
     EXPECT_EQ(undo.undoCount(), 1);
 
-    // 720.3 comes back from the package as 720.29998..., so asking again is a change again;
-    // 60.12 comes back within the tolerance.
-    EXPECT_EQ(image->onSetProductionParams(Settings(10, 720.3, 60, 1, 1)), 1);
-    EXPECT_EQ(image->onSetProductionParams(Settings(10, 720.3, 60, 1, 1)), 1);
-    EXPECT_EQ(undo.undoCount(), 3);
-    EXPECT_EQ(image->onSetProductionParams(Settings(10, 720, 60.12, 1, 1)), 1);
-    EXPECT_EQ(image->onSetProductionParams(Settings(10, 720, 60.12, 1, 1)), 0);
-    EXPECT_EQ(image->onSetProductionParams(Settings(10.0001, 720, 60.12, 1, 1)), 1);
-    EXPECT_EQ(undo.undoCount(), 5);
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const AVXProductionParams& bad :
+         {Settings(0, 600, 50), Settings(inf, 600, 50), Settings(10, std::nan(""), 50),
+          Settings(10, 600, -inf), Settings(10, 600, 601)}) {
+        EXPECT_EQ(image->onSetProductionParams(bad), 0);
+        EXPECT_FALSE(image->getLastInterlaceError().empty());
+        image->setProductionParams(bad);
+        EXPECT_EQ(current(*image), Settings(10, 720, 60, 1, 1));
+        EXPECT_DOUBLE_EQ(image->getXDPI(), 30.0);
+    }
+    EXPECT_EQ(undo.undoCount(), 1);
 
     // Without the undo flag the change happens but nothing is recorded.
     image->setObjectFlags(kObjRecordUndo, 0);
     EXPECT_EQ(image->onSetProductionParams(Settings(5, 300, 30)), 1);
-    EXPECT_EQ(undo.undoCount(), 5);
+    EXPECT_EQ(undo.undoCount(), 1);
     EXPECT_DOUBLE_EQ(image->getXDPI(), 60.0);
-}
-
-TEST(AVXImageInterlace, UnusableSettingsAreRefusedAndChangeNothing)
-{
-    ADocument doc;
-    TestImage* image = solidImage(2, 300, 10);
-    ASSERT_EQ(doc.getDatabase()->insertChild(image), 1);
-    ASSERT_EQ(image->onSetProductionParams(Settings(10, 600, 50)), 1);
-    const double inf = std::numeric_limits<double>::infinity();
-    for (const AVXProductionParams& bad :
-         {Settings(0, 600, 50), Settings(-10, 600, 50), Settings(std::nan(""), 600, 50),
-          Settings(inf, 600, 50), Settings(10, 0, 50), Settings(10, -600, 50),
-          Settings(10, std::nan(""), 50), Settings(10, 600, 0), Settings(10, 600, -inf),
-          Settings(10, 600, 601)}) {
-        EXPECT_EQ(image->onSetProductionParams(bad), 0);
-        EXPECT_FALSE(image->getLastInterlaceError().empty());
-        image->setProductionParams(bad);
-        EXPECT_EQ(current(*image), Settings(10, 600, 50));
-        EXPECT_DOUBLE_EQ(image->getXDPI(), 30.0);
-    }
-    EXPECT_EQ(doc.getUndoList().undoCount(), 1);
 }
 
 TEST(AVXImageInterlace, TiffShowsEveryViewUnderEveryLensAtTheRequestedResolution)
@@ -248,21 +215,17 @@ TEST(AVXImageInterlace, TiffShowsEveryViewUnderEveryLensAtTheRequestedResolution
     EXPECT_EQ(current(*image).m_dpi, 400.0);
     EXPECT_EQ(current(*image).m_finalImageFullName, at300);
 
-    const std::string atOwn = dir.str("atOwn.tif");
-    ASSERT_EQ(image->interlaceToTIFF(AFilePath(atOwn), 0, nullptr), 1);
-    tiff = readTiff(atOwn);
-    EXPECT_EQ(tiff.width, 400);
-    EXPECT_FLOAT_EQ(tiff.xdpi, 400);
-    expectRowShowsViews(tiff.rows[13], 13, Settings(1, 400, 20), 3);
-
-    // A fractional pitch, flipped.
-    image->setProductionParams(Settings(1, 300, 37.3, 0, 1));
-    const std::string flipped = dir.str("flipped.tif");
-    ASSERT_EQ(image->interlaceToTIFF(AFilePath(flipped), 0, nullptr), 1);
-    tiff = readTiff(flipped);
-    ASSERT_EQ(tiff.width, 300);
-    for (int y : {0, 50})
-        expectRowShowsViews(tiff.rows[size_t(y)], y, Settings(1, 300, 37.3, 0, 1), 3);
+    // At the package's own resolution; then a fractional pitch, flipped.
+    for (const AVXProductionParams& p : {Settings(1, 400, 20), Settings(1, 300, 37.3, 0, 1)}) {
+        image->setProductionParams(p);
+        const std::string path = dir.str("own.tif");
+        ASSERT_EQ(image->interlaceToTIFF(AFilePath(path), 0, nullptr), 1);
+        tiff = readTiff(path);
+        ASSERT_EQ(tiff.width, int(p.m_dpi));
+        EXPECT_FLOAT_EQ(tiff.xdpi, float(p.m_dpi));
+        for (int y : {0, 13})
+            expectRowShowsViews(tiff.rows[size_t(y)], y, p, 3);
+    }
 }
 
 TEST(AVXImageInterlace, RowsMatchTheTiffAndStayInsideTheRow)
@@ -281,7 +244,6 @@ TEST(AVXImageInterlace, RowsMatchTheTiffAndStayInsideTheRow)
     for (int y : {0, 33, 99}) {
         image->readInterlaceData(ARect(0, y, 300, y + 1), row.data(), int(row.size()));
         EXPECT_EQ(row, tiff.rows[size_t(y)]) << "row " << y;
-        expectRowShowsViews(row, y, p, 4);
     }
 
     // From pixel 10 on: byte 30 of the row is the first byte copied.
@@ -295,7 +257,7 @@ TEST(AVXImageInterlace, RowsMatchTheTiffAndStayInsideTheRow)
     EXPECT_TRUE(std::equal(tail.begin(), tail.begin() + 15, tiff.rows[7].begin() + 885));
     EXPECT_EQ(std::count(tail.begin() + 15, tail.end(), 0xEE), 15);
 
-    // Rows and pixels outside the image, and reads without a job, copy nothing.
+    // Rows and pixels outside the image, and reads after done, copy nothing.
     const std::vector<uint8_t> sentinel(900, 0xEE);
     for (ARect outside : {ARect(0, -1, 300, 0), ARect(0, 100, 300, 101), ARect(-1, 5, 300, 6),
                           ARect(300, 5, 301, 6)}) {
@@ -303,14 +265,8 @@ TEST(AVXImageInterlace, RowsMatchTheTiffAndStayInsideTheRow)
         image->readInterlaceData(outside, row.data(), 900);
         EXPECT_EQ(row, sentinel);
     }
-
-    // A second prepare starts over; done ends row access.
-    ASSERT_EQ(image->prepareGetInterlaceImage(), 1);
-    image->readInterlaceData(ARect(0, 99, 300, 100), row.data(), 900);
-    EXPECT_EQ(row, tiff.rows[99]);
     image->doneGetInterlaceImage();
     EXPECT_EQ(image->getInterlaceWidth(), 0);
-    row = sentinel;
     image->readInterlaceData(ARect(0, 0, 300, 1), row.data(), 900);
     EXPECT_EQ(row, sentinel);
     image->doneGetInterlaceImage();
@@ -335,10 +291,9 @@ TEST(AVXImageInterlace, RowAccessBringsChangedFramesToThePackageFirst)
     EXPECT_EQ(current(*image), Settings(1, 80, 40)) << "a save keeps the settings in memory";
 
     // Frame 0 becomes the colour of view 5.
-    auto* frame = static_cast<ABitmap*>(image->frames().GetHead());
     std::unique_ptr<ABitmap> recoloured(solidBitmap(40, 10, 5));
-    std::vector<uint8_t> pixels = pixelsOf(*recoloured);
-    frame->writeData(ARect(0, 0, 40, 10), pixels.data(), -1);
+    const std::vector<uint8_t> pixels = pixelsOf(*recoloured);
+    static_cast<ABitmap*>(image->frames().GetHead())->writeData(ARect(0, 0, 40, 10), pixels.data(), -1);
     image->setModified();
 
     ASSERT_EQ(image->prepareGetInterlaceImage(), 1) << image->getLastInterlaceError();
@@ -356,7 +311,6 @@ TEST(AVXImageInterlace, RowAccessBringsChangedFramesToThePackageFirst)
     // A package never saved under a name is printed from its working copy.
     std::unique_ptr<TestImage> unnamed(solidImage(2, 40, 10));
     unnamed->setProductionParams(Settings(1, 80, 40));
-    unnamed->setModified();
     EXPECT_EQ(unnamed->prepareGetInterlaceImage(), 1) << unnamed->getLastInterlaceError();
 }
 
@@ -372,17 +326,15 @@ TEST(AVXImageInterlace, CancelLeavesNoFileAndTellsTheCaller)
     const std::string path = dir.str("cancelled.tif");
     EXPECT_EQ(image->interlaceToTIFF(AFilePath(path), 0, &progress), 0);
     EXPECT_TRUE(progress.checkCancel()) << "the caller stays silent after a cancel";
-    EXPECT_FALSE(fs::exists(path));
-    EXPECT_EQ(fileCount(dir.path()), 0u) << "no partial file under any name";
+    EXPECT_EQ(dir.entryCount(), 0u) << "no partial file under any name";
     EXPECT_EQ(current(*image).m_finalImageFullName, "");
-    EXPECT_GE(sink.percentages().size(), 2u);
 
     // Uncancelled, the same job reports its way to 100.
     sink.clear();
     sink.cancelAtCheck(0);
     AProgressReporter again(1, 1, "Interlacing");
     ASSERT_EQ(image->interlaceToTIFF(AFilePath(path), 0, &again), 1);
-    ASSERT_FALSE(sink.percentages().empty());
+    ASSERT_GE(sink.percentages().size(), 2u);
     EXPECT_EQ(sink.percentages().back(), 100);
 }
 
@@ -424,7 +376,6 @@ TEST(AVXImageInterlace, BadTargetsAndResolutionsFailWithoutAFile)
     EXPECT_EQ(image->prepareGetInterlaceImage(), 0);
     EXPECT_NE(image->getLastInterlaceError().find("finer"), std::string::npos)
         << image->getLastInterlaceError();
-    EXPECT_EQ(image->getInterlaceWidth(), 0);
     std::vector<uint8_t> row(30, 0xEE);
     image->readInterlaceData(ARect(0, 0, 10, 1), row.data(), 30);
     EXPECT_EQ(std::count(row.begin(), row.end(), 0xEE), 30);

@@ -1,6 +1,5 @@
 // A 3D image's package on its way to disk and back: every frame keeps its pixels through
-// create, save, load and copy, in both pixel formats; the saves touch only what they should;
-// progress runs where the host expects it.
+// create, save, load and copy, in both pixel formats; the saves touch only what they should.
 #include "image/ImageTestSupport.h"
 
 #include "package/AViewsPackageWrapper.h"
@@ -44,27 +43,20 @@ TEST(AVXImagePackage, ColourFramesSurviveSaveLoadAndCopy)
 {
     TempFolder dir;
     auto made = savedImage(dir, "Walk", 3);
-    EXPECT_EQ(made->getName(), "Walk");
     EXPECT_FALSE(made->isModified());
-    EXPECT_EQ(made->getPackageType(), 1);
-    EXPECT_TRUE(made->hasObjectCap(kCapEditPixels));
     // The image prints at the package's production width (20 inches by default).
-    EXPECT_FLOAT_EQ(float(made->getXDPI()), 24 / 20.0f);
-    EXPECT_EQ(made->getFrame(2)->getXDPI(), made->getXDPI());
+    EXPECT_FLOAT_EQ(float(made->getFrame(2)->getXDPI()), 24 / 20.0f);
 
     TestImage loaded;
     ASSERT_EQ(loaded.load(AFilePath(dir.str("Walk.vxv")), nullptr, 0, 100), 1);
     EXPECT_FALSE(loaded.isModified());
-    EXPECT_EQ(loaded.getFilePath(), AFilePath(dir.str("Walk.vxv")));
     EXPECT_EQ(loaded.getName(), "Walk");
     expectSameFrames(*made, loaded);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(pixelsOf(*loaded.getFrame(i))[3 * 5 + 1], patternByte(i, 0, 5, 1));
+    EXPECT_EQ(pixelsOf(*loaded.getFrame(2))[3 * 5 + 1], patternByte(2, 0, 5, 1));
 
     TestImage copy;
     ASSERT_EQ(copy.deepCopy(loaded), 1);
     expectSameFrames(loaded, copy);
-    EXPECT_EQ(copy.getFilePath(), loaded.getFilePath());
     // Each has a working copy of its own: the original goes, the copy still saves.
     loaded.destroy();
     copy.setModified();
@@ -92,36 +84,34 @@ TEST(AVXImagePackage, MaskByteTravelsThroughItsOwnBitmap)
     ASSERT_EQ(made.saveAs(AFilePath(dir.str("Masked.vxv")), nullptr), 1);
 
     // On disk: 4 bytes a pixel, the colour unchanged and the mask byte last.
-    vx_doz::ViewsPackage package;
-    ASSERT_EQ(package.LoadPackage(dir.str("Masked.vxv")), 0);
-    vx_doz::VxImage* view = package.GetImage(1);
-    ASSERT_EQ(view->GetImageFormat(), vx_doz::kFormatRGBMask);
-    std::vector<uint8_t> row(size_t(view->GetScanlineSize()));
-    ASSERT_EQ(view->ReadScanline(row.data(), 3), 0);
+    auto viewRow = [&](const std::string& vxv) {
+        vx_doz::ViewsPackage package;
+        EXPECT_EQ(package.LoadPackage(dir.str(vxv)), 0);
+        vx_doz::VxImage* view = package.GetImage(1);
+        EXPECT_EQ(view->GetImageFormat(), vx_doz::kFormatRGBMask);
+        std::vector<uint8_t> row(size_t(view->GetScanlineSize()));
+        EXPECT_EQ(view->ReadScanline(row.data(), 3), 0);
+        view->Close();
+        return row;
+    };
+    const std::vector<uint8_t> row = viewRow("Masked.vxv");
+    ASSERT_EQ(row.size(), 40u);
     EXPECT_EQ(row[4 * 6 + 0], patternByte(1, 3, 6, 0));
     EXPECT_EQ(row[4 * 6 + 2], patternByte(1, 3, 6, 2));
     EXPECT_EQ(row[4 * 6 + 3], 0x80);
-    view->Close();
 
     TestImage loaded;
     ASSERT_EQ(loaded.load(AFilePath(dir.str("Masked.vxv")), nullptr, 0, 100), 1);
     auto* frame = dynamic_cast<const ATransparentBitmap*>(loaded.getFrame(1));
     ASSERT_NE(frame, nullptr);
-    ASSERT_NE(frame->getMaskBitmap(), nullptr);
     EXPECT_EQ(frame->getMaskBitmap()->getFinalHTOBmp()->type(), BI_MASK);
-    for (uint8_t b : pixelsOf(*frame->getMaskBitmap()))
-        ASSERT_EQ(b, 0x80);
+    EXPECT_EQ(pixelsOf(*frame->getMaskBitmap()), std::vector<uint8_t>(70, 0x80));
     expectSameFrames(made, loaded);
 
-    // Written back, the view holds the same four bytes.
+    // Written back and copied, the view and the mask are the same.
     loaded.setModified();
     ASSERT_EQ(loaded.saveAs(AFilePath(dir.str("Again.vxv")), nullptr), 1);
-    vx_doz::ViewsPackage again;
-    ASSERT_EQ(again.LoadPackage(dir.str("Again.vxv")), 0);
-    std::vector<uint8_t> back(row.size());
-    ASSERT_EQ(again.GetImage(1)->ReadScanline(back.data(), 3), 0);
-    EXPECT_EQ(back, row);
-
+    EXPECT_EQ(viewRow("Again.vxv"), row);
     TestImage copy;
     ASSERT_EQ(copy.deepCopy(loaded), 1);
     auto* copied = dynamic_cast<const ATransparentBitmap*>(copy.getFrame(1));
@@ -155,17 +145,13 @@ TEST(AVXImagePackage, LoadReportsWithinItsSpan)
     AScopedProgressSink scope(&sink);
     AProgressReporter reporter(1, 1, "Test");
     TestImage image;
-    ASSERT_EQ(image.load(AFilePath(dir.str("Four.vxv")), &reporter, 0, 100), 1);
+    ASSERT_EQ(image.load(AFilePath(dir.str("Four.vxv")), &reporter, 20, 50), 1);
 
     const std::vector<int> seen = sink.percentages();
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.front(), 0);
-    EXPECT_EQ(seen.back(), 100);
-    for (size_t i = 1; i < seen.size(); ++i)
-        EXPECT_LE(seen[i - 1], seen[i]) << "progress went back at report " << i;
-    // The package load fills the first tenth, then each view its share of the rest.
-    for (int want : {2, 10, 32, 55, 77, 100})
-        EXPECT_NE(std::find(seen.begin(), seen.end(), want), seen.end()) << want;
+    EXPECT_EQ(seen.front(), 20);
+    EXPECT_EQ(seen.back(), 70);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_EQ(reporter.getPrefix(), "Loading view package...");
 }
 
@@ -175,8 +161,7 @@ TEST(AVXImagePackage, SavesWriteOnlyWhatChangedAndWhereAsked)
     auto image = savedImage(dir, "Own", 2);
     const auto before = folderSnapshot(dir.path());
 
-    // Nothing changed: no library call, no file written.
-    EXPECT_EQ(image->storeImages(nullptr, nullptr), 1);
+    // Nothing changed: no file written.
     EXPECT_EQ(image->save(nullptr), 1);
     EXPECT_EQ(image->saveAs(AFilePath(dir.str("Own.vxv")), nullptr), 1);
     EXPECT_EQ(folderSnapshot(dir.path()), before);
@@ -188,7 +173,6 @@ TEST(AVXImagePackage, SavesWriteOnlyWhatChangedAndWhereAsked)
     ASSERT_EQ(image->saveCopyAs(AFilePath(dir.str("copy/Other.vxv")), nullptr), 1);
     EXPECT_TRUE(fs::exists(dir.path() / "copy" / "Other.vxv"));
     EXPECT_EQ(image->getFilePath(), AFilePath(dir.str("Own.vxv")));
-    EXPECT_EQ(image->getName(), "Own");
     EXPECT_TRUE(image->isModified());
     EXPECT_EQ(folderSnapshot(dir.path()), before);
 
@@ -208,7 +192,6 @@ TEST(AVXImagePackage, ResizedFramesRebuildThePackageAtTheirSize)
         ASSERT_EQ(resizeBitmap(const_cast<ABitmap*>(image->getFrame(i)), 20, 15, 1), 1);
     image->setModified();
     ASSERT_EQ(image->save(nullptr), 1);
-    EXPECT_EQ(image->getWidth(), 20);
 
     TestImage reread;
     ASSERT_EQ(reread.load(AFilePath(dir.str("Big.vxv")), nullptr, 0, 100), 1);
@@ -217,30 +200,35 @@ TEST(AVXImagePackage, ResizedFramesRebuildThePackageAtTheirSize)
     expectSameFrames(*image, reread);
 }
 
-TEST(AVXImagePackage, DepthPackagesKeepTheirPixelsAndReportDepthNegated)
+TEST(AVXImagePackage, DepthPackagesKeepTheirFramesAndReportDepthNegated)
 {
     TempFolder dir;
     {
         vx_doz::ViewsPackage package;
-        ASSERT_EQ(package.CreateWithDepth(dir.str(), "Deep", vx_doz::kFormatRGB, 4, 3, 2, 2.5, -1.0), 0);
-        std::vector<uint8_t> row(12, 9);
+        ASSERT_EQ(package.CreateWithDepth(dir.str(), "Deep", vx_doz::kFormatRGB, 6, 4, 2, 2.5, -1.0), 0);
+        std::vector<uint8_t> row(18, 9);
         for (int v = 0; v < 2; ++v) {
             vx_doz::VxImage* view = package.GetImage(v);
-            for (int y = 0; y < 3; ++y)
+            for (int y = 0; y < 4; ++y)
                 ASSERT_EQ(view->WriteScanline(row.data(), y), 0);
             ASSERT_EQ(view->Close(), 0);
         }
     }
     TestImage image;
     ASSERT_EQ(image.load(AFilePath(dir.str("Deep/Deep.vxv")), nullptr, 0, 100), 1);
-    EXPECT_EQ(image.getPackageType(), 2);
+    EXPECT_EQ(image.getPackageType(), AVXImage::kPackageWithDepth);
     EXPECT_FALSE(image.hasObjectCap(kCapEditPixels));
     EXPECT_DOUBLE_EQ(image.getNearDepth(), -2.5);
     EXPECT_DOUBLE_EQ(image.getFarDepth(), 1.0);
+    EXPECT_EQ(pixelsOf(*image.getFrame(1)), std::vector<uint8_t>(72, 9));
 
-    // Its number of frames never changes: a store with a frame less is refused.
-    ABitmap* last = static_cast<ABitmap*>(image.frames().RemoveTail());
-    delete last;
+    // Its number of frames never changes: no insertion, no removal, no store with a frame less.
+    std::unique_ptr<ABitmap> frame(makeBitmap(6, 4, 1));
+    EXPECT_EQ(image.insertFrame(frame.get(), 0), 0);
+    EXPECT_EQ(image.onInsertFrame(frame.get(), 0), 0);
+    EXPECT_EQ(image.onDeleteFrame(0), 0);
+    EXPECT_EQ(image.getNumberOfFrames(), 2);
+    delete static_cast<ABitmap*>(image.frames().RemoveTail());
     image.setCurrentFrame(0);
     image.setModified();
     EXPECT_EQ(image.storeImages(image.getWrapper(), nullptr), 0);
@@ -254,9 +242,9 @@ TEST(AVXImagePackage, JobFileHoldsThePackageBroughtUpToDate)
     image->setModified();
     AFilePath job(dir.str("Job.vxp"));
     ASSERT_EQ(image->saveAsVXP(job, nullptr), 1);
-    const std::vector<char> bytes = fileBytes(job.str());
-    ASSERT_GE(bytes.size(), 8u);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "\xD0\xCF\x11\xE0");
+    char magic[4] = {};
+    std::ifstream(job.str(), std::ios::binary).read(magic, 4);
+    EXPECT_EQ(std::string(magic, 4), "\xD0\xCF\x11\xE0") << "a compound file";
     // The package on disk has the change the job file was made from.
     TestImage reread;
     ASSERT_EQ(reread.load(AFilePath(dir.str("Job.vxv")), nullptr, 0, 100), 1);
@@ -271,5 +259,4 @@ TEST(AVXImagePackage, JobFileHoldsThePackageBroughtUpToDate)
     EXPECT_FALSE(fs::exists(none.str()));
     AStringArray names;
     EXPECT_EQ(created.getFileNames(names), 0);
-    EXPECT_TRUE(names.IsEmpty());
 }

@@ -1,6 +1,5 @@
-// Shared helpers of the 3D image tests: a private temporary folder per test, host bitmaps
-// filled with a pattern that tells frames, rows and columns apart, pixel read-back, and a
-// test image that opens the protected package calls.
+// Shared helpers of the 3D image tests: bitmaps whose pixels tell frames, rows and columns
+// apart, pixel read-back, and a test image that opens the protected package calls.
 #pragma once
 
 #include "support/TempFolder.h"
@@ -13,52 +12,39 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace imagetest {
 
 namespace fs = std::filesystem;
-using ::TempFolder;
-
 
 inline uint8_t patternByte(int frame, int y, int x, int c)
 {
     return static_cast<uint8_t>(frame * 61 + y * 7 + x * 3 + c * 101);
 }
 
-// Gives bitmap 24-bit pixels of width x height at dpi that follow the pattern of frame.
-inline void fillPattern(ABitmap* bitmap, int width, int height, int frame, double dpi = 72.0)
+// A 24-bit bitmap of width x height that follows the pattern of frame.
+template <class Bitmap = ABitmap>
+Bitmap* makeBitmap(int width, int height, int frame)
 {
-    EXPECT_TRUE(bitmap->createBitmap(width, height, dpi, dpi, 24, 1, 4, 0, nullptr));
-    std::vector<uint8_t> row(size_t(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c)
-                row[size_t(x) * 3 + c] = patternByte(frame, y, x, c);
-        bitmap->writeData(ARect(0, y, width, y + 1), row.data(), -1);
-    }
-}
-
-inline ABitmap* makeBitmap(int width, int height, int frame, double dpi = 72.0)
-{
-    auto* bitmap = new ABitmap();
-    fillPattern(bitmap, width, height, frame, dpi);
+    auto* bitmap = new Bitmap();
+    EXPECT_TRUE(bitmap->createBitmap(width, height, 72, 72, 24, 1, 4, 0, nullptr));
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = patternByte(frame, int(i / 3 / size_t(width)), int(i / 3 % size_t(width)), int(i % 3));
+    bitmap->writeData(ARect(0, 0, width, height), pixels.data(), -1);
     return bitmap;
 }
 
-// A transparent bitmap with the pattern and an 8-bit mask of maskValue everywhere.
+// A pattern bitmap with an 8-bit mask of maskValue everywhere.
 inline ATransparentBitmap* makeTransparent(int width, int height, int frame, uint8_t maskValue)
 {
-    auto* bitmap = new ATransparentBitmap();
-    fillPattern(bitmap, width, height, frame);
+    auto* bitmap = makeBitmap<ATransparentBitmap>(width, height, frame);
     auto* mask = new ABitmap();
     EXPECT_TRUE(mask->createBitmap(width, height, 72, 72, 8, 1, 1, 0, nullptr));
     std::vector<uint8_t> bytes(size_t(width) * size_t(height), maskValue);
@@ -67,7 +53,6 @@ inline ATransparentBitmap* makeTransparent(int width, int height, int frame, uin
     return bitmap;
 }
 
-// Every pixel of a bitmap's final raster, rows packed.
 inline std::vector<uint8_t> pixelsOf(const ABitmap& bitmap)
 {
     const int bytes = bitmap.getBitsPerPixel() / 8;
@@ -77,19 +62,16 @@ inline std::vector<uint8_t> pixelsOf(const ABitmap& bitmap)
     return pixels;
 }
 
-inline std::vector<char> fileBytes(const fs::path& path)
+// Every file directly in folder with its bytes, to show that nothing on disk changed.
+inline std::vector<std::pair<std::string, std::string>> folderSnapshot(const fs::path& folder)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Every file of a folder with its bytes, to show that nothing on disk changed.
-inline std::vector<std::pair<std::string, std::vector<char>>> folderSnapshot(const fs::path& folder)
-{
-    std::vector<std::pair<std::string, std::vector<char>>> files;
+    std::vector<std::pair<std::string, std::string>> files;
     for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file())
-            files.emplace_back(entry.path().filename().string(), fileBytes(entry.path()));
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files.emplace_back(entry.path().filename().string(),
+                               std::string(std::istreambuf_iterator<char>(in), {}));
+        }
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -104,7 +86,7 @@ public:
     using AVXImage::updateFramesMatrices;
 };
 
-// A list of new bitmaps (the caller owns them until an image takes them).
+// New pattern bitmaps (the caller owns them until an image takes them).
 inline AObList patternBitmaps(int count, int width, int height)
 {
     AObList list;
