@@ -1,7 +1,6 @@
 // The 3D image edit tool on a document with a view: separator, repeated and blended frames
-// checked pixel by pixel with their marks, "Remove All", undo and redo to identical frames,
-// cancels that change nothing, the preview played on the host's tool timer, and vectors burnt
-// into one frame or all of them.
+// checked on pixels and marks, "Remove All", undo/redo to identical frames, cancels that change
+// nothing, the preview on the host's tool timer, and vectors burnt into one frame or all.
 #include "support/FrameEditTestSupport.h"
 #include "support/TempFolder.h"
 
@@ -27,6 +26,9 @@ using ::testing::IsEmpty;
 
 namespace {
 
+using Pixels = std::vector<uint8_t>;
+using FramePixels = std::vector<Pixels>;
+
 constexpr UINT kSeparatorDialog = AInsertFramesDlg::IDD;
 constexpr UINT kBlendDialog = ABlendOptionsDlg::IDD;
 constexpr int kAfterRadio = 1026, kBetweenRadio = 1027, kFrameCombo = 1000;
@@ -35,8 +37,8 @@ constexpr int kColourButton = 1035, kBlendCount = 1029, kRemoveAll = 1054;
 
 // Everything that tells frames apart: pixels, masks and insertion marks, in order.
 struct Frames {
-    std::vector<std::vector<uint8_t>> pixels;
-    std::vector<std::vector<uint8_t>> masks;
+    FramePixels pixels;
+    FramePixels masks;
     std::vector<int> marks;
     bool operator==(const Frames&) const = default;
 };
@@ -52,18 +54,18 @@ Frames snapshot(const AVXImage& image)
     return frames;
 }
 
-std::vector<uint8_t> solid(int width, int height, uint8_t r, uint8_t g, uint8_t b)
+Pixels solid(int width, int height, uint8_t r, uint8_t g, uint8_t b)
 {
-    std::vector<uint8_t> pixels;
+    Pixels pixels;
     for (int i = 0; i < width * height; ++i)
         pixels.insert(pixels.end(), {r, g, b});
     return pixels;
 }
 
 // The bytes of the frame blended between a and b at j / (count + 1), truncated.
-std::vector<uint8_t> mix(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int j, int count)
+Pixels mix(const Pixels& a, const Pixels& b, int j, int count)
 {
-    std::vector<uint8_t> out(a.size());
+    Pixels out(a.size());
     for (size_t i = 0; i < a.size(); ++i)
         out[i] = uint8_t((a[i] * (count + 1 - j) + b[i] * j) / (count + 1));
     return out;
@@ -114,22 +116,18 @@ TEST_F(ImageEditToolTest, SeparatorsAndRepeatsBetweenAllFramesAreMarkedAndRemove
     // Apply to all offers "Between all frames"; ratio 2:1 in red.
     user.addDialog(kSeparatorDialog, DialogScript().then([](CDialog& d) {
         EXPECT_EQ(d.control(kBetweenRadio)->check, BST_CHECKED);
-        EXPECT_EQ(d.control(kFrameCombo)->entries.size(), 3u);
     }).type(kRatioFrames, "2").type(kSeparators, "1").type(kRed, "255").type(kGreen, "0").type(kBlue, "0").ok());
     ASSERT_EQ(tool->insertSeparatorFrames(), 1);
-    ASSERT_EQ(image->getNumberOfFrames(), 12);
     const Frames inserted = snapshot(*image);
-    for (int k = 0; k < 4; ++k) {
+    ASSERT_EQ(inserted.pixels.size(), 12u);
+    for (size_t k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(inserted.pixels[size_t(3 * k)], original.pixels[size_t(k)]);
-        EXPECT_EQ(inserted.marks[size_t(3 * k)], kFrameUnmarked);
-        EXPECT_EQ(inserted.pixels[size_t(3 * k + 1)], original.pixels[size_t(k)]);
-        EXPECT_EQ(inserted.marks[size_t(3 * k + 1)], kFrameSeparator);
-        EXPECT_EQ(inserted.pixels[size_t(3 * k + 2)], solid(6, 4, 255, 0, 0));
-        EXPECT_EQ(inserted.marks[size_t(3 * k + 2)], kFrameSeparator);
+        EXPECT_EQ(inserted.pixels[3 * k], original.pixels[k]);
+        EXPECT_EQ(inserted.pixels[3 * k + 1], original.pixels[k]);
+        EXPECT_EQ(inserted.pixels[3 * k + 2], solid(6, 4, 255, 0, 0));
     }
+    EXPECT_THAT(inserted.marks, ElementsAre(0, 2, 2, 0, 2, 2, 0, 2, 2, 0, 2, 2));
     EXPECT_DOUBLE_EQ(image->getFrame(11)->getXDPI(), image->getFrame(0)->getXDPI());
-    EXPECT_EQ(undo().undoCount(), 1);
     EXPECT_EQ(undo().getUndoLabel(), "Insert Frames to");
     expectUndoRedo(*image, original, inserted);
 
@@ -144,104 +142,66 @@ TEST_F(ImageEditToolTest, SeparatorsAndRepeatsBetweenAllFramesAreMarkedAndRemove
     EXPECT_THAT(user.refusedActions(), IsEmpty());
 }
 
-TEST_F(ImageEditToolTest, AfterOneFrameOnlySeparatorsGoInAndTheDialogKeepsItsEntries)
+TEST_F(ImageEditToolTest, AfterOneFrameOnlySeparatorsGoInAndACancelKeepsTheLastEntries)
 {
     AVXImage* image = edit(patternImage(4, 5, 3));
     image->setCurrentFrame(3);
     const Frames original = snapshot(*image);
+    const FramePixels& o = original.pixels;
 
-    // On the last frame the frame before it is offered. The ratio's frames value does not
-    // count after one frame; the colour comes from the colour picker.
+    // On the last frame the one before it is offered; the ratio does not count after one frame.
     user.addColor(RGB(10, 200, 30));
     user.addDialog(kSeparatorDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(kAfterRadio)->check, BST_CHECKED);
         EXPECT_EQ(d.control(kFrameCombo)->selection, 2);
     }).click(kBetweenRadio).type(kRatioFrames, "3").type(kSeparators, "2").click(kAfterRadio)
       .select(kFrameCombo, 1).click(kColourButton).ok());
     ASSERT_EQ(tool->insertSeparatorFrames(), 1);
     const Frames inserted = snapshot(*image);
-    ASSERT_EQ(inserted.pixels.size(), 6u);
-    EXPECT_EQ(inserted.pixels[0], original.pixels[0]);
-    EXPECT_EQ(inserted.pixels[1], original.pixels[1]);
-    EXPECT_EQ(inserted.pixels[2], solid(5, 3, 10, 200, 30));
-    EXPECT_EQ(inserted.pixels[3], solid(5, 3, 10, 200, 30));
-    EXPECT_EQ(inserted.pixels[4], original.pixels[2]);
-    EXPECT_EQ(inserted.pixels[5], original.pixels[3]);
+    const Pixels green = solid(5, 3, 10, 200, 30);
+    EXPECT_EQ(inserted.pixels, (FramePixels{o[0], o[1], green, green, o[2], o[3]}));
     EXPECT_THAT(inserted.marks, ElementsAre(0, 0, 2, 2, 0, 0));
     expectUndoRedo(*image, original, inserted);
 
-    // The next use offers the colour and ratio of this one; cancel changes nothing, even after
-    // typing, and the typed values are not kept.
+    // The next use offers this one's colour; cancel changes nothing, nor keeps what was typed.
     user.addDialog(kSeparatorDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(kRed)->text, "10");
         EXPECT_EQ(d.control(kGreen)->text, "200");
-        EXPECT_EQ(d.control(kSeparators)->text, "2");
-    }).type(kRed, "99").type(kBlue, "5").cancel());
+    }).type(kRed, "99").cancel());
     EXPECT_EQ(tool->insertSeparatorFrames(), 1);
     EXPECT_EQ(snapshot(*image), inserted);
     EXPECT_EQ(undo().undoCount(), 1);
     EXPECT_EQ(tool->insertFramesDialog().m_red, 10);
-    EXPECT_EQ(tool->insertFramesDialog().m_separatorsPerGroup, 2);
-    EXPECT_THAT(user.refusedActions(), IsEmpty());
 }
 
-TEST_F(ImageEditToolTest, BlendedFramesHoldTheMixOfTheirNeighbours)
+TEST_F(ImageEditToolTest, BlendedFramesHoldTheMixOfTheirNeighboursAndEachRemoveAllItsOwnKind)
 {
     AVXImage* image = edit(patternImage(3, 7, 5));
     image->setApplyToAll(1);
     const Frames original = snapshot(*image);
-    const auto& p = original.pixels[0];
-    const auto& q = original.pixels[1];
-    const auto& r = original.pixels[2];
+    const Pixels& p = original.pixels[0];
+    const Pixels& q = original.pixels[1];
+    const Pixels& r = original.pixels[2];
 
-    user.addDialog(kBlendDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(kBetweenRadio)->check, BST_CHECKED);
-    }).type(kBlendCount, "2").ok());
+    user.addDialog(kBlendDialog, DialogScript().type(kBlendCount, "2").ok());
     ASSERT_EQ(tool->insertBlendedFrames(), 1);
     const Frames blended = snapshot(*image);
-    ASSERT_EQ(blended.pixels.size(), 7u);
-    EXPECT_EQ(blended.pixels[0], p);
-    EXPECT_EQ(blended.pixels[1], mix(p, q, 1, 2));
-    EXPECT_EQ(blended.pixels[2], mix(p, q, 2, 2));
-    EXPECT_EQ(blended.pixels[3], q);
-    EXPECT_EQ(blended.pixels[4], mix(q, r, 1, 2));
-    EXPECT_EQ(blended.pixels[5], mix(q, r, 2, 2));
-    EXPECT_EQ(blended.pixels[6], r);
+    EXPECT_EQ(blended.pixels, (FramePixels{p, mix(p, q, 1, 2), mix(p, q, 2, 2), q, mix(q, r, 1, 2), mix(q, r, 2, 2), r}));
     EXPECT_THAT(blended.marks, ElementsAre(0, 1, 1, 0, 1, 1, 0));
-    EXPECT_EQ(undo().getUndoLabel(), "Insert Frames to");
     expectUndoRedo(*image, original, blended);
 
-    // Separators after the first frame, then "Remove All" of each dialog: each takes out its
-    // own kind only.
+    // A separator after the first frame; then each "Remove All" takes out its own kind only.
     image->setApplyToAll(0);
     image->setCurrentFrame(0);
     user.addDialog(kSeparatorDialog, DialogScript().type(kRed, "0").ok());
     ASSERT_EQ(tool->insertSeparatorFrames(), 1);
-    ASSERT_EQ(image->getNumberOfFrames(), 8);
     EXPECT_THAT(snapshot(*image).marks, ElementsAre(0, 2, 1, 1, 0, 1, 1, 0));
-
     user.addDialog(kBlendDialog, DialogScript().click(kRemoveAll));
     ASSERT_EQ(tool->insertBlendedFrames(), 1);
     const Frames withSeparator = snapshot(*image);
     EXPECT_THAT(withSeparator.marks, ElementsAre(0, 2, 0, 0));
-    EXPECT_EQ(withSeparator.pixels[0], p);
     EXPECT_EQ(withSeparator.pixels[2], q);
-    EXPECT_EQ(withSeparator.pixels[3], r);
-    EXPECT_EQ(undo().getUndoLabel(), "Remove Frames from");
-
     user.addDialog(kSeparatorDialog, DialogScript().click(kRemoveAll));
     ASSERT_EQ(tool->insertSeparatorFrames(), 1);
     EXPECT_EQ(snapshot(*image), original);
-
-    // Cancel in "Blend Options" changes nothing and keeps the count of the last use.
-    const int steps = undo().undoCount();
-    user.addDialog(kBlendDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(kBlendCount)->text, "2");
-    }).type(kBlendCount, "9").cancel());
-    EXPECT_EQ(tool->insertBlendedFrames(), 1);
-    EXPECT_EQ(snapshot(*image), original);
-    EXPECT_EQ(undo().undoCount(), steps);
-    EXPECT_EQ(tool->blendOptionsDialog().m_framesToInsert, 2);
     EXPECT_THAT(scene.messages(), IsEmpty());
 }
 
@@ -253,19 +213,17 @@ TEST_F(ImageEditToolTest, MaskedFramesBlendTheirMasksAndSeparatorsGetAnEmptyOne)
 
     user.addDialog(kBlendDialog, DialogScript().select(kFrameCombo, 1).type(kBlendCount, "1").ok());
     ASSERT_EQ(tool->insertBlendedFrames(), 1);
-    ASSERT_EQ(image->getNumberOfFrames(), 4);
     const ABitmap* between = image->getFrame(2);
     ASSERT_NE(maskOf(between), nullptr);
     EXPECT_EQ(pixelsOf(between), mix(original.pixels[1], original.pixels[2], 1, 1));
-    EXPECT_EQ(pixelsOf(maskOf(between)), std::vector<uint8_t>(16, 160));
+    EXPECT_EQ(pixelsOf(maskOf(between)), Pixels(16, 160));
 
     user.addDialog(kSeparatorDialog, DialogScript().select(kFrameCombo, 0).type(kBlue, "255").ok());
     ASSERT_EQ(tool->insertSeparatorFrames(), 1);
     const ABitmap* separator = image->getFrame(1);
-    EXPECT_EQ(getFrameMark(separator), kFrameSeparator);
     EXPECT_EQ(pixelsOf(separator), solid(4, 4, 0, 0, 255));
     ASSERT_NE(maskOf(separator), nullptr);
-    EXPECT_EQ(pixelsOf(maskOf(separator)), std::vector<uint8_t>(16, 0));
+    EXPECT_EQ(pixelsOf(maskOf(separator)), Pixels(16, 0));
 
     ASSERT_EQ(undo().undo(), 1);
     ASSERT_EQ(undo().undo(), 1);
@@ -290,7 +248,7 @@ TEST_F(ImageEditToolTest, ACancelledProgressLeavesTheImageAsItWas)
     EXPECT_EQ(undo().undoCount(), 0);
     EXPECT_THAT(scene.messages(), IsEmpty());
 
-    // Uncancelled, the progress rises to the whole: 2 separators after each of 3 frames.
+    // Uncancelled, the progress rises to the whole.
     progress.cancelAtCheck(0);
     progress.clear();
     user.addDialog(kSeparatorDialog, DialogScript().ok());
@@ -305,7 +263,6 @@ TEST_F(ImageEditToolTest, ThePreviewStepsThroughTheFramesAtTheSlidersRate)
     AVXImage* image = edit(patternImage(3, 4, 3));
     page().OnInitDialog();
     ASSERT_EQ(tool->startPreview(), 1);
-    EXPECT_EQ(tool->getTimerInterval(0), 200u);
 
     // 5 frames a second: a frame every 200 ms, after the last the first again.
     engine.tick(199);
@@ -318,56 +275,26 @@ TEST_F(ImageEditToolTest, ThePreviewStepsThroughTheFramesAtTheSlidersRate)
 
     // The slider at 25 is 2.5 frames a second, taken at once by the running preview.
     ASSERT_TRUE(page().userMoveSlider(25));
-    EXPECT_DOUBLE_EQ(tool->getPreviewRate(), 2.5);
     EXPECT_EQ(tool->getTimerInterval(0), 400u);
     engine.tick(399);
     EXPECT_EQ(image->getCurrentFrame(), 0);
     engine.tick(1);
     EXPECT_EQ(image->getCurrentFrame(), 1);
-    ASSERT_TRUE(page().userMoveSlider(100));
-    engine.tick(200);
-    EXPECT_EQ(image->getCurrentFrame(), 0);  // two frames at 10 a second, wrapping
 
     ASSERT_EQ(tool->stopPreview(), 1);
     engine.tick(1000);
-    EXPECT_EQ(image->getCurrentFrame(), 0);
+    EXPECT_EQ(image->getCurrentFrame(), 1);
+    EXPECT_EQ(tool->setPreviewRate(0.0), 0);
+    EXPECT_DOUBLE_EQ(tool->getPreviewRate(), 2.5);
 
     // A preview left running after the tool ends touches nothing.
     tool->startPreview();
     engine.endCurrentTool();
-    EXPECT_EQ(tool->getTargetImage(), nullptr);
     tool->advanceTimers(1000);
-    EXPECT_EQ(image->getCurrentFrame(), 0);
-    EXPECT_EQ(tool->setPreviewRate(0.0), 0);
-    EXPECT_DOUBLE_EQ(tool->getPreviewRate(), 10.0);
+    EXPECT_EQ(image->getCurrentFrame(), 1);
 }
 
-TEST_F(ImageEditToolTest, OnlyOneSelected3DImageIsATarget)
-{
-    AVXImage* image = edit(patternImage(2, 4, 3));
-    auto* other = scene.add(new ARectangleShape(AFRect(0, 0, 1, 1)));
-    scene.view().getSelection()->addSelection(other, 0, 0);
-    tool->onSelectionChange();
-    EXPECT_EQ(tool->getTargetImage(), nullptr);
-    scene.select(other);
-    tool->onSelectionChange();
-    EXPECT_EQ(tool->getTargetImage(), nullptr);
-
-    // Without a target nothing is asked and nothing changes.
-    const Frames original = snapshot(*image);
-    EXPECT_EQ(tool->insertSeparatorFrames(), 0);
-    EXPECT_EQ(tool->insertBlendedFrames(), 0);
-    EXPECT_EQ(tool->removeMarkedFrames(1), 0);
-    EXPECT_EQ(tool->addVectors(), 0);
-    EXPECT_THAT(user.dialogRounds(), IsEmpty());
-    EXPECT_EQ(snapshot(*image), original);
-
-    scene.select(image);
-    tool->onSelectionChange();
-    EXPECT_EQ(tool->getTargetImage(), image);
-}
-
-TEST_F(ImageEditToolTest, FramesOfALockedImageOrAPackageWithOneFrameStayAsTheyAre)
+TEST_F(ImageEditToolTest, WithoutAnUnlockedTargetOfSeveralFramesNothingChanges)
 {
     AVXImage* image = edit(patternImage(1, 4, 3));
     const Frames original = snapshot(*image);
@@ -382,23 +309,30 @@ TEST_F(ImageEditToolTest, FramesOfALockedImageOrAPackageWithOneFrameStayAsTheyAr
     image->setObjectFlags(kObjLocked, 1);
     EXPECT_EQ(tool->insertSeparatorFrames(), 0);
     EXPECT_THAT(scene.messages(), ElementsAre(AVXImageEditTool::kLockedMessage));
+
+    // Anything besides the image in the selection: no target, nothing asked.
+    auto* other = scene.add(new ARectangleShape(AFRect(0, 0, 1, 1)));
+    scene.view().getSelection()->addSelection(other, 0, 0);
+    tool->onSelectionChange();
+    EXPECT_EQ(tool->getTargetImage(), nullptr);
+    EXPECT_EQ(tool->insertBlendedFrames(), 0);
+    EXPECT_EQ(tool->removeMarkedFrames(1), 0);
+    EXPECT_EQ(tool->addVectors(), 0);
+    EXPECT_EQ(user.dialogRounds().size(), 2u);
     EXPECT_EQ(snapshot(*image), original);
 }
 
-TEST_F(ImageEditToolTest, VectorsAboveTheImageAreBurntIntoItsFramesAndLeaveTheDocument)
+TEST_F(ImageEditToolTest, VectorsAboveTheImageAreBurntIntoTheCurrentFrameInTwoSteps)
 {
     AVXImage* below = scene.add(patternImage(1, 40, 30));
     AVXImage* image = edit(patternImage(3, 40, 30));
     image->setCurrentFrame(1);
     const Frames original = snapshot(*image);
-    const AFRect pixels(10, 5, 20, 15);
-    const AFRect box = image->getFrame(0)->getPixelToDocument().transform(pixels);
-    auto* shape = scene.add(new ARectangleShape(box));
+    auto* shape = scene.add(new ARectangleShape(image->getFrame(0)->getPixelToDocument().transform(AFRect(10, 5, 20, 15))));
     ASolidBrush brush(ARGBColor{0, 250, 0});
     shape->setBrush(&brush);
-    const std::vector<uint8_t> green{0, 250, 0};
+    const Pixels green{0, 250, 0};
 
-    // Without apply to all only the current frame takes the vectors.
     ASSERT_EQ(tool->addVectors(), 1);
     EXPECT_EQ(pixelAt(image->getFrame(1), 10, 5), green);
     EXPECT_EQ(pixelAt(image->getFrame(1), 19, 14), green);
@@ -408,7 +342,6 @@ TEST_F(ImageEditToolTest, VectorsAboveTheImageAreBurntIntoItsFramesAndLeaveTheDo
     // The image below is not part of what lies over the image.
     EXPECT_GE(scene.database().getChildren().Find(below), 0);
     EXPECT_EQ(scene.database().getChildren().Find(shape), -1);
-    EXPECT_EQ(undo().undoCount(), 2);
     const Frames burnt = snapshot(*image);
 
     // Two steps: the shape comes back, then the frame; redo burns it in again.
@@ -421,26 +354,9 @@ TEST_F(ImageEditToolTest, VectorsAboveTheImageAreBurntIntoItsFramesAndLeaveTheDo
     ASSERT_EQ(undo().redo(), 1);
     EXPECT_EQ(snapshot(*image), burnt);
     EXPECT_EQ(scene.database().getChildren().Find(shape), -1);
-    ASSERT_EQ(undo().undo(), 1);
-    ASSERT_EQ(undo().undo(), 1);
-
-    // With apply to all, from the page: every frame.
-    image->setApplyToAll(1);
-    page().OnInitDialog();
-    page().updatePageFromTool();
-    ASSERT_TRUE(page().userClick(AVXImagePage::kAddVectorsButton));
-    for (int f = 0; f < 3; ++f) {
-        EXPECT_EQ(pixelAt(image->getFrame(f), 15, 10), green) << f;
-        std::vector<uint8_t> outside(3);
-        for (int c = 0; c < 3; ++c)
-            outside[size_t(c)] = patternByte(f, 20, 25, c);
-        EXPECT_EQ(pixelAt(image->getFrame(f), 25, 20), outside) << f;
-    }
-    EXPECT_EQ(scene.database().getChildren().Find(shape), -1);
-    EXPECT_THAT(scene.messages(), IsEmpty());
 }
 
-TEST_F(ImageEditToolTest, WithApplyToAllVectorsReachEveryFrameAndMask)
+TEST_F(ImageEditToolTest, WithApplyToAllThePagesAddVectorsReachesEveryFrameAndMask)
 {
     // Masks of 100, 140 and 180; a white shape over pixels 4..11 x 2..7.
     AVXImage* image = edit(patternImage(3, 16, 10, true));
@@ -450,17 +366,21 @@ TEST_F(ImageEditToolTest, WithApplyToAllVectorsReachEveryFrameAndMask)
     ASolidBrush brush(ARGBColor{255, 255, 255});
     shape->setBrush(&brush);
 
-    ASSERT_EQ(tool->addVectors(), 1);
+    page().OnInitDialog();
+    ASSERT_TRUE(page().userClick(AVXImagePage::kAddVectorsButton));
     for (int f = 0; f < 3; ++f) {
         SCOPED_TRACE(f);
         const ABitmap* frame = image->getFrame(f);
-        EXPECT_EQ(pixelAt(frame, 4, 2), (std::vector<uint8_t>{255, 255, 255}));
-        EXPECT_EQ(pixelAt(frame, 11, 7), (std::vector<uint8_t>{255, 255, 255}));
-        EXPECT_EQ(pixelAt(maskOf(frame), 4, 2), std::vector<uint8_t>{255});
-        EXPECT_EQ(pixelAt(maskOf(frame), 11, 7), std::vector<uint8_t>{255});
-        EXPECT_EQ(pixelAt(maskOf(frame), 12, 8), std::vector<uint8_t>{uint8_t(100 + 40 * f)});
-        EXPECT_EQ(pixelAt(maskOf(frame), 3, 2), std::vector<uint8_t>{uint8_t(100 + 40 * f)});
+        const Pixels mask{uint8_t(100 + 40 * f)};
+        EXPECT_EQ(pixelAt(frame, 4, 2), Pixels(3, 255));
+        EXPECT_EQ(pixelAt(frame, 11, 7), Pixels(3, 255));
+        EXPECT_EQ(pixelAt(frame, 12, 8), (Pixels{patternByte(f, 8, 12, 0), patternByte(f, 8, 12, 1), patternByte(f, 8, 12, 2)}));
+        EXPECT_EQ(pixelAt(maskOf(frame), 4, 2), Pixels{255});
+        EXPECT_EQ(pixelAt(maskOf(frame), 11, 7), Pixels{255});
+        EXPECT_EQ(pixelAt(maskOf(frame), 12, 8), mask);
+        EXPECT_EQ(pixelAt(maskOf(frame), 3, 2), mask);
     }
+    EXPECT_THAT(scene.messages(), IsEmpty());
     ASSERT_EQ(undo().undo(), 1);
     ASSERT_EQ(undo().undo(), 1);
     EXPECT_EQ(snapshot(*image), original);

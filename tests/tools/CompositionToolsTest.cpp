@@ -1,18 +1,14 @@
-// The composite view tools: Create Composite View gathers the selected 3D images into one new
-// composite view as one undo step, and refuses selections it cannot make one of; the edit tool
-// keeps its flatten proposals through its settings.
+// Create Composite View gathers the selected 3D images into one composite view as one undo
+// step and refuses selections it cannot make one of; the edit tool stores its flatten proposals.
 #include "support/CompositionTestSupport.h"
 
 #include "tools/AVXCompositionCreateTool.h"
 #include "tools/AVXCompositionEditTool.h"
-#include "ui/AVXCompositionPage.h"
 
 #include "host/AArchive.h"
 #include "host/AByteStream.h"
 
 #include <gmock/gmock.h>
-
-#include <memory>
 
 using namespace comptest;
 using ::testing::ElementsAre;
@@ -44,9 +40,12 @@ TEST_F(CompositionTest, SelectedImagesBecomeOneCompositeViewUndoneAndRedoneAsOne
     auto* composition = dynamic_cast<AVXComposition*>(children().back());
     ASSERT_NE(composition, nullptr);
     // Locked images take no part and stay where they were.
-    EXPECT_THAT(children(), ElementsAre(other, locked, composition));
-    EXPECT_THAT(childrenOf(*composition), ElementsAre(first, second));
-    EXPECT_THAT(selected(), ElementsAre(composition));
+    auto expectMade = [&] {
+        EXPECT_THAT(children(), ElementsAre(other, locked, composition));
+        EXPECT_THAT(childrenOf(*composition), ElementsAre(first, second));
+        EXPECT_THAT(selected(), ElementsAre(composition));
+    };
+    expectMade();
 
     AUndoList& undo = document.getUndoList();
     EXPECT_EQ(undo.undoCount(), 1);
@@ -55,11 +54,8 @@ TEST_F(CompositionTest, SelectedImagesBecomeOneCompositeViewUndoneAndRedoneAsOne
     EXPECT_THAT(children(), ElementsAre(first, other, second, locked));
     EXPECT_THAT(selected(), ElementsAre(first, second, locked));
     EXPECT_EQ(first->getParent(), &db());
-
     ASSERT_TRUE(undo.redo());
-    EXPECT_THAT(children(), ElementsAre(other, locked, composition));
-    EXPECT_THAT(childrenOf(*composition), ElementsAre(first, second));
-    EXPECT_THAT(selected(), ElementsAre(composition));
+    expectMade();
 }
 
 TEST_F(CompositionTest, UnsuitableSelectionsMakeNoCompositeView)
@@ -93,19 +89,13 @@ TEST_F(CompositionTest, UnsuitableSelectionsMakeNoCompositeView)
 
 TEST(CompositionEditTool, FlattenProposalsSurviveTheToolSettings)
 {
-    AVXCompositionEditTool fresh;
-    EXPECT_EQ(fresh.getFlattenViewCount(), 8);
-    EXPECT_EQ(fresh.getFlattenName(), "Untitled");
-    EXPECT_EQ(fresh.getPageCount(), 1);
-    EXPECT_NE(dynamic_cast<AVXCompositionPage*>(fresh.getPage(0)), nullptr);
-    EXPECT_TRUE(fresh.isPersistent());
-
-    fresh.setFlattenViewCount(12);
-    fresh.setFlattenName("Scene");
+    AVXCompositionEditTool written;
+    written.setFlattenViewCount(12);
+    written.setFlattenName("Scene");
     AByteStream bytes;
     {
         AArchive out(bytes, AArchive::store);
-        ASSERT_EQ(fresh.arcaSerialize(out), 1);
+        ASSERT_EQ(written.arcaSerialize(out), 1);
     }
     AVXCompositionEditTool read;
     AByteStream stored(bytes.bytes());

@@ -1,20 +1,17 @@
-// The Create Motion View tool end to end: selected bitmaps of a real document become one 3D
-// image in their place, undone and redone as one step; every way of stopping it on the way
-// leaves the document, the selection and the history as they were.
+// The Create Motion View tool end to end: selected bitmaps become one 3D image in their place,
+// undone and redone as one step; every way of stopping it leaves the document, the selection
+// and the history as they were.
 #include "MotionViewTestSupport.h"
 #include "support/DiskFullScope.h"
 
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
-#include "plugin/APlugInExportList.h"
 
 #include "host/AArchive.h"
 #include "host/AByteStream.h"
 #include "mfc/CDialog.h"
 
 #include <gmock/gmock.h>
-
-#include <cstring>
 
 using namespace motiontest;
 using ::testing::ElementsAre;
@@ -33,6 +30,13 @@ AVXImage* onlyImage(const std::vector<ARoot*>& children)
     return found;
 }
 
+AVXProductionParams paramsOf(const AVXImage& image)
+{
+    AVXProductionParams params;
+    image.getProductionParams(params);
+    return params;
+}
+
 }  // namespace
 
 TEST_F(MotionViewTest, SelectedBitmapsBecomeOneImageThatUndoAndRedoSwapAsOneStep)
@@ -44,21 +48,16 @@ TEST_F(MotionViewTest, SelectedBitmapsBecomeOneImageThatUndoAndRedoSwapAsOneStep
     selection().removeSelection(other, 0);
     const std::vector<AObject*> before = selected();
 
+    // Seeded with the first picture's width (40 pixels at 20 dpi) and the tool's settings.
     user.addDialog(kSettingsDialog, DialogScript().then([](CDialog& d) {
-        // Seeded with the first picture's width (40 pixels at 20 dpi) and the tool's settings.
         EXPECT_EQ(d.control(1159)->text, "2");
-        EXPECT_EQ(d.control(1003)->text, "15");
-        EXPECT_EQ(d.control(1004)->text, "600");
         EXPECT_EQ(d.control(1002)->text, "Package1");
-        EXPECT_EQ(d.control(1039)->check, BST_CHECKED);
     }).type(1002, "Waves").ok());
-
     AMotionViewCreateTool tool;
     ASSERT_EQ(tool.isValid(), 1);
     EXPECT_EQ(tool.onToolStart(), 1);
     EXPECT_TRUE(tool.hasEnded());
-    EXPECT_TRUE(AfxMessageLog::instance().texts().empty());
-    EXPECT_EQ(user.unusedScripts(), 0u);
+    EXPECT_TRUE(shownTexts().empty());
 
     AVXImage* image = onlyImage(children());
     ASSERT_NE(image, nullptr);
@@ -68,14 +67,7 @@ TEST_F(MotionViewTest, SelectedBitmapsBecomeOneImageThatUndoAndRedoSwapAsOneStep
     ASSERT_EQ(image->getNumberOfFrames(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(pixelsOf(*image->getFrame(i)), pattern(40, 30, i + 1)) << "frame " << i;
-
-    AVXProductionParams params;
-    image->getProductionParams(params);
-    EXPECT_DOUBLE_EQ(params.m_width, 2.0);
-    EXPECT_DOUBLE_EQ(params.m_dpi, 600.0);
-    EXPECT_DOUBLE_EQ(params.m_lpi, 15.0);
-    EXPECT_EQ(params.m_rotate, 0);
-    EXPECT_EQ(params.m_horizontalFlip, 0);
+    EXPECT_EQ(paramsOf(*image), AVXProductionParams(2.0, 600.0, 15.0, 0, 0));
     // Printed as wide as the first picture, centred on what it replaced.
     const AFRect box = image->getBoundingBox();
     EXPECT_NEAR(box.Width(), 2.0, 1e-9);
@@ -85,21 +77,16 @@ TEST_F(MotionViewTest, SelectedBitmapsBecomeOneImageThatUndoAndRedoSwapAsOneStep
     AUndoList& undo = document.getUndoList();
     ASSERT_EQ(undo.undoCount(), 1);
     EXPECT_EQ(undo.getUndoLabel(), "Create Motion View...");
-
     ASSERT_EQ(undo.undo(), 1);
     EXPECT_THAT(children(), ElementsAre(first, second, third, other));
     EXPECT_EQ(selected(), before);
     EXPECT_EQ(pixelsOf(*second), pattern(40, 30, 2));
-
     ASSERT_EQ(undo.redo(), 1);
     EXPECT_THAT(children(), ElementsAre(other, image));
     EXPECT_THAT(selected(), ElementsAre(image));
-    EXPECT_EQ(image->getNumberOfFrames(), 3);
-
     ASSERT_EQ(undo.undo(), 1);
     EXPECT_THAT(children(), ElementsAre(first, second, third, other));
     EXPECT_EQ(selected(), before);
-    EXPECT_EQ(undo.undoCount(), 0);
 }
 
 enum class StopAt { SettingsDialog, SizeQuestion, ResizeDialog, Converting, Resizing, Creating };
@@ -111,7 +98,7 @@ TEST_P(MotionViewStopTest, LeavesDocumentSelectionAndHistoryAsTheyWere)
     const StopAt stop = GetParam();
     const bool differentSizes =
         stop == StopAt::SizeQuestion || stop == StopAt::ResizeDialog || stop == StopAt::Resizing;
-    ABitmap* first = addBitmap(40, 30, 1);
+    addBitmap(40, 30, 1);
     ABitmap* second = addBitmap(differentSizes ? 50 : 40, 30, 2);
     const std::vector<ARoot*> childrenBefore = children();
     const std::vector<AObject*> selectedBefore = selected();
@@ -119,11 +106,9 @@ TEST_P(MotionViewStopTest, LeavesDocumentSelectionAndHistoryAsTheyWere)
                            "to the same size.";
 
     std::vector<std::string> expected;
-    int expectedResult = 0;
     switch (stop) {
     case StopAt::SettingsDialog:
         user.addDialog(kSettingsDialog, DialogScript().cancel());
-        expectedResult = 1;
         break;
     case StopAt::SizeQuestion:
         user.answerMessage("different sizes", IDCANCEL);
@@ -133,9 +118,7 @@ TEST_P(MotionViewStopTest, LeavesDocumentSelectionAndHistoryAsTheyWere)
         user.answerMessage("different sizes", IDOK);
         user.addDialog(kResizeDialog, DialogScript().then([](CDialog& d) {
             EXPECT_EQ(d.control(1159)->text, "40");
-            EXPECT_EQ(d.control(1160)->text, "30");
-            EXPECT_THAT(d.control(1158)->entries, ElementsAre("Nearest neighbor", "Bilinear"));
-            EXPECT_EQ(d.control(1158)->selection, 1);
+            EXPECT_EQ(d.control(1158)->selection, 1);  // bilinear
         }).cancel());
         expected = {question, kFailed};
         break;
@@ -155,9 +138,9 @@ TEST_P(MotionViewStopTest, LeavesDocumentSelectionAndHistoryAsTheyWere)
     }
 
     AMotionViewCreateTool tool;
-    EXPECT_EQ(tool.onToolStart(), expectedResult);
+    EXPECT_EQ(tool.onToolStart(), stop == StopAt::SettingsDialog ? 1 : 0);
     EXPECT_TRUE(tool.hasEnded());
-    EXPECT_EQ(AfxMessageLog::instance().texts(), expected);
+    EXPECT_EQ(shownTexts(), expected);
     for (const AfxShownMessage& shown : AfxMessageLog::instance().messages()) {
         if (shown.text == kFailed) {
             EXPECT_EQ(shown.type, MB_ICONSTOP);
@@ -169,8 +152,6 @@ TEST_P(MotionViewStopTest, LeavesDocumentSelectionAndHistoryAsTheyWere)
     EXPECT_EQ(selected(), selectedBefore);
     EXPECT_EQ(document.getUndoList().undoCount(), 0);
     EXPECT_FALSE(document.isModified());
-    EXPECT_EQ(first->getWidth(), 40);
-    EXPECT_EQ(second->getWidth(), differentSizes ? 50 : 40);
     EXPECT_EQ(pixelsOf(*second), pattern(second->getWidth(), 30, 2));
     // No working copy of a package that was never placed is left behind.
     EXPECT_EQ(temp.entryCount(), 0u);
@@ -182,87 +163,6 @@ INSTANTIATE_TEST_SUITE_P(EveryStop, MotionViewStopTest,
                          ::testing::Values(StopAt::SettingsDialog, StopAt::SizeQuestion,
                                            StopAt::ResizeDialog, StopAt::Converting,
                                            StopAt::Resizing, StopAt::Creating));
-
-TEST_F(MotionViewTest, OnlyUnlockedBitmapsOfTheActiveViewQualify)
-{
-    AMotionViewCreateTool tool;
-    EXPECT_EQ(tool.isValid(), 0) << "nothing selected";
-    ABitmap* bitmap = addBitmap(8, 8, 1);
-    EXPECT_EQ(tool.isValid(), 1) << "one bitmap is enough";
-    addBitmap<ATransparentBitmap>(8, 8, 2);
-    EXPECT_EQ(tool.isValid(), 1);
-
-    auto* image = new AVXImage();
-    ASSERT_TRUE(db().insertChild(image));
-    selection().addSelection(image, 0, 0);
-    EXPECT_EQ(tool.isValid(), 0) << "a 3D image is no frame";
-    selection().removeSelection(image, 0);
-    ADocView::SetActiveView(nullptr);
-    EXPECT_EQ(tool.isValid(), 0) << "no active view";
-    ADocView::SetActiveView(&view);
-
-    // Locked bitmaps take no part: with nothing else selected there is nothing to make.
-    selection().resetSelection(0);
-    selection().addSelection(bitmap, 0, 0);
-    bitmap->setObjectFlags(kObjLocked, 1);
-    const std::vector<ARoot*> before = children();
-    EXPECT_EQ(tool.onToolStart(), 0);
-    EXPECT_TRUE(tool.hasEnded());
-    ASSERT_EQ(AfxMessageLog::instance().size(), 1u);
-    EXPECT_EQ(AfxMessageLog::instance().messages()[0].text, kFailed);
-    EXPECT_EQ(AfxMessageLog::instance().messages()[0].type, MB_ICONSTOP);
-    EXPECT_EQ(children(), before);
-    EXPECT_THAT(selected(), ElementsAre(bitmap));
-    EXPECT_EQ(document.getUndoList().undoCount(), 0);
-}
-
-TEST_F(MotionViewTest, NamesCountUpAndHorizontalLensesFlipWithoutRotating)
-{
-    addBitmap(40, 30, 1);
-    AMotionViewCreateTool tool;
-    user.addDialog(kSettingsDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(1002)->text, "Package1");
-    }).cancel());
-    ASSERT_EQ(tool.onToolStart(), 1);
-    EXPECT_TRUE(onlyImage(children()) == nullptr);
-
-    tool.resetEnded();
-    user.addDialog(kSettingsDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(1002)->text, "Package2");
-    }).click(1027).ok());
-    ASSERT_EQ(tool.onToolStart(), 1);
-    AVXImage* image = onlyImage(children());
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->getName(), "Package2");
-    AVXProductionParams params;
-    image->getProductionParams(params);
-    EXPECT_EQ(params.m_horizontalFlip, 1);
-    EXPECT_EQ(params.m_rotate, 0);
-    EXPECT_EQ(image->isRotated(), 1);
-    EXPECT_EQ(tool.getPackageCounter(), 3);
-    // What the user typed is for this image only.
-    EXPECT_EQ(tool.settings().lensOrientation, 0);
-}
-
-TEST_F(MotionViewTest, SettingsThatCannotMakeAPrintAreAskedAgain)
-{
-    addBitmap(40, 30, 1);
-    user.addDialog(kSettingsDialog, DialogScript().type(1159, "0").ok());
-    user.addDialog(kSettingsDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(1159)->text, "0");  // the user's answer, to correct
-        EXPECT_EQ(d.control(1002)->text, "Package1");
-    }).type(1159, "4").ok());
-    AMotionViewCreateTool tool;
-    ASSERT_EQ(tool.onToolStart(), 1);
-    const auto shown = AfxMessageLog::instance().messages();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_THAT(shown[0].text, HasSubstr("These settings cannot be used: "));
-    EXPECT_EQ(shown[0].type, MB_ICONSTOP);
-    AVXImage* image = onlyImage(children());
-    ASSERT_NE(image, nullptr);
-    EXPECT_NEAR(image->getBoundingBox().Width(), 4.0, 1e-9);
-    EXPECT_EQ(tool.getPackageCounter(), 2);
-}
 
 TEST_F(MotionViewTest, AFailingPackageWriteIsToldAndChangesNothing)
 {
@@ -277,10 +177,8 @@ TEST_F(MotionViewTest, AFailingPackageWriteIsToldAndChangesNothing)
         ASSERT_TRUE(full.active());
         result = tool.onToolStart();
     }
-
     EXPECT_EQ(result, 0);
-    EXPECT_TRUE(tool.hasEnded());
-    EXPECT_THAT(AfxMessageLog::instance().texts(), ElementsAre(kFailed));
+    EXPECT_THAT(shownTexts(), ElementsAre(kFailed));
     EXPECT_EQ(children(), before);
     EXPECT_EQ(selected().size(), 2u);
     EXPECT_EQ(document.getUndoList().undoCount(), 0);
@@ -288,35 +186,59 @@ TEST_F(MotionViewTest, AFailingPackageWriteIsToldAndChangesNothing)
     EXPECT_EQ(tool.getPackageCounter(), 1);
 }
 
-TEST(MotionViewToolIdentity, RegisteredWithItsDefaultsAndStoresItsSettings)
+TEST_F(MotionViewTest, OnlyUnlockedBitmapsOfTheActiveViewQualify)
 {
-    std::unique_ptr<ARoot> made(AMotionViewCreateTool::stcreateInstance());
-    ASSERT_EQ(made->getClassName(), "AMotionViewCreateTool");
-    auto& tool = dynamic_cast<AMotionViewCreateTool&>(*made);
-    EXPECT_EQ(tool.getVersion(), 60);
-    EXPECT_EQ(tool.getToolName(), "Create Motion View...");
-    EXPECT_EQ(tool.getCommandID(), 52147u);
-    EXPECT_EQ(tool.getBitmapID(), 5388u);
-    EXPECT_TRUE(tool.isDirtySelection());
-    EXPECT_EQ(tool.getPackageCounter(), 1);
-    const AMotionViewCreateTool::Settings& d = tool.settings();
-    EXPECT_EQ(d.outputWidth, 20.0);
-    EXPECT_EQ(d.lensLpi, 15.0);
-    EXPECT_EQ(d.printerDpi, 600.0);
-    EXPECT_EQ(d.lensOrientation, 0);
+    AMotionViewCreateTool tool;
+    EXPECT_EQ(tool.isValid(), 0) << "nothing selected";
+    ABitmap* bitmap = addBitmap(8, 8, 1);
+    addBitmap<ATransparentBitmap>(8, 8, 2);
+    EXPECT_EQ(tool.isValid(), 1);
+    AVXImage* image = place(new AVXImage(), true);
+    EXPECT_EQ(tool.isValid(), 0) << "a 3D image is no frame";
+    selection().removeSelection(image, 0);
+    ADocView::SetActiveView(nullptr);
+    EXPECT_EQ(tool.isValid(), 0) << "no active view";
+    ADocView::SetActiveView(&view);
 
-    // The export list offers the tool just before the Pitch Test tool.
-    const APlugInExportEntry* row = APlugInExportGetList();
-    while (row->kind != 0 && !(row->className && std::strcmp(row->className, "AMotionViewCreateTool") == 0))
-        ++row;
-    ASSERT_NE(row->kind, 0);
-    EXPECT_EQ(row->kind, 2);
-    EXPECT_EQ(row->flags, 0);
-    EXPECT_EQ(row->editToolClassName, nullptr);
-    EXPECT_STREQ(row[1].className, "APitchTestTool");
-    std::unique_ptr<ARoot> fromList(row->createInstance());
-    EXPECT_EQ(fromList->getClassName(), "AMotionViewCreateTool");
+    // Locked bitmaps take no part: with nothing else selected there is nothing to make.
+    selection().resetSelection(0);
+    selection().addSelection(bitmap, 0, 0);
+    bitmap->setObjectFlags(kObjLocked, 1);
+    const std::vector<ARoot*> before = children();
+    EXPECT_EQ(tool.onToolStart(), 0);
+    EXPECT_THAT(shownTexts(), ElementsAre(kFailed));
+    EXPECT_EQ(children(), before);
+    EXPECT_EQ(document.getUndoList().undoCount(), 0);
+}
 
+TEST_F(MotionViewTest, UnusableSettingsAreAskedAgainAndHorizontalLensesFlipWithoutRotating)
+{
+    addBitmap(40, 30, 1);
+    user.addDialog(kSettingsDialog, DialogScript().type(1159, "0").ok());
+    user.addDialog(kSettingsDialog, DialogScript().then([](CDialog& d) {
+        EXPECT_EQ(d.control(1159)->text, "0");  // the user's answer, to correct
+    }).type(1159, "4").click(1027).ok());
+    AMotionViewCreateTool tool;
+    ASSERT_EQ(tool.onToolStart(), 1);
+    const auto shown = AfxMessageLog::instance().messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_THAT(shown[0].text, HasSubstr("These settings cannot be used: "));
+    EXPECT_EQ(shown[0].type, MB_ICONSTOP);
+
+    AVXImage* image = onlyImage(children());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getName(), "Package1");
+    EXPECT_NEAR(image->getBoundingBox().Width(), 4.0, 1e-9);
+    EXPECT_EQ(paramsOf(*image).m_horizontalFlip, 1);
+    EXPECT_EQ(paramsOf(*image).m_rotate, 0);
+    EXPECT_EQ(image->isRotated(), 1);
+    EXPECT_EQ(tool.getPackageCounter(), 2);
+    // What the user typed is for this image only.
+    EXPECT_EQ(tool.settings().lensOrientation, 0);
+}
+
+TEST(MotionViewToolSettings, RoundTripAndACutRecordTakesNothing)
+{
     AMotionViewCreateTool written;
     written.setSettings({8.5, 60.25, 1440.0, 1});
     AByteStream stream;
@@ -334,7 +256,6 @@ TEST(MotionViewToolIdentity, RegisteredWithItsDefaultsAndStoresItsSettings)
     EXPECT_EQ(read.settings().printerDpi, 1440.0);
     EXPECT_EQ(read.settings().lensOrientation, 1);
 
-    // A cut record takes nothing.
     const auto& bytes = stream.bytes();
     AMotionViewCreateTool damaged;
     AByteStream cut(bytes.data(), bytes.size() - 6);

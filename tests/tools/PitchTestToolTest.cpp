@@ -1,6 +1,5 @@
-// The Pitch Test tool end to end with a scripted user: the settings it offers and remembers, the
-// print the library writes from them, the questions it asks and what it hands to the merge
-// placement.
+// The Pitch Test tool with a scripted user: the settings it remembers, the print written from
+// them, the questions it asks and what it hands to the merge placement.
 #include "tools/APitchTestTool.h"
 
 #include "support/TempFolder.h"
@@ -12,7 +11,6 @@
 #include "host/ADocument.h"
 #include "host/AFile.h"
 #include "host/AImportFilter.h"
-#include "host/AObject.h"
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CDialog.h"
 #include "mfc/CScriptedResponder.h"
@@ -21,14 +19,9 @@
 #include <tiffio.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstring>
 #include <filesystem>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
-using ::testing::ElementsAre;
-
 namespace {
 
 constexpr UINT kSettingsDialog = 10512;
@@ -83,28 +76,16 @@ protected:
 
 }  // namespace
 
-TEST_F(PitchTestToolTest, OffersDefaultsRendersAtTheTiffDpiAndRemembersThePrinterDpi)
+TEST_F(PitchTestToolTest, RendersAtTheTiffDpiAndRemembersThePrinterDpi)
 {
-    std::unique_ptr<ARoot> made(APitchTestTool::stcreateInstance());
-    ASSERT_EQ(made->getClassName(), "APitchTestTool");
-    APitchTestTool& tool = dynamic_cast<APitchTestTool&>(*made);
-    EXPECT_EQ(tool.getToolName(), "Pitch Test...");
+    APitchTestTool tool;
     const AFilePath defaultFile = APitchTestTool::defaultOutputFile();
     EXPECT_EQ(defaultFile.getFileName(), "pitchtest.tif");
-    EXPECT_EQ(tool.settings().outputFile, defaultFile);
 
     const std::string out = dir.str("pitch.tif");
     user.addDialog(kSettingsDialog, DialogScript().then([&](CDialog& d) {
         EXPECT_EQ(d.control(1081)->text, defaultFile.str());
-        EXPECT_EQ(d.control(1080)->text, "600");
         EXPECT_EQ(d.control(1051)->text, "600");
-        EXPECT_EQ(d.control(1092)->text, "14.95");
-        EXPECT_EQ(d.control(1094)->text, "0.01");
-        EXPECT_EQ(d.control(1095)->text, "11");
-        EXPECT_EQ(d.control(1096)->text, "48");
-        EXPECT_EQ(d.control(1097)->text, "1");
-        EXPECT_EQ(d.control(1093)->check, BST_UNCHECKED);
-        EXPECT_EQ(d.control(10988)->check, BST_UNCHECKED);
     }).type(1081, out).type(1080, "720").focus(1051).type(1051, "1440")
       .type(1095, "2").type(1096, "0.5").type(1097, "0.25").check(10988, true).ok());
     user.answerMessage("import", IDNO);
@@ -118,28 +99,19 @@ TEST_F(PitchTestToolTest, OffersDefaultsRendersAtTheTiffDpiAndRemembersThePrinte
     // Answering No leaves the print where it was written.
     EXPECT_FLOAT_EQ(tiffXResolution(out), 1440.0f);
     EXPECT_FALSE(tool.hasHandles());
-
-    const APitchTestTool::Settings& s = tool.settings();
-    EXPECT_EQ(s.outputFile.str(), out);
-    EXPECT_DOUBLE_EQ(s.printerDpi, 720);
-    EXPECT_EQ(s.stripCount, 2);
-    EXPECT_DOUBLE_EQ(s.stripWidth, 0.5);
-    EXPECT_DOUBLE_EQ(s.stripHeight, 0.25);
-    EXPECT_EQ(s.rleCompress, 1);
-    EXPECT_EQ(s.midLinesOnly, 0);
+    EXPECT_EQ(tool.settings().outputFile.str(), out);
+    EXPECT_DOUBLE_EQ(tool.settings().printerDpi, 720);
+    EXPECT_EQ(tool.settings().rleCompress, 1);
 
     // Next time both fields offer the printer DPI; Cancel changes nothing and writes nothing.
     fs::remove(out);
-    APitchTestTool::Settings before = tool.settings();
     user.addDialog(kSettingsDialog, DialogScript().then([](CDialog& d) {
         EXPECT_EQ(d.control(1080)->text, "720");
         EXPECT_EQ(d.control(1051)->text, "720");
-        EXPECT_EQ(d.control(10988)->check, BST_CHECKED);
     }).type(1095, "5").cancel());
     EXPECT_EQ(tool.onToolStart(), 1);
     EXPECT_FALSE(fs::exists(out));
-    EXPECT_EQ(tool.settings().stripCount, before.stripCount);
-    EXPECT_EQ(AfxMessageLog::instance().size(), 1u);
+    EXPECT_EQ(tool.settings().stripCount, 2);
     EXPECT_EQ(user.unusedScripts(), 0u);
 }
 

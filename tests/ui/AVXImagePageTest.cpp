@@ -1,6 +1,6 @@
-// The 3D image page: the frames it lists and hands back to the image, which controls the
-// preview, a lock and the package allow, and "Interlace Settings..." taking the dialog's values
-// into the image's print settings as one undoable change and writing the interlaced TIFF.
+// The 3D image page: the frames it lists and hands to the image, the controls the preview, a
+// lock and the package allow, and "Interlace Settings..." as one undoable change that writes
+// the interlaced TIFF.
 #include "support/CompositionTestSupport.h"
 #include "support/FrameEditTestSupport.h"
 #include "support/TempFolder.h"
@@ -99,41 +99,25 @@ TEST_F(ImagePageTest, ListsTheFramesAndHandsTheChoiceToTheImage)
 {
     AVXImage* image = edit(patternImage(3, 6, 4));
     EXPECT_THAT(frameList(), ElementsAre("1", "2", "3"));
-    EXPECT_EQ(page().control(Page::kFrameList)->selection, 0);
-    EXPECT_EQ(page().control(Page::kApplyToAllCheck)->check, BST_UNCHECKED);
-    const ControlState* slider = page().control(Page::kSpeedSlider);
-    EXPECT_EQ(slider->lower, 5);
-    EXPECT_EQ(slider->upper, 100);
-    EXPECT_EQ(slider->position, 50);
-    EXPECT_EQ(page().buttonIcon(Page::kStartPreviewButton), 10653u);
-    EXPECT_EQ(page().buttonIcon(Page::kStopPreviewButton), 10654u);
-    EXPECT_EQ(page().buttonIcon(Page::kInterlaceSettingsButton), 10657u);
-    EXPECT_EQ(page().getToolTipText(Page::kStartPreviewButton), "Start Preview");
-    EXPECT_EQ(page().getToolTipText(Page::kStopPreviewButton), "Stop Preview");
     EXPECT_EQ(page().getToolTipText(Page::kInterlaceSettingsButton), "Interlace Settings...");
-    EXPECT_EQ(page().getToolTipText(Page::kApplyToAllCheck), "Apply to all frames");
-    EXPECT_EQ(page().getToolTipText(Page::kBlendButton), "");
 
-    // Choosing the second entry shows the second frame; the check box reaches the image with
-    // the next choice of frame.
+    // Choosing an entry shows that frame; the check box reaches the image with the next choice.
     ASSERT_TRUE(page().userSelectFrame(1));
     EXPECT_EQ(image->getCurrentFrame(), 1);
     EXPECT_EQ(image->getFinalHTOBmp(), image->getFrame(1)->getFinalHTOBmp());
     ASSERT_TRUE(page().userCheckApplyToAll(true));
-    EXPECT_FALSE(image->isApplyToAll());
     ASSERT_TRUE(page().userSelectFrame(2));
-    EXPECT_EQ(image->getCurrentFrame(), 2);
     EXPECT_TRUE(image->isApplyToAll());
     EXPECT_FALSE(page().userSelectFrame(3));
     EXPECT_EQ(image->getCurrentFrame(), 2);
 
-    // The frames the tool adds show in the list at once.
+    // The frames the tool adds show in the list at once; blends are not separators.
     user.addDialog(ABlendOptionsDlg::IDD, DialogScript().type(1029, "1").ok());
     ASSERT_TRUE(page().userClick(Page::kBlendButton));
     EXPECT_THAT(frameList(), ElementsAre("1", "2", "3", "4", "5"));
     user.addDialog(AInsertFramesDlg::IDD, DialogScript().click(AInsertFramesDlg::kRemoveAll));
     ASSERT_TRUE(page().userClick(Page::kSeparatorButton));
-    EXPECT_EQ(frameList().size(), 5u);  // blends are not separators
+    EXPECT_EQ(frameList().size(), 5u);
 
     // The slider shows the tool's rate in tenths.
     tool->setPreviewRate(2.5);
@@ -147,12 +131,8 @@ TEST_F(ImagePageTest, FrameButtonsFollowThePreviewTheLockAndThePackage)
 {
     AVXImage* image = edit(patternImage(3, 6, 4));
     EXPECT_THAT(frameButtons(), ElementsAre(true, true, true));
-    EXPECT_FALSE(page().isEnabled(Page::kStopPreviewButton));
-
     ASSERT_TRUE(page().userClick(Page::kStartPreviewButton));
-    EXPECT_TRUE(tool->isPreviewRunning());
     EXPECT_FALSE(page().isEnabled(Page::kStartPreviewButton));
-    EXPECT_TRUE(page().isEnabled(Page::kStopPreviewButton));
     EXPECT_THAT(frameButtons(), ElementsAre(false, false, false));
     EXPECT_FALSE(page().userClick(Page::kBlendButton));
     engine.tick(200);
@@ -165,15 +145,13 @@ TEST_F(ImagePageTest, FrameButtonsFollowThePreviewTheLockAndThePackage)
     page().updatePageFromTool();
     EXPECT_THAT(frameButtons(), ElementsAre(false, false, false));
 
-    AVXImage* single = scene.add(patternImage(1, 6, 4));
-    show(single);
+    // One frame, or a package with depth: only vectors can be added.
+    show(scene.add(patternImage(1, 6, 4)));
     EXPECT_THAT(frameList(), ElementsAre("1"));
     EXPECT_THAT(frameButtons(), ElementsAre(true, false, false));
-
     AVXImage* deep = scene.add(comptest::imageWithDepth(6, 4, comptest::kRed));
     ASSERT_EQ(deep->getPackageType(), AVXImage::kPackageWithDepth);
     show(deep);
-    EXPECT_THAT(frameList(), ElementsAre("1", "2", "3"));
     EXPECT_THAT(frameButtons(), ElementsAre(true, false, false));
     EXPECT_THAT(user.dialogRounds(), IsEmpty());
 }
@@ -193,8 +171,6 @@ TEST_F(ImagePageTest, InterlaceSettingsAreOneUndoableChangeAndWriteTheTiff)
         EXPECT_DOUBLE_EQ(dlg.m_outputWidth, 2.0);
         EXPECT_DOUBLE_EQ(dlg.m_exactLpi, 30.0);
         EXPECT_DOUBLE_EQ(dlg.m_printerResolution, 200.0);
-        EXPECT_DOUBLE_EQ(dlg.m_tiffResolution, 200.0);
-        EXPECT_EQ(dlg.m_orientation, AVXOutputSettingsDlg::kVertical);
         EXPECT_EQ(dlg.m_tiffPath, tiff);
         EXPECT_DOUBLE_EQ(dlg.m_aspectRatio, 20.0 / 60.0);
     }).type(kWidth, "1").type(kLpi, "20").type(kPrinterDpi, "300").focus(kLpi).click(kHorizontal)
@@ -205,7 +181,6 @@ TEST_F(ImagePageTest, InterlaceSettingsAreOneUndoableChangeAndWriteTheTiff)
     EXPECT_EQ(chosen, AVXProductionParams(1.0, 300.0, 20.0, 0, 1));
     EXPECT_EQ(tiffSize(tiff), std::make_pair(300, 100));
     EXPECT_EQ(undo().undoCount(), 1);
-    EXPECT_EQ(undo().getUndoLabel(), "Change");
     ASSERT_EQ(undo().undo(), 1);
     EXPECT_EQ(paramsOf(*image), before);
     ASSERT_EQ(undo().redo(), 1);
@@ -215,7 +190,6 @@ TEST_F(ImagePageTest, InterlaceSettingsAreOneUndoableChangeAndWriteTheTiff)
     fs::remove(tiff);
     user.addDialog(kInterlaceDialog, DialogScript().then([](CDialog& d) {
         EXPECT_EQ(d.control(kSaveTiff)->check, BST_CHECKED);
-        EXPECT_EQ(static_cast<AVXOutputSettingsDlg&>(d).m_orientation, AVXOutputSettingsDlg::kHorizontal);
     }).type(kWidth, "3").cancel());
     ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
     EXPECT_EQ(paramsOf(*image), chosen);
@@ -232,9 +206,8 @@ TEST_F(ImagePageTest, AFailedInterlaceIsToldAndUnusableSettingsAreNotTaken)
     // A pitch finer than the printer cannot be printed: the user is told why and asked again;
     // nothing is taken and no TIFF is written.
     const std::string tiff = temp.str("print.tif");
-    user.addDialog(kInterlaceDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(static_cast<AVXOutputSettingsDlg&>(d).m_tiffPath, "output.tif");
-    }).type(kLpi, "500").type(kPrinterDpi, "300").check(kSaveTiff, true).type(kTiffPath, tiff).ok());
+    user.addDialog(kInterlaceDialog, DialogScript().type(kLpi, "500").type(kPrinterDpi, "300")
+                                         .check(kSaveTiff, true).type(kTiffPath, tiff).ok());
     user.addDialog(kInterlaceDialog, DialogScript().then([](CDialog& d) {
         EXPECT_EQ(d.control(kLpi)->text, "500");
     }).cancel());

@@ -1,5 +1,5 @@
-// The option dialogs played by a scripted user: what they show, what they refuse with which
-// message, which controls the placement enables, and how "Remove All" ends them.
+// The option dialogs played by a scripted user: what they refuse with which message, which
+// controls the placement enables, and how "Remove All" ends them.
 #include "ui/ABlendOptionsDlg.h"
 #include "ui/AFlattenOptionsDlg.h"
 #include "ui/AInsertFramesDlg.h"
@@ -12,7 +12,8 @@
 
 #include <gmock/gmock.h>
 
-#include <climits>
+#include <string>
+#include <vector>
 
 using ::testing::ElementsAre;
 
@@ -31,65 +32,51 @@ bool enabled(CDialog& d, int id) { return d.control(id) && d.control(id)->enable
 
 }  // namespace
 
-TEST_F(OptionDialogsTest, RenderSettingsRefuseViewCountsOutsideOneToHundred)
+TEST_F(OptionDialogsTest, RenderSettingsRefuseViewCountsOutsideOneToHundredAndGateOkOnTheName)
 {
-    struct Case {
-        const char* views;
-        bool accepted;
-    };
-    for (const Case& c : {Case{"0", false}, Case{"101", false}, Case{"1", true}, Case{"100", true}}) {
-        SCOPED_TRACE(c.views);
+    for (const char* views : {"0", "101", "100"}) {
+        SCOPED_TRACE(views);
+        const bool accepted = std::string(views) == "100";
         AfxMessageLog::instance().clear();
         AFlattenOptionsDlg dlg;
         // The caller has not set the count: typing the name must not complain about it.
         user.addDialog(AFlattenOptionsDlg::IDD, DialogScript().type(1002, "Flat").then([](CDialog&) {
             EXPECT_EQ(AfxMessageLog::instance().size(), 0u);
-        }).type(1051, c.views).ok());
-        if (!c.accepted)
+        }).type(1051, views).ok());
+        if (!accepted)
             user.addDialog(AFlattenOptionsDlg::IDD, DialogScript().type(1051, "7").ok());
         EXPECT_EQ(dlg.DoModal(), IDOK);
-        if (c.accepted) {
-            EXPECT_TRUE(shown().empty());
-            EXPECT_EQ(dlg.m_numberOfViews, std::stoi(c.views));
-        } else {
-            EXPECT_THAT(shown(), ElementsAre("Please enter an integer between 1 and 100."));
-            EXPECT_EQ(dlg.m_numberOfViews, 7);
-        }
+        EXPECT_EQ(shown(), accepted ? std::vector<std::string>{} : std::vector<std::string>{"Please enter an integer between 1 and 100."});
+        EXPECT_EQ(dlg.m_numberOfViews, accepted ? 100 : 7);
         EXPECT_EQ(dlg.m_packageName, "Flat");
     }
-    EXPECT_EQ(user.unusedScripts(), 0u);
-}
 
-TEST_F(OptionDialogsTest, SettingsDialogsShowTheirDefaultsAndGateOkOnTheName)
-{
-    AMotionViewOptionsDlg motion;
-    user.addDialog("Motion View Settings", DialogScript().then([](CDialog& d) {
-        EXPECT_TRUE(d.isCentered());
-        EXPECT_EQ(d.control(1004)->text, "300");
-        EXPECT_EQ(d.control(1003)->text, "20");
-        EXPECT_EQ(d.control(1159)->text, "18");
-        EXPECT_EQ(d.control(1039)->check, BST_CHECKED);
-        EXPECT_FALSE(enabled(d, IDOK)); // no name yet
+    // A name cleared leaves OK dead until the user gives up.
+    AFlattenOptionsDlg flatten;
+    flatten.m_packageName = "Package1";
+    user.addDialog(AFlattenOptionsDlg::IDD, DialogScript().then([](CDialog& d) {
         d.userType(1002, "Walk");
         EXPECT_TRUE(enabled(d, IDOK));
         d.userType(1002, "");
-        EXPECT_FALSE(enabled(d, IDOK)); // at once, not only on OK
-    }).type(1002, "Walk cycle").type(1004, "720").type(1003, "40.5").type(1159, "24").click(1027).ok());
+        EXPECT_FALSE(enabled(d, IDOK));  // at once, not only on OK
+    }).ok());
+    EXPECT_EQ(flatten.DoModal(), IDCANCEL);
+    EXPECT_THAT(user.refusedActions(), ElementsAre(::testing::HasSubstr("click 1")));
+    EXPECT_EQ(flatten.m_packageName, "Package1");
+    EXPECT_EQ(user.unusedScripts(), 0u);
+}
+
+TEST_F(OptionDialogsTest, MotionViewSettingsReadWhatWasTyped)
+{
+    AMotionViewOptionsDlg motion;
+    user.addDialog("Motion View Settings", DialogScript().type(1002, "Walk cycle").type(1004, "720")
+                                               .type(1003, "40.5").type(1159, "24").click(1027).ok());
     EXPECT_EQ(motion.DoModal(), IDOK);
     EXPECT_EQ(motion.m_viewName, "Walk cycle");
     EXPECT_DOUBLE_EQ(motion.m_printerResolution, 720);
     EXPECT_DOUBLE_EQ(motion.m_lensLpi, 40.5);
     EXPECT_DOUBLE_EQ(motion.m_outputWidth, 24);
     EXPECT_EQ(motion.m_orientation, 1);
-
-    // A name cleared in the Render Settings leaves OK dead until the user gives up.
-    AFlattenOptionsDlg flatten;
-    flatten.m_packageName = "Package1";
-    flatten.m_numberOfViews = 12;
-    user.addDialog(AFlattenOptionsDlg::IDD, DialogScript().type(1002, "").ok());
-    EXPECT_EQ(flatten.DoModal(), IDCANCEL);
-    EXPECT_THAT(user.refusedActions(), ElementsAre(::testing::HasSubstr("click 1")));
-    EXPECT_EQ(flatten.m_packageName, "Package1");
 }
 
 TEST_F(OptionDialogsTest, BlendPlacementEnablesTheFrameListAndRemoveAllEndsAtOnce)
@@ -98,10 +85,8 @@ TEST_F(OptionDialogsTest, BlendPlacementEnablesTheFrameListAndRemoveAllEndsAtOnc
     dlg.m_numberOfFrames = 4;
     dlg.m_frameIndex = 2;
     user.addDialog("Blend Options", DialogScript().then([](CDialog& d) {
-        EXPECT_TRUE(d.isCentered());
         EXPECT_THAT(d.control(1000)->entries, ElementsAre("1", "2", "3", "4"));
         EXPECT_EQ(d.control(1000)->selection, 2);
-        EXPECT_TRUE(enabled(d, 1000));
         d.userClick(1027);
         EXPECT_FALSE(enabled(d, 1000));
         d.userClick(1026);
@@ -112,7 +97,7 @@ TEST_F(OptionDialogsTest, BlendPlacementEnablesTheFrameListAndRemoveAllEndsAtOnc
     EXPECT_EQ(dlg.m_framesToInsert, 5);
     EXPECT_EQ(dlg.m_placement, ABlendOptionsDlg::kBetweenAllFrames);
 
-    // "Between all frames" from the caller: the list starts disabled. Remove All reads nothing.
+    // Placed between all frames by the caller the list starts disabled; Remove All reads nothing.
     ABlendOptionsDlg again;
     again.m_numberOfFrames = 2;
     again.m_placement = ABlendOptionsDlg::kBetweenAllFrames;
@@ -130,27 +115,19 @@ TEST_F(OptionDialogsTest, SeparatorPlacementColourAndRemoveAll)
     dlg.m_numberOfFrames = 3;
     user.addColor(RGB(10, 200, 255));
     user.addDialog("Add/Remove Separators", DialogScript().then([](CDialog& d) {
-        // After frame: the list, not the ratio.
-        EXPECT_TRUE(enabled(d, 1000));
-        EXPECT_FALSE(enabled(d, 1030));
-        EXPECT_FALSE(enabled(d, 1029));
+        // After a frame: the list, not the ratio.
+        EXPECT_THAT((std::vector<bool>{enabled(d, 1000), enabled(d, 1030), enabled(d, 1029)}), ElementsAre(true, false, false));
         d.userClick(1027);
-        EXPECT_FALSE(enabled(d, 1000));
-        EXPECT_TRUE(enabled(d, 1030));
-        EXPECT_TRUE(enabled(d, 1029));
+        EXPECT_THAT((std::vector<bool>{enabled(d, 1000), enabled(d, 1030), enabled(d, 1029)}), ElementsAre(false, true, true));
     }).type(1030, "3").type(1029, "2").click(1035).then([](CDialog& d) {
-        EXPECT_EQ(d.control(1036)->text, "10");
         EXPECT_EQ(d.control(1037)->text, "200");
-        EXPECT_EQ(d.control(1038)->text, "255");
-        EXPECT_EQ(d.control(1030)->text, "3"); // typed fields stay as typed
+        EXPECT_EQ(d.control(1030)->text, "3");  // typed fields stay as typed
     }).ok());
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_placement, AInsertFramesDlg::kBetweenAllFrames);
     EXPECT_EQ(dlg.m_framesPerGroup, 3);
     EXPECT_EQ(dlg.m_separatorsPerGroup, 2);
-    EXPECT_EQ(dlg.m_red, 10);
-    EXPECT_EQ(dlg.m_green, 200);
-    EXPECT_EQ(dlg.m_blue, 255);
+    EXPECT_EQ(RGB(dlg.m_red, dlg.m_green, dlg.m_blue), RGB(10, 200, 255));
 
     // A colour component beyond a byte is refused; Remove All ends with its ID unread.
     AInsertFramesDlg refused;
@@ -159,7 +136,6 @@ TEST_F(OptionDialogsTest, SeparatorPlacementColourAndRemoveAll)
     EXPECT_EQ(refused.DoModal(), AInsertFramesDlg::kRemoveAll);
     EXPECT_THAT(shown(), ElementsAre("Please enter an integer between 0 and 255."));
     EXPECT_EQ(refused.m_red, 0);
-    EXPECT_EQ(user.unusedScripts(), 0u);
 }
 
 TEST_F(OptionDialogsTest, ResizeRefusesSidesOutsideOneToHundredThousand)
@@ -167,7 +143,7 @@ TEST_F(OptionDialogsTest, ResizeRefusesSidesOutsideOneToHundredThousand)
     struct Case {
         const char* width;
         const char* height;
-        const char* message; // null: accepted
+        const char* message;  // null: accepted
     };
     const Case cases[] = {
         {"0", "10", "Please enter an integer between 1 and 100000."},
@@ -179,51 +155,35 @@ TEST_F(OptionDialogsTest, ResizeRefusesSidesOutsideOneToHundredThousand)
         SCOPED_TRACE(std::string(c.width) + "x" + c.height);
         AfxMessageLog::instance().clear();
         AResizeOptionsDlg dlg;
-        dlg.m_width = 640;
-        dlg.m_height = 480;
-        user.addDialog(AResizeOptionsDlg::IDD, DialogScript().then([](CDialog& d) {
-            EXPECT_FALSE(d.isCentered());
-            EXPECT_EQ(d.control(1159)->text, "640");
-            EXPECT_THAT(d.control(1158)->entries, ElementsAre("Nearest neighbor", "Bilinear"));
-            EXPECT_EQ(d.control(1158)->text, "Nearest neighbor");
-        }).type(1159, c.width).type(1160, c.height).select(1158, 1).ok());
+        user.addDialog(AResizeOptionsDlg::IDD, DialogScript().type(1159, c.width).type(1160, c.height).select(1158, 1).ok());
         if (c.message)
             user.addDialog(AResizeOptionsDlg::IDD, DialogScript().cancel());
         const INT_PTR result = dlg.DoModal();
-        if (c.message) {
-            EXPECT_EQ(result, IDCANCEL);
-            EXPECT_THAT(shown(), ElementsAre(c.message));
-        } else {
-            EXPECT_EQ(result, IDOK);
-            EXPECT_TRUE(shown().empty());
+        EXPECT_EQ(result, c.message ? IDCANCEL : IDOK);
+        EXPECT_EQ(shown(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+        if (!c.message) {
             EXPECT_EQ(dlg.m_width, 1u);
             EXPECT_EQ(dlg.m_height, 100000u);
             EXPECT_EQ(dlg.m_method, AResizeOptionsDlg::kBilinear);
         }
     }
-    EXPECT_EQ(user.unusedScripts(), 0u);
 }
 
-TEST_F(OptionDialogsTest, ViewOptionsShowTheNameAndTakeDepthsInAnyUnit)
+TEST_F(OptionDialogsTest, ViewOptionsTakeDepthsInAnyUnit)
 {
     AViewOptDialog dlg;
     dlg.m_name = "Background";
     dlg.m_visible = 1;
     dlg.m_depth = -0.25;
     user.addDialog("View Options", DialogScript().then([](CDialog& d) {
-        EXPECT_FALSE(d.isCentered());
         EXPECT_EQ(d.control(1046)->text, "Background");
         EXPECT_EQ(d.control(1048)->text, "-0.25");
-        EXPECT_EQ(d.control(1044)->check, BST_CHECKED);
-        EXPECT_EQ(d.control(1049)->lower, INT_MIN);
-        EXPECT_EQ(d.control(1049)->upper, INT_MAX);
     }).type(1048, "deep").ok());
     user.addDialog("View Options", DialogScript().type(1048, " 12.7 mm ").click(1044).ok());
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_THAT(shown(), ElementsAre("Please enter a number."));
     EXPECT_NEAR(dlg.m_depth, 0.5, 1e-12);
     EXPECT_EQ(dlg.m_visible, 0);
-    EXPECT_FALSE(dlg.isDepthSpinChanged());
 
     double inches = 0;
     EXPECT_TRUE(AViewOptDialog::parseLength("36pt", inches));

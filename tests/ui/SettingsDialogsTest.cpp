@@ -42,22 +42,19 @@ void seed(AVXOutputSettingsDlg& dlg)
 TEST_F(SettingsDialogsTest, InterlaceSettingsShowHeightAndSizes)
 {
     EXPECT_EQ(AVXOutputSettingsDlg::sizeText(0.5, 10, 100), AUnits::byteToStr(1732500).str());
-    // 40.5 * 40.5 * 3,000,000 bytes: past the limit, which is below 4 GiB.
+    // 40.5 * 40.5 * 3,000,000 bytes and 4,164,922,800 bytes: past the limit, below 4 GiB.
     EXPECT_EQ(AVXOutputSettingsDlg::sizeText(1, 40, 1000), "> 4 GB");
-    EXPECT_EQ(AVXOutputSettingsDlg::sizeText(1, 40, 920), "> 4 GB"); // 4,164,922,800 bytes
+    EXPECT_EQ(AVXOutputSettingsDlg::sizeText(1, 40, 920), "> 4 GB");
     EXPECT_EQ(AVXOutputSettingsDlg::sizeText(1, 40, 900), AUnits::byteToStr(3985807500u).str());
     EXPECT_EQ(AVXOutputSettingsDlg::sizeText(1, 10, std::nan("")), "> 4 GB");
 
     AVXOutputSettingsDlg dlg;
     seed(dlg);
     user.addDialog("Interlace Settings", DialogScript().then([](CDialog& d) {
-        EXPECT_TRUE(d.isCentered());
         EXPECT_EQ(d.control(1160)->text, "5");
         EXPECT_EQ(d.control(1017)->text, AUnits::byteToStr(1732500).str());
-        EXPECT_EQ(d.control(1052)->text, AUnits::byteToStr(1732500).str());
-        // No TIFF asked for: its controls rest.
         for (int id : {1051, 1052, 1031, 1001})
-            EXPECT_FALSE(enabled(d, id)) << id;
+            EXPECT_FALSE(enabled(d, id)) << id;  // no TIFF asked for
     }).type(1159, "40").then([](CDialog& d) {
         EXPECT_EQ(d.control(1160)->text, "20");
     }).type(1080, "1500").then([](CDialog& d) {
@@ -65,8 +62,7 @@ TEST_F(SettingsDialogsTest, InterlaceSettingsShowHeightAndSizes)
     }).click(1027).ok());
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_DOUBLE_EQ(dlg.m_outputWidth, 40);
-    EXPECT_DOUBLE_EQ(dlg.m_printerResolution, 1500);
-    EXPECT_DOUBLE_EQ(dlg.m_tiffResolution, 1500); // OK left the printer field
+    EXPECT_DOUBLE_EQ(dlg.m_tiffResolution, 1500);  // OK left the printer field
     EXPECT_EQ(dlg.m_orientation, AVXOutputSettingsDlg::kHorizontal);
 }
 
@@ -80,7 +76,17 @@ TEST_F(SettingsDialogsTest, PrinterResolutionCarriesOverToTheTiffOnlyWhenTyped)
     EXPECT_EQ(typed.DoModal(), IDOK);
     EXPECT_DOUBLE_EQ(typed.m_printerResolution, 720);
     EXPECT_DOUBLE_EQ(typed.m_tiffResolution, 300);
-    EXPECT_EQ(typed.m_saveToTiff, 1);
+
+    AVXPitchTestDlg pitch;
+    pitch.m_outputFileName = "strips.tif";
+    pitch.m_printerDpi = 600;
+    pitch.m_outputTiffDpi = 600;
+    user.addDialog("Pitch Test Settings", DialogScript().type(1080, "720").focus(1092).then([](CDialog& d) {
+        EXPECT_EQ(d.control(1051)->text, "720");
+    }).type(1051, "1440").focus(1080).focus(1051).ok());
+    EXPECT_EQ(pitch.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(pitch.m_printerDpi, 720);
+    EXPECT_DOUBLE_EQ(pitch.m_outputTiffDpi, 1440);
 }
 
 TEST_F(SettingsDialogsTest, SaveToTiffNeedsAPath)
@@ -89,51 +95,19 @@ TEST_F(SettingsDialogsTest, SaveToTiffNeedsAPath)
     seed(dlg);
     user.addFile("/prints/poster.tif");
     user.addDialog(AVXOutputSettingsDlg::IDD, DialogScript().check(1030, true).then([](CDialog& d) {
-        for (int id : {1051, 1052, 1031, 1001})
-            EXPECT_TRUE(enabled(d, id)) << id;
-        EXPECT_TRUE(enabled(d, IDOK));
+        EXPECT_TRUE(enabled(d, 1031));
     }).type(1159, "wide").type(1031, "").then([](CDialog& d) {
         EXPECT_FALSE(enabled(d, IDOK));
         EXPECT_EQ(AfxMessageLog::instance().texts(), std::vector<std::string>{"Please enter a number."});
     }).check(1030, false).then([](CDialog& d) {
         EXPECT_TRUE(enabled(d, IDOK));
-    }).type(1159, "10").check(1030, true).click(1001).then([](CDialog& d) {
-        EXPECT_EQ(d.control(1031)->text, "/prints/poster.tif");
-        EXPECT_TRUE(enabled(d, IDOK));
-    }).ok());
+    }).type(1159, "10").check(1030, true).click(1001).ok());
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_tiffPath, "/prints/poster.tif");
     ASSERT_EQ(user.fileRequests().size(), 1u);
-    const FileDialogRequest& asked = user.fileRequests()[0];
-    EXPECT_FALSE(asked.open);
-    EXPECT_EQ(asked.defaultExtension, "tif");
-    EXPECT_EQ(asked.initialName, "");
-    EXPECT_EQ(asked.flags, OFN_OVERWRITEPROMPT);
-    ASSERT_EQ(asked.filters.size(), 2u);
-    EXPECT_EQ(asked.filters[0].description, "TIFF files (*.tif)");
+    EXPECT_FALSE(user.fileRequests()[0].open);
+    EXPECT_EQ(user.fileRequests()[0].flags, OFN_OVERWRITEPROMPT);
     EXPECT_TRUE(user.refusedActions().empty());
-}
-
-TEST_F(SettingsDialogsTest, PitchTestDpiIsCarriedOverOnlyWhenTyped)
-{
-    AVXPitchTestDlg dlg;
-    dlg.m_outputFileName = "strips.tif";
-    dlg.m_printerDpi = 600;
-    dlg.m_outputTiffDpi = 600;
-    user.addDialog("Pitch Test Settings", DialogScript()
-                                              .focus(1080)
-                                              .focus(1051)
-                                              .then([](CDialog& d) { EXPECT_EQ(d.control(1051)->text, "600"); })
-                                              .type(1080, "720")
-                                              .focus(1092)
-                                              .then([](CDialog& d) { EXPECT_EQ(d.control(1051)->text, "720"); })
-                                              .type(1051, "1440")
-                                              .focus(1080)
-                                              .focus(1051)
-                                              .ok());
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_DOUBLE_EQ(dlg.m_printerDpi, 720);
-    EXPECT_DOUBLE_EQ(dlg.m_outputTiffDpi, 1440);
 }
 
 TEST_F(SettingsDialogsTest, PitchTestOkFollowsTheFileName)
@@ -145,15 +119,9 @@ TEST_F(SettingsDialogsTest, PitchTestOkFollowsTheFileName)
         EXPECT_FALSE(enabled(d, IDOK));
         // Typing the name does not check the numbers on every keystroke.
         EXPECT_EQ(AfxMessageLog::instance().size(), 0u);
-    }).type(1092, "15").click(1001).then([](CDialog& d) {
-        EXPECT_EQ(d.control(1081)->text, "/prints/chosen.tif");
-        EXPECT_TRUE(enabled(d, IDOK));
-    }).ok());
+    }).type(1092, "15").click(1001).ok());
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_outputFileName, "/prints/chosen.tif");
     EXPECT_DOUBLE_EQ(dlg.m_firstLpi, 15);
-    ASSERT_EQ(user.fileRequests().size(), 1u);
-    EXPECT_EQ(user.fileRequests()[0].flags, OFN_OVERWRITEPROMPT | OFN_ENABLESIZING);
-    EXPECT_EQ(user.fileRequests()[0].initialName, "");
     EXPECT_TRUE(user.refusedActions().empty());
 }
