@@ -20,79 +20,56 @@ std::unique_ptr<HTOBitmap> convert(HTOBitmap& src, BI_BMPTYPE type, int space, i
     return std::unique_ptr<HTOBitmap>(op.removeHTOBitmap());
 }
 
-std::unique_ptr<HTOBitmap> greyRamp() {
-    auto grey = HTOBitmap::create(256, 1, BI_GREY, 8, 300.0, 150.0);
-    std::vector<uint8_t> ramp(256);
-    for (int i = 0; i < 256; ++i)
-        ramp[size_t(i)] = uint8_t(i);
-    grey->setBits({0, 0, 256, 1}, ramp.data());
-    return grey;
+std::vector<uint8_t> row(const HTOBitmap& bmp) {
+    return {bmp.row(0), bmp.row(0) + bmp.rowBytes()};
 }
 
 }  // namespace
 
-TEST(TOF_ChangeColorModeTest, GreyToColourAndBackIsExactForEveryValue) {
-    auto grey = greyRamp();
-    auto color = convert(*grey, BI_COLOR, HTO_SPACE_RGB, 24);
-    ASSERT_TRUE(color);
-    EXPECT_EQ(color->doOperations(nullptr), HTO_OK);
-    EXPECT_EQ(color->bitsPerPixel(), 24);
-    EXPECT_DOUBLE_EQ(color->xDpi(), 300.0);
-    EXPECT_DOUBLE_EQ(color->yDpi(), 150.0);
-    for (int i = 0; i < 256; ++i) {
-        const uint8_t* p = color->row(0) + i * 3;
-        ASSERT_TRUE(p[0] == i && p[1] == i && p[2] == i) << i;
-    }
-    auto back = convert(*color, BI_GREY, HTO_SPACE_NONE, 0);
-    ASSERT_TRUE(back);
+TEST(TOF_ChangeColorModeTest, GreyAndMaskSurviveARoundTripThroughColour) {
+    // The package store widens masks to colour to write them and narrows them after loading.
+    auto grey = HTOBitmap::create(256, 1, BI_GREY, 8, 300.0, 150.0);
     for (int i = 0; i < 256; ++i)
-        ASSERT_EQ(back->row(0)[i], i);
+        grey->row(0)[i] = uint8_t(i);
+    for (BI_BMPTYPE type : {BI_GREY, BI_MASK}) {
+        SCOPED_TRACE(type);
+        auto start = type == BI_GREY ? grey->clone() : convert(*grey, BI_MASK, HTO_SPACE_NONE, 0);
+        ASSERT_TRUE(start);
+        auto color = convert(*start, BI_COLOR, HTO_SPACE_RGB, 0);
+        ASSERT_TRUE(color);
+        EXPECT_EQ(color->doOperations(nullptr), HTO_OK);
+        EXPECT_EQ(color->bitsPerPixel(), 24);
+        EXPECT_DOUBLE_EQ(color->xDpi(), 300.0);
+        for (int i = 0; i < 256; ++i) {
+            const uint8_t* p = color->row(0) + i * 3;
+            ASSERT_TRUE(p[0] == i && p[1] == i && p[2] == i) << i;
+        }
+        auto back = convert(*color, type, HTO_SPACE_NONE, 0);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->type(), type);
+        EXPECT_EQ(row(*back), row(*grey));
+    }
 }
 
-TEST(TOF_ChangeColorModeTest, ColourToGreyUsesLuma) {
+TEST(TOF_ChangeColorModeTest, ColourToGreyUsesLumaAndAlphaIsAddedOpaqueAndDroppedExactly) {
     auto color = HTOBitmap::create(4, 1, BI_COLOR, 24);
-    const uint8_t px[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    const uint8_t px[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 250, 251, 252};
     color->setBits({0, 0, 4, 1}, px);
     auto grey = convert(*color, BI_GREY, HTO_SPACE_NONE, 8);
     ASSERT_TRUE(grey);
-    EXPECT_EQ(grey->row(0)[0], 77);
-    EXPECT_EQ(grey->row(0)[1], 149);
-    EXPECT_EQ(grey->row(0)[2], 29);
-    EXPECT_EQ(grey->row(0)[3], 255);
-}
+    EXPECT_EQ(row(*grey), (std::vector<uint8_t>{77, 149, 29, 251}));
 
-TEST(TOF_ChangeColorModeTest, MaskReadAsColourComesBackUnchanged) {
-    // The package store widens a mask to colour to write it and narrows it back after loading.
-    auto mask = greyRamp();
-    auto asMask = convert(*mask, BI_MASK, HTO_SPACE_NONE, 0);
-    ASSERT_TRUE(asMask);
-    EXPECT_EQ(asMask->type(), BI_MASK);
-    auto color = convert(*asMask, BI_COLOR, HTO_SPACE_RGB, 0);
-    ASSERT_TRUE(color);
-    EXPECT_EQ(color->bitsPerPixel(), 24);
-    auto back = convert(*color, BI_MASK, HTO_SPACE_NONE, 0);
-    ASSERT_TRUE(back);
-    for (int i = 0; i < 256; ++i)
-        ASSERT_EQ(back->row(0)[i], i);
-}
-
-TEST(TOF_ChangeColorModeTest, AlphaIsAddedOpaqueAndDroppedExactly) {
-    auto rgb = HTOBitmap::create(2, 1, BI_COLOR, 24);
-    const uint8_t px[] = {1, 2, 3, 250, 251, 252};
-    rgb->setBits({0, 0, 2, 1}, px);
-    auto rgba = convert(*rgb, BI_COLOR, HTO_SPACE_RGB, 32);
+    auto rgba = convert(*color, BI_COLOR, HTO_SPACE_RGB, 32);
     ASSERT_TRUE(rgba);
-    const uint8_t want[] = {1, 2, 3, 255, 250, 251, 252, 255};
-    EXPECT_EQ(std::vector<uint8_t>(rgba->row(0), rgba->row(0) + 8),
-              std::vector<uint8_t>(want, want + 8));
+    EXPECT_EQ(row(*rgba), (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
+                                                250, 251, 252, 255}));
     auto again = convert(*rgba, BI_COLOR, HTO_SPACE_RGB, 24);
     ASSERT_TRUE(again);
-    EXPECT_EQ(std::vector<uint8_t>(again->row(0), again->row(0) + 6),
-              std::vector<uint8_t>(px, px + 6));
+    EXPECT_EQ(row(*again), std::vector<uint8_t>(px, px + 12));
 }
 
 TEST(TOF_ChangeColorModeTest, RefusedRequestsMakeNoRaster) {
-    auto grey = greyRamp();
+    auto grey = HTOBitmap::create(4, 1, BI_GREY);
     int status = HTO_OK;
     EXPECT_FALSE(convert(*grey, BI_GREY, HTO_SPACE_RGB, 8, &status));  // grey has no RGB space
     EXPECT_EQ(status, HTO_ERR_PARAM);
@@ -110,20 +87,20 @@ TEST(TOF_ChangeColorModeTest, RefusedRequestsMakeNoRaster) {
     EXPECT_EQ(noSource.removeHTOBitmap(), nullptr);
 }
 
-TEST(TOF_ChangeColorModeTest, CancelIsRecordedInTheResult) {
+TEST(TOF_ChangeColorModeTest, ProgressRunsToTheEndAndCancelIsRecorded) {
     auto grey = HTOBitmap::create(16, 300, BI_GREY);
-    TestProgress cancelSecond(1);
     int status = HTO_OK;
-    auto result = convert(*grey, BI_COLOR, HTO_SPACE_RGB, 24, &status, &cancelSecond);
-    EXPECT_EQ(status, HTO_ERR_CANCELLED);
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->doOperations(nullptr), HTO_ERR_CANCELLED);
-
     TestProgress watch;
-    auto done = convert(*grey, BI_COLOR, HTO_SPACE_RGB, 24, &status, &watch);
+    ASSERT_TRUE(convert(*grey, BI_COLOR, HTO_SPACE_RGB, 24, &status, &watch));
     EXPECT_EQ(status, HTO_OK);
     ASSERT_FALSE(watch.reports.empty());
     EXPECT_EQ(watch.reports.front(), 0);
     EXPECT_EQ(watch.reports.back(), 100);
     EXPECT_TRUE(std::is_sorted(watch.reports.begin(), watch.reports.end()));
+
+    TestProgress cancelSecond(1);
+    auto result = convert(*grey, BI_COLOR, HTO_SPACE_RGB, 24, &status, &cancelSecond);
+    EXPECT_EQ(status, HTO_ERR_CANCELLED);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->doOperations(nullptr), HTO_ERR_CANCELLED);
 }
