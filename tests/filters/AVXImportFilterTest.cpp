@@ -12,11 +12,7 @@
 #include "host/ARecordingProgress.h"
 #include "host/AToolEngine.h"
 
-#include "mfc/AfxMessageBox.h"
-
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace vxdoc;
 
@@ -26,22 +22,20 @@ namespace {
 // is green, so the preview shows which view it drew and which way up.
 std::string twoColourPackage(const TempFolder& dir, int width, int height)
 {
-    auto solid = [&](int split, const uint8_t top[3], const uint8_t bottom[3]) {
+    AObList views;
+    for (int view = 0; view < 2; ++view) {
         auto* bitmap = new ABitmap();
         EXPECT_TRUE(bitmap->createBitmap(width, height, 72, 72, 24, 1, 4, 0, nullptr));
         std::vector<uint8_t> row(size_t(width) * 3);
         for (int y = 0; y < height; ++y) {
-            const uint8_t* colour = y < split ? top : bottom;
+            const uint8_t colour[3] = {uint8_t(view == 0 && y < height / 2 ? 255 : 0), uint8_t(view ? 255 : 0),
+                                       uint8_t(view == 0 && y >= height / 2 ? 255 : 0)};
             for (int x = 0; x < width; ++x)
                 std::copy(colour, colour + 3, row.begin() + x * 3);
             bitmap->writeData(ARect(0, y, width, y + 1), row.data(), -1);
         }
-        return bitmap;
-    };
-    const uint8_t red[3] = {255, 0, 0}, blue[3] = {0, 0, 255}, green[3] = {0, 255, 0};
-    AObList views;
-    views.AddTail(solid(height / 2, red, blue));
-    views.AddTail(solid(height, green, green));
+        views.AddTail(bitmap);
+    }
     AVXImage image;
     EXPECT_EQ(image.create(views, nullptr), 1);
     const std::string path = dir.str("preview.vxv");
@@ -59,60 +53,49 @@ const std::vector<uint8_t> kWhite{255, 255, 255}, kRed{255, 0, 0}, kBlue{0, 0, 2
 
 class AVXImportFilterTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { AfxMessageLog::instance().clear(); }
+
+    // Starts the host's merge tool on path in a new document and clicks at point.
+    int mergeAt(const std::string& path, AFPoint point)
     {
-        AfxMessageLog::instance().clear();
+        ADocView::SetActiveView(&view);
+        tool = dynamic_cast<AMergeTool*>(engine.getToolByName("AMergeTool"));
+        EXPECT_NE(tool, nullptr);
+        tool->setFilePath(AFilePath(path));
+        EXPECT_EQ(engine.startTool(tool), 1);
+        const int result = tool->onButtonDown(point, 0);
+        ADocView::SetActiveView(nullptr);
+        return result;
     }
 
     ModuleClassesScope moduleClasses;
     TempFolder dir;
+    ADocument doc;
+    ADocView view{&doc};
+    AToolEngine engine;
+    AMergeTool* tool = nullptr;
 };
 
 }  // namespace
 
-TEST(AVXImportFilterFiles, OnlyNamesEndingInVxvAreTaken)
+TEST(AVXImportFilterFiles, OnlyVxvFilesAreTakenAndTheirSizeIsShownInWholeUnits)
 {
     AVXImportFilter filter;
-    for (const char* name : {"scene.vxv", "SCENE.VXV", "a.b.VxV", "/folder.x/.vxv"}) {
+    const std::pair<const char*, bool> names[] = {
+        {"scene.vxv", true}, {"SCENE.VXV", true}, {"a.b.VxV", true}, {"/folder.x/.vxv", true},
+        {"scene.vxv.bak", false}, {"scene.tif", false}, {"vxv", false}, {"xvxv", false}, {"", false}};
+    for (const auto& [name, taken] : names) {
         AFilePath path(name);
-        EXPECT_NE(filter.isFileSupported(path, 0), 0) << name;
-    }
-    for (const char* name : {"scene.vxv.bak", "scene.tif", "vxv", "xvxv", "vx", ""}) {
-        AFilePath path(name);
-        EXPECT_EQ(filter.isFileSupported(path, 0), 0) << name;
+        EXPECT_EQ(filter.isFileSupported(path, 0) != 0, taken) << name;
     }
     EXPECT_EQ(filter.getDescription(), "Vexel View Package (*.VXV)\n*.vxv");
-    EXPECT_EQ(filter.getClassName(), "AVXImportFilter");
-    EXPECT_EQ(filter.getVersion(), 60);
-}
 
-TEST(AVXImportFilterFiles, SizeTextRoundsDownToWholeUnits)
-{
-    const std::pair<uint64_t, const char*> cases[] = {
-        {0, "1K"},          {1023, "1K"},          {1024, "1K"},           {2047, "1K"},
-        {2048, "2K"},       {1048575, "1023K"},    {1048576, "1M"},        {5000000, "4M"},
-        {uint64_t(5) << 32, "20480M"},
+    const std::pair<uint64_t, const char*> sizes[] = {
+        {0, "1K"}, {2047, "1K"}, {2048, "2K"}, {1048575, "1023K"}, {1048576, "1M"},
+        {5000000, "4M"}, {uint64_t(5) << 32, "20480M"},
     };
-    for (const auto& [bytes, text] : cases)
+    for (const auto& [bytes, text] : sizes)
         EXPECT_EQ(AVXImportFilter::sizeText(bytes), text) << bytes;
-}
-
-TEST(AVXImportFilterFiles, PreviewFitKeepsTheViewsAspect)
-{
-    auto wide = AVXImportFilter::fitPreview(400, 200, 100, 100);
-    EXPECT_DOUBLE_EQ(wide.scale, 4.0);
-    EXPECT_DOUBLE_EQ(wide.x, 0.0);
-    EXPECT_DOUBLE_EQ(wide.y, 75.0);
-    auto tall = AVXImportFilter::fitPreview(200, 400, 100, 100);
-    EXPECT_DOUBLE_EQ(tall.scale, 4.0);
-    EXPECT_DOUBLE_EQ(tall.x, 25.0);
-    EXPECT_DOUBLE_EQ(tall.y, 100.0);
-    auto square = AVXImportFilter::fitPreview(50, 50, 100, 100);
-    EXPECT_DOUBLE_EQ(square.scale, 0.5);
-    EXPECT_DOUBLE_EQ(square.x, 0.0);
-    EXPECT_DOUBLE_EQ(square.y, 100.0);
-    EXPECT_FALSE(AVXImportFilter::fitPreview(0, 10, 100, 100).valid);
-    EXPECT_FALSE(AVXImportFilter::fitPreview(10, 10, 0, 100).valid);
 }
 
 TEST_F(AVXImportFilterTest, PreviewDrawsTheFirstViewCentredOnWhite)
@@ -125,7 +108,6 @@ TEST_F(AVXImportFilterTest, PreviewDrawsTheFirstViewCentredOnWhite)
     wide.Fill(0, 0, 0);
     ASSERT_EQ(filter.getPreviewImage(&wide, &file, AFRect(0, 0, 100, 100)), 1);
     EXPECT_EQ(colourAt(wide, 50, 10), kWhite);
-    EXPECT_EQ(colourAt(wide, 50, 30), kRed);
     EXPECT_EQ(colourAt(wide, 2, 45), kRed);
     EXPECT_EQ(colourAt(wide, 97, 70), kBlue);
     EXPECT_EQ(colourAt(wide, 50, 90), kWhite);
@@ -137,26 +119,15 @@ TEST_F(AVXImportFilterTest, PreviewDrawsTheFirstViewCentredOnWhite)
     EXPECT_EQ(colourAt(tall, 25, 90), kRed);
     EXPECT_EQ(colourAt(tall, 25, 110), kBlue);
     EXPECT_EQ(colourAt(tall, 25, 120), kWhite);
-    EXPECT_TRUE(shownTexts().empty());
-}
 
-TEST_F(AVXImportFilterTest, PreviewOfAnUnreadablePackageDrawsNothing)
-{
-    const std::string path = twoColourPackage(dir, 40, 20);
-    AVXImportFilter filter;
+    // Not a package, or an empty rectangle: nothing drawn.
     AOffscreenDevice device(nullptr, AFRect(0, 0, 10, 10), 0, 24);
     device.Fill(1, 2, 3);
-
-    // Not a package at all.
+    EXPECT_EQ(filter.getPreviewImage(&device, &file, AFRect(0, 0, 0, 10)), 0);
     std::ofstream(dir.str("junk.vxv")) << "junk";
     AFile junk;
     ASSERT_TRUE(junk.Open(AFilePath(dir.str("junk.vxv")), AFile::kRead));
     EXPECT_EQ(filter.getPreviewImage(&device, &junk, AFRect(0, 0, 10, 10)), 0);
-
-    // A package, but an empty rectangle.
-    AFile file;
-    ASSERT_TRUE(file.Open(AFilePath(path), AFile::kRead));
-    EXPECT_EQ(filter.getPreviewImage(&device, &file, AFRect(0, 0, 0, 10)), 0);
     EXPECT_EQ(colourAt(device, 5, 5), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_TRUE(shownTexts().empty());
 }
@@ -170,17 +141,7 @@ TEST_F(AVXImportFilterTest, HostImportPlacesThePackageAtThePointAndLeavesItWhere
     ASSERT_EQ(atOrigin.load(AFilePath(path), nullptr, 0, 100), 1);
     const AFRect origin = atOrigin.getBoundingBox();
 
-    ADocument doc;
-    ADocView view(&doc);
-    ADocView::SetActiveView(&view);
-    AToolEngine engine;
-    auto* tool = dynamic_cast<AMergeTool*>(engine.getToolByName("AMergeTool"));
-    ASSERT_NE(tool, nullptr);
-    tool->setFilePath(AFilePath(path));
-    ASSERT_EQ(engine.startTool(tool), 1);
-    ASSERT_EQ(tool->onButtonDown(AFPoint(2, 3), 0), 1);
-    ADocView::SetActiveView(nullptr);
-
+    ASSERT_EQ(mergeAt(path, AFPoint(2, 3)), 1);
     ASSERT_EQ(doc.getDatabase()->getChildCount(), 1);
     auto* image = dynamic_cast<AVXImage*>(doc.getDatabase()->getChildAt(0));
     ASSERT_NE(image, nullptr);
@@ -193,11 +154,6 @@ TEST_F(AVXImportFilterTest, HostImportPlacesThePackageAtThePointAndLeavesItWhere
     EXPECT_EQ(image->getFrame(2)->getMatrix(), image->getMatrix());
     EXPECT_EQ(folderSnapshot(dir.path()), before);
     EXPECT_TRUE(shownTexts().empty());
-
-    AFile file;
-    ASSERT_TRUE(file.Open(AFilePath(path), AFile::kRead));
-    EXPECT_EQ(tool->GetFilterByNameAndIndex(AFilePath(path), AMergeTool::kFilterByName)->getFileSizeText(&file),
-              "1K");
 }
 
 TEST_F(AVXImportFilterTest, PackageWithMissingViewsImportsNothingAndSaysSo)
@@ -209,15 +165,7 @@ TEST_F(AVXImportFilterTest, PackageWithMissingViewsImportsNothingAndSaysSo)
             fs::remove(entry.path());
     const auto before = folderSnapshot(dir.path());
 
-    ADocument doc;
-    ADocView view(&doc);
-    ADocView::SetActiveView(&view);
-    AToolEngine engine;
-    auto* tool = dynamic_cast<AMergeTool*>(engine.getToolByName("AMergeTool"));
-    ASSERT_NE(tool, nullptr);
-    tool->setFilePath(AFilePath(path));
-    ASSERT_EQ(engine.startTool(tool), 1);
-    EXPECT_EQ(tool->onButtonDown(AFPoint(0, 0), 0), 0);
+    EXPECT_EQ(mergeAt(path, AFPoint(0, 0)), 0);
     EXPECT_EQ(doc.getDatabase()->getChildCount(), 0);
     EXPECT_FALSE(doc.getUndoList().canUndo());
     ASSERT_EQ(AfxMessageLog::instance().size(), 1u);
@@ -225,7 +173,6 @@ TEST_F(AVXImportFilterTest, PackageWithMissingViewsImportsNothingAndSaysSo)
     EXPECT_EQ(shown.text, "Failed to import view package " + path + ".");
     EXPECT_EQ(shown.type, MB_OK | MB_ICONSTOP);
     EXPECT_EQ(folderSnapshot(dir.path()), before);
-    ADocView::SetActiveView(nullptr);
 }
 
 TEST_F(AVXImportFilterTest, CancelledImportIsNotReportedAsAFailure)

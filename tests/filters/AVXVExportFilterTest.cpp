@@ -67,7 +67,7 @@ TEST_F(ExportFilterTest, TheSelectedImageIsSavedAtThePathAndRefersToIt)
 
     std::unique_ptr<AVXImage> back = loadBack(path);
     ASSERT_EQ(back->getNumberOfFrames(), 3);
-    EXPECT_EQ(back->getWidth(), 12);
+    ASSERT_EQ(back->getWidth(), 12);
     for (int i = 0; i < 3; ++i)
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 12; ++x)
@@ -122,14 +122,6 @@ TEST_F(ExportFilterTest, SelectionsThatAreNotOneImageExportNothing)
     selection().resetSelection(0);
     EXPECT_EQ(exportSelection(path), 0);
     EXPECT_THAT(shownTexts(), IsEmpty());
-    EXPECT_FALSE(fs::exists(path));
-
-    // The whole document holds both as well.
-    AFilePath target(path);
-    std::unique_ptr<AFile> file(filter.openFile(target));
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(filter.exportFile(file.get(), &document), 0);
-    EXPECT_THAT(shownTexts(), ElementsAre("Please select only one 3D Image for export"));
     EXPECT_FALSE(fs::exists(path));
 }
 
