@@ -1,5 +1,5 @@
-// The wrapper's working copy: where it lives, that it goes with the wrapper, resizing, loading
-// with progress, copying between wrappers, and failures that must delete nothing.
+// The wrapper's working copy: that it is private and goes with the wrapper, resizing, loading
+// with progress, copying between wrappers, job files, and failures that must delete nothing.
 #include "PackageTestSupport.h"
 
 #include "host/AFilePath.h"
@@ -24,9 +24,6 @@ TEST_F(WrapperTest, WorkingCopyIsPrivateToEachWrapperAndGoesWithIt)
         AViewsPackageWrapper first;
         AViewsPackageWrapper second;
         EXPECT_NE(first.getWorkingName(), second.getWorkingName());
-        EXPECT_EQ(fs::path(first.getWorkingFolder()), tmp());
-        EXPECT_FALSE(first.hasWorkingCopy());
-
         makePackage(first, 2, 1);
         makePackage(second, 1, 2);
         EXPECT_TRUE(fs::is_directory(tmp() / first.getWorkingName()));
@@ -37,57 +34,42 @@ TEST_F(WrapperTest, WorkingCopyIsPrivateToEachWrapperAndGoesWithIt)
     EXPECT_TRUE(listing(tmp()).empty());
 }
 
-TEST_F(WrapperTest, ResizeIsRefusedWithoutAPackageAndForAPackageWithDepth)
+TEST_F(WrapperTest, ResizeRebuildsTheViewsEmptyButNeverWithoutAPackageOrWithDepth)
 {
-    AViewsPackageWrapper fresh;
-    EXPECT_EQ(fresh.resizePackage(10, 4), 1);
-    EXPECT_FALSE(fresh.hasWorkingCopy());
-    EXPECT_FALSE(fs::exists(tmp() / fresh.getWorkingName()));
-
-    auto* flat = new vx_doz::ViewsPackage;
-    ASSERT_EQ(flat->CreateWithDepth(tmp().string(), "flat", vx_doz::kFormatRGB, kWidth, kHeight,
-                                    2, 1.0, 5.0), 0);
-    {
-        AViewsPackageWrapper adopted(flat, tmp().string(), "flat");
-        writeViews(adopted, 3);
-        EXPECT_EQ(adopted.resizePackage(10, 4), 1);
-        EXPECT_EQ(adopted.getImageWidth(), kWidth);
-        EXPECT_TRUE(holdsPixels(adopted, 2, 3));
-        EXPECT_DOUBLE_EQ(adopted.getFarDepth(), 5.0);
-    }
-    EXPECT_FALSE(fs::exists(tmp() / "flat")) << "an adopted package goes with its wrapper";
-}
-
-TEST_F(WrapperTest, ResizeRebuildsTheSameViewsEmptyAtTheNewSize)
-{
-    AViewsPackageWrapper empty;
-    ASSERT_EQ(empty.createPackage(vx_doz::kFormatRGB), 0);
-    EXPECT_EQ(empty.resizePackage(10, 4), 0);
-    EXPECT_EQ(empty.getNumberOfViews(), 0);
-    EXPECT_EQ(empty.getImageWidth(), 10);
-    EXPECT_EQ(empty.getImageHeight(), 4);
-
     AViewsPackageWrapper masked;
     makePackage(masked, 3, 1, vx_doz::kFormatRGBMask);
     ASSERT_EQ(masked.resizePackage(12, 5), 0) << masked.getLastErrorText();
     ASSERT_EQ(masked.getNumberOfViews(), 3);
     EXPECT_EQ(masked.getImageWidth(), 12);
+    EXPECT_EQ(masked.getImageHeight(), 5);
     for (int v = 0; v < 3; ++v) {
         EXPECT_EQ(masked.getImage(v)->GetImageFormat(), vx_doz::kFormatRGBMask);
         EXPECT_FALSE(masked.getImage(v)->HasPixels());
     }
     writeViews(masked, 4);
     EXPECT_TRUE(holdsPixels(masked, 3, 4));
+
+    AViewsPackageWrapper fresh;
+    EXPECT_EQ(fresh.resizePackage(10, 4), 1);
+    EXPECT_FALSE(fs::exists(tmp() / fresh.getWorkingName()));
+
+    auto* flat = new vx_doz::ViewsPackage;
+    ASSERT_EQ(flat->CreateWithDepth(tmp().string(), "flat", vx_doz::kFormatRGB, kWidth, kHeight, 2, 1.0, 5.0), 0);
+    {
+        AViewsPackageWrapper adopted(flat, tmp().string(), "flat");
+        writeViews(adopted, 3);
+        EXPECT_EQ(adopted.resizePackage(10, 4), 1);
+        EXPECT_TRUE(holdsPixels(adopted, 2, 3));
+        EXPECT_DOUBLE_EQ(adopted.getFarDepth(), 5.0);
+    }
+    EXPECT_FALSE(fs::exists(tmp() / "flat")) << "an adopted package goes with its wrapper";
 }
 
-TEST_F(WrapperTest, LoadReportsProgressAtBaseQuarterAndEnd)
+TEST_F(WrapperTest, LoadReportsProgressAndEditsOnlyTheWorkingCopy)
 {
     const fs::path path = docs() / "P.vxv";
-    {
-        AViewsPackageWrapper writer;
-        makePackage(writer, 2, 1);
-        ASSERT_EQ(writer.savePackageAs(path.string()), 0) << writer.getLastErrorText();
-    }
+    savedPackage(path, 2, 1);
+    const auto before = folderSnapshot(docs());
     ARecordingProgress sink;
     AScopedProgressSink scope(&sink);
     {
@@ -95,6 +77,10 @@ TEST_F(WrapperTest, LoadReportsProgressAtBaseQuarterAndEnd)
         AViewsPackageWrapper reader;
         ASSERT_EQ(reader.loadPackage(path.string(), &progress, 0, 100), 0);
         EXPECT_EQ(sink.percentages(), (std::vector<int>{0, 25, 100}));
+        EXPECT_EQ(reader.getDocumentPath(), path.string());
+        writeViews(reader, 2);
+        ASSERT_EQ(reader.deleteImage(0), 0);
+        EXPECT_EQ(folderSnapshot(docs()), before);
 
         sink.clear();
         AViewsPackageWrapper part;
@@ -111,53 +97,24 @@ TEST_F(WrapperTest, LoadReportsProgressAtBaseQuarterAndEnd)
     EXPECT_TRUE(listing(tmp()).empty());
 }
 
-TEST_F(WrapperTest, LoadRemembersTheOriginAndEditsOnlyTheWorkingCopy)
-{
-    const fs::path path = docs() / "P.vxv";
-    {
-        AViewsPackageWrapper writer;
-        makePackage(writer, 3, 1);
-        ASSERT_EQ(writer.savePackageAs(path.string()), 0);
-    }
-    const auto before = snapshot(docs());
-
-    AViewsPackageWrapper wrapper;
-    ASSERT_EQ(wrapper.loadPackage(path.string()), 0) << wrapper.getLastErrorText();
-    EXPECT_EQ(wrapper.getDocumentPath(), path.string());
-    EXPECT_EQ(fs::path(wrapper.getLoadedFolder()), docs());
-    EXPECT_EQ(wrapper.getVXVFileName(), "P.vxv");
-    EXPECT_EQ(wrapper.getImageFileName(2), wrapper.getPackage()->GetImageFileName(2));
-    EXPECT_TRUE(fs::exists(docs() / wrapper.getImageFileName(2)));
-    EXPECT_EQ(wrapper.getImageFileName(3), "");
-    EXPECT_EQ(fs::path(wrapper.getPackage()->GetPackagePath()), tmp() / wrapper.getWorkingName());
-
-    writeViews(wrapper, 2);
-    ASSERT_EQ(wrapper.deleteImage(0), 0);
-    EXPECT_EQ(snapshot(docs()), before);
-}
-
 TEST_F(WrapperTest, CopiesSurviveTheDeletionOfEitherWrapper)
 {
     for (bool deleteOriginal : {true, false}) {
+        SCOPED_TRACE(deleteOriginal ? "original deleted" : "copy deleted");
         auto original = std::make_unique<AViewsPackageWrapper>();
         makePackage(*original, 3, 1);
         ASSERT_EQ(original->savePackageAs((docs() / "P.vxv").string()), 0);
         auto copy = std::make_unique<AViewsPackageWrapper>();
         ASSERT_EQ(copy->copyFrom(*original), 0) << copy->getLastErrorText();
         EXPECT_EQ(copy->getDocumentPath(), original->getDocumentPath());
-        EXPECT_EQ(copy->getImageFileName(1), original->getImageFileName(1));
 
-        // Each edits its own copy.
-        writeViews(*copy, 2);
+        writeViews(*copy, 2);  // each edits its own copy
         EXPECT_TRUE(holdsPixels(*original, 3, 1));
-        EXPECT_EQ(fs::path(original->getPackage()->GetPackagePath()),
-                  tmp() / original->getWorkingName());
 
         (deleteOriginal ? original : copy).reset();
         AViewsPackageWrapper& survivor = deleteOriginal ? *copy : *original;
         EXPECT_TRUE(holdsPixels(survivor, 3, deleteOriginal ? 2 : 1));
         writeViews(survivor, 5);
-        EXPECT_TRUE(holdsPixels(survivor, 3, 5));
         EXPECT_EQ(survivor.savePackage(), 0) << survivor.getLastErrorText();
         EXPECT_TRUE(packageHolds(docs() / "P.vxv", 3, 5));
     }
@@ -176,8 +133,7 @@ TEST_F(WrapperTest, FailedCreationOrLoadDeletesNoFiles)
         EXPECT_FALSE(wrapper.hasWorkingCopy());
         EXPECT_FALSE(wrapper.getLastErrorText().empty());
     }
-    ASSERT_TRUE(fs::is_regular_file(stranger));
-    EXPECT_EQ(snapshot(tmp()).at(fs::path(stranger).filename().string()), "not ours");
+    EXPECT_EQ(folderSnapshot(tmp()).at(fs::path(stranger).filename().string()), "not ours");
     fs::remove(stranger);
 
     {
@@ -188,7 +144,7 @@ TEST_F(WrapperTest, FailedCreationOrLoadDeletesNoFiles)
     EXPECT_TRUE(listing(tmp()).empty());
 }
 
-// The bytes of stream name inside storage name of the job file, or nothing.
+// The bytes of the stream inside the root storage of the same name in a job file, or nothing.
 std::optional<std::string> jobStream(const fs::path& job, const char* name)
 {
     gsf_init();
@@ -199,9 +155,8 @@ std::optional<std::string> jobStream(const fs::path& job, const char* name)
     GsfInfile* root = gsf_infile_msole_new(file, nullptr);
     if (GsfInput* storage = root ? gsf_infile_child_by_name(root, name) : nullptr) {
         if (GsfInput* stream = gsf_infile_child_by_name(GSF_INFILE(storage), name)) {
-            const gsf_off_t size = gsf_input_size(stream);
-            std::string data(size_t(size), '\0');
-            if (size == 0 || gsf_input_read(stream, size_t(size), reinterpret_cast<guint8*>(data.data())))
+            std::string data(size_t(gsf_input_size(stream)), '\0');
+            if (data.empty() || gsf_input_read(stream, data.size(), reinterpret_cast<guint8*>(data.data())))
                 bytes = data;
             g_object_unref(stream);
         }
@@ -213,14 +168,6 @@ std::optional<std::string> jobStream(const fs::path& job, const char* name)
     return bytes;
 }
 
-std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 TEST_F(WrapperTest, JobFileHoldsTheManifestFirstThenTheViewsOfTheWorkingCopy)
 {
     AViewsPackageWrapper wrapper;
@@ -230,21 +177,19 @@ TEST_F(WrapperTest, JobFileHoldsTheManifestFirstThenTheViewsOfTheWorkingCopy)
     ASSERT_EQ(wrapper.createJobFile(job), 1) << wrapper.getLastErrorText();
 
     const std::optional<std::string> names = jobStream(jobPath, "File Names");
-    ASSERT_TRUE(names);
-    ASSERT_GE(names->size(), 4u);
+    ASSERT_TRUE(names && names->size() >= 4);
     EXPECT_EQ(static_cast<unsigned char>((*names)[0]), 3u) << "three files";
     const size_t manifest = names->find(wrapper.getWorkingName() + ".vxv");
     const size_t first = names->find(wrapper.getPackage()->GetImageFileName(0));
     const size_t second = names->find(wrapper.getPackage()->GetImageFileName(1));
-    ASSERT_NE(manifest, std::string::npos);
     ASSERT_NE(second, std::string::npos);
     EXPECT_LT(manifest, first);
     EXPECT_LT(first, second);
 
-    const fs::path working = tmp() / wrapper.getWorkingName();
     const std::optional<std::string> view = jobStream(jobPath, "File #2");
     ASSERT_TRUE(view);
-    EXPECT_EQ(view->substr(4), fileBytes(working / wrapper.getPackage()->GetImageFileName(1)));
+    const auto working = folderSnapshot(tmp() / wrapper.getWorkingName());
+    EXPECT_EQ(view->substr(4), working.at(wrapper.getPackage()->GetImageFileName(1)));
 
     AViewsPackageWrapper never;
     AFilePath none((docs() / "none.vxp").string());

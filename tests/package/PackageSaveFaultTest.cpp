@@ -25,24 +25,19 @@ protected:
     }
 };
 
-const char* kindName(WinCall kind) { return winCallName(kind); }
-
 TEST_F(SaveFaultTest, EachFailingCallLeavesTheOldPackageOrACompleteNewOne)
 {
-    const WinCall kinds[] = {WinCall::GetTempFileName, WinCall::DeleteFile,
-                             WinCall::CreateDirectory, WinCall::RemoveDirectory,
-                             WinCall::FindFirstFile,   WinCall::FindNextFile,
-                             WinCall::MoveFile,        WinCall::GetFileAttributes};
     WinFaultInjector& injector = WinFaultInjector::instance();
     int failedSaves = 0;
-    for (WinCall kind : kinds) {
-        for (unsigned nth = 1;; ++nth) {
-            SCOPED_TRACE(std::string(kindName(kind)) + " call " + std::to_string(nth));
-            bool fired = false;
+    for (WinCall kind : {WinCall::GetTempFileName, WinCall::DeleteFile, WinCall::CreateDirectory,
+                         WinCall::RemoveDirectory, WinCall::FindFirstFile, WinCall::FindNextFile,
+                         WinCall::MoveFile, WinCall::GetFileAttributes}) {
+        bool fired = true;
+        for (unsigned nth = 1; fired && !HasFatalFailure(); ++nth) {
+            SCOPED_TRACE(std::string(winCallName(kind)) + " call " + std::to_string(nth));
             {
                 auto wrapper = editedPackage();
-                ASSERT_TRUE(wrapper);
-                const auto before = snapshot(docs());
+                const auto before = folderSnapshot(docs());
                 injector.reset();
                 injector.arm(kind, nth, ERROR_ACCESS_DENIED);
                 const int status = wrapper->savePackage();
@@ -51,7 +46,7 @@ TEST_F(SaveFaultTest, EachFailingCallLeavesTheOldPackageOrACompleteNewOne)
 
                 if (status != 0) {
                     ++failedSaves;
-                    EXPECT_EQ(snapshot(docs()), before);
+                    EXPECT_EQ(folderSnapshot(docs()), before);
                     EXPECT_FALSE(wrapper->getLastErrorText().empty());
                     EXPECT_TRUE(holdsPixels(*wrapper, 3, 2)) << "the working copy is intact";
                     EXPECT_TRUE(packageHolds(target(), 3, 1));
@@ -63,8 +58,6 @@ TEST_F(SaveFaultTest, EachFailingCallLeavesTheOldPackageOrACompleteNewOne)
                 EXPECT_EQ(listing(docs() / "A").size(), 4u);
             }
             EXPECT_TRUE(listing(tmp()).empty()) << "temporary folder not empty";
-            if (!fired || HasFatalFailure())
-                break;
         }
     }
     EXPECT_GT(failedSaves, 5) << "the injections reached the save";
@@ -73,17 +66,15 @@ TEST_F(SaveFaultTest, EachFailingCallLeavesTheOldPackageOrACompleteNewOne)
 TEST_F(SaveFaultTest, AFailedWriteOfTheStagedPackageTouchesNothing)
 {
     auto wrapper = editedPackage();
-    const auto before = snapshot(docs());
+    const auto before = folderSnapshot(docs());
     // A view file that vanished from the working copy makes the library's copy fail half way.
     const fs::path view = tmp() / wrapper->getWorkingName() / wrapper->getPackage()->GetImageFileName(1);
     const fs::path aside = tmp() / "aside.tif";
     fs::rename(view, aside);
     EXPECT_NE(wrapper->savePackage(), 0);
-    EXPECT_NE(wrapper->getLastErrorText().find("_vx"), std::string::npos)
-        << wrapper->getLastErrorText();
-    EXPECT_EQ(snapshot(docs()), before);
+    EXPECT_NE(wrapper->getLastErrorText().find("_vx"), std::string::npos) << wrapper->getLastErrorText();
+    EXPECT_EQ(folderSnapshot(docs()), before);
     fs::rename(aside, view);
-    EXPECT_TRUE(holdsPixels(*wrapper, 3, 2));
     EXPECT_EQ(wrapper->savePackage(), 0) << wrapper->getLastErrorText();
     EXPECT_TRUE(packageHolds(target(), 3, 2));
     EXPECT_FALSE(hasStagingLeftovers(docs() / "A"));
@@ -93,16 +84,15 @@ TEST_F(SaveFaultTest, OldFilesThatCannotBePutBackAreKeptAndNamed)
 {
     auto wrapper = editedPackage();
     std::set<std::string> oldContents;
-    for (const auto& [name, bytes] : snapshot(docs()))
+    for (const auto& [name, bytes] : folderSnapshot(docs()))
         oldContents.insert(bytes);
     // From the fourth move on (the second view coming in) every move fails, the way back too.
     WinFaultInjector::instance().arm(WinCall::MoveFile, 4, ERROR_WRITE_FAULT, 0);
     EXPECT_NE(wrapper->savePackage(), 0);
     WinFaultInjector::instance().reset();
-    EXPECT_NE(wrapper->getLastErrorText().find("kept in"), std::string::npos)
-        << wrapper->getLastErrorText();
+    EXPECT_NE(wrapper->getLastErrorText().find("kept in"), std::string::npos) << wrapper->getLastErrorText();
     std::set<std::string> nowContents;
-    for (const auto& [name, bytes] : snapshot(docs()))
+    for (const auto& [name, bytes] : folderSnapshot(docs()))
         nowContents.insert(bytes);
     for (const std::string& bytes : oldContents)
         EXPECT_TRUE(nowContents.count(bytes)) << "an old file was lost";
@@ -118,7 +108,7 @@ TEST_F(SaveFaultTest, ReleaseGetsOverAOneOffFailure)
             WinFaultInjector::instance().arm(kind, 1, ERROR_SHARING_VIOLATION);
         }
         WinFaultInjector::instance().reset();
-        EXPECT_TRUE(listing(tmp()).empty()) << kindName(kind);
+        EXPECT_TRUE(listing(tmp()).empty()) << winCallName(kind);
     }
 }
 

@@ -1,9 +1,10 @@
-// Shared fixture of the package tests: a private folder per test with its own temporary folder
-// (TMPDIR points there, so listings see only what the test's wrappers leave), packages of small
-// views with known pixels, and snapshots of folders to compare bytes before and after.
+// Shared fixture of the package tests: a documents folder and a temporary folder of the
+// test's own (TMPDIR points there, so listings see only what the test's wrappers leave), and
+// packages of 8 x 6 views whose pixels tell seed, view, column, row and channel apart.
 #pragma once
 
 #include "support/FolderSnapshot.h"
+#include "support/TempFolder.h"
 
 #include "package/AViewsPackageWrapper.h"
 
@@ -11,17 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <optional>
 #include <set>
-#include <sstream>
-#include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -30,33 +21,11 @@ protected:
     static constexpr int kWidth = 8;
     static constexpr int kHeight = 6;
 
-    void SetUp() override
-    {
-        WinFaultInjector::instance().reset();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() /
-                ("gxv_package_" + std::string(info->name()) + "_" + std::to_string(getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "tmp");
-        fs::create_directories(root_ / "docs");
-        if (const char* old = std::getenv("TMPDIR"))
-            savedTmpdir_ = old;
-        setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
-    }
+    void SetUp() override { WinFaultInjector::instance().reset(); }
+    void TearDown() override { WinFaultInjector::instance().reset(); }
 
-    void TearDown() override
-    {
-        WinFaultInjector::instance().reset();
-        if (savedTmpdir_)
-            setenv("TMPDIR", savedTmpdir_->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-
-    fs::path tmp() const { return root_ / "tmp"; }
-    fs::path docs() const { return root_ / "docs"; }
+    fs::path tmp() const { return tmp_.path(); }
+    fs::path docs() const { return docs_.path(); }
 
     static std::uint8_t pixel(int seed, int view, int x, int y, int channel)
     {
@@ -69,20 +38,18 @@ protected:
         for (int v = 0; v < wrapper.getNumberOfViews(); ++v) {
             vx_doz::VxImage* image = wrapper.getImage(v);
             ASSERT_NE(image, nullptr);
-            const int bytes = image->GetScanlineSize();
-            const int channels = bytes / image->GetImageWidth();
-            std::vector<std::uint8_t> row(static_cast<size_t>(bytes));
+            const int channels = image->GetScanlineSize() / image->GetImageWidth();
+            std::vector<std::uint8_t> row(static_cast<size_t>(image->GetScanlineSize()));
             for (int y = 0; y < image->GetImageHeight(); ++y) {
-                for (int x = 0; x < image->GetImageWidth(); ++x)
-                    for (int c = 0; c < channels; ++c)
-                        row[size_t(x * channels + c)] = pixel(seed, v, x, y, c);
+                for (size_t i = 0; i < row.size(); ++i)
+                    row[i] = pixel(seed, v, int(i) / channels, y, int(i) % channels);
                 ASSERT_EQ(image->WriteScanline(row.data(), y), 0);
             }
             ASSERT_EQ(image->Close(), 0);
         }
     }
 
-    // A new package of views views, 8 x 6 pixels, written with seed.
+    // A new package of views views written with seed.
     static void makePackage(AViewsPackageWrapper& wrapper, int views, int seed,
                             vx_doz::ImageFormat format = vx_doz::kFormatRGB)
     {
@@ -97,8 +64,7 @@ protected:
     static ::testing::AssertionResult holdsPixels(AViewsPackageWrapper& wrapper, int views, int seed)
     {
         if (wrapper.getNumberOfViews() != views)
-            return ::testing::AssertionFailure()
-                   << wrapper.getNumberOfViews() << " views instead of " << views;
+            return ::testing::AssertionFailure() << wrapper.getNumberOfViews() << " views instead of " << views;
         for (int v = 0; v < views; ++v) {
             vx_doz::VxImage* image = wrapper.getImage(v);
             if (!image)
@@ -107,14 +73,11 @@ protected:
             std::vector<std::uint8_t> row(size_t(image->GetScanlineSize()));
             for (int y = 0; y < image->GetImageHeight(); ++y) {
                 if (image->ReadScanline(row.data(), y) != 0)
-                    return ::testing::AssertionFailure() << "view " << v << " row " << y
-                                                         << " unreadable";
-                for (int x = 0; x < image->GetImageWidth(); ++x)
-                    for (int c = 0; c < channels; ++c)
-                        if (row[size_t(x * channels + c)] != pixel(seed, v, x, y, c))
-                            return ::testing::AssertionFailure()
-                                   << "view " << v << " pixel " << x << "," << y
-                                   << " is not of seed " << seed;
+                    return ::testing::AssertionFailure() << "view " << v << " row " << y << " unreadable";
+                for (size_t i = 0; i < row.size(); ++i)
+                    if (row[i] != pixel(seed, v, int(i) / channels, y, int(i) % channels))
+                        return ::testing::AssertionFailure()
+                               << "view " << v << " row " << y << " is not of seed " << seed;
             }
             image->Close();
         }
@@ -126,13 +89,18 @@ protected:
     {
         AViewsPackageWrapper reader;
         if (reader.loadPackage(path.string()) != 0)
-            return ::testing::AssertionFailure() << "cannot load " << path << ": "
-                                                 << reader.getLastErrorText();
+            return ::testing::AssertionFailure() << "cannot load " << path << ": " << reader.getLastErrorText();
         return holdsPixels(reader, views, seed);
     }
 
-    // Every file under folder, by relative path, with its bytes.
-    static std::map<std::string, std::string> snapshot(const fs::path& folder) { return folderSnapshot(folder); }
+    // A package of views views of seed saved at path by a wrapper that is gone again.
+    static void savedPackage(const fs::path& path, int views, int seed)
+    {
+        fs::create_directories(path.parent_path());
+        AViewsPackageWrapper writer;
+        makePackage(writer, views, seed);
+        ASSERT_EQ(writer.savePackageAs(path.string()), 0) << writer.getLastErrorText();
+    }
 
     // The names directly in folder.
     static std::set<std::string> listing(const fs::path& folder)
@@ -152,6 +120,6 @@ protected:
     }
 
 private:
-    fs::path root_;
-    std::optional<std::string> savedTmpdir_;
+    TempFolder docs_;      // made before TMPDIR moves, so it is no part of the temporary folder
+    PrivateTempFolder tmp_;
 };
