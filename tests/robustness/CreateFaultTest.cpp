@@ -15,13 +15,10 @@
 #include "mfc/CScriptedResponder.h"
 #include "mfc/DialogScript.h"
 
-
 namespace {
 
 using namespace robust;
 
-constexpr int kWidth = 12;
-constexpr int kHeight = 8;
 constexpr UINT kMotionSettingsDialog = 10511;
 
 // Two selected pattern pictures in a document of their own, made into a 3D image by the tool.
@@ -56,8 +53,7 @@ public:
         EXPECT_EQ(framesOf(*image), m_frames);
         EXPECT_EQ(m_document.getUndoList().undoCount(), 1);
     }
-    void expectKept(const std::map<std::string, std::string>& before,
-                    const std::map<std::string, std::string>& now) override
+    void expectKept(const Snapshot& before, const Snapshot& now) override
     {
         RoadCase::expectKept(before, now);
         EXPECT_EQ(AfxMessageLog::instance().texts(), std::vector<std::string>{"Failed to create views package."});
@@ -67,7 +63,7 @@ public:
         EXPECT_EQ(m_view.getSelection()->numberOfSelected(), 2);
         EXPECT_EQ(m_document.getUndoList().undoCount(), 0);
         // The package that was being made is gone with everything it had begun to write.
-        EXPECT_EQ(snapshot(m_tmp), (std::map<std::string, std::string>{}));
+        EXPECT_EQ(folderSnapshot(m_tmp), Snapshot{});
     }
 
 private:
@@ -96,18 +92,14 @@ TEST_F(CreateFaultTest, AFailedMotionViewLeavesThePicturesAndNoHalfPackage)
     EXPECT_GT(count.failed + count.survived, 0);
 }
 
-// A saved 3D image with a frame added since, interlaced at 125 dpi into docs/out/print.tif,
-// where yesterday's print is.
-class InterlaceCase : public RoadCase {
+// A saved and edited 3D image interlaced at 125 dpi into docs/out/print.tif, where
+// yesterday's print is.
+class InterlaceCase : public EditedImageCase {
 public:
-    InterlaceCase(const fs::path& vxv, const fs::path& tiff) : m_tiff(tiff)
+    InterlaceCase(const fs::path& vxv, const fs::path& tiff) : EditedImageCase(vxv), m_tiff(tiff)
     {
-        fs::remove_all(vxv.parent_path());
-        fs::create_directories(vxv.parent_path());
         fs::create_directories(tiff.parent_path());
         std::ofstream(tiff, std::ios::binary | std::ios::trunc) << "yesterday's print";
-        m_image = savedImage(vxv, 3, kWidth, kHeight);
-        EXPECT_EQ(m_image->onInsertFrame(vxdoc::patternBitmap(kWidth, kHeight, 5), 3), 1);
     }
     int run() override { return m_image->interlaceToTIFF(AFilePath(m_tiff.string()), 125.0, nullptr); }
     void expectDone() override
@@ -117,17 +109,15 @@ public:
         EXPECT_TRUE((bytes[0] == 'I' && bytes[1] == 'I') || (bytes[0] == 'M' && bytes[1] == 'M'));
         EXPECT_EQ(m_image->getLastInterlaceError(), "");
     }
-    void expectKept(const std::map<std::string, std::string>& before,
-                    const std::map<std::string, std::string>& now) override
+    void expectKept(const Snapshot& before, const Snapshot& now) override
     {
         RoadCase::expectKept(before, now);
         EXPECT_NE(m_image->getLastInterlaceError(), "");
-        EXPECT_EQ(m_image->getNumberOfFrames(), 4);
+        EXPECT_EQ(framesOf(*m_image), m_edited);
     }
 
 private:
     fs::path m_tiff;
-    std::unique_ptr<OpenImage> m_image;
 };
 
 class InterlaceFaultTest : public RoadTest {
@@ -141,7 +131,7 @@ TEST_F(InterlaceFaultTest, ADiskThatFillsUpWhileThePrintIsWrittenKeepsTheOlderPr
     // The print goes through the TIFF library, which the switch does not reach: a disk that
     // fills up while it is written stands in.
     InterlaceCase road(vxv(), tiff());
-    const auto before = snapshot(docs());
+    const Snapshot before = folderSnapshot(docs());
     // No file may grow past 16 KiB; the print needs about 250 KiB.
     int result = 0;
     {
@@ -151,7 +141,7 @@ TEST_F(InterlaceFaultTest, ADiskThatFillsUpWhileThePrintIsWrittenKeepsTheOlderPr
     }
 
     EXPECT_EQ(result, 0);
-    road.expectKept(before, snapshot(docs()));
+    road.expectKept(before, folderSnapshot(docs()));
     EXPECT_EQ(leftovers(docs()), std::vector<std::string>{});
     EXPECT_EQ(road.run(), 1);
     road.expectDone();

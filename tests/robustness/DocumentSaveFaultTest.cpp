@@ -14,8 +14,6 @@ namespace {
 
 using namespace robust;
 
-constexpr int kWidth = 12;
-constexpr int kHeight = 8;
 constexpr const char* kUnableToWrite = "Unable to write view package to disk.";
 
 AVXImage* firstImage(const ADocument& document)
@@ -96,10 +94,9 @@ public:
 
     // The older document and everything it refers to are as they were. The package was asked
     // for before the document's own bytes, so it may already be the new one, but whole.
-    void expectKept(const std::map<std::string, std::string>& before,
-                    const std::map<std::string, std::string>& now) override
+    void expectKept(const Snapshot& before, const Snapshot& now) override
     {
-        auto outsidePackage = [](std::map<std::string, std::string> files) {
+        auto outsidePackage = [](Snapshot files) {
             std::erase_if(files, [](const auto& entry) { return entry.first.rfind("A", 0) == 0; });
             return files;
         };

@@ -12,13 +12,9 @@
 #include "host/AFile.h"
 #include "mfc/AfxMessageLog.h"
 
-
 namespace {
 
 using namespace robust;
-
-constexpr int kWidth = 12;
-constexpr int kHeight = 8;
 
 std::string exportFailedText(const fs::path& target)
 {
@@ -30,51 +26,34 @@ int exportThroughFilter(AVXVExportFilter& filter, const fs::path& target, AObjec
 {
     AFilePath path(target.string());
     std::unique_ptr<AFile> file(filter.openFile(path));
-    if (!file)
-        return 0;
-    return filter.exportFile(file.get(), object);
+    return file ? filter.exportFile(file.get(), object) : 0;
 }
 
 class ExportFaultTest : public RoadTest {
 protected:
     fs::path own() const { return docs() / "A" / "P.vxv"; }
     fs::path older() const { return docs() / "B" / "Q.vxv"; }
-
-    // An older package of four views at older(), which an export there replaces whole or not
-    // at all.
-    Frames putOlderPackage()
-    {
-        fs::remove_all(older().parent_path());
-        fs::create_directories(older().parent_path());
-        return framesOf(*savedImage(older(), 4, kWidth, kHeight));
-    }
 };
 
-// A saved 3D image whose frames were then edited, exported at target.
-class ImageExportCase : public RoadCase {
+// A saved and edited 3D image exported at target, where an older package (older frames) or
+// nothing is.
+class ImageExportCase : public EditedImageCase {
 public:
     ImageExportCase(const fs::path& own, const fs::path& target, Frames older)
-        : m_own(own), m_target(target), m_older(std::move(older))
+        : EditedImageCase(own), m_target(target), m_older(std::move(older))
     {
-        fs::remove_all(own.parent_path());
-        fs::create_directories(own.parent_path());
         fs::create_directories(target.parent_path());
-        m_image = savedImage(own, 3, kWidth, kHeight);
-        m_saved = framesOf(*m_image);
-        EXPECT_EQ(m_image->onInsertFrame(vxdoc::patternBitmap(kWidth, kHeight, 7), 3), 1);
-        m_edited = framesOf(*m_image);
     }
     int run() override { return exportThroughFilter(m_filter, m_target, m_image.get()); }
     void expectDone() override
     {
         EXPECT_EQ(framesOnDisk(m_target), m_edited);
-        EXPECT_EQ(framesOnDisk(m_own), m_saved);
+        EXPECT_EQ(framesOnDisk(m_vxv), m_saved);
         // As with Save As, the image now refers to the exported package.
         EXPECT_EQ(m_image->getFilePath().str(), m_target.string());
         EXPECT_FALSE(m_image->isModified());
     }
-    void expectKept(const std::map<std::string, std::string>& before,
-                    const std::map<std::string, std::string>& now) override
+    void expectKept(const Snapshot& before, const Snapshot& now) override
     {
         // Where nothing was, the file the filter opened for the host is gone again.
         RoadCase::expectKept(before, now);
@@ -82,37 +61,30 @@ public:
             EXPECT_FALSE(fs::exists(m_target));
         else
             EXPECT_EQ(framesOnDisk(m_target), m_older);
-        EXPECT_EQ(m_image->getFilePath().str(), m_own.string());
+        EXPECT_EQ(m_image->getFilePath().str(), m_vxv.string());
         EXPECT_EQ(framesOf(*m_image), m_edited);
         EXPECT_TRUE(m_image->isModified());
         EXPECT_EQ(AfxMessageLog::instance().texts(), std::vector<std::string>{exportFailedText(m_target)});
     }
 
 private:
-    fs::path m_own, m_target;
+    fs::path m_target;
     Frames m_older;
-    Frames m_saved, m_edited;
-    std::unique_ptr<OpenImage> m_image;
     AVXVExportFilter m_filter;
 };
 
-TEST_F(ExportFaultTest, AnImageExportedOverAnOlderPackageIsWholeOrNothing)
+TEST_F(ExportFaultTest, AnImageExportedOverAnOlderPackageOrToANewNameIsWholeOrNothing)
 {
-    const SweepCount count = sweep([&] {
-        Frames previous = putOlderPackage();
-        return std::make_unique<ImageExportCase>(own(), older(), std::move(previous));
-    });
-    EXPECT_GT(count.failed, 5);
-}
-
-TEST_F(ExportFaultTest, AFailedExportToANewNameLeavesNoFile)
-{
-    const fs::path target = docs() / "C" / "New.vxv";
-    const SweepCount count = sweep([&] {
-        fs::remove_all(target.parent_path());
-        return std::make_unique<ImageExportCase>(own(), target, Frames{});
-    });
-    EXPECT_GT(count.failed, 5);
+    const fs::path fresh = docs() / "C" / "New.vxv";
+    for (bool over : {true, false}) {
+        SCOPED_TRACE(over ? "over an older package" : "to a new name");
+        const SweepCount count = sweep([&] {
+            fs::remove_all(fresh.parent_path());
+            Frames previous = over ? freshPackage(older(), 4) : Frames{};
+            return std::make_unique<ImageExportCase>(own(), over ? older() : fresh, std::move(previous));
+        });
+        EXPECT_GT(count.failed, 5);
+    }
 }
 
 // A member of a composite view: views frames of a pattern of its own, printing as wide as it
@@ -150,12 +122,10 @@ public:
         const Frames onDisk = framesOnDisk(m_target);
         EXPECT_EQ(onDisk.size(), 3u);
         EXPECT_NE(onDisk, m_older);
-        if (m_flattened) {
+        if (m_flattened)
             EXPECT_EQ(onDisk, *m_flattened) << "a flatten that differs from the fault-free one";
-        }
     }
-    void expectKept(const std::map<std::string, std::string>& before,
-                    const std::map<std::string, std::string>& now) override
+    void expectKept(const Snapshot& before, const Snapshot& now) override
     {
         RoadCase::expectKept(before, now);
         EXPECT_EQ(framesOnDisk(m_target), m_older);
@@ -187,7 +157,7 @@ TEST_F(ExportFaultTest, ACompositeViewExportedOverAnOlderPackageIsWholeOrNothing
         fs::remove_all(reference.parent_path());
     }
     const SweepCount count = sweep([&] {
-        Frames previous = putOlderPackage();
+        Frames previous = freshPackage(older(), 4);
         return std::make_unique<CompositionExportCase>(older(), std::move(previous), &flattened);
     });
     EXPECT_GT(count.failed, 5);
@@ -197,11 +167,11 @@ TEST_F(ExportFaultTest, ACompositeViewExportedOverAnOlderPackageIsWholeOrNothing
 // the switch does not reach: a disk that fills up while its views are written stands in.
 TEST_F(ExportFaultTest, AFlattenThatFailsKeepsTheOlderPackageAndLeavesNothing)
 {
-    Frames previous = putOlderPackage();
+    Frames previous = freshPackage(older(), 4);
     {
         // Views of 64 x 64 pixels need 12 KiB each; no file may grow past 4 KiB.
         CompositionExportCase road(older(), previous, nullptr, 64, 64);
-        const auto before = snapshot(docs());
+        const Snapshot before = folderSnapshot(docs());
         AfxMessageLog::instance().clear();
         int result = 0;
         {
@@ -211,11 +181,11 @@ TEST_F(ExportFaultTest, AFlattenThatFailsKeepsTheOlderPackageAndLeavesNothing)
         }
 
         EXPECT_EQ(result, 0);
-        road.expectKept(before, snapshot(docs()));
+        road.expectKept(before, folderSnapshot(docs()));
         EXPECT_EQ(road.run(), 1);
     }
     // The half-flattened package went with the failure, the members' working copies with them.
-    EXPECT_EQ(snapshot(tmp()), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(folderSnapshot(tmp()), Snapshot{});
 }
 
 }  // namespace

@@ -9,144 +9,82 @@ namespace {
 
 using namespace robust;
 
-constexpr int kWidth = 12;
-constexpr int kHeight = 8;
+enum class Save { Save, SaveAs, SaveCopyAs };
 
-// A 3D image saved at docs/A/P.vxv with three frames, then edited: a new frame put in at 1 and
-// the first frame taken out, so every view of the package changes.
-class EditedImage {
+// Save writes the edited image to its own package; save as and save a copy write it to
+// another place that holds an older package (older frames).
+class SaveCase : public EditedImageCase {
 public:
-    explicit EditedImage(const fs::path& vxv)
+    SaveCase(const fs::path& own, Save how, const fs::path& other = {}, Frames older = {})
+        : EditedImageCase(own), m_how(how), m_target(how == Save::Save ? own : other), m_older(std::move(older))
     {
-        fs::remove_all(vxv.parent_path());
-        fs::create_directories(vxv.parent_path());
-        m_image = savedImage(vxv, 3, kWidth, kHeight);
-        m_saved = framesOf(*m_image);
-        EXPECT_EQ(m_image->onInsertFrame(vxdoc::patternBitmap(kWidth, kHeight, 9), 1), 1);
-        EXPECT_EQ(m_image->onDeleteFrame(0), 1);
-        m_edited = framesOf(*m_image);
-        EXPECT_NE(m_edited, m_saved);
+    }
+    int run() override
+    {
+        const AFilePath target(m_target.string());
+        switch (m_how) {
+        case Save::Save: return m_image->save(nullptr);
+        case Save::SaveAs: return m_image->saveAs(target, nullptr);
+        case Save::SaveCopyAs: return m_image->saveCopyAs(target, nullptr);
+        }
+        return 0;
+    }
+    void expectDone() override
+    {
+        EXPECT_EQ(framesOnDisk(m_target), m_edited);
+        if (m_how != Save::Save)
+            EXPECT_EQ(framesOnDisk(m_vxv), m_saved);
+        // A copy leaves the image on its own package, still to be saved there.
+        const bool copy = m_how == Save::SaveCopyAs;
+        EXPECT_EQ(m_image->getFilePath().str(), (copy ? m_vxv : m_target).string());
+        EXPECT_EQ(m_image->isModified(), copy);
+    }
+    void expectKept(const Snapshot& before, const Snapshot& now) override
+    {
+        RoadCase::expectKept(before, now);
+        EXPECT_EQ(framesOnDisk(m_target), m_how == Save::Save ? m_saved : m_older);
+        EXPECT_EQ(m_image->getFilePath().str(), m_vxv.string());
+        EXPECT_EQ(framesOf(*m_image), m_edited);
+        EXPECT_TRUE(m_image->isModified());
     }
 
-    OpenImage& operator*() { return *m_image; }
-    OpenImage* operator->() { return m_image.get(); }
-    const Frames& saved() const { return m_saved; }
-    const Frames& edited() const { return m_edited; }
-
 private:
-    std::unique_ptr<OpenImage> m_image;
-    Frames m_saved;
-    Frames m_edited;
+    Save m_how;
+    fs::path m_target;
+    Frames m_older;
 };
 
 class ImageSaveFaultTest : public RoadTest {
 protected:
     fs::path own() const { return docs() / "A" / "P.vxv"; }
     fs::path other() const { return docs() / "B" / "Q.vxv"; }
-
-    // An older package at docs/B/Q.vxv that a save as must replace whole or not at all.
-    void putOlderPackageAtOther()
-    {
-        fs::remove_all(other().parent_path());
-        fs::create_directories(other().parent_path());
-        m_older = framesOf(*savedImage(other(), 4, kWidth, kHeight));
-    }
-    Frames m_older;
-};
-
-class SaveCase : public RoadCase {
-public:
-    explicit SaveCase(const fs::path& vxv) : m_vxv(vxv), m_image(vxv) {}
-    int run() override { return m_image->save(nullptr); }
-    void expectDone() override
-    {
-        EXPECT_EQ(framesOnDisk(m_vxv), m_image.edited());
-        EXPECT_FALSE(m_image->isModified());
-    }
-    void expectKept(const std::map<std::string, std::string>& before,
-                    const std::map<std::string, std::string>& now) override
-    {
-        RoadCase::expectKept(before, now);
-        EXPECT_EQ(framesOnDisk(m_vxv), m_image.saved());
-        EXPECT_EQ(framesOf(*m_image), m_image.edited());
-        EXPECT_TRUE(m_image->isModified());
-    }
-
-private:
-    fs::path m_vxv;
-    EditedImage m_image;
 };
 
 TEST_F(ImageSaveFaultTest, SaveAfterFrameEditsIsWholeOrNothing)
 {
-    const SweepCount count = sweep([&] { return std::make_unique<SaveCase>(own()); });
+    const SweepCount count = sweep([&] { return std::make_unique<SaveCase>(own(), Save::Save); });
     EXPECT_GT(count.failed, 5);
 }
 
-// Save as and save a copy write the same edited image to B, which holds an older package.
-class SaveAsCase : public RoadCase {
-public:
-    SaveAsCase(const fs::path& own, const fs::path& other, const Frames& older, bool copy)
-        : m_own(own), m_other(other), m_older(older), m_copy(copy), m_image(own)
-    {
-    }
-    int run() override
-    {
-        const AFilePath target(m_other.string());
-        return m_copy ? m_image->saveCopyAs(target, nullptr) : m_image->saveAs(target, nullptr);
-    }
-    void expectDone() override
-    {
-        EXPECT_EQ(framesOnDisk(m_other), m_image.edited());
-        EXPECT_EQ(framesOnDisk(m_own), m_image.saved());
-        // A copy leaves the image on its own package, still to be saved there.
-        const fs::path path = m_copy ? m_own : m_other;
-        EXPECT_EQ(m_image->getFilePath().str(), path.string());
-        EXPECT_EQ(m_image->isModified(), m_copy);
-    }
-    void expectKept(const std::map<std::string, std::string>& before,
-                    const std::map<std::string, std::string>& now) override
-    {
-        RoadCase::expectKept(before, now);
-        EXPECT_EQ(framesOnDisk(m_other), m_older);
-        EXPECT_EQ(m_image->getFilePath().str(), m_own.string());
-        EXPECT_EQ(framesOf(*m_image), m_image.edited());
-        // The image still saves to its own place.
-        EXPECT_TRUE(m_image->isModified());
-    }
-
-private:
-    fs::path m_own, m_other;
-    Frames m_older;
-    bool m_copy;
-    EditedImage m_image;
-};
-
-TEST_F(ImageSaveFaultTest, SaveAsOverAnOlderPackageIsWholeOrNothing)
+TEST_F(ImageSaveFaultTest, SaveAsAndSaveCopyAsOverAnOlderPackageAreWholeOrNothing)
 {
-    const SweepCount count = sweep([&] {
-        putOlderPackageAtOther();
-        return std::make_unique<SaveAsCase>(own(), other(), m_older, false);
-    });
-    EXPECT_GT(count.failed, 5);
-}
-
-TEST_F(ImageSaveFaultTest, SaveCopyAsOverAnOlderPackageIsWholeOrNothing)
-{
-    const SweepCount count = sweep([&] {
-        putOlderPackageAtOther();
-        return std::make_unique<SaveAsCase>(own(), other(), m_older, true);
-    });
-    EXPECT_GT(count.failed, 5);
+    for (Save how : {Save::SaveAs, Save::SaveCopyAs}) {
+        SCOPED_TRACE(how == Save::SaveAs ? "save as" : "save a copy as");
+        const SweepCount count = sweep([&] {
+            Frames older = freshPackage(other(), 4);
+            return std::make_unique<SaveCase>(own(), how, other(), std::move(older));
+        });
+        EXPECT_GT(count.failed, 5);
+    }
 }
 
 // The job file road saves the package first, then writes the job file. A failure may come
 // after the package is saved: then the package is completely the new one, never a mixture.
 // When the package save fails the job file is not touched; when the job file write fails
 // no job file is left at all, so that an older one is never taken for the job that failed.
-class JobCase : public RoadCase {
+class JobCase : public EditedImageCase {
 public:
-    JobCase(const fs::path& vxv, const fs::path& job) : m_vxv(vxv), m_job(job), m_image(vxv) {}
+    JobCase(const fs::path& vxv, const fs::path& job) : EditedImageCase(vxv), m_job(job) {}
     int run() override
     {
         AFilePath target(m_job.string());
@@ -154,32 +92,28 @@ public:
     }
     void expectDone() override
     {
-        EXPECT_EQ(framesOnDisk(m_vxv), m_image.edited());
+        EXPECT_EQ(framesOnDisk(m_vxv), m_edited);
         const auto bytes = vxdoc::fileBytes(m_job);
         ASSERT_GT(bytes.size(), 512u);
         // The signature of a compound file, and not the old job's text.
         EXPECT_EQ(uint8_t(bytes[0]), 0xD0);
         EXPECT_EQ(uint8_t(bytes[1]), 0xCF);
     }
-    void expectKept(const std::map<std::string, std::string>& before,
-                    const std::map<std::string, std::string>& now) override
+    void expectKept(const Snapshot& before, const Snapshot& now) override
     {
         const std::string job = fs::relative(m_job, m_job.parent_path().parent_path()).string();
         ASSERT_TRUE(before.count(job));
         const Frames onDisk = framesOnDisk(m_vxv);
-        EXPECT_TRUE(onDisk == m_image.saved() || onDisk == m_image.edited())
-            << "the package is neither the old nor the new one";
-        if (onDisk == m_image.saved()) {
+        EXPECT_TRUE(onDisk == m_saved || onDisk == m_edited) << "the package is neither the old nor the new one";
+        if (onDisk == m_saved)
             EXPECT_EQ(now.count(job) ? now.at(job) : "<gone>", before.at(job)) << "the old job file";
-        } else {
+        else
             EXPECT_FALSE(now.count(job)) << "a job file is left after the job file write failed";
-        }
-        EXPECT_EQ(framesOf(*m_image), m_image.edited());
+        EXPECT_EQ(framesOf(*m_image), m_edited);
     }
 
 private:
-    fs::path m_vxv, m_job;
-    EditedImage m_image;
+    fs::path m_job;
 };
 
 TEST_F(ImageSaveFaultTest, JobFileRoadLeavesNoJobFileAndAWholePackage)

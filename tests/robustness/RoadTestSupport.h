@@ -1,7 +1,7 @@
-// Ground of the robustness tests: a private folder per test that is also the system's temporary
-// folder (so a listing shows every working copy, staging folder and half-written file a road
-// leaves), 3D images with pixels that tell frames, rows and columns apart, byte snapshots of
-// folders, and the sweep that makes each call of the file layer fail in turn.
+// Ground of the robustness tests: a documents folder and a temporary folder of the test's own
+// (so a listing shows every working copy, staging folder and half-written file a road leaves),
+// 3D images with pixels that tell frames, rows and columns apart, and the sweep that makes
+// each call of the file layer fail in turn.
 #pragma once
 
 #include "support/FolderSnapshot.h"
@@ -15,17 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
-#include <sstream>
-#include <string>
-#include <vector>
 
 namespace robust {
 
@@ -33,6 +25,10 @@ namespace fs = std::filesystem;
 using vxdoc::pixelsOf;
 
 using Frames = std::vector<std::vector<uint8_t>>;
+using Snapshot = std::map<std::string, std::string>;
+
+constexpr int kWidth = 12;
+constexpr int kHeight = 8;
 
 // Opens the protected package roads of the image to the tests.
 class OpenImage : public AVXImage {
@@ -43,12 +39,12 @@ public:
 
 // A new image of views pattern frames, its package saved at vxv (whose folder must exist) with
 // a print width and pitch of its own.
-inline std::unique_ptr<OpenImage> savedImage(const fs::path& vxv, int views, int width, int height)
+inline std::unique_ptr<OpenImage> savedImage(const fs::path& vxv, int views)
 {
     auto image = std::make_unique<OpenImage>();
     AObList bitmaps;
     for (int i = 0; i < views; ++i)
-        bitmaps.AddTail(vxdoc::patternBitmap(width, height, i));
+        bitmaps.AddTail(vxdoc::patternBitmap(kWidth, kHeight, i));
     EXPECT_EQ(image->create(bitmaps, nullptr), 1);
     if (vx_doz::ProductionParams* params = image->getWrapper()->getProductionParams()) {
         params->SetWidthInches(2.0f);
@@ -66,6 +62,14 @@ inline Frames framesOf(const AVXImage& image)
     return frames;
 }
 
+// A package of views pattern frames saved at vxv into a folder emptied first; its frames.
+inline Frames freshPackage(const fs::path& vxv, int views)
+{
+    fs::remove_all(vxv.parent_path());
+    fs::create_directories(vxv.parent_path());
+    return framesOf(*savedImage(vxv, views));
+}
+
 // The frames a fresh image reads from the package at vxv; empty when it cannot be loaded.
 inline Frames framesOnDisk(const fs::path& vxv)
 {
@@ -75,27 +79,20 @@ inline Frames framesOnDisk(const fs::path& vxv)
     return framesOf(image);
 }
 
-// Every file and folder below folder with its bytes.
-inline std::map<std::string, std::string> snapshot(const fs::path& folder) { return folderSnapshot(folder); }
-
 // Names below folder that only a road still under way may hold: staging folders ("_vx..."),
 // files being written beside their target (".partial", "~") and files put aside for a rollback.
 inline std::vector<std::string> leftovers(const fs::path& folder)
 {
     std::vector<std::string> found;
     std::error_code ec;
-    if (!fs::exists(folder, ec))
-        return found;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it); ++it) {
+        const std::string name = it->path().filename().string();
         if (name.rfind("_vx", 0) == 0 || name.find(".partial") != std::string::npos ||
             name.find(".old") != std::string::npos || name.back() == '~')
-            found.push_back(fs::relative(entry.path(), folder).string());
+            found.push_back(fs::relative(it->path(), folder).string());
     }
     return found;
 }
-
-inline const char* kindName(WinCall kind) { return winCallName(kind); }
 
 // One run of a road from a fresh start: run() takes it (1 done, 0 failed), expectDone() checks
 // what a completed run leaves, expectKept() what must hold in memory after a failed one.
@@ -105,11 +102,31 @@ public:
     virtual int run() = 0;
     virtual void expectDone() = 0;
     // After a failed run: by default the documents are byte for byte as before.
-    virtual void expectKept(const std::map<std::string, std::string>& before,
-                            const std::map<std::string, std::string>& now)
+    virtual void expectKept(const Snapshot& before, const Snapshot& now)
     {
         EXPECT_EQ(now, before) << "a failed run changed the documents";
     }
+};
+
+// A case around a 3D image saved at vxv with three frames, then edited: a new frame put in at
+// 1 and the first frame taken out, so every view of the package changes.
+class EditedImageCase : public RoadCase {
+protected:
+    explicit EditedImageCase(const fs::path& vxv) : m_vxv(vxv)
+    {
+        fs::remove_all(vxv.parent_path());
+        fs::create_directories(vxv.parent_path());
+        m_image = savedImage(vxv, 3);
+        m_saved = framesOf(*m_image);
+        EXPECT_EQ(m_image->onInsertFrame(vxdoc::patternBitmap(kWidth, kHeight, 9), 1), 1);
+        EXPECT_EQ(m_image->onDeleteFrame(0), 1);
+        m_edited = framesOf(*m_image);
+        EXPECT_NE(m_edited, m_saved);
+    }
+
+    fs::path m_vxv;
+    std::unique_ptr<OpenImage> m_image;
+    Frames m_saved, m_edited;
 };
 
 struct SweepCount {
@@ -122,50 +139,34 @@ protected:
     void SetUp() override
     {
         WinFaultInjector::instance().reset();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::temp_directory_path() /
-                 ("gxv_robust_" + std::string(info->name()) + "_" + std::to_string(getpid()));
-        fs::remove_all(m_root);
-        fs::create_directories(tmp());
-        fs::create_directories(docs());
-        if (const char* old = std::getenv("TMPDIR"))
-            m_savedTmpdir = old;
-        setenv("TMPDIR", tmp().c_str(), 1);
         AfxMessageLog::instance().clear();
     }
+    void TearDown() override { WinFaultInjector::instance().reset(); }
 
-    void TearDown() override
-    {
-        WinFaultInjector::instance().reset();
-        if (m_savedTmpdir)
-            setenv("TMPDIR", m_savedTmpdir->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-
-    fs::path tmp() const { return m_root / "tmp"; }
-    fs::path docs() const { return m_root / "docs"; }
+    fs::path tmp() const { return m_tmp.path(); }
+    fs::path docs() const { return m_docs.path(); }
 
     // Runs a fresh case for every kind of call and every n from 1 until the nth call of that
     // kind is no longer reached. After a failure the folder docs must be byte for byte as it
     // was and the same road must then succeed; after any run no staging or temporary file may
     // remain in docs, nor anything in the temporary folder once the case is gone.
-    SweepCount sweep(const std::function<std::unique_ptr<RoadCase>()>& make,
-                     const std::vector<WinCall>& kinds = allKinds())
+    SweepCount sweep(const std::function<std::unique_ptr<RoadCase>()>& make)
     {
         SweepCount count;
         WinFaultInjector& injector = WinFaultInjector::instance();
-        for (WinCall kind : kinds) {
-            for (unsigned nth = 1; nth < 400; ++nth) {
-                SCOPED_TRACE(std::string(kindName(kind)) + " call " + std::to_string(nth));
-                bool fired = false;
+        for (WinCall kind : {WinCall::GetTempFileName, WinCall::DeleteFile, WinCall::CreateDirectory,
+                             WinCall::RemoveDirectory, WinCall::FindFirstFile, WinCall::FindNextFile,
+                             WinCall::MoveFile, WinCall::GetFileAttributes, WinCall::Unlink,
+                             WinCall::CreateDocfile, WinCall::CreateStorage, WinCall::CreateStream,
+                             WinCall::StreamWrite, WinCall::Commit, WinCall::Write, WinCall::Read}) {
+            bool fired = true;
+            for (unsigned nth = 1; fired && nth < 400; ++nth) {
+                SCOPED_TRACE(std::string(winCallName(kind)) + " call " + std::to_string(nth));
                 {
                     std::unique_ptr<RoadCase> road = make();
                     if (!road || HasFatalFailure())
                         return count;
-                    const auto before = snapshot(docs());
+                    const Snapshot before = folderSnapshot(docs());
                     AfxMessageLog::instance().clear();
                     injector.reset();
                     injector.arm(kind, nth, ERROR_DISK_FULL);
@@ -174,43 +175,28 @@ protected:
                     injector.reset();
                     if (!fired) {
                         EXPECT_EQ(done, 1) << "the road fails without any fault";
-                        road->expectDone();
                     } else if (!done) {
                         ++count.failed;
-                        road->expectKept(before, snapshot(docs()));
+                        road->expectKept(before, folderSnapshot(docs()));
                         AfxMessageLog::instance().clear();
                         EXPECT_EQ(road->run(), 1) << "the retry without a fault fails";
-                        road->expectDone();
                     } else {
                         ++count.survived;
-                        road->expectDone();
                     }
+                    road->expectDone();
                     EXPECT_EQ(leftovers(docs()), std::vector<std::string>{});
                 }
-                EXPECT_EQ(snapshot(tmp()), (std::map<std::string, std::string>{}))
-                    << "the temporary folder is not empty";
-                if (!fired || HasFatalFailure())
-                    break;
+                EXPECT_EQ(folderSnapshot(tmp()), Snapshot{}) << "the temporary folder is not empty";
+                if (HasFatalFailure())
+                    return count;
             }
         }
         return count;
     }
 
-    static const std::vector<WinCall>& allKinds()
-    {
-        static const std::vector<WinCall> kinds = {
-            WinCall::GetTempFileName, WinCall::DeleteFile,   WinCall::CreateDirectory,
-            WinCall::RemoveDirectory, WinCall::FindFirstFile, WinCall::FindNextFile,
-            WinCall::MoveFile,        WinCall::GetFileAttributes, WinCall::Unlink,
-            WinCall::CreateDocfile,   WinCall::CreateStorage, WinCall::CreateStream,
-            WinCall::StreamWrite,     WinCall::Commit,        WinCall::Write,
-            WinCall::Read};
-        return kinds;
-    }
-
 private:
-    fs::path m_root;
-    std::optional<std::string> m_savedTmpdir;
+    TempFolder m_docs;  // made before TMPDIR moves, so it is no part of the temporary folder
+    PrivateTempFolder m_tmp;
 };
 
 }  // namespace robust
