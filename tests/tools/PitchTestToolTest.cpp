@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 namespace fs = std::filesystem;
 namespace {
@@ -185,19 +186,9 @@ TEST_F(PitchTestToolTest, ImportHandsTheWrittenFileToThePlacement)
 
 TEST_F(PitchTestToolTest, SettingsRoundTripWithThePrinterDpiSeventh)
 {
+    const APitchTestTool::Settings s{AFilePath("C:\\prints\\lens 75.tif"), 2400.5, 74.5, 0.05, 21, 24, 0.75, 1, 1};
     APitchTestTool written;
-    APitchTestTool::Settings s;
-    s.outputFile = AFilePath("C:\\prints\\lens 75.tif");
-    s.printerDpi = 2400.5;
-    s.firstLpi = 74.5;
-    s.lpiIncrement = 0.05;
-    s.stripCount = 21;
-    s.stripWidth = 24;
-    s.stripHeight = 0.75;
-    s.midLinesOnly = 1;
-    s.rleCompress = 1;
     written.setSettings(s);
-
     AByteStream stream;
     {
         AArchive ar(stream, AArchive::store);
@@ -215,16 +206,11 @@ TEST_F(PitchTestToolTest, SettingsRoundTripWithThePrinterDpiSeventh)
     AByteStream in(bytes);
     AArchive ar(in, AArchive::load);
     ASSERT_EQ(read.arcaSerialize(ar), 1);
-    const APitchTestTool::Settings& r = read.settings();
-    EXPECT_EQ(r.outputFile.str(), s.outputFile.str());
-    EXPECT_EQ(r.printerDpi, s.printerDpi);
-    EXPECT_EQ(r.firstLpi, s.firstLpi);
-    EXPECT_EQ(r.lpiIncrement, s.lpiIncrement);
-    EXPECT_EQ(r.stripCount, s.stripCount);
-    EXPECT_EQ(r.stripWidth, s.stripWidth);
-    EXPECT_EQ(r.stripHeight, s.stripHeight);
-    EXPECT_EQ(r.midLinesOnly, s.midLinesOnly);
-    EXPECT_EQ(r.rleCompress, s.rleCompress);
+    auto fields = [](const APitchTestTool::Settings& x) {
+        return std::tuple(x.outputFile.str(), x.printerDpi, x.firstLpi, x.lpiIncrement, x.stripCount,
+                          x.stripWidth, x.stripHeight, x.midLinesOnly, x.rleCompress);
+    };
+    EXPECT_EQ(fields(read.settings()), fields(s));
 
     // A truncated record takes nothing.
     APitchTestTool damaged;

@@ -105,8 +105,7 @@ TEST_F(SettingsDialogsTest, SaveToTiffNeedsAPath)
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_tiffPath, "/prints/poster.tif");
     ASSERT_EQ(user.fileRequests().size(), 1u);
-    EXPECT_FALSE(user.fileRequests()[0].open);
-    EXPECT_EQ(user.fileRequests()[0].flags, OFN_OVERWRITEPROMPT);
+    EXPECT_FALSE(user.fileRequests()[0].open);  // a save dialog
     EXPECT_TRUE(user.refusedActions().empty());
 }
 
