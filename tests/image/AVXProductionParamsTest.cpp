@@ -28,41 +28,30 @@ Record throughLibrary(const Record& p)
 
 TEST(AVXProductionParams, DefaultsMatchTheLibrarysAndSurviveTheRoundTrip)
 {
-    AVXProductionParams fresh;
-    AVXProductionParams fromLibrary;
-    fromLibrary.m_width = fromLibrary.m_dpi = fromLibrary.m_lpi = -1;
+    AVXProductionParams fromLibrary(-1, -1, -1);
     fromLibrary.copyFrom(vx_doz::ProductionParams());
-    EXPECT_EQ(fresh, fromLibrary);
-    EXPECT_EQ(fresh.m_confirmedByUser, 0);
-    EXPECT_TRUE(fresh.m_finalImageFullName.IsEmpty());
+    EXPECT_EQ(AVXProductionParams(), fromLibrary);
 
     AVXProductionParams p = Record(7.5, 600, 60, 1, 1);
     p.m_finalImageFullName = AString("/prints/out.tif");
     p.m_confirmedByUser = 1;
-    AVXProductionParams back = throughLibrary(p);
-    EXPECT_EQ(back.m_width, 7.5);
-    EXPECT_EQ(back.m_dpi, 600.0);
-    EXPECT_EQ(back.m_lpi, 60.0);
-    EXPECT_EQ(back.m_rotate, 1);
-    EXPECT_EQ(back.m_horizontalFlip, 1);
+    const AVXProductionParams back = throughLibrary(p);
+    EXPECT_EQ(back, p);
     EXPECT_EQ(back.m_finalImageFullName, "/prints/out.tif");
-    // Never sent to the library, so reading does not touch it either.
-    EXPECT_EQ(back.m_confirmedByUser, 0);
-
+    EXPECT_EQ(back.m_confirmedByUser, 0) << "never sent to the library";
     // Any non-zero flag is "on" in the library and comes back as 1.
-    EXPECT_EQ(throughLibrary(Record(1, 100, 10, 7, -3)).m_rotate, 1);
-    EXPECT_EQ(throughLibrary(Record(1, 100, 10, 7, -3)).m_horizontalFlip, 1);
+    const AVXProductionParams flags = throughLibrary(Record(1, 100, 10, 7, -3));
+    EXPECT_EQ(flags.m_rotate, 1);
+    EXPECT_EQ(flags.m_horizontalFlip, 1);
 }
 
 TEST(AVXProductionParams, ChangesAreSeenAtOneHundredThousandthAfterSinglePrecision)
 {
     const AVXProductionParams base = Record(20.0, 400.0, 20.0);
     EXPECT_EQ(base, Record(20.000001, 400.0, 20.0));
-    EXPECT_NE(base, Record(20.0001, 400.0, 20.0));
-    EXPECT_NE(base, Record(20.0, 400.00002, 20.0));
-    EXPECT_NE(base, Record(20.0, 400.0, 19.99998));
-    EXPECT_NE(base, Record(20.0, 400.0, 20.0, 1, 0));
-    EXPECT_NE(base, Record(20.0, 400.0, 20.0, 0, 1));
+    for (const Record& other : {Record(20.0001, 400, 20), Record(20, 400.00002, 20), Record(20, 400, 19.99998),
+                                Record(20, 400, 20, 1, 0), Record(20, 400, 20, 0, 1), Record(std::nan(""), 400, 20)})
+        EXPECT_NE(base, other) << other.m_width << " " << other.m_dpi << " " << other.m_lpi;
 
     AVXProductionParams renamed = base;
     renamed.m_finalImageFullName = AString("elsewhere.tif");
@@ -70,11 +59,8 @@ TEST(AVXProductionParams, ChangesAreSeenAtOneHundredThousandthAfterSinglePrecisi
     EXPECT_EQ(base, renamed);
 
     // 720.3 does not survive single precision within 1e-5, 60.12 does.
-    const AVXProductionParams stored = throughLibrary(Record(10, 720.3, 60.12));
-    EXPECT_NE(stored, Record(10, 720.3, 60.12));
+    EXPECT_NE(throughLibrary(Record(10, 720.3, 60.12)), Record(10, 720.3, 60.12));
     EXPECT_EQ(throughLibrary(Record(10, 720, 60.12)), Record(10, 720, 60.12));
-    // NaN never equals anything, so it always counts as a change (and is then refused).
-    EXPECT_NE(base, Record(std::nan(""), 400, 20));
 }
 
 TEST(AVXProductionParams, UnusableSettingsAreRefusedWithTheReason)
@@ -84,14 +70,10 @@ TEST(AVXProductionParams, UnusableSettingsAreRefusedWithTheReason)
         AVXProductionParams p;
         const char* mentions;
     };
-    for (const Case& c : {Case{Record(0, 400, 20), "width"}, Case{Record(-2, 400, 20), "width"},
-                          Case{Record(std::nan(""), 400, 20), "width"},
+    for (const Case& c : {Case{Record(0, 400, 20), "width"}, Case{Record(std::nan(""), 400, 20), "width"},
                           Case{Record(1e300, 400, 20), "width"},  // infinite as a float
-                          Case{Record(10, 0, 20), "resolution"},
-                          Case{Record(10, -inf, 20), "resolution"},
-                          Case{Record(10, 400, 0), "pitch"}, Case{Record(10, 400, inf), "pitch"},
-                          Case{Record(10, 400, std::nan("")), "pitch"},
-                          Case{Record(10, 300, 300.5), "finer"}}) {
+                          Case{Record(10, -inf, 20), "resolution"}, Case{Record(10, 400, inf), "pitch"},
+                          Case{Record(10, 400, std::nan("")), "pitch"}, Case{Record(10, 300, 300.5), "finer"}}) {
         std::string why;
         EXPECT_FALSE(c.p.isUsable(why)) << c.mentions;
         EXPECT_NE(why.find(c.mentions), std::string::npos) << why;

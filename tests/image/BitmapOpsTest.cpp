@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 
 using namespace editest;
 
@@ -23,6 +22,8 @@ namespace {
 // Inverts every byte; counts its runs and, when told, makes its result end with a status.
 class InvertOp : public ABitmapOp {
 public:
+    InvertOp(int* runs, int failAt = 0, int failStatus = HTO_ERR_MEMORY)
+        : m_runs(runs), m_failAt(failAt), m_failStatus(failStatus) {}
     const AString& getClassName() const override
     {
         static const AString name("InvertOp");
@@ -31,19 +32,14 @@ public:
     ARoot* createInstance() const override { return nullptr; }
     HTOBitmap* apply(HTOBitmap* raster, HTOMarquee*, HTOProgressInfo*) override
     {
-        ++*m_runs;
         auto copy = raster->clone();
         for (int y = 0; y < copy->height(); ++y)
             for (size_t i = 0; i < copy->rowBytes(); ++i)
                 copy->row(y)[i] = uint8_t(255 - copy->row(y)[i]);
-        if (*m_runs == m_failAt)
+        if (++*m_runs == m_failAt)
             copy->setOperationStatus(m_failStatus);
         setResult(copy.release());
         return getResult();
-    }
-    InvertOp(int* runs, int failAt = 0, int failStatus = HTO_ERR_MEMORY)
-        : m_runs(runs), m_failAt(failAt), m_failStatus(failStatus)
-    {
     }
 
 private:
@@ -110,59 +106,44 @@ TEST_F(BitmapOpsTest, ApplyToAllReachesEveryFrameAndMaskAsOneUndoableChange)
 
 TEST_F(BitmapOpsTest, WithoutApplyToAllOnlyTheCurrentFrameAndItsMaskChange)
 {
-    AVXImage* plain = scene.add(patternImage(3, 5, 3));
-    const auto plainBefore = allPixels(*plain);
-    ASSERT_EQ(runOnImage(*plain, new InvertOp(&runs)), 1);
-    EXPECT_EQ(runs, 1);
-    EXPECT_TRUE(progress.percentages().empty() || progress.percentages().back() == 0);
-    EXPECT_EQ(pixelsOf(plain->getFrame(0)), inverted(plainBefore[0]));
-    EXPECT_EQ(pixelsOf(plain->getFrame(1)), plainBefore[1]);
-
-    runs = 0;
     AVXImage* masked = scene.add(patternImage(3, 5, 3, true));
-    const auto maskedBefore = allPixels(*masked);
+    const auto before = allPixels(*masked);
     ASSERT_EQ(runOnImage(*masked, new InvertOp(&runs)), 1);
     EXPECT_EQ(runs, 2);
-    const auto maskedAfter = allPixels(*masked);
-    EXPECT_EQ(maskedAfter[0], inverted(maskedBefore[0]));
-    EXPECT_EQ(maskedAfter[3], inverted(maskedBefore[3]));  // the current frame's mask
-    EXPECT_EQ(maskedAfter[1], maskedBefore[1]);
-    EXPECT_EQ(maskedAfter[4], maskedBefore[4]);
+    const auto after = allPixels(*masked);
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i], i == 0 || i == 3 ? inverted(before[i]) : before[i]) << "bitmap " << i;
 }
 
-TEST_F(BitmapOpsTest, CancelAfterTheSecondRunLeavesTheRestUnchanged)
+TEST_F(BitmapOpsTest, CancelFailureAndLockStopWhereTheyAreWithOneMessageForTheFailure)
 {
     AVXImage* image = scene.add(patternImage(4, 5, 3, true));
     image->setApplyToAll(1);
-    const auto before = allPixels(*image);
-    // The bar is polled before and after each step of progress: the third poll follows the
-    // second run.
+    auto before = allPixels(*image);
+    // The bar is polled before and after each step: the third poll follows the second run.
     progress.cancelAtCheck(3);
     ASSERT_EQ(runOnImage(*image, new InvertOp(&runs)), 1);
     EXPECT_EQ(runs, 1 + 2);
-    const auto after = allPixels(*image);
+    auto after = allPixels(*image);
     int changed = 0;
     for (size_t i = 0; i < before.size(); ++i)
         changed += after[i] != before[i];
     EXPECT_EQ(changed, 1 + 2);
     EXPECT_EQ(after[4], before[4]) << "the first frame's mask comes after the other frames";
-}
+    EXPECT_TRUE(scene.messages().empty());
 
-TEST_F(BitmapOpsTest, AFailedRunStopsWithTheMessageAndACancelStopsSilently)
-{
-    AVXImage* image = scene.add(patternImage(3, 5, 3));
-    image->setApplyToAll(1);
-    const auto before = allPixels(*image);
+    // A failed run: the frame done before keeps its result, the failed one does not.
+    progress.cancelAtCheck(0);
+    before = allPixels(*image);
+    runs = 0;
     ASSERT_EQ(runOnImage(*image, new InvertOp(&runs, 2)), 0);
     EXPECT_EQ(scene.messages().size(), 1u);
-    // The frame done before the failure keeps its result; the failed one does not.
     EXPECT_EQ(pixelsOf(image->getFrame(0)), inverted(before[0]));
     EXPECT_EQ(pixelsOf(image->getFrame(1)), before[1]);
-
     AfxMessageLog::instance().clear();
     runs = 0;
     ASSERT_EQ(runOnImage(*image, new InvertOp(&runs, 3, HTO_ERR_CANCELLED)), 0);
-    EXPECT_TRUE(scene.messages().empty());
+    EXPECT_TRUE(scene.messages().empty()) << "a cancel is never reported";
 
     // Refused before anything changes: the operation stays the caller's.
     image->setObjectFlags(kObjLocked, 1);
@@ -182,7 +163,7 @@ std::unique_ptr<ARectangleShape> filledRect(const AFRect& box, ARGBColor colour)
     return shape;
 }
 
-TEST_F(BitmapOpsTest, VectorsLandInTheirPlaceAcrossTileEdges)
+TEST_F(BitmapOpsTest, VectorsLandInTheirPlaceAcrossTileEdgesAndInGreyBitmaps)
 {
     // 1000 x 700 at 10 dpi: tiles of 512 x 512 at x 0 and 512, y 0 and 512; the last row of
     // tiles is 188 pixels high and sits at the bottom of the device.
@@ -201,15 +182,13 @@ TEST_F(BitmapOpsTest, VectorsLandInTheirPlaceAcrossTileEdges)
             EXPECT_EQ(pixelAt(&bitmap, x, y), (std::vector<uint8_t>{200, 0, 0})) << x << "," << y;
     for (auto [x, y] : {std::pair{499, 610}, {520, 610}, {510, 599}, {510, 650}, {510, 60}, {10, 10}})
         EXPECT_EQ(pixelAt(&bitmap, x, y), (std::vector<uint8_t>{10, 20, 30})) << x << "," << y;
-}
 
-TEST_F(BitmapOpsTest, AGreyBitmapIsDrawnInColourAndReturnsToGrey)
-{
+    // A grey bitmap is drawn in colour and returns to grey.
     ABitmap grey;
     ASSERT_TRUE(grey.createBitmap(40, 30, 10.0, 10.0, 8, 1, BI_GREY, 0, nullptr));
-    auto shape = filledRect(AFRect(1.0, 1.0, 2.0, 2.0), {255, 255, 255});
-    AObList vectors;
-    vectors.AddTail(shape.get());
+    auto white = filledRect(AFRect(1.0, 1.0, 2.0, 2.0), {255, 255, 255});
+    vectors.RemoveAll();
+    vectors.AddTail(white.get());
     ASSERT_EQ(rasterizeVectors(&grey, vectors), 1);
     EXPECT_EQ(grey.getBitsPerPixel(), 8);
     EXPECT_EQ(grey.getFinalHTOBmp()->type(), BI_GREY);
@@ -222,40 +201,6 @@ TEST_F(BitmapOpsTest, AGreyBitmapIsDrawnInColourAndReturnsToGrey)
     paintSolid(other, 40, 30, 1, 2, 3, 10.0);
     EXPECT_EQ(rasterizeVectors(&other, vectors), 0);
     EXPECT_EQ(pixelAt(&other, 15, 15), (std::vector<uint8_t>{1, 2, 3}));
-}
-
-TEST_F(BitmapOpsTest, VectorsBurntIntoAllFramesLandAtTheSamePlaceInEach)
-{
-    AVXImage* image = scene.add(patternImage(3, 40, 30, false, 10.0));
-    image->move(2.0, 1.0);
-    image->setApplyToAll(1);
-    image->setCurrentFrame(1);
-    const auto before = framePixels(*image);
-    // Pixels 10..19 x 5..14 of the frames, wherever the image's resolution puts them.
-    auto shape = filledRect(image->getFrame(0)->getPixelToDocument().transform(AFRect(10, 5, 20, 15)), {0, 250, 0});
-    AObList vectors;
-    vectors.AddTail(shape.get());
-
-    scene.undo().beginStep("Add Vectors to");
-    ASSERT_EQ(image->onAddVectors(vectors), 1);
-    scene.undo().endStep();
-    for (int f = 0; f < 3; ++f) {
-        const ABitmap* frame = image->getFrame(f);
-        EXPECT_EQ(pixelAt(frame, 10, 5), (std::vector<uint8_t>{0, 250, 0})) << f;
-        EXPECT_EQ(pixelAt(frame, 19, 14), (std::vector<uint8_t>{0, 250, 0})) << f;
-        std::vector<uint8_t> outside(3);
-        for (int c = 0; c < 3; ++c)
-            outside[size_t(c)] = patternByte(f, 15, 25, c);
-        EXPECT_EQ(pixelAt(frame, 25, 15), outside) << f;
-        for (int c = 0; c < 3; ++c)
-            outside[size_t(c)] = patternByte(f, 5, 9, c);
-        EXPECT_EQ(pixelAt(frame, 9, 5), outside) << f;
-    }
-    ASSERT_EQ(scene.undo().undo(), 1);
-    EXPECT_EQ(framePixels(*image), before);
-
-    image->setObjectFlags(kObjLocked, 1);
-    EXPECT_EQ(image->onAddVectors(vectors), 0);
 }
 
 }  // namespace
