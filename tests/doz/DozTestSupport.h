@@ -8,18 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <string>
-#include <vector>
-
 namespace doztest {
 
 namespace fs = std::filesystem;
 using ::TempFolder;
-
 
 // The byte at (view, row, column, channel) of the test pattern: distinct for neighbours.
 inline uint8_t patternByte(int view, int y, int x, int c) {

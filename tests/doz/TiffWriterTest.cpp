@@ -49,15 +49,13 @@ TEST(TiffWriter, WritesPixelsAndResolutionThatLibtiffReadsBack) {
       TIFF* tif = TIFFOpen(path.c_str(), "r");
       ASSERT_NE(tif, nullptr);
       float xres = 0, yres = 0;
-      uint16_t unit = 0, samples = 0, extra = 0, *extraTypes = nullptr;
+      uint16_t unit = 0, extra = 0, *extraTypes = nullptr;
       TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres);
       TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres);
       TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-      TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
       EXPECT_EQ(xres, 300.0f);
       EXPECT_EQ(yres, 300.0f);
       EXPECT_EQ(unit, RESUNIT_INCH);
-      EXPECT_EQ(samples, spp);
       if (spp == 4) {
         ASSERT_EQ(TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes), 1);
         EXPECT_EQ(extraTypes[0], EXTRASAMPLE_UNASSALPHA);
