@@ -167,11 +167,11 @@ TEST(AVXImagePackage, SavesWriteOnlyWhatChangedAndWhereAsked)
     EXPECT_EQ(folderSnapshot(dir.path()), before);
 
     // A copy goes elsewhere and the image stays with its own package, still unsaved.
-    fs::create_directories(dir.path() / "copy");
+    TempFolder elsewhere;
     const_cast<ABitmap*>(image->getFrame(0))->writeData(ARect(0, 0, 1, 1), "\xff\x00\x00", -1);
     image->setModified();
-    ASSERT_EQ(image->saveCopyAs(AFilePath(dir.str("copy/Other.vxv")), nullptr), 1);
-    EXPECT_TRUE(fs::exists(dir.path() / "copy" / "Other.vxv"));
+    ASSERT_EQ(image->saveCopyAs(AFilePath(elsewhere.str("Other.vxv")), nullptr), 1);
+    EXPECT_TRUE(fs::exists(elsewhere.path() / "Other.vxv"));
     EXPECT_EQ(image->getFilePath(), AFilePath(dir.str("Own.vxv")));
     EXPECT_TRUE(image->isModified());
     EXPECT_EQ(folderSnapshot(dir.path()), before);

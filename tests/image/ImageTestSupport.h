@@ -2,6 +2,7 @@
 // apart, pixel read-back, and a test image that opens the protected package calls.
 #pragma once
 
+#include "support/FolderSnapshot.h"
 #include "support/TempFolder.h"
 
 #include "image/AVXImage.h"
@@ -11,12 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <vector>
 
 namespace imagetest {
@@ -60,20 +57,6 @@ inline std::vector<uint8_t> pixelsOf(const ABitmap& bitmap)
     if (!pixels.empty())
         bitmap.readData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()), pixels.data());
     return pixels;
-}
-
-// Every file directly in folder with its bytes, to show that nothing on disk changed.
-inline std::vector<std::pair<std::string, std::string>> folderSnapshot(const fs::path& folder)
-{
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file()) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            files.emplace_back(entry.path().filename().string(),
-                               std::string(std::istreambuf_iterator<char>(in), {}));
-        }
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 // Opens the protected package calls to the tests.
