@@ -7,6 +7,7 @@
 #include "doz/ViewsPackage.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 namespace doztest {
 
@@ -68,6 +69,42 @@ inline std::string readText(const fs::path& path) {
 inline void writeText(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
+}
+
+// A TIFF file as libtiff reads it back: size, tags and every row.
+struct TiffFile {
+  int width = 0, height = 0;
+  uint16_t samples = 0, compression = 0, unit = 0, extraSample = 0;
+  float xres = 0, yres = 0;
+  std::vector<std::vector<uint8_t>> rows;
+};
+
+inline TiffFile readTiff(const fs::path& path) {
+  TiffFile file;
+  TIFF* tif = TIFFOpen(path.c_str(), "r");
+  if (!tif) {
+    ADD_FAILURE() << "cannot open " << path;
+    return file;
+  }
+  uint32_t w = 0, h = 0;
+  uint16_t extras = 0, *extraTypes = nullptr;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+  TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &file.samples);
+  TIFFGetField(tif, TIFFTAG_COMPRESSION, &file.compression);
+  TIFFGetField(tif, TIFFTAG_XRESOLUTION, &file.xres);
+  TIFFGetField(tif, TIFFTAG_YRESOLUTION, &file.yres);
+  TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &file.unit);
+  if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extras, &extraTypes) == 1 && extras > 0)
+    file.extraSample = extraTypes[0];
+  file.width = int(w);
+  file.height = int(h);
+  file.rows.assign(h, std::vector<uint8_t>(size_t(TIFFScanlineSize(tif))));
+  for (uint32_t y = 0; y < h; ++y)
+    if (TIFFReadScanline(tif, file.rows[y].data(), y) != 1)
+      ADD_FAILURE() << "cannot read row " << y << " of " << path;
+  TIFFClose(tif);
+  return file;
 }
 
 } // namespace doztest

@@ -4,10 +4,7 @@
 #include "doz/PitchTestJob.h"
 #include "doz/PitchTestRows.h"
 
-#include "support/TempFolder.h"
-
-#include <gtest/gtest.h>
-#include <tiffio.h>
+#include "DozTestSupport.h"
 
 #include <cmath>
 #include <functional>
@@ -32,15 +29,7 @@ struct Settings {
   bool rle = false;
 };
 
-struct Image {
-  int width = 0;
-  int height = 0;
-  uint16_t compression = 0;
-  float xResolution = 0;
-  uint16_t resolutionUnit = 0;
-  uint16_t samples = 0;
-  std::vector<std::vector<uint8_t>> rows;
-
+struct Image : doztest::TiffFile {
   bool isDark(int x, int y) const { return rows[size_t(y)][size_t(x) * 3] < 128; }
   bool isWhiteRow(int y) const {
     for (uint8_t v : rows[size_t(y)])
@@ -85,28 +74,7 @@ protected:
     return job_.WritePitchTestToFile();
   }
 
-  Image read() const {
-    Image image;
-    std::unique_ptr<TIFF, void (*)(TIFF*)> tif(TIFFOpen(path_.c_str(), "r"), TIFFClose);
-    if (!tif) {
-      ADD_FAILURE() << "cannot open " << path_;
-      return image;
-    }
-    uint32_t w = 0, h = 0;
-    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
-    TIFFGetField(tif.get(), TIFFTAG_COMPRESSION, &image.compression);
-    TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &image.xResolution);
-    TIFFGetField(tif.get(), TIFFTAG_RESOLUTIONUNIT, &image.resolutionUnit);
-    TIFFGetField(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &image.samples);
-    image.width = int(w);
-    image.height = int(h);
-    image.rows.assign(h, std::vector<uint8_t>(size_t(w) * 3));
-    for (uint32_t y = 0; y < h; ++y)
-      if (TIFFReadScanline(tif.get(), image.rows[y].data(), y) < 0)
-        ADD_FAILURE() << "cannot read row " << y;
-    return image;
-  }
+  Image read() const { return Image{doztest::readTiff(path_)}; }
 
   // Rows of one strip and of the gap after it, as the print is laid out at this DPI.
   static int stripRows(const Settings& s) { return int(std::lround(s.heightInches * s.dpi)); }
@@ -228,8 +196,8 @@ TEST_F(PitchTestJobTest, FileCarriesDpiTagsAndOptionalPackBits) {
   const Image plain = read();
   EXPECT_EQ(plain.compression, COMPRESSION_NONE);
   EXPECT_EQ(plain.samples, 3);
-  EXPECT_FLOAT_EQ(plain.xResolution, 300.0f);
-  EXPECT_EQ(plain.resolutionUnit, RESUNIT_INCH);
+  EXPECT_FLOAT_EQ(plain.xres, 300.0f);
+  EXPECT_EQ(plain.unit, RESUNIT_INCH);
 
   s.rle = true;
   ASSERT_EQ(write(s), 0) << job_.lastError();

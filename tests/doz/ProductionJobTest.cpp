@@ -7,8 +7,6 @@
 
 #include "doz/ProductionJob.h"
 
-#include <tiffio.h>
-
 #include <cmath>
 #include <limits>
 
@@ -181,28 +179,13 @@ TEST(ProductionJob, WritesATiffThatMatchesTheRowsWithItsDpi) {
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
 
   ASSERT_EQ(print.job.InitJob(false), 0);
-  auto rows = readAllRows(print);
-  TIFF* tif = TIFFOpen(path.c_str(), "r");
-  ASSERT_NE(tif, nullptr);
-  uint32_t w = 0, h = 0;
-  uint16_t unit = 0;
-  float xres = 0, yres = 0;
-  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-  TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres);
-  TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres);
-  TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-  EXPECT_EQ(w, 600u);
-  EXPECT_EQ(h, 450u);
-  EXPECT_EQ(xres, 300.0f);
-  EXPECT_EQ(yres, 300.0f);
-  EXPECT_EQ(unit, RESUNIT_INCH);
-  std::vector<uint8_t> row(size_t(TIFFScanlineSize(tif)));
-  for (uint32_t y = 0; y < h; ++y) {
-    ASSERT_EQ(TIFFReadScanline(tif, row.data(), y), 1);
-    ASSERT_EQ(row, rows[y]) << "row " << y;
-  }
-  TIFFClose(tif);
+  const TiffFile tiff = readTiff(path);
+  EXPECT_EQ(tiff.width, 600);
+  EXPECT_EQ(tiff.height, 450);
+  EXPECT_EQ(tiff.xres, 300.0f);
+  EXPECT_EQ(tiff.yres, 300.0f);
+  EXPECT_EQ(tiff.unit, RESUNIT_INCH);
+  EXPECT_TRUE(tiff.rows == readAllRows(print)) << "the file differs from the rows served";
 }
 
 TEST(ProductionJob, BadSettingsAndCancelsLeaveNoFileAndThePackageUnchanged) {

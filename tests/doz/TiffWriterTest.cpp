@@ -6,8 +6,6 @@
 #include "doz/TiffReader.h"
 #include "doz/TiffWriter.h"
 
-#include <tiffio.h>
-
 using doztest::TempFolder;
 using vx_doz::TiffWriter;
 
@@ -46,27 +44,19 @@ TEST(TiffWriter, WritesPixelsAndResolutionThatLibtiffReadsBack) {
       ASSERT_EQ(writer.finish(), 0) << writer.lastError();
       EXPECT_EQ(filesIn(folder.path()), 1u) << "no temporary file stays behind";
 
-      TIFF* tif = TIFFOpen(path.c_str(), "r");
-      ASSERT_NE(tif, nullptr);
-      float xres = 0, yres = 0;
-      uint16_t unit = 0, extra = 0, *extraTypes = nullptr;
-      TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres);
-      TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres);
-      TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-      EXPECT_EQ(xres, 300.0f);
-      EXPECT_EQ(yres, 300.0f);
-      EXPECT_EQ(unit, RESUNIT_INCH);
-      if (spp == 4) {
-        ASSERT_EQ(TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes), 1);
-        EXPECT_EQ(extraTypes[0], EXTRASAMPLE_UNASSALPHA);
-      }
-      std::vector<uint8_t> got(size_t(TIFFScanlineSize(tif))), want(got.size());
+      const doztest::TiffFile tiff = doztest::readTiff(path);
+      EXPECT_EQ(tiff.samples, spp);
+      EXPECT_EQ(tiff.xres, 300.0f);
+      EXPECT_EQ(tiff.yres, 300.0f);
+      EXPECT_EQ(tiff.unit, RESUNIT_INCH);
+      if (spp == 4)
+        EXPECT_EQ(tiff.extraSample, EXTRASAMPLE_UNASSALPHA);
+      ASSERT_EQ(tiff.height, 333);
+      std::vector<uint8_t> want(size_t(700 * spp));
       for (int y = 0; y < 333; ++y) {
-        ASSERT_EQ(TIFFReadScanline(tif, got.data(), uint32_t(y)), 1);
         rows.readRow(y, want.data());
-        ASSERT_EQ(got, want) << "row " << y;
+        ASSERT_EQ(tiff.rows[size_t(y)], want) << "row " << y;
       }
-      TIFFClose(tif);
     }
   }
 }
