@@ -134,7 +134,13 @@ int AVXImage::onSetProductionParams(const AVXProductionParams& params)
         return 0;
     AVXProductionParams current;
     getProductionParams(current);
-    if (current == params)
+    // Compared as the package would store them: a value single precision cannot hold
+    // exactly (720.3 DPI) entered again is no change.
+    vx_doz::ProductionParams narrowed = *m_wrapper->getProductionParams();
+    params.copyTo(narrowed);
+    AVXProductionParams asStored = params;
+    asStored.copyFrom(narrowed);
+    if (current == asStored)
         return 0;
     std::string why;
     if (!params.isUsable(why)) {

@@ -99,8 +99,9 @@ TEST(AVXImageBadInput, FailedOrCancelledLoadKeepsTheImageAndThePackageOnDisk)
             ASSERT_NE(view, nullptr);
             for (int y = 0; v != 1 && y < 10; ++y)
                 ASSERT_EQ(view->WriteScanline(row.data(), y), 0);
-            if (v != 1)
+            if (v != 1) {
                 ASSERT_EQ(view->Close(), 0);
+            }
         }
     }
     for (const char* bad : {"Mixed/Mixed.vxv", "Holed/Holed.vxv"}) {

@@ -160,6 +160,11 @@ TEST(AVXImageInterlace, UserChangesAreUndoneAndRedoneAndUnusableOnesRefused)
     renamed.m_finalImageFullName = AString("other.tif");
     EXPECT_EQ(image->onSetProductionParams(renamed), 0);
     EXPECT_EQ(undo.undoCount(), 1);
+    // A value the package stores less exactly (720.3 in single precision), entered again.
+    ASSERT_EQ(image->onSetProductionParams(Settings(10, 720.3, 60.01, 1, 1)), 1);
+    EXPECT_EQ(image->onSetProductionParams(Settings(10, 720.3, 60.01, 1, 1)), 0);
+    EXPECT_EQ(undo.undoCount(), 2);
+    ASSERT_EQ(undo.undo(), 1);
 
     const double inf = std::numeric_limits<double>::infinity();
     for (const AVXProductionParams& bad :
