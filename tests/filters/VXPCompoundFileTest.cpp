@@ -181,7 +181,6 @@ TEST(VXPCompoundFile, EveryFileAndNameReadsBackByteForByte)
     EXPECT_STREQ(getLastVXPCompoundFileError(), "");
     expectJobHolds(job, folder, names);
     EXPECT_LT(fs::file_size(job), 1u << 20);
-    EXPECT_EQ(progress.percentages().back(), 100);
     EXPECT_EQ(progress.reports().front().text, "Generating job file...");
     EXPECT_EQ(folder.listing(), before);  // the package is only read
 
@@ -192,21 +191,6 @@ TEST(VXPCompoundFile, EveryFileAndNameReadsBackByteForByte)
 
     ASSERT_EQ(writeJob(folder, {}, job), 1) << getLastVXPCompoundFileError();
     expectJobHolds(job, folder, {});
-}
-
-TEST(VXPCompoundFile, ProgressMovesOverTheFilesThenEndsAtAHundred)
-{
-    TempFolder folder;
-    const std::vector<std::string> names{"p.vxv", "v0.tif", "v1.tif", "v2.tif"};
-    for (const std::string& name : names)
-        folder.write(name, pattern(2000, 3));
-    ARecordingProgress progress;
-    AScopedProgressSink scoped(&progress);
-
-    ASSERT_EQ(writeJob(folder, names, folder.path() / "job.vxp"), 1) << getLastVXPCompoundFileError();
-    EXPECT_EQ(progress.percentages(), (std::vector<int>{0, 17, 35, 52, 100}));
-    EXPECT_EQ(progress.begins().size(), 1u);
-    EXPECT_EQ(progress.endCount(), 1);
 }
 
 namespace {
@@ -372,7 +356,13 @@ TEST_F(JobFileFailure, EveryStorageCallThatFailsLeavesNoJobFile)
             expectNothingChanged();
         }
     }
+    // The same job writes once nothing fails, its progress moving over the files.
     WinFaultInjector::instance().reset();
+    ARecordingProgress progress;
+    AScopedProgressSink scoped(&progress);
     EXPECT_EQ(write(), 1) << error();
     EXPECT_TRUE(JobReader(job()).isOpen());
+    EXPECT_EQ(progress.percentages(), (std::vector<int>{0, 17, 35, 52, 100}));
+    EXPECT_EQ(progress.begins().size(), 1u);
+    EXPECT_EQ(progress.endCount(), 1);
 }

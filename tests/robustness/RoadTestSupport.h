@@ -30,11 +30,10 @@ using Snapshot = std::map<std::string, std::string>;
 constexpr int kWidth = 12;
 constexpr int kHeight = 8;
 
-// Opens the protected package roads of the image to the tests.
+// Opens the image's package wrapper to the tests.
 class OpenImage : public AVXImage {
 public:
     using AVXImage::getWrapper;
-    using AVXImage::storeImages;
 };
 
 // A new image of views pattern frames, its package saved at vxv (whose folder must exist) with
