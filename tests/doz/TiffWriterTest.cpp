@@ -49,8 +49,9 @@ TEST(TiffWriter, WritesPixelsAndResolutionThatLibtiffReadsBack) {
       EXPECT_EQ(tiff.xres, 300.0f);
       EXPECT_EQ(tiff.yres, 300.0f);
       EXPECT_EQ(tiff.unit, RESUNIT_INCH);
-      if (spp == 4)
+      if (spp == 4) {
         EXPECT_EQ(tiff.extraSample, EXTRASAMPLE_UNASSALPHA);
+      }
       ASSERT_EQ(tiff.height, 333);
       std::vector<uint8_t> want(size_t(700 * spp));
       for (int y = 0; y < 333; ++y) {

@@ -219,8 +219,9 @@ protected:
         EXPECT_FALSE(fs::exists(job()));
         EXPECT_EQ(m_folder.listing(), m_before);
         for (std::size_t i = 0; i < m_names.size(); ++i)
-            if (fs::exists(m_folder.path() / m_names[i]))
+            if (fs::exists(m_folder.path() / m_names[i])) {
                 EXPECT_TRUE(m_folder.read(m_names[i]) == content(i)) << m_names[i];
+            }
     }
 
     TempFolder m_folder;

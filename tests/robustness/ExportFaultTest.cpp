@@ -122,8 +122,9 @@ public:
         const Frames onDisk = framesOnDisk(m_target);
         EXPECT_EQ(onDisk.size(), 3u);
         EXPECT_NE(onDisk, m_older);
-        if (m_flattened)
+        if (m_flattened) {
             EXPECT_EQ(onDisk, *m_flattened) << "a flatten that differs from the fault-free one";
+        }
     }
     void expectKept(const Snapshot& before, const Snapshot& now) override
     {

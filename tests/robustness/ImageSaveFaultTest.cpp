@@ -32,8 +32,9 @@ public:
     void expectDone() override
     {
         EXPECT_EQ(framesOnDisk(m_target), m_edited);
-        if (m_how != Save::Save)
+        if (m_how != Save::Save) {
             EXPECT_EQ(framesOnDisk(m_vxv), m_saved);
+        }
         // A copy leaves the image on its own package, still to be saved there.
         const bool copy = m_how == Save::SaveCopyAs;
         EXPECT_EQ(m_image->getFilePath().str(), (copy ? m_vxv : m_target).string());
