@@ -88,16 +88,29 @@ AFile* AMergeTool::openFile(AFilePath& path, AImportFilter*& filter, int filterI
 }
 
 // Without a prompter of the host application's own, the user is asked through the standard
-// open dialog (answered by the responder when there is no screen).
+// open dialog (answered by the responder when there is no screen). It lists every import
+// filter, then "All Files"; the filter chosen becomes the filter index.
 static int askWithFileDialog(AFilePath& path, int& filterIndex, const char* title) {
-    CFileDialog dialog(TRUE, nullptr, path.str().c_str(), OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
-                       "All Files (*.*)|*.*||");
+    int filters = 0;
+    std::string filterText;
+    for (; AImportFilter* filter = AMergeTool::GetFilterByNameAndIndex(AFilePath(), filters); ++filters) {
+        AString description = filter->getDescription();
+        description.Replace('\n', '|');
+        filterText += description.str() + "|";
+    }
+    filterText += "All Files (*.*)|*.*||";
+    CFileDialog dialog(TRUE, nullptr, path.getFileName().c_str(), OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                       filterText.c_str());
+    // "All Files" comes up chosen: a file picked without choosing a filter is imported by
+    // whichever filter its name calls for.
+    dialog.m_ofn.nFilterIndex = DWORD(filters + 1);
     if (title && *title)
         dialog.m_ofn.lpstrTitle = title;
     if (dialog.DoModal() != IDOK)
         return 0;
     path = AFilePath(dialog.GetPathName().c_str());
-    filterIndex = AMergeTool::kFilterByName;
+    const int chosen = int(dialog.m_ofn.nFilterIndex) - 1;
+    filterIndex = chosen >= 0 && chosen < filters ? chosen : AMergeTool::kFilterByName;
     return 1;
 }
 

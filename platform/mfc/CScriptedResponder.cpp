@@ -81,7 +81,8 @@ bool CScriptedResponder::chooseFile(FileDialogRequest& request, int)
     if (!answer)
         return false;
     request.chosenPath = answer->first;
-    request.chosenFilterIndex = answer->second;
+    if (answer->second > 0)
+        request.chosenFilterIndex = answer->second;
     return true;
 }
 

@@ -25,8 +25,9 @@ public:
     void addDialog(UINT dialogId, DialogScript script);
     void addDialog(std::string title, DialogScript script);
     void setDialogDefault(int buttonId) { m_dialogDefault = buttonId; }
-    // Queues a file dialog answer: a full path, and the filter chosen (1-based).
-    void addFile(std::string path, int filterIndex = 1);
+    // Queues a file dialog answer: a full path, and the filter chosen (1-based; 0 leaves the
+    // filter the dialog came up with, as a user who only picks a file does).
+    void addFile(std::string path, int filterIndex = 0);
     void addFileCancel();
     void addColor(COLORREF color);
     void addColorCancel();

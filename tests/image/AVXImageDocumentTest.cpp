@@ -136,7 +136,6 @@ protected:
     TempFolder dir;
     CScriptedResponder responder;
     AfxResponderScope scope{responder};
-    PrompterScope prompter;
 };
 
 }  // namespace

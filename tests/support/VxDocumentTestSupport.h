@@ -136,38 +136,6 @@ inline std::vector<std::pair<std::string, std::vector<char>>> folderSnapshot(con
     return files;
 }
 
-// The merge tool's file prompt as the host shows it: an open dialog listing every import
-// filter, then "All Files"; the chosen filter becomes the filter index (all files: by name).
-inline void installDialogFilePrompter()
-{
-    AMergeTool::setFilePrompter([](AFilePath& path, int& filterIndex, const char* title) {
-        std::vector<AImportFilter*> filters;
-        std::string filterText;
-        for (int i = 0; AImportFilter* filter = AMergeTool::GetFilterByNameAndIndex(AFilePath(), i); ++i) {
-            AString description = filter->getDescription();
-            description.Replace('\n', '|');
-            filterText += description.str() + "|";
-            filters.push_back(filter);
-        }
-        filterText += "All Files (*.*)|*.*||";
-        CFileDialog dialog(TRUE, nullptr, path.getFileName().c_str(), OFN_FILEMUSTEXIST,
-                           filterText.c_str());
-        if (title && *title)
-            dialog.m_ofn.lpstrTitle = title;
-        if (dialog.DoModal() != IDOK)
-            return 0;
-        path = AFilePath(dialog.GetPathName());
-        const int chosen = int(dialog.m_ofn.nFilterIndex) - 1;
-        filterIndex = chosen >= 0 && chosen < int(filters.size()) ? chosen : AMergeTool::kFilterByName;
-        return 1;
-    });
-}
-
-struct PrompterScope {
-    PrompterScope() { installDialogFilePrompter(); }
-    ~PrompterScope() { AMergeTool::setFilePrompter(nullptr); }
-};
-
 inline std::vector<std::string> shownTexts()
 {
     return AfxMessageLog::instance().texts();
