@@ -1,43 +1,9 @@
 #include "ui/ABlendOptionsDlg.h"
 
-#include <string>
-
-ABlendOptionsDlg::ABlendOptionsDlg(CWnd* parent) : CDialog(IDD, parent)
-{
-    onCommand(1026, [this] { onPlacementClicked(); });
-    onCommand(1027, [this] { onPlacementClicked(); });
-    onCommand(kRemoveAll, [this] { EndDialog(kRemoveAll); });
-}
-
-BOOL ABlendOptionsDlg::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    CenterWindow();
-    m_frameList.ResetContent();
-    for (int frame = 1; frame <= m_numberOfFrames; ++frame)
-        m_frameList.AddString(std::to_string(frame).c_str());
-    m_frameList.SetCurSel(m_frameIndex);
-    enableByPlacement(m_placement);
-    return TRUE;
-}
+ABlendOptionsDlg::ABlendOptionsDlg(CWnd* parent) : AFramePlacementDlg(IDD, parent) {}
 
 void ABlendOptionsDlg::DoDataExchange(CDataExchange* pDX)
 {
-    CDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, 1000, m_frameList);
-    DDX_CBIndex(pDX, 1000, m_frameIndex);
+    AFramePlacementDlg::DoDataExchange(pDX);
     DDX_Text(pDX, 1029, m_framesToInsert);
-    DDX_Radio(pDX, 1026, m_placement);
-}
-
-void ABlendOptionsDlg::onPlacementClicked()
-{
-    UpdateData(TRUE);
-    // The radio the user just clicked decides, even when another field was refused.
-    enableByPlacement(IsDlgButtonChecked(1027) == BST_CHECKED ? kBetweenAllFrames : kAfterFrame);
-}
-
-void ABlendOptionsDlg::enableByPlacement(int placement)
-{
-    m_frameList.EnableWindow(placement == kAfterFrame);
 }

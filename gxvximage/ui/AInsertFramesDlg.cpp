@@ -4,45 +4,20 @@
 
 #include <string>
 
-AInsertFramesDlg::AInsertFramesDlg(CWnd* parent) : CDialog(IDD, parent)
+AInsertFramesDlg::AInsertFramesDlg(CWnd* parent) : AFramePlacementDlg(IDD, parent)
 {
-    onCommand(1026, [this] { onPlacementClicked(); });
-    onCommand(1027, [this] { onPlacementClicked(); });
     onCommand(1035, [this] { onSelectColor(); });
-    onCommand(kRemoveAll, [this] { EndDialog(kRemoveAll); });
-}
-
-BOOL AInsertFramesDlg::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    CenterWindow();
-    m_frameList.ResetContent();
-    for (int frame = 1; frame <= m_numberOfFrames; ++frame)
-        m_frameList.AddString(std::to_string(frame).c_str());
-    m_frameList.SetCurSel(m_frameIndex);
-    enableByPlacement(m_placement);
-    return TRUE;
 }
 
 void AInsertFramesDlg::DoDataExchange(CDataExchange* pDX)
 {
-    CDialog::DoDataExchange(pDX);
+    AFramePlacementDlg::DoDataExchange(pDX);
     DDX_Control(pDX, 1030, m_ratioFramesEdit);
-    DDX_Control(pDX, 1000, m_frameList);
-    DDX_Radio(pDX, 1026, m_placement);
-    DDX_CBIndex(pDX, 1000, m_frameIndex);
     DDX_Text(pDX, 1036, m_red);
     DDX_Text(pDX, 1037, m_green);
     DDX_Text(pDX, 1038, m_blue);
     DDX_Text(pDX, 1029, m_separatorsPerGroup);
     DDX_Text(pDX, 1030, m_framesPerGroup);
-}
-
-void AInsertFramesDlg::onPlacementClicked()
-{
-    UpdateData(TRUE);
-    // The radio the user just clicked decides, even when another field was refused.
-    enableByPlacement(IsDlgButtonChecked(1027) == BST_CHECKED ? kBetweenAllFrames : kAfterFrame);
 }
 
 void AInsertFramesDlg::onSelectColor()
