@@ -91,6 +91,10 @@ private:
     // The frame list index offered in the dialogs: the current frame, or the one before the
     // last.
     int offeredFrameIndex() const;
+    // Shows a frame insertion dialog for the target. True to go on with its fields; otherwise
+    // `result` is what the caller returns (0 refused, 1 cancelled or "Remove All" done, which
+    // removes the marked frames of kind `separators`).
+    bool askPlacement(AFramePlacementDlg& dlg, int separators, int& result);
 
     AInsertFramesDlg m_insertFramesDlg;
     ABlendOptionsDlg m_blendOptionsDlg;

@@ -193,25 +193,28 @@ int AVXImageEditTool::offeredFrameIndex() const
     return current == m_target->getNumberOfFrames() - 1 ? current - 1 : current;
 }
 
+bool AVXImageEditTool::askPlacement(AFramePlacementDlg& dlg, int separators, int& result)
+{
+    result = 0;
+    if (!m_target || refuseFrameEdit())
+        return false;
+    dlg.m_placement = m_target->isApplyToAll() ? AFramePlacementDlg::kBetweenAllFrames : AFramePlacementDlg::kAfterFrame;
+    dlg.m_frameIndex = offeredFrameIndex();
+    dlg.m_numberOfFrames = m_target->getNumberOfFrames() - 1;
+    const INT_PTR answer = dlg.DoModal();
+    result = 1;
+    if (answer == AFramePlacementDlg::kRemoveAll)
+        removeMarkedFrames(separators);
+    return answer == IDOK;
+}
+
 int AVXImageEditTool::insertSeparatorFrames()
 {
-    AVXImage* image = m_target;
-    if (!image)
-        return 0;
-    if (refuseFrameEdit())
-        return 0;
-    const int n = image->getNumberOfFrames();
     AInsertFramesDlg& dlg = m_insertFramesDlg;
-    dlg.m_placement = image->isApplyToAll() ? AInsertFramesDlg::kBetweenAllFrames : AInsertFramesDlg::kAfterFrame;
-    dlg.m_frameIndex = offeredFrameIndex();
-    dlg.m_numberOfFrames = n - 1;
-    const INT_PTR result = dlg.DoModal();
-    if (result == AInsertFramesDlg::kRemoveAll) {
-        removeMarkedFrames(1);
-        return 1;
-    }
-    if (result != IDOK)
-        return 1;
+    if (int result = 0; !askPlacement(dlg, 1, result))
+        return result;
+    AVXImage* image = m_target;
+    const int n = image->getNumberOfFrames();
 
     const bool between = dlg.m_placement == AInsertFramesDlg::kBetweenAllFrames;
     int groups = 1, start = dlg.m_frameIndex;
@@ -265,23 +268,11 @@ int AVXImageEditTool::insertSeparatorFrames()
 
 int AVXImageEditTool::insertBlendedFrames()
 {
-    AVXImage* image = m_target;
-    if (!image)
-        return 0;
-    if (refuseFrameEdit())
-        return 0;
-    const int n = image->getNumberOfFrames();
     ABlendOptionsDlg& dlg = m_blendOptionsDlg;
-    dlg.m_placement = image->isApplyToAll() ? ABlendOptionsDlg::kBetweenAllFrames : ABlendOptionsDlg::kAfterFrame;
-    dlg.m_frameIndex = offeredFrameIndex();
-    dlg.m_numberOfFrames = n - 1;
-    const INT_PTR result = dlg.DoModal();
-    if (result == ABlendOptionsDlg::kRemoveAll) {
-        removeMarkedFrames(0);
-        return 1;
-    }
-    if (result != IDOK)
-        return 1;
+    if (int result = 0; !askPlacement(dlg, 0, result))
+        return result;
+    AVXImage* image = m_target;
+    const int n = image->getNumberOfFrames();
 
     // Blending needs two frames; fewer blended frames than one is nothing to do.
     const int count = dlg.m_framesToInsert;
