@@ -6,6 +6,8 @@
 // ("0.5", "12 mm", "1.2cm", "36pt", "3 pc", "0.5 in"); it is kept in inches.
 #pragma once
 
+#include "host/AFSpinButtonCtrl.h"
+#include "host/ANumEdit.h"
 #include "mfc/CDataExchange.h"
 #include "mfc/CDialog.h"
 
@@ -17,24 +19,14 @@ public:
 
     explicit AViewOptDialog(CWnd* parent = nullptr);
 
-    CEdit m_depthEdit;
-    // Steps the depth; its range is as wide as the control holds (depths are not limited).
-    CSpinButtonCtrl m_depthSpin;
+    ANumEdit m_depthEdit;
+    // Steps the depth; depths are not limited.
+    AFSpinButtonCtrl m_depthSpin;
     std::string m_name;   // display only
     int m_visible = 0;
     double m_depth = 0.0; // inches
 
-    // Whether the spin button changed the depth since the dialog started.
-    bool isDepthSpinChanged() const { return m_depthSpinChanged; }
-
-    // Reads a length typed in the depth field: a number, optionally followed by a unit symbol
-    // (in, mm, cm, pt, pc; inches without one). False when the text is not such a length.
-    static bool parseLength(const std::string& text, double& inches);
-
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
-
-private:
-    bool m_depthSpinChanged = false;
 };

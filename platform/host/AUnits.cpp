@@ -1,5 +1,10 @@
 #include "host/AUnits.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <strings.h>
+
 const char* const AUnits::s_UnitSymbols[kUnitTypeCount] = {"in", "mm", "cm", "pt", "pc"};
 const double AUnits::s_UnitsPerInch[kUnitTypeCount] = {1.0, 25.4, 2.54, 72.0, 6.0};
 
@@ -48,4 +53,43 @@ AString AUnits::byteToStr(uint64_t bytes)
     if (value < 100.0)
         return AString::format("%.1f %s", value, units[unit]);
     return AString::format("%.0f %s", value, units[unit]);
+}
+
+namespace {
+
+std::string trimmed(const std::string& text)
+{
+    std::size_t first = 0, last = text.size();
+    while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
+        ++first;
+    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
+        --last;
+    return text.substr(first, last - first);
+}
+
+}  // namespace
+
+bool AUnits::parseLength(const std::string& text, double& inches, int defaultUnit)
+{
+    const std::string t = trimmed(text);
+    if (t.empty())
+        return false;
+    char* end = nullptr;
+    const double value = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || !std::isfinite(value))
+        return false;
+    const std::string unit = trimmed(end);
+    int type = defaultUnit;
+    if (!unit.empty()) {
+        for (type = 0; type < kUnitTypeCount; ++type)
+            if (strcasecmp(unit.c_str(), unitSymbol(type)) == 0)
+                break;
+        if (type == kUnitTypeCount)
+            return false;
+    }
+    const double result = unitToInch(value, type);
+    if (!std::isfinite(result))
+        return false;
+    inches = result;
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "host/AString.h"
 
 #include <cstdint>
+#include <string>
 
 class AUnits {
 public:
@@ -27,6 +28,10 @@ public:
     static double unitToInch(double value, int unitType);
     static double convert(double value, int fromUnit, int toUnit);
     static const char* unitSymbol(int unitType);
+    // Reads a length typed by the user: a number, optionally followed by a unit symbol (in, mm,
+    // cm, pt, pc, any case); a number alone is in defaultUnit. False when the text is no such
+    // length or the result is not finite.
+    static bool parseLength(const std::string& text, double& inches, int defaultUnit = kInch);
 
     // A short size text: "512 bytes", "1.5 KB", "12.3 MB", "2.00 GB".
     static AString byteToStr(uint64_t bytes);

@@ -279,9 +279,14 @@ bool CDialog::userClick(int id)
 {
     ControlState* c = findControl(id);
     const bool isButton = c && (c->kind == ControlKind::PushButton || c->kind == ControlKind::CheckBox ||
-                                c->kind == ControlKind::RadioButton);
+                                c->kind == ControlKind::RadioButton || c->kind == ControlKind::Spin);
     if (!canUserReach(c) || !isButton)
         return false;
+    // An up-down button steps its buddy without taking the focus from it.
+    if (c->kind == ControlKind::Spin) {
+        fire(m_commands, id);
+        return true;
+    }
     moveFocus(id);
     if (m_ended)
         return true;

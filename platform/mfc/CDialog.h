@@ -68,7 +68,8 @@ public:
     // the dialog is closed, the control is missing, hidden or disabled, or of the wrong kind.
     // Typing replaces the text of an editable edit (focus moves there first).
     bool userType(int id, const std::string& text);
-    // Clicking a button, check box or radio button (focus moves there first).
+    // Clicking a button, check box or radio button (focus moves there first), or an up-down
+    // button (the focus stays).
     bool userClick(int id);
     // Choosing entry index of a combo box.
     bool userSelect(int id, int index);

@@ -7,6 +7,8 @@
 #include "ui/AResizeOptionsDlg.h"
 #include "ui/AViewOptDialog.h"
 
+#include "host/AUnits.h"
+
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CScriptedResponder.h"
 
@@ -185,11 +187,18 @@ TEST_F(OptionDialogsTest, ViewOptionsTakeDepthsInAnyUnit)
     EXPECT_NEAR(dlg.m_depth, 0.5, 1e-12);
     EXPECT_EQ(dlg.m_visible, 0);
 
+    // The spin button steps the depth by one inch, far beyond what an integer spin holds.
+    user.addDialog("View Options", DialogScript().click(1049).click(1049).ok());
+    dlg.m_depth = 3e9 + 0.25;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(dlg.m_depth, 3e9 + 2.25);
+    EXPECT_EQ(dlg.m_depthSpin.isObjectChanged(), 1);
+
     double inches = 0;
-    EXPECT_TRUE(AViewOptDialog::parseLength("36pt", inches));
+    EXPECT_TRUE(AUnits::parseLength("36pt", inches));
     EXPECT_DOUBLE_EQ(inches, 0.5);
-    EXPECT_TRUE(AViewOptDialog::parseLength("2 IN", inches));
+    EXPECT_TRUE(AUnits::parseLength("2 IN", inches));
     EXPECT_DOUBLE_EQ(inches, 2.0);
     for (const char* bad : {"", "mm", "3 furlongs", "nan", "inf mm", "1e999"})
-        EXPECT_FALSE(AViewOptDialog::parseLength(bad, inches)) << bad;
+        EXPECT_FALSE(AUnits::parseLength(bad, inches)) << bad;
 }
