@@ -1,8 +1,7 @@
 // The 3D image edit tool on a document with a view: separator, repeated and blended frames
 // checked on pixels and marks, "Remove All", undo/redo to identical frames, cancels that change
 // nothing, the preview on the host's tool timer, and vectors burnt into one frame or all.
-#include "support/FrameEditTestSupport.h"
-#include "support/TempFolder.h"
+#include "support/EditToolTest.h"
 
 #include "tools/AVXFrameMarks.h"
 #include "tools/AVXImageEditTool.h"
@@ -71,22 +70,8 @@ Pixels mix(const Pixels& a, const Pixels& b, int j, int count)
     return out;
 }
 
-class ImageEditToolTest : public ::testing::Test {
+class ImageEditToolTest : public EditToolTest {
 protected:
-    ImageEditToolTest() { engine.addTool(tool); }
-
-    // Puts image into the document, selects it and starts the tool on it.
-    AVXImage* edit(AVXImage* image)
-    {
-        scene.add(image);
-        scene.select(image);
-        EXPECT_EQ(engine.startTool(tool), 1);
-        EXPECT_EQ(tool->getTargetImage(), image);
-        return image;
-    }
-    AVXImagePage& page() { return *static_cast<AVXImagePage*>(tool->getPage(0)); }
-    AUndoList& undo() { return scene.undo(); }
-
     // Undo and redo of the last step give exactly the frames before and after it.
     void expectUndoRedo(const AVXImage& image, const Frames& before, const Frames& after)
     {
@@ -95,14 +80,6 @@ protected:
         ASSERT_EQ(undo().redo(), 1);
         EXPECT_EQ(snapshot(image), after);
     }
-
-    // Declared first: the images' working copies are gone before it is removed.
-    PrivateTempFolder temp;
-    Scene scene;
-    CScriptedResponder user;
-    AfxResponderScope scope{user};
-    AToolEngine engine;
-    AVXImageEditTool* tool = new AVXImageEditTool();
 };
 
 }  // namespace

@@ -2,8 +2,7 @@
 // lock and the package allow, and "Interlace Settings..." as one undoable change that writes
 // the interlaced TIFF.
 #include "support/CompositionTestSupport.h"
-#include "support/FrameEditTestSupport.h"
-#include "support/TempFolder.h"
+#include "support/EditToolTest.h"
 #include "support/VxDocumentTestSupport.h"
 
 #include "image/AVXProductionParams.h"
@@ -56,16 +55,12 @@ std::pair<int, int> tiffSize(const std::string& path)
     return {int(width), int(height)};
 }
 
-class ImagePageTest : public ::testing::Test {
+class ImagePageTest : public EditToolTest {
 protected:
-    ImagePageTest() { engine.addTool(tool); }
-
     // Puts image into the document, selects it and starts the tool with its page on it.
     AVXImage* edit(AVXImage* image)
     {
-        scene.add(image);
-        scene.select(image);
-        EXPECT_EQ(engine.startTool(tool), 1);
+        EditToolTest::edit(image);
         page().OnInitDialog();
         return image;
     }
@@ -75,22 +70,12 @@ protected:
         scene.select(image);
         tool->onSelectionChange();
     }
-    Page& page() { return *static_cast<Page*>(tool->getPage(0)); }
     std::vector<std::string> frameList() { return page().control(Page::kFrameList)->entries; }
     std::vector<bool> frameButtons()
     {
         return {page().isEnabled(Page::kAddVectorsButton), page().isEnabled(Page::kBlendButton),
                 page().isEnabled(Page::kSeparatorButton)};
     }
-    AUndoList& undo() { return scene.undo(); }
-
-    // Declared first: the images' working copies are gone before it is removed.
-    PrivateTempFolder temp;
-    Scene scene;
-    CScriptedResponder user;
-    AfxResponderScope scope{user};
-    AToolEngine engine;
-    AVXImageEditTool* tool = new AVXImageEditTool();
 };
 
 }  // namespace
