@@ -25,11 +25,8 @@ VX_HOT_LOOP void addWeighted(int32_t* __restrict sums, const uint8_t* __restrict
 }
 
 VX_HOT_LOOP void toSamples(const int32_t* __restrict sums, uint8_t* __restrict out, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    int32_t v = (sums[i] + ResampleWeights::kOne / 2) >> ResampleWeights::kShift;
-    v = v < 0 ? 0 : v;
-    out[i] = uint8_t(v > 255 ? 255 : v);
-  }
+  for (size_t i = 0; i < count; ++i)
+    out[i] = ResampleWeights::toSample(sums[i]);
 }
 
 } // namespace
