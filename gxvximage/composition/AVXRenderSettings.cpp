@@ -2,9 +2,9 @@
 
 #include "image/AVXImage.h"
 #include "ui/AFlattenOptionsDlg.h"
+#include "ui/VxSettingsCheck.h"
 #include "ui/VxStringIds.h"
 
-#include "mfc/AfxMessageBox.h"
 
 AVXRenderSettings AVXRenderSettings::fromMainPackage(const AVXImage& main, const std::string& name)
 {
@@ -36,13 +36,8 @@ bool AVXRenderSettings::ask()
         entered.m_horizontalFlip = dlg.m_orientation == 1 ? 1 : 0;
         // A flattened package stored with such settings could not be interlaced, nor even
         // loaded again at a sensible size: the user corrects them or cancels.
-        std::string why;
-        if (!entered.isUsable(why)) {
-            AString text;
-            text.Format(AString::loadString(vxres::kSettingsCannotBeUsed).c_str(), why.c_str());
-            AfxMessageBox(text.c_str(), MB_ICONSTOP);
+        if (!acceptUsableSettings(entered))
             continue;
-        }
         params = entered;
         views = dlg.m_numberOfViews;
         packageName = dlg.m_packageName;

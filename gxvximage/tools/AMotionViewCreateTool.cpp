@@ -4,6 +4,7 @@
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
 #include "ui/AMotionViewOptionsDlg.h"
+#include "ui/VxSettingsCheck.h"
 #include "ui/VxStringIds.h"
 
 #include "host/AArchive.h"
@@ -198,12 +199,8 @@ int AMotionViewCreateTool::onToolStart()
         params.m_horizontalFlip = dlg.m_orientation == 1 ? 1 : 0;
         // A package stored with a width of 0 (or a pitch finer than the printer) could not
         // be printed or even loaded again: the user corrects the values or cancels.
-        std::string why;
-        if (params.isUsable(why))
+        if (acceptUsableSettings(params))
             break;
-        AString text;
-        text.Format(AString::loadString(vxres::kSettingsCannotBeUsed).c_str(), why.c_str());
-        AfxMessageBox(text.c_str(), MB_ICONSTOP);
     }
     image->setProductionParams(params);
     image->setName(dlg.m_viewName.c_str());

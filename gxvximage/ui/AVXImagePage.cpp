@@ -4,6 +4,7 @@
 #include "image/AVXProductionParams.h"
 #include "tools/AVXImageEditTool.h"
 #include "ui/VxStringIds.h"
+#include "ui/VxSettingsCheck.h"
 
 #include "host/AFilePath.h"
 #include "host/AProgressReporter.h"
@@ -11,7 +12,6 @@
 #include "mfc/AfxMessageBox.h"
 
 #include <cmath>
-#include <string>
 
 AVXImagePage::AVXImagePage(AVXImageEditTool* tool) : APropertyPage(tool, IDD)
 {
@@ -274,12 +274,8 @@ void AVXImagePage::onInterlaceSettings()
         chosen.m_confirmedByUser = 1;
         // The image refuses settings it cannot print with, and a TIFF would then be made with
         // the old ones as if all were well: the user corrects them or cancels.
-        std::string why;
-        if (chosen.isUsable(why))
+        if (acceptUsableSettings(chosen))
             break;
-        AString text;
-        text.Format(AString::loadString(vxres::kSettingsCannotBeUsed).c_str(), why.c_str());
-        AfxMessageBox(text.c_str(), MB_OK | MB_ICONSTOP);
     }
 
     AVXImageEditTool* tool = getTool();
