@@ -161,6 +161,11 @@ public:
     // Draws the current frame; 1 when hidden, 0 when there is nothing to draw.
     int draw(ADevice* device, ADrawInfo* info) override;
     void getShapeImage(unsigned short& large, unsigned short& small) const override;
+    // What the image gives output: a duplicate of its first frame (of itself when it has no
+    // frames) clipped to its outline, the outline stroked and filled with the image's pen and
+    // brush or, lacking them, with black ones from the document's colours. Owned by the
+    // caller; the previous result is dropped.
+    AResult* getNewResult() override;
     // Each moves the image and keeps every frame (and mask) on the image's matrix; 1.
     int move(double dx, double dy) override;
     int scale(const AFPoint& origin, double sx, double sy) override;
@@ -214,6 +219,9 @@ protected:
     int writeFrameToView(const ABitmap* frame, vx_doz::VxImage* view);
     // Gives every frame and mask the image's matrix.
     void updateFramesMatrices();
+    // Output draws the image's own raster, which is the current frame's: its mask must go with
+    // it, or a masked package would print opaque.
+    const HTOBitmap* getDrawMask() const override;
 
     AViewsPackageWrapper* getWrapper() const { return m_wrapper; }
     AObList& frames() { return m_frames; }

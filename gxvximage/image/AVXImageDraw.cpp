@@ -4,8 +4,17 @@
 
 #include "ui/VxStringIds.h"
 
+#include "host/ADocView.h"
+#include "host/ADocument.h"
 #include "host/ADrawInfo.h"
+#include "host/AMask.h"
+#include "host/APathShape.h"
+#include "host/APen.h"
+#include "host/AResult.h"
+#include "host/ASolidBrush.h"
 #include "host/ATransparentBitmap.h"
+
+#include <memory>
 
 namespace {
 
@@ -35,6 +44,52 @@ void AVXImage::getShapeImage(unsigned short& large, unsigned short& small) const
 {
     large = static_cast<unsigned short>(vxres::kIconViewPackage);
     small = kShapeImageSmall;
+}
+
+AResult* AVXImage::getNewResult()
+{
+    std::unique_ptr<APathShape> path(convertToPath());
+    auto mask = std::make_unique<AMask>();
+    ADocument* doc = getDocument();
+    if (!doc)
+        if (ADocView* view = ADocView::GetActiveView())
+            doc = view->GetDocument();
+
+    // A bitmap has no pen or brush of its own: the outline gets black ones, kept in the
+    // document's colour list like any other paint.
+    const APen* pen = getPen();
+    const ASolidBrush* brush = getBrush();
+    std::unique_ptr<APen> madePen;
+    std::unique_ptr<ASolidBrush> madeBrush;
+    if (!pen || !brush) {
+        const AColorItem black(ARGBColor{}, 0);
+        const AColorItem* color = doc ? doc->addColor(ARGBColor{}, 0) : &black;
+        if (!pen) {
+            madePen = std::make_unique<APen>(*color, 0.0, 0, APen::kSquareCap, APen::kRoundJoin, 4.0);
+            pen = madePen.get();
+        }
+        if (!brush) {
+            madeBrush = std::make_unique<ASolidBrush>(ASolidBrushItem(color, 0));
+            if (doc)
+                doc->addBrush(madeBrush.get(), 0);
+            brush = madeBrush.get();
+        }
+    }
+    path->onChangePen(pen, nullptr);
+    path->onChangeBrush(brush, nullptr);
+
+    destroyResult();
+    const AObject& source = m_frames.IsEmpty() ? static_cast<const AObject&>(*this)
+                                               : *static_cast<const ABitmap*>(m_frames.GetHead());
+    ABitmap* child = dynamic_cast<ABitmap*>(source.duplicate());
+    // The bitmap goes in first, the clipping path after it.
+    mask->onInsertChild(child, nullptr, 0, 1);
+    mask->onInsertChild(path.release(), nullptr, 0, 1);
+
+    auto* result = new AResult(this, 1);
+    mask->setResultParent(result);
+    result->AddTail(mask.release());
+    return result;
 }
 
 void AVXImage::updateFramesMatrices()
@@ -75,6 +130,14 @@ HTOBitmap* AVXImage::getFinalHTOBmp() const
     if (!isLoaded() || !m_currentFrame)
         return nullptr;
     return m_currentFrame->getFinalHTOBmp();
+}
+
+const HTOBitmap* AVXImage::getDrawMask() const
+{
+    auto* transparent = dynamic_cast<const ATransparentBitmap*>(m_currentFrame);
+    if (!isLoaded() || !transparent || !transparent->getMaskBitmap())
+        return nullptr;
+    return transparent->getMaskBitmap()->getFinalHTOBmp();
 }
 
 void AVXImage::getBmpList(AObList& list)

@@ -4,6 +4,8 @@
 #include "host/ADatabase.h"
 #include "host/AFileStream.h"
 #include "host/AHostClasses.h"
+#include "host/ASolidBrush.h"
+#include "host/AUnits.h"
 
 #include <filesystem>
 #include <system_error>
@@ -69,6 +71,8 @@ int ADocument::saveToFile(const AFilePath& path) {
         ar << int32_t(m_databases.size());
         for (const auto& db : m_databases)
             ar.arcaWriteObject(db.get());
+        ar.Tag(4);
+        ar << int32_t(m_unitType);
         ar.TagEnd();
         written = ar.close() == 1;
         m_skipped = ar.getSkippedObjects();
@@ -139,12 +143,19 @@ int ADocument::openFromFile(const AFilePath& path) {
         object.release();
         loaded.emplace_back(db);
     }
+    // Documents written before the unit setting existed are in inches.
+    int32_t unitType = AUnits::kInch;
+    if (ar.good() && !ar.isAtTagEnd()) {
+        ar.Tag(4);
+        ar >> unitType;
+    }
     ar.TagEnd();
     if (!ar.good())
         return fail("%s", AString::format("%s is damaged: %s", path.c_str(), ar.getErrorText().c_str()).c_str());
 
     m_undo.clear();
     m_databases = std::move(loaded);
+    m_unitType = unitType >= 0 && unitType < AUnits::kUnitTypeCount ? unitType : AUnits::kInch;
     for (auto& db : m_databases)
         db->setOwnerDocument(this);
     reading.keep = true;
@@ -162,4 +173,23 @@ void ADocument::addDirtyArea(const AFRect& area) {
 void ADocument::clearDirtyArea() {
     m_dirty = AFRect();
     m_dirtyReports = 0;
+}
+
+AColorItem* ADocument::addColor(const ARGBColor& color, int flags) {
+    for (const auto& item : m_colors)
+        if (item->getColor() == color && item->getFlags() == flags)
+            return item.get();
+    m_colors.push_back(std::make_unique<AColorItem>(color, flags));
+    return m_colors.back().get();
+}
+
+int ADocument::addBrush(const ASolidBrush* brush, int flags) {
+    if (!brush)
+        return -1;
+    const std::pair<ARGBColor, int> paint(brush->getColor(), flags);
+    for (size_t i = 0; i < m_brushes.size(); ++i)
+        if (m_brushes[i] == paint)
+            return int(i);
+    m_brushes.push_back(paint);
+    return int(m_brushes.size()) - 1;
 }

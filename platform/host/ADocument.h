@@ -4,6 +4,7 @@
 // by class name, so any class the host or a loaded module registers comes back on opening.
 #pragma once
 
+#include "host/AColorItem.h"
 #include "host/AFilePath.h"
 #include "host/AGeometry.h"
 #include "host/AObList.h"
@@ -11,9 +12,11 @@
 #include "host/AUndoList.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class ADatabase;
+class ASolidBrush;
 
 class ADocument {
 public:
@@ -30,6 +33,19 @@ public:
     // The database of page index, or null.
     ADatabase* getDatabase(int index = 0) const;
     AUndoList& getUndoList() { return m_undo; }
+
+    // --- Colours, brushes and units -------------------------------------------------------------
+    // The document's entry for color with flags, made on first use and shared from then on;
+    // it lives as long as the document.
+    AColorItem* addColor(const ARGBColor& color, int flags);
+    const std::vector<std::unique_ptr<AColorItem>>& getColors() const { return m_colors; }
+    // Registers the paint of brush (copied; the caller keeps brush) in the document's brush
+    // list; returns its index there. The same paint is registered once.
+    int addBrush(const ASolidBrush* brush, int flags);
+    int getBrushCount() const { return int(m_brushes.size()); }
+    // The unit the rulers show lengths in (AUnits::EUnitType); inches for a new document.
+    int getUnitType() const { return m_unitType; }
+    void setUnitType(int unitType) { m_unitType = unitType; }
 
     // --- File --------------------------------------------------------------------------------
     const AFilePath& getFilePath() const { return m_path; }
@@ -71,4 +87,7 @@ private:
     std::vector<AString> m_skipped;
     AFRect m_dirty;
     int m_dirtyReports = 0;
+    std::vector<std::unique_ptr<AColorItem>> m_colors;
+    std::vector<std::pair<ARGBColor, int>> m_brushes;
+    int m_unitType = 0;
 };

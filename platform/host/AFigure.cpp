@@ -1,6 +1,7 @@
 #include "host/AFigure.h"
 
 #include "host/AArchive.h"
+#include "host/APathShape.h"
 
 AFigure::AFigure() = default;
 AFigure::~AFigure() = default;
@@ -17,6 +18,18 @@ int AFigure::applyMatrix(const AQuickMatrix& matrix) {
     m_matrix = m_matrix * matrix;
     invalidateResult();
     return 1;
+}
+
+APathShape* AFigure::convertToPath() const {
+    const AFRect box = getLocalBox();
+    auto* path = new APathShape();
+    path->moveTo(box.left, box.top);
+    path->lineTo(box.right, box.top);
+    path->lineTo(box.right, box.bottom);
+    path->lineTo(box.left, box.bottom);
+    path->closePath();
+    path->setMatrix(m_matrix);
+    return path;
 }
 
 int AFigure::deepCopy(const ARoot& source) {

@@ -6,6 +6,10 @@
 #include "host/AObject.h"
 #include "host/AQuickMatrix.h"
 
+class APathShape;
+class APen;
+class ASolidBrush;
+
 class AFigure : public AObject {
 public:
     AFigure();
@@ -19,6 +23,14 @@ public:
     virtual AFRect getLocalBox() const { return m_localBox; }
     void setLocalBox(const AFRect& box) { m_localBox = box; }
     AFRect getBoundingBox() const override { return m_matrix.transform(getLocalBox()); }
+
+    // --- Paint and outline --------------------------------------------------------------------
+    // The figure's own pen and brush; null when it has none (bitmaps paint with their pixels).
+    virtual const APen* getPen() const { return nullptr; }
+    virtual const ASolidBrush* getBrush() const { return nullptr; }
+    // The figure's outline as a new path (owned by the caller) on the figure's matrix: the
+    // rectangle of its local box, without pen or brush.
+    virtual APathShape* convertToPath() const;
 
     // --- Transforms; each returns 1 ---------------------------------------------------------
     // Moves by dx, dy document units.

@@ -4,6 +4,7 @@
 #include "host/ADatabase.h"
 #include "host/ADocument.h"
 #include "host/AParent.h"
+#include "host/AResult.h"
 #include "host/AUndoRedoOp.h"
 
 #include <memory>
@@ -82,4 +83,19 @@ int AObject::arcaSerialize(AArchive& ar) {
     ar.exchange(m_caps);
     ar.TagEnd();
     return ar.good() ? 1 : 0;
+}
+
+AResult* AObject::getResult() {
+    if (m_result && isResultValid())
+        return m_result.get();
+    // getNewResult may drop the kept result itself; the new one replaces whatever is left.
+    AResult* made = getNewResult();
+    m_result.reset(made);
+    if (made)
+        setResultValid();
+    return made;
+}
+
+void AObject::destroyResult() {
+    m_result.reset();
 }

@@ -8,12 +8,15 @@
 #include "host/ARoot.h"
 #include "host/AString.h"
 
+#include <memory>
+
 class AArchive;
 class ADatabase;
 class ADevice;
 class ADocument;
 class ADrawInfo;
 class AParent;
+class AResult;
 class AUndoRedoOp;
 
 // Object flags. A new object starts with kRecordUndo and kNotifyParent set.
@@ -79,6 +82,16 @@ public:
     bool isResultValid() const { return m_resultValid; }
     void setResultValid() { m_resultValid = true; }
 
+    // --- Render result -----------------------------------------------------------------------
+    // A new render result for output, owned by the caller; null for objects that draw
+    // themselves directly (the default).
+    virtual AResult* getNewResult() { return nullptr; }
+    // The result the host keeps for the object, made anew once the object has changed; null
+    // when the object has none.
+    AResult* getResult();
+    // Deletes the kept result.
+    void destroyResult();
+
     // --- Copy and persistence ----------------------------------------------------------------
     // Copies name, flags and capabilities of another AObject; 0 when source is not one.
     int deepCopy(const ARoot& source) override;
@@ -94,4 +107,5 @@ private:
     unsigned m_flags = kObjRecordUndo | kObjNotifyParent;
     unsigned m_caps = kCapAll;
     bool m_resultValid = false;
+    std::unique_ptr<AResult> m_result;
 };

@@ -61,6 +61,20 @@ void AVectorShape::setBrush(const ASolidBrush* brush) {
     invalidateResult();
 }
 
+int AVectorShape::onChangePen(const APen* pen, const AFPoint*) {
+    reportChange_DrawArea();
+    setPen(pen);
+    reportChange_DrawArea();
+    return 1;
+}
+
+int AVectorShape::onChangeBrush(const ASolidBrush* brush, const AFPoint*) {
+    reportChange_DrawArea();
+    setBrush(brush);
+    reportChange_DrawArea();
+    return 1;
+}
+
 int AVectorShape::getFillRule() const { return ARasterizer::kNonZero; }
 
 AFRect AVectorShape::getLocalBox() const {

@@ -20,10 +20,15 @@ public:
     // --- Paint -------------------------------------------------------------------------------
     // Copies pen; null takes the pen away (no outline is drawn).
     void setPen(const APen* pen);
-    const APen* getPen() const { return m_pen ? &*m_pen : nullptr; }
+    const APen* getPen() const override { return m_pen ? &*m_pen : nullptr; }
     // Copies brush; null takes the brush away (the inside is not filled).
     void setBrush(const ASolidBrush* brush);
-    const ASolidBrush* getBrush() const { return m_brush ? &*m_brush : nullptr; }
+    const ASolidBrush* getBrush() const override { return m_brush ? &*m_brush : nullptr; }
+    // The user's change of pen or brush (copied; null takes it away), with the drawing area
+    // reported before and after. point, when given, is where the user dropped the paint; a
+    // shape takes it everywhere. 1.
+    int onChangePen(const APen* pen, const AFPoint* point);
+    int onChangeBrush(const ASolidBrush* brush, const AFPoint* point);
 
     // --- Geometry ----------------------------------------------------------------------------
     // The outline's box grown by half the pen's width, so the stroke lies inside.

@@ -4,6 +4,7 @@
 #include "host/ADatabase.h"
 #include "host/AGroup.h"
 #include "host/ATransparentBitmap.h"
+#include "host/AUnits.h"
 
 #include "HostObjTestSupport.h"
 #include "pxrl/HTOBitmap.h"
@@ -61,12 +62,14 @@ TEST_F(ADocumentTest, SavedDocumentReopensWithTheSameTree) {
     {
         ADocument doc;
         buildTree(doc);
+        doc.setUnitType(AUnits::kCentimeter);
         ASSERT_EQ(doc.saveToFile(path), 1) << doc.getLastError().c_str();
         EXPECT_FALSE(doc.isModified());
         EXPECT_EQ(doc.getFilePath(), AFilePath(path));
     }
     ADocument doc;
     ASSERT_EQ(doc.openFromFile(path), 1) << doc.getLastError().c_str();
+    EXPECT_EQ(doc.getUnitType(), AUnits::kCentimeter);
     ADatabase* db = doc.getDatabase();
     ASSERT_EQ(db->getChildCount(), 3);
     EXPECT_EQ(db->getOwnerDocument(), &doc);

@@ -11,7 +11,12 @@
 #include "host/AClassRegistry.h"
 #include "host/ADevice.h"
 #include "host/ADrawInfo.h"
+#include "host/ADatabase.h"
+#include "host/ADocument.h"
 #include "host/AHostClasses.h"
+#include "host/AMask.h"
+#include "host/APathShape.h"
+#include "host/AResult.h"
 
 #include "pxrl/HTOBitmap.h"
 
@@ -54,6 +59,11 @@ std::unique_ptr<TestImage> maskedImage(int count)
 TEST(AVXImageModel, UnloadedImageOffersNothingToDrawOrTransformAndIsNamedAfterItsPackage)
 {
     TestImage image;
+    // New: nothing loaded, and nothing yet written anywhere.
+    EXPECT_FALSE(image.isLoaded());
+    EXPECT_TRUE(image.isModified());
+    EXPECT_EQ(image.getPackageType(), AVXImage::kPackageNone);
+    EXPECT_EQ(image.getNumberOfFrames(), 0);
     EXPECT_EQ(image.getFrame(0), nullptr);
     EXPECT_EQ(image.getFinalHTOBmp(), nullptr);
     // Nothing may rotate, skew, outline or retouch an image without a package.
@@ -68,11 +78,17 @@ TEST(AVXImageModel, UnloadedImageOffersNothingToDrawOrTransformAndIsNamedAfterIt
 
     image.makeName(AFilePath("/work/packages/Street Scene.vxv"));
     EXPECT_EQ(image.getInfoString(), "View Package (Street Scene)");
+    unsigned short large = 0, small = 0;
+    image.getShapeImage(large, small);
+    EXPECT_EQ(large, 5388);
+    EXPECT_EQ(small, 5389);
 }
 
-TEST(AVXImageModel, CurrentFrameIsDrawnWithItsMaskAndFollowsValidIndicesOnly)
+TEST(AVXImageModel, CurrentFrameIsDrawnWithItsMaskOnScreenAndInOutputAndFollowsValidIndicesOnly)
 {
     auto image = maskedImage(3);
+    // A made package's pixels may be edited.
+    EXPECT_TRUE(image->hasObjectCap(kCapEditPixels));
     image->setCurrentFrame(1);
     image->setCurrentFrame(-1);
     image->setCurrentFrame(3);
@@ -84,6 +100,12 @@ TEST(AVXImageModel, CurrentFrameIsDrawnWithItsMaskAndFollowsValidIndicesOnly)
     RecordingDevice device;
     ADrawInfo screen(ADrawInfo::kScreen, nullptr, 0);
     EXPECT_EQ(image->draw(&device, &screen), 1);
+    EXPECT_EQ(device.drawn, frame->getFinalHTOBmp());
+    EXPECT_EQ(device.drawnMask, frame->getMaskBitmap()->getFinalHTOBmp());
+    // Output draws the image's own raster, which must keep the frame's mask.
+    device = RecordingDevice();
+    ADrawInfo output(ADrawInfo::kOutput, nullptr, 0);
+    EXPECT_EQ(image->draw(&device, &output), 1);
     EXPECT_EQ(device.drawn, frame->getFinalHTOBmp());
     EXPECT_EQ(device.drawnMask, frame->getMaskBitmap()->getFinalHTOBmp());
     image->setObjectFlags(kObjHidden, 1);
@@ -119,6 +141,9 @@ TEST(AVXImageModel, TransformsKeepEveryFrameAndMaskOnTheImageMatrix)
 
     EXPECT_EQ(image->move(10, 5), 1);
     expectAligned("move");
+    // Print marks need a quarter inch around the image on every side.
+    const AFRect box = image->getBoundingBox(), final = image->getFinalBoundingBox();
+    EXPECT_EQ(final, AFRect(box.left - 0.25, box.top - 0.25, box.right + 0.25, box.bottom + 0.25));
     EXPECT_EQ(image->scale(AFPoint(1, 1), 2.0, 0.5), 1);
     expectAligned("scale");
     EXPECT_EQ(image->applyMatrix(AQuickMatrix::rotation(0.3)), 1);
@@ -170,4 +195,64 @@ TEST(AVXImageModel, ArchiveReadGivesImagesByClassNameAndNothingElse)
     EXPECT_TRUE(in.good());
 
     AClassRegistry::unregisterExportList(APlugInExportGetList());
+}
+
+TEST(AVXImageModel, RenderResultIsTheFirstFrameClippedByABlackOutline)
+{
+    // A framed image in a document, and a frameless one in none: black pen and brush either
+    // way, and the frameless image clips a duplicate of itself.
+    struct Case {
+        const char* what;
+        int frames;
+        bool inDocument;
+    };
+    for (const Case& c : {Case{"framed, in a document", 2, true}, Case{"frameless, alone", 0, false}}) {
+        SCOPED_TRACE(c.what);
+        ADocument doc;
+        auto image = c.frames ? maskedImage(c.frames) : std::make_unique<TestImage>();
+        TestImage* raw = image.get();
+        if (c.inDocument)
+            ASSERT_EQ(doc.getDatabase()->insertChild(image.release()), 1);
+        raw->move(2.0, 1.0);
+
+        std::unique_ptr<AResult> result(raw->getNewResult());
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->getOwner(), raw);
+        EXPECT_EQ(result->getValue(), 1);
+        ASSERT_EQ(result->GetCount(), 1);
+        auto* mask = dynamic_cast<AMask*>(result->getObjects().GetHead());
+        ASSERT_NE(mask, nullptr);
+        EXPECT_EQ(mask->getResultParent(), result.get());
+        ASSERT_EQ(mask->getChildCount(), 2);
+
+        auto* content = dynamic_cast<ABitmap*>(mask->getChildAt(0));
+        ASSERT_NE(content, nullptr);
+        if (c.frames) {
+            EXPECT_NE(content, raw->getFrame(0));
+            EXPECT_EQ(pixelsOf(*content), pixelsOf(*raw->getFrame(0)));
+        } else {
+            EXPECT_EQ(content->getClassName(), "AVXImage");
+        }
+
+        auto* path = dynamic_cast<APathShape*>(mask->getClipPath());
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(path->getBoundingBox(), raw->getBoundingBox());
+        ASSERT_NE(path->getPen(), nullptr);
+        ASSERT_NE(path->getBrush(), nullptr);
+        const APen& pen = *path->getPen();
+        EXPECT_EQ(pen.getColor(), ARGBColor{});
+        EXPECT_EQ(pen.getWidth(), 0.0);
+        EXPECT_EQ(pen.getStyle(), 0);
+        EXPECT_EQ(pen.getCap(), 2);
+        EXPECT_EQ(pen.getJoin(), 1);
+        EXPECT_EQ(pen.getMiterLimit(), 4.0);
+        EXPECT_EQ(path->getBrush()->getColor(), ARGBColor{});
+        // The black is the document's own colour entry, used by one registered brush.
+        ASSERT_EQ(doc.getColors().size(), c.inDocument ? 1u : 0u);
+        if (c.inDocument)
+            EXPECT_EQ(doc.getColors()[0]->getColor(), ARGBColor{});
+        EXPECT_EQ(doc.getBrushCount(), c.inDocument ? 1 : 0);
+        if (!c.inDocument)
+            image.reset();
+    }
 }
