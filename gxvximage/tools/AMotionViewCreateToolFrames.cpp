@@ -2,6 +2,7 @@
 // views package holds, one pixel size, 24-bit RGB and either all or none transparent, before
 // the 3D image is made from them.
 #include "tools/AMotionViewCreateTool.h"
+#include "tools/OpaqueMask.h"
 
 #include "raster/ChangeColorMode.h"
 #include "raster/ResizeBitmap.h"
@@ -129,28 +130,6 @@ bool isRgb24(const ABitmap& bitmap)
 {
     const HTOBitmap* raster = bitmap.getFinalHTOBmp();
     return raster && raster->getBmpInfo().colorSpace == HTO_SPACE_RGB && raster->bitsPerPixel() == 24;
-}
-
-// A mask that lets all of entry show: a plain bitmap covers everything below it, and keeps
-// doing so among transparent frames.
-std::unique_ptr<ABitmap> makeOpaqueMask(const ABitmap& entry)
-{
-    auto mask = std::make_unique<ABitmap>();
-    const int width = entry.getWidth();
-    const int height = entry.getHeight();
-    if (!mask->createBitmap(width, height, entry.getXDPI(), entry.getYDPI(), 8, 1, BI_MASK, 0,
-                            nullptr))
-        return nullptr;
-    const std::vector<uint8_t> row(size_t(width), 255);
-    bool written = true;
-    mask->lockAccess();
-    for (int y = 0; y < height && written; ++y)
-        written = mask->writeData(ARect(0, y, width, y + 1), row.data(), -1) != 0;
-    mask->unlockAccess();
-    if (!written)
-        return nullptr;
-    mask->setMatrix(entry.getMatrix());
-    return mask;
 }
 
 // Whether the user has asked the running progress to stop. Used after a raster service that

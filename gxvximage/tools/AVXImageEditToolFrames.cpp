@@ -5,6 +5,7 @@
 
 #include "image/AVXImage.h"
 #include "tools/AVXFrameMarks.h"
+#include "tools/OpaqueMask.h"
 #include "ui/VxStringIds.h"
 
 #include "host/ADatabase.h"
@@ -105,7 +106,8 @@ ABitmap* blendFrames(const ABitmap& a, const ABitmap& b, double t)
 }
 
 // A separator like src: its size and resolution, 24-bit colour cleared to colour, and for a
-// transparent src an empty (black) mask placed like src.
+// transparent src a mask that shows it whole, as a plain bitmap among masked ones is shown, so
+// that the separator's colour is seen on screen and in a flattened composite as in print.
 ABitmap* newSeparator(const ABitmap& src, BYTE red, BYTE green, BYTE blue)
 {
     const bool transparent = dynamic_cast<const ATransparentBitmap*>(&src) != nullptr;
@@ -125,10 +127,9 @@ ABitmap* newSeparator(const ABitmap& src, BYTE red, BYTE green, BYTE blue)
         raster->setBits(HTORect{0, y, width, y + 1}, row.data());
     raster->endAccess();
     if (transparent) {
-        auto mask = std::make_unique<ABitmap>();
-        if (!mask->createBitmap(width, height, src.getXDPI(), src.getYDPI(), 8, 1, BI_MASK, 0, nullptr))
+        std::unique_ptr<ABitmap> mask = makeOpaqueMask(src);
+        if (!mask)
             return nullptr;
-        mask->setMatrix(src.getMatrix());
         static_cast<ATransparentBitmap*>(frame.get())->setMaskBitmap(mask.release());
     }
     return frame.release();

@@ -7,6 +7,8 @@
 #include "tools/AVXImageEditTool.h"
 #include "ui/AVXImagePage.h"
 
+#include "host/ADrawInfo.h"
+#include "host/AOffscreenDevice.h"
 #include "host/AProgressSink.h"
 #include "host/ARecordingProgress.h"
 #include "host/ARectangleShape.h"
@@ -182,7 +184,7 @@ TEST_F(ImageEditToolTest, BlendedFramesHoldTheMixOfTheirNeighboursAndEachRemoveA
     EXPECT_THAT(scene.messages(), IsEmpty());
 }
 
-TEST_F(ImageEditToolTest, MaskedFramesBlendTheirMasksAndSeparatorsGetAnEmptyOne)
+TEST_F(ImageEditToolTest, MaskedFramesBlendTheirMasksAndSeparatorsShowWhole)
 {
     // Masks of 100, 140 and 180.
     AVXImage* image = edit(patternImage(3, 4, 4, true));
@@ -200,7 +202,15 @@ TEST_F(ImageEditToolTest, MaskedFramesBlendTheirMasksAndSeparatorsGetAnEmptyOne)
     const ABitmap* separator = image->getFrame(1);
     EXPECT_EQ(pixelsOf(separator), solid(4, 4, 0, 0, 255));
     ASSERT_NE(maskOf(separator), nullptr);
-    EXPECT_EQ(pixelsOf(maskOf(separator)), Pixels(16, 0));
+    EXPECT_EQ(pixelsOf(maskOf(separator)), Pixels(16, 255));
+    // On screen the separator covers what lies below, as it covers the print.
+    image->setCurrentFrame(1);
+    AOffscreenDevice screen(nullptr, AFRect(0, 0, 4, 4), 0, 24);
+    ADrawInfo info(ADrawInfo::kScreen, nullptr, 0);
+    info.setMatrix(AQuickMatrix::translation(-image->getBoundingBox().left, -image->getBoundingBox().top) *
+                   AQuickMatrix::scaling(72.0, 72.0));
+    ASSERT_EQ(image->draw(&screen, &info), 1);
+    EXPECT_EQ(Pixels(screen.pixel(2, 2), screen.pixel(2, 2) + 3), (Pixels{0, 0, 255}));
 
     ASSERT_EQ(undo().undo(), 1);
     ASSERT_EQ(undo().undo(), 1);
