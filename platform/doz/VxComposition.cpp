@@ -5,9 +5,12 @@
 #include "doz/ViewsPackage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <new>
+#include <numbers>
 #include <numeric>
 #include <system_error>
 
@@ -21,6 +24,8 @@ namespace {
 constexpr long kMaxCanvasSide = kMaxViewSide;
 // Far beyond any canvas; keeps an absurd depth from overflowing a pixel position.
 constexpr double kMaxShift = 1e9;
+
+std::atomic<bool> throwOnNextAdd{false};
 
 long roundToPixel(double value) {
   return long(std::floor(std::clamp(value, -kMaxShift, kMaxShift) + 0.5));
@@ -57,8 +62,12 @@ VxStatus VxComposition::SetCanvasParams(VxSize<long> pixels, VxSize<double> inch
   return kVxOk;
 }
 
+void VxComposition::ThrowOnNextAdd() { throwOnNextAdd = true; }
+
 VxStatus VxComposition::AddViewsPackage(ViewsPackage* package, VxPoint<long> position,
                                         double depth) {
+  if (throwOnNextAdd.exchange(false))
+    throw std::bad_alloc();
   const std::string which = "member " + std::to_string(members_.size() + 1);
   if (!package || !package->IsOpen())
     return fail(which + " is not an open package");
@@ -85,9 +94,21 @@ int VxComposition::memberViewFor(const Member& member, int view) const {
   return std::clamp(int(std::floor(place * (count - 1) + 0.5)), 0, count - 1);
 }
 
+double VxComposition::parallaxScale() const {
+  if (parallaxScaleSet_)
+    return parallaxScale_;
+  if (!canvasSet_ || views_ < 2)
+    return 0.0;
+  const double dpi = double(canvasPixels_.width) / canvasInches_.width;
+  if (!std::isfinite(dpi) || dpi <= 0.0)
+    return 1.0;
+  const double halfAngle = kLensViewingAngle / 2.0 * std::numbers::pi / 180.0;
+  return dpi * 2.0 * std::tan(halfAngle) / double(views_ - 1);
+}
+
 long VxComposition::shiftFor(const Member& member, int view) const {
   const double steps = view - (views_ - 1) / 2.0;
-  return roundToPixel(member.depth * steps * parallaxScale_);
+  return roundToPixel(member.depth * steps * parallaxScale());
 }
 
 VxStatus VxComposition::checkReady(const std::string& folder, const std::string& name) {

@@ -11,6 +11,13 @@
 // and members of positive and negative depth move in opposite directions across the views.
 // Positive depth lies behind the print plane, negative in front of it.
 //
+// Depth is in inches of the print. Unless a scale is set, it is derived so that a member
+// appears that far behind (or before) the print: the views spread over the lens's field of
+// view (kLensViewingAngle), so between the outermost views a point d inches deep moves by
+// 2 * d * tan(angle / 2) inches of the print, that is at the canvas's resolution
+// canvasDpi * 2 * tan(angle / 2) / (n - 1) pixels per inch of depth and view step. The print
+// shift is then the same whatever the canvas resolution and the number of views.
+//
 // A member with m views contributes to output view v its view round(v * (m - 1) / (n - 1)),
 // the one at the same relative place in its sequence; a one-view member shows its only
 // view in every output view (shifted by its parallax).
@@ -47,6 +54,10 @@ template <class T> struct VxPoint {
 
 class VxComposition {
 public:
+  // The field of view, in degrees, of the lenses the flattened packages are made for: a
+  // common 3D lens. The views of a package are seen across it.
+  static constexpr double kLensViewingAngle = 30.0;
+
   // Reports progress in percent (0..100) while flattening; returning false cancels, which
   // then fails with nothing left on disk.
   using ProgressFn = std::function<bool(int percent)>;
@@ -64,15 +75,24 @@ public:
   // canvas in pixels, and its depth. The package is not owned and must stay open until
   // CreateFlattenedViewsPackage() has returned.
   VxStatus AddViewsPackage(ViewsPackage* package, VxPoint<long> position, double depth);
+  // The production library can throw out of AddViewsPackage (when it runs out of memory);
+  // this one never does by itself. Arming makes the next call, in any composition, throw
+  // std::bad_alloc, so that what callers do then can be run. Nothing arms it in use.
+  static void ThrowOnNextAdd();
 
   // Renders the composition into a new package named `name` in `folder` (which must exist;
   // folder/name must not). Returns the open package, owned by the caller, or null with the
   // reason in GetLastErrorText() and nothing left behind.
   ViewsPackage* CreateFlattenedViewsPackage(std::string folder, std::string name);
 
-  // Canvas pixels of shift per unit of depth per view step from the middle view (default 1).
-  void SetParallaxScale(double pixelsPerDepthStep) { parallaxScale_ = pixelsPerDepthStep; }
-  double parallaxScale() const { return parallaxScale_; }
+  // Canvas pixels of shift per inch of depth per view step from the middle view. Set, it
+  // stays; otherwise it follows the canvas (see above; 1 when the canvas has no sensible
+  // size in inches to take a resolution from).
+  void SetParallaxScale(double pixelsPerDepthStep) {
+    parallaxScale_ = pixelsPerDepthStep;
+    parallaxScaleSet_ = true;
+  }
+  double parallaxScale() const;
 
   // Optional progress and cancel hook; none means no progress and no cancellation.
   void SetProgress(ProgressFn progress) { progress_ = std::move(progress); }
@@ -99,6 +119,7 @@ private:
   int views_ = 0;
   bool canvasSet_ = false;
   double parallaxScale_ = 1.0;
+  bool parallaxScaleSet_ = false;
   std::vector<Member> members_;
   ProgressFn progress_;
   std::string error_;

@@ -5,6 +5,7 @@
 #include "composition/AVXComposition.h"
 #include "image/AVXImage.h"
 
+#include "doz/VxComposition.h"
 #include "host/AProgressReporter.h"
 #include "mfc/CDialog.h"
 
@@ -13,18 +14,19 @@
 #include <memory>
 
 using namespace comptest;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 TEST_F(CompositionTest, ThreeViewsAtDepthsFlattenWithTheirParallax)
 {
-    // Canvas 40 x 30 at 20 dpi; a green view at depth 1 placed at pixel (10, 5) and a blue one
-    // at depth 3 at (26, 12). Five views: steps -2 .. 2 from the middle one.
+    // Canvas 40 x 30 at 20 dpi; a green view at depth 1 inch placed at pixel (10, 5) and a blue
+    // one at depth 0.5 at (26, 12). Five views: steps -2 .. 2 from the middle one.
     AVXComposition composition;
     AVXImage* back = solidImage(40, 30, kRed);
     AVXImage* green = solidImage(10, 10, kGreen, 20.0, 0.5, 0.25);
     AVXImage* blue = solidImage(8, 8, kBlue, 20.0, 1.3, 0.6);
     green->setDepth(1.0);
-    blue->setDepth(3.0);
+    blue->setDepth(0.5);
     for (AVXImage* image : {back, green, blue})
         ASSERT_TRUE(composition.insertChild(image));
 
@@ -34,16 +36,19 @@ TEST_F(CompositionTest, ThreeViewsAtDepthsFlattenWithTheirParallax)
     EXPECT_EQ(flat->getPackageType(), AVXImage::kPackageWithDepth);
     ASSERT_EQ(flat->getNumberOfFrames(), 5);
     EXPECT_EQ(flat->getWidth(), 40);
-    // Depths go to the library negated: the nearest is the blue view, the farthest the back.
-    EXPECT_DOUBLE_EQ(flat->getNearDepth(), 3.0);
+    // Depths go to the library negated: the nearest is the green view, the farthest the back.
+    EXPECT_DOUBLE_EQ(flat->getNearDepth(), 1.0);
     EXPECT_DOUBLE_EQ(flat->getFarDepth(), 0.0);
 
+    // A view d inches deep moves 2 d tan(15 degrees) inches of print between the outermost
+    // views: at 20 dpi over 4 steps, 2.68 pixels a step for each inch of depth. The nearer
+    // views move against the view order; depth 0 stays put.
+    const int greenShift[] = {5, 3, 0, -3, -5};
+    const int blueShift[] = {3, 1, 0, -1, -3};
     for (int v = 0; v < 5; ++v) {
         SCOPED_TRACE(v);
         const ABitmap& frame = *flat->getFrame(v);
-        // Depth d moves a view by d pixels a step, the nearer ones the other way than the
-        // farther ones would; depth 0 stays put.
-        const int step = v - 2, gx = 10 - step, bx = 26 - step * 3;
+        const int gx = 10 + greenShift[v], bx = 26 + blueShift[v];
         EXPECT_EQ(pixelAt(frame, 0, 0), kRed);
         EXPECT_EQ(pixelAt(frame, gx, 5), kGreen);
         EXPECT_EQ(pixelAt(frame, gx + 9, 14), kGreen);
@@ -53,9 +58,7 @@ TEST_F(CompositionTest, ThreeViewsAtDepthsFlattenWithTheirParallax)
         EXPECT_EQ(pixelAt(frame, bx, 12), kBlue);
         EXPECT_EQ(pixelAt(frame, bx + 7, 19), kBlue);
         EXPECT_EQ(pixelAt(frame, bx - 1, 12), kRed);
-        if (bx + 8 < 40) {
-            EXPECT_EQ(pixelAt(frame, bx + 8, 19), kRed);
-        }
+        EXPECT_EQ(pixelAt(frame, bx + 8, 19), kRed);
     }
     EXPECT_EQ(composition.getChildCount(), 3);
 }
@@ -148,6 +151,20 @@ TEST_F(CompositionTest, RefusedOrCancelledFlattenLeavesNothingBehind)
     progress.cancelAtCheck(3);
     EXPECT_EQ(composition.createFlattenedViewsPackage(4, &reporter), nullptr);
     EXPECT_TRUE(reporter.checkCancel());
+    EXPECT_EQ(temp.entries(), before);
+}
+
+TEST_F(CompositionTest, ALibraryExceptionWhileAddingIsShownAtOnceAndLeavesNothing)
+{
+    AVXComposition composition;
+    ASSERT_TRUE(composition.insertChild(solidImage(40, 30, kRed)));
+    ASSERT_TRUE(composition.insertChild(solidImage(10, 10, kGreen, 20.0, 0.5, 0.5)));
+    const auto before = temp.entries();
+
+    vx_doz::VxComposition::ThrowOnNextAdd();
+    EXPECT_EQ(composition.createFlattenedViewsPackage(3, nullptr), nullptr);
+    EXPECT_THAT(shownTexts(), ElementsAre("Exception in DOZ.dll"));
+    EXPECT_THAT(composition.getLastFlattenError(), HasSubstr("Exception in DOZ.dll"));
     EXPECT_EQ(temp.entries(), before);
 }
 

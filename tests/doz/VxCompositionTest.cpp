@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 using namespace vx_doz;
 using doztest::TempFolder;
@@ -80,6 +81,9 @@ protected:
   void SetUp() override {
     background_ = solidPackage(tmp_, "background", 60, 20, {kWhite});
     composition_.SetCanvasParams({60, 20}, {6.0, 2.0}, 5);
+    // One pixel a step per unit of depth keeps the arithmetic of these cases readable; the
+    // scale a canvas gives by itself has its own case.
+    composition_.SetParallaxScale(1.0);
   }
 
   std::unique_ptr<ViewsPackage> flatten() {
@@ -117,6 +121,33 @@ TEST_F(VxCompositionTest, DepthZeroIsTheSameInEveryViewAndDepthShiftsOppositeWay
     for (int y = 0; y < 8; ++y) // the rows above the moving members do not change
       EXPECT_EQ(view.rows[size_t(y)], middle.rows[size_t(y)]) << "row " << y;
     EXPECT_EQ(view.mask(0, 0), 0);
+  }
+}
+
+TEST_F(VxCompositionTest, DepthInInchesMovesTheSameDistanceInPrintAtAnyResolutionAndViewCount) {
+  // Between the outermost views a member d inches deep moves 2 d tan(15 degrees) inches of
+  // the print, to within a pixel of the canvas.
+  struct Case {
+    long width;
+    double inches;
+    int views;
+    double depth;
+  };
+  const double halfAngle = VxComposition::kLensViewingAngle / 2.0 * std::numbers::pi / 180.0;
+  for (const Case& c : {Case{120, 6.0, 5, 2.0}, Case{240, 6.0, 9, 2.0}, Case{240, 4.0, 12, -1.5}}) {
+    const double dpi = double(c.width) / c.inches;
+    SCOPED_TRACE(std::to_string(dpi) + " dpi, " + std::to_string(c.views) + " views");
+    TempFolder tmp;
+    auto member = solidPackage(tmp, "member", 4, 4, {kRed});
+    VxComposition composition;
+    ASSERT_EQ(composition.SetCanvasParams({c.width, 10}, {c.inches, 1.0}, c.views), 0);
+    ASSERT_EQ(composition.AddViewsPackage(member.get(), {c.width / 2, 3}, c.depth), 0);
+    std::unique_ptr<ViewsPackage> flat(composition.CreateFlattenedViewsPackage(tmp.str(), "flat"));
+    ASSERT_NE(flat, nullptr) << composition.GetLastErrorText();
+    const int first = readView(*flat, 0).firstColumnOf(kRed, 4);
+    const int last = readView(*flat, c.views - 1).firstColumnOf(kRed, 4);
+    const double moved = (last - first) / dpi;
+    EXPECT_NEAR(moved, 2.0 * c.depth * std::tan(halfAngle), 1.0 / dpi);
   }
 }
 
