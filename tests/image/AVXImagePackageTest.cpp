@@ -50,6 +50,7 @@ TEST(AVXImagePackage, ColourFramesSurviveSaveLoadAndCopy)
     TestImage loaded;
     ASSERT_EQ(loaded.load(AFilePath(dir.str("Walk.vxv")), nullptr, 0, 100), 1);
     EXPECT_FALSE(loaded.isModified());
+    EXPECT_TRUE(loaded.hasObjectCap(kCapEditPixels));
     EXPECT_EQ(loaded.getName(), "Walk");
     expectSameFrames(*made, loaded);
     EXPECT_EQ(pixelsOf(*loaded.getFrame(2))[3 * 5 + 1], patternByte(2, 0, 5, 1));

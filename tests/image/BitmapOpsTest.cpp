@@ -106,13 +106,22 @@ TEST_F(BitmapOpsTest, ApplyToAllReachesEveryFrameAndMaskAsOneUndoableChange)
 
 TEST_F(BitmapOpsTest, WithoutApplyToAllOnlyTheCurrentFrameAndItsMaskChange)
 {
-    AVXImage* masked = scene.add(patternImage(3, 5, 3, true));
-    const auto before = allPixels(*masked);
-    ASSERT_EQ(runOnImage(*masked, new InvertOp(&runs)), 1);
-    EXPECT_EQ(runs, 2);
-    const auto after = allPixels(*masked);
-    for (size_t i = 0; i < before.size(); ++i)
-        EXPECT_EQ(after[i], i == 0 || i == 3 ? inverted(before[i]) : before[i]) << "bitmap " << i;
+    // A masked frame: the host's run, then one on its mask. A plain frame: the host's run
+    // alone, with nothing left to report progress for.
+    for (bool withMasks : {true, false}) {
+        SCOPED_TRACE(withMasks ? "masked" : "plain");
+        runs = 0;
+        progress.clear();
+        AVXImage* image = scene.add(patternImage(3, 5, 3, withMasks));
+        const auto before = withMasks ? allPixels(*image) : framePixels(*image);
+        ASSERT_EQ(runOnImage(*image, new InvertOp(&runs)), 1);
+        EXPECT_EQ(runs, withMasks ? 2 : 1);
+        const auto after = withMasks ? allPixels(*image) : framePixels(*image);
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(after[i], i == 0 || i == 3 ? inverted(before[i]) : before[i]) << "bitmap " << i;
+        if (!withMasks)
+            EXPECT_TRUE(progress.percentages().empty());
+    }
 }
 
 TEST_F(BitmapOpsTest, CancelFailureAndLockStopWhereTheyAreWithOneMessageForTheFailure)

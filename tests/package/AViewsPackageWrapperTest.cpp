@@ -49,6 +49,15 @@ TEST_F(WrapperTest, ResizeRebuildsTheViewsEmptyButNeverWithoutAPackageOrWithDept
     writeViews(masked, 4);
     EXPECT_TRUE(holdsPixels(masked, 3, 4));
 
+    // A package of no views keeps its format and takes the size, still without views.
+    AViewsPackageWrapper empty;
+    ASSERT_EQ(empty.createPackage(vx_doz::kFormatRGBMask), 0);
+    ASSERT_EQ(empty.resizePackage(7, 3), 0) << empty.getLastErrorText();
+    EXPECT_EQ(empty.getNumberOfViews(), 0);
+    EXPECT_EQ(empty.getImageWidth(), 7);
+    EXPECT_EQ(empty.getImageHeight(), 3);
+    EXPECT_EQ(empty.getPackage()->GetImageFormat(), vx_doz::kFormatRGBMask);
+
     AViewsPackageWrapper fresh;
     EXPECT_EQ(fresh.resizePackage(10, 4), 1);
     EXPECT_FALSE(fs::exists(tmp() / fresh.getWorkingName()));
