@@ -98,6 +98,29 @@ TEST(AVXImportFilterFiles, OnlyVxvFilesAreTakenAndTheirSizeIsShownInWholeUnits)
         EXPECT_EQ(AVXImportFilter::sizeText(bytes), text) << bytes;
 }
 
+TEST(AVXImportFilterFiles, PreviewFitKeepsTheAspectAndGivesTheBottomLeftCorner)
+{
+    struct Case {
+        unsigned w, h;
+        double rectW, rectH;
+        double scale, x, y;
+    };
+    const Case cases[] = {
+        {400, 200, 100, 100, 4, 0, 75},   // wider: full width, centred vertically
+        {200, 400, 100, 100, 4, 25, 100}, // taller: full height, centred horizontally
+        {60, 60, 30, 30, 2, 0, 30},       // equal aspects take the second rule
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        const auto fit = AVXImportFilter::fitPreview(c.w, c.h, c.rectW, c.rectH);
+        ASSERT_TRUE(fit.valid);
+        EXPECT_DOUBLE_EQ(fit.scale, c.scale);
+        EXPECT_DOUBLE_EQ(fit.x, c.x);
+        EXPECT_DOUBLE_EQ(fit.y, c.y);
+    }
+    EXPECT_FALSE(AVXImportFilter::fitPreview(0, 10, 10, 10).valid);
+}
+
 TEST_F(AVXImportFilterTest, PreviewDrawsTheFirstViewCentredOnWhite)
 {
     AFile file;

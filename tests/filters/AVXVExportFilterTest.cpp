@@ -32,6 +32,15 @@ protected:
             return -1;
         return filter.exportFile(file.get(), &selection());
     }
+    // The host's export of a whole document, without a selection.
+    int exportDocument(const std::string& path)
+    {
+        AFilePath target(path);
+        std::unique_ptr<AFile> file(filter.openFile(target));
+        if (!file)
+            return -1;
+        return filter.exportFile(file.get(), &document);
+    }
     std::unique_ptr<AVXImage> loadBack(const std::string& path)
     {
         auto image = std::make_unique<AVXImage>();
@@ -123,6 +132,24 @@ TEST_F(ExportFilterTest, SelectionsThatAreNotOneImageExportNothing)
     EXPECT_EQ(exportSelection(path), 0);
     EXPECT_THAT(shownTexts(), IsEmpty());
     EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(ExportFilterTest, TheDocumentFormChoosesAmongTheVisibleObjectsOfThePage)
+{
+    AVXImage* shown = place(solidImage(12, 8, kGreen), false);
+    AVXImage* hidden = place(solidImage(12, 8, kRed), false);
+    hidden->setObjectFlags(kObjHidden, 1);
+    const std::string path = temp.str("out/Page.vxv");
+    EXPECT_EQ(exportDocument(path), 1);
+    EXPECT_TRUE(AFilePath(path) == shown->getFilePath());
+    EXPECT_THAT(shownTexts(), IsEmpty());
+
+    // Two visible candidates: told, and nothing written.
+    hidden->setObjectFlags(kObjHidden, 0);
+    const std::string two = temp.str("out/Two.vxv");
+    EXPECT_EQ(exportDocument(two), 0);
+    EXPECT_THAT(shownTexts(), ElementsAre("Please select only one 3D Image for export"));
+    EXPECT_FALSE(fs::exists(two));
 }
 
 TEST_F(ExportFilterTest, AFailedExportIsToldAndLeavesNoFileBehind)
