@@ -20,11 +20,10 @@
 
 namespace {
 
-// Documents here carry no ruler setting of their own; lengths show in the host's first unit.
+// Lengths show in the unit of the active document's rulers; inches without a document.
 int rulerUnitType(const ADocument* document)
 {
-    (void)document;
-    return AUnits::kInch;
+    return document ? document->getUnitType() : AUnits::kInch;
 }
 
 bool isHidden(const AVXImage& view)

@@ -5,6 +5,7 @@
 #include "tools/AVXCompositionEditTool.h"
 #include "ui/AVXCompositionPage.h"
 
+#include "host/AUnits.h"
 #include "mfc/CDialog.h"
 
 #include <gmock/gmock.h>
@@ -41,6 +42,11 @@ TEST_F(CompositionPageTest, RowsShowNamesVisibilityAndDepths)
     EXPECT_FALSE(page().getRow(1).checked);
     EXPECT_EQ(page().getRow(1).depth, "1.5in");
     EXPECT_EQ(page().getRow(2).depth, "0.0in : 0.0in");
+    // Depths follow the document's unit.
+    document.setUnitType(AUnits::kMillimeter);
+    page().updatePageFromTool();
+    EXPECT_EQ(page().getRow(1).depth, "38.1mm");
+    EXPECT_EQ(page().getRow(2).depth, "0.0mm : 0.0mm");
     EXPECT_TRUE(page().isEditEnabled());
     page().userSelectRow(2);
     EXPECT_FALSE(page().isEditEnabled());  // a package with depth keeps its own depth
@@ -101,7 +107,11 @@ TEST_F(CompositionPageTest, RenderPlacesTheFlattenedImageAsOneStepAndKeepsTheAns
     AVXComposition* composition = placeComposition({back, solidImage(10, 10, kGreen, 20.0, 1.5, 1.5)});
     page().OnInitDialog();
 
-    user.addDialog(kRenderSettingsDialog, DialogScript().type(1002, "Scene").type(1051, "12").ok());
+    // A new tool proposes an untitled package of 8 views.
+    user.addDialog(kRenderSettingsDialog, DialogScript().then([](CDialog& d) {
+        EXPECT_EQ(d.control(1002)->text, "Untitled");
+        EXPECT_EQ(d.control(1051)->text, "8");
+    }).type(1002, "Scene").type(1051, "12").ok());
     page().onRender();
     EXPECT_THAT(shownTexts(), IsEmpty());
     ASSERT_EQ(children().size(), 2u);
@@ -115,6 +125,7 @@ TEST_F(CompositionPageTest, RenderPlacesTheFlattenedImageAsOneStepAndKeepsTheAns
     EXPECT_THAT(selected(), ElementsAre(flat));
     EXPECT_EQ(composition->getChildCount(), 2);
     EXPECT_EQ(tool.getFlattenViewCount(), 12);
+    EXPECT_EQ(tool.getFlattenName(), "Scene");
 
     AUndoList& undo = document.getUndoList();
     EXPECT_EQ(undo.getUndoLabel(), "Flatten Composite View");
