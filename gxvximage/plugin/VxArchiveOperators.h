@@ -6,10 +6,14 @@
 #include "host/AArchive.h"
 #include "host/ARoot.h"
 
+class AMotionViewCreateTool;
+class APitchTestTool;
 class AVXComposition;
 class AVXCompositionCreateTool;
 class AVXCompositionEditTool;
 class AVXImage;
+class AVXImageEditTool;
+class AVXImportFilter;
 class AVXVExportFilter;
 
 // The one body behind every operator below. A record of another class gives null: the object
@@ -29,3 +33,7 @@ AArchive& operator>>(AArchive& ar, AVXComposition*& object);
 AArchive& operator>>(AArchive& ar, AVXVExportFilter*& object);
 AArchive& operator>>(AArchive& ar, AVXCompositionCreateTool*& object);
 AArchive& operator>>(AArchive& ar, AVXCompositionEditTool*& object);
+AArchive& operator>>(AArchive& ar, AVXImportFilter*& object);
+AArchive& operator>>(AArchive& ar, AVXImageEditTool*& object);
+AArchive& operator>>(AArchive& ar, AMotionViewCreateTool*& object);
+AArchive& operator>>(AArchive& ar, APitchTestTool*& object);

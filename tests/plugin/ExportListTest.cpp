@@ -1,5 +1,7 @@
 // Loads the built module exactly as gxhost does and checks the export list the host reads.
 #include "host/APlugInModule.h"
+#include "host/ARoot.h"
+#include "host/AString.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -22,20 +25,20 @@ struct ExpectedRow {
     const char* editTool;
     unsigned nameId;
     unsigned iconId;
+    int version;
 };
 
-// The registrations in the order the host expects them; rows join this table as their classes
-// are built, always in this order.
+// Every registration, in the order the host expects them.
 const ExpectedRow kExpected[] = {
-    {4, 0, "AVXImportFilter", nullptr, 0, 0},
-    {5, 0, "AVXVExportFilter", nullptr, 0, 0},
-    {2, 0, "AVXImageEditTool", nullptr, 0, 0},
-    {1, 0x1000, "AVXImage", "AVXImageEditTool", 12408, 5388},
-    {2, 0, "AMotionViewCreateTool", nullptr, 0, 0},
-    {2, 0, "APitchTestTool", nullptr, 0, 0},
-    {2, 0, "AVXCompositionEditTool", nullptr, 0, 0},
-    {1, 0x1000, "AVXComposition", "AVXCompositionEditTool", 12555, 5401},
-    {2, 0, "AVXCompositionCreateTool", nullptr, 0, 0},
+    {4, 0, "AVXImportFilter", nullptr, 0, 0, 60},
+    {5, 0, "AVXVExportFilter", nullptr, 0, 0, 60},
+    {2, 0, "AVXImageEditTool", nullptr, 0, 0, 60},
+    {1, 0x1000, "AVXImage", "AVXImageEditTool", 12408, 5388, 70},
+    {2, 0, "AMotionViewCreateTool", nullptr, 0, 0, 60},
+    {2, 0, "APitchTestTool", nullptr, 0, 0, 60},
+    {2, 0, "AVXCompositionEditTool", nullptr, 0, 0, 60},
+    {1, 0x1000, "AVXComposition", "AVXCompositionEditTool", 12555, 5401, 70},
+    {2, 0, "AVXCompositionCreateTool", nullptr, 0, 0, 60},
 };
 
 }  // namespace
@@ -63,13 +66,14 @@ TEST(ExportList, RowsFollowTheHostOrderAndLayout)
     EXPECT_EQ(list[0].className, nullptr);
     EXPECT_EQ(list[0].createInstance, nullptr);
 
-    // Every registration present is the next one of the expected order, with its fields.
-    size_t next = 0;
-    for (const APlugInExportEntry* row : module->registrations()) {
-        while (next < std::size(kExpected) && std::strcmp(kExpected[next].className, row->className) != 0)
-            ++next;
-        ASSERT_LT(next, std::size(kExpected)) << "unexpected or misplaced row " << row->className;
-        const ExpectedRow& want = kExpected[next++];
+    // Exactly the expected registrations, in order, each with its fields and a factory that
+    // makes an object of its class and version.
+    const auto rows = module->registrations();
+    ASSERT_EQ(rows.size(), std::size(kExpected));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const APlugInExportEntry* row = rows[i];
+        const ExpectedRow& want = kExpected[i];
+        ASSERT_STREQ(row->className, want.className) << "row " << i + 1;
         EXPECT_EQ(row->kind, want.kind) << want.className;
         EXPECT_EQ(row->flags, want.flags) << want.className;
         if (want.editTool)
@@ -81,10 +85,14 @@ TEST(ExportList, RowsFollowTheHostOrderAndLayout)
         ASSERT_NE(row->getDisplayIconID, nullptr);
         EXPECT_EQ(row->getDisplayNameID(), want.nameId) << want.className;
         EXPECT_EQ(row->getDisplayIconID(), want.iconId) << want.className;
+        std::unique_ptr<ARoot> made(row->createInstance());
+        ASSERT_NE(made, nullptr) << want.className;
+        EXPECT_EQ(made->getClassName(), want.className);
+        EXPECT_EQ(made->getVersion(), want.version) << want.className;
     }
 
     // The closing row is all zero.
-    const APlugInExportEntry& end = list[module->registrations().size() + 1];
+    const APlugInExportEntry& end = list[rows.size() + 1];
     EXPECT_EQ(end.kind, 0);
     EXPECT_EQ(end.flags, 0);
     EXPECT_EQ(end.className, nullptr);
