@@ -22,8 +22,8 @@ public:
 
     // The clipping path: the last child; null while there are fewer than two children.
     AObject* getClipPath() const;
-    // Draws the content. The outline limits it to the content's own extent here: our devices
-    // clip to rectangles, and the outlines made for bitmaps are their rectangles.
+    // Draws the content; the outline is not applied. The outlines made here are those of
+    // bitmaps, their own rectangles, which the content fills exactly.
     int draw(ADevice* device, ADrawInfo* info) override;
 
 private:
