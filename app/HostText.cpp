@@ -1,5 +1,6 @@
 #include "HostText.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -15,6 +16,16 @@ std::string number(double value)
             break;
     }
     return text;
+}
+
+double asEntered(double stored)
+{
+    // The shortest decimal that gives back the float, read back as a double.
+    char text[64];
+    auto written = std::to_chars(text, text + sizeof text, static_cast<float>(stored));
+    double value = stored;
+    std::from_chars(text, written.ptr, value);
+    return value;
 }
 
 int fail(const std::string& message)

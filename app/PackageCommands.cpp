@@ -59,6 +59,16 @@ void PackageCommands::addTo(CLI::App& app)
     m_interlace->add_option("--width", m_print.width, "Print width in inches (default: the package's)");
     m_interlace->add_flag("--rotate", m_print.rotate, "Horizontal lenses: the views alternate by rows");
     m_interlace->add_flag("--flip", m_print.flip, "Mirror the order of the views under each lens");
+    m_interlace->add_option("--filter", m_print.filter,
+                            "How views are filtered to the lenses: area (each lens averages the view under it), "
+                            "cubic or lanczos3 (sharper) (default: the package's)")
+        ->check(CLI::IsMember(std::vector<std::string>(std::begin(vx_doz::kPrintFilterNames),
+                                                       std::end(vx_doz::kPrintFilterNames))));
+    m_interlace->add_option("--marks", m_print.marks,
+                            "Lens-alignment bars: none, top, bottom or both (with --rotate: left, right or both) "
+                            "(default: the package's)")
+        ->check(CLI::IsMember({"none", "top", "bottom", "both", "left", "right"}));
+    m_interlace->add_option("--marks-height", m_print.marksHeight, "Depth of each alignment bar in inches (default: the package's, 0.25)");
 
     m_job = app.add_subcommand("job", "Gather a views package into one job compound file");
     m_job->add_option("package", m_package, "The package's .vxv file")->required();
@@ -113,9 +123,15 @@ int PackageCommands::runInfo(HostSession& session)
     info["packageTypeText"] = packageTypeText(image->getPackageType());
     info["nearDepth"] = image->getNearDepth();
     info["farDepth"] = image->getFarDepth();
-    info["print"] = {{"widthInches", params.m_width},   {"dpi", params.m_dpi},
-                     {"lpi", params.m_lpi},             {"rotate", params.m_rotate != 0},
+    const double widthInches = HostText::asEntered(params.m_width);
+    const double dpi = HostText::asEntered(params.m_dpi);
+    const double lpi = HostText::asEntered(params.m_lpi);
+    info["print"] = {{"widthInches", widthInches},     {"dpi", dpi},
+                     {"lpi", lpi},                     {"rotate", params.m_rotate != 0},
                      {"horizontalFlip", params.m_horizontalFlip != 0},
+                     {"filter", std::string(vx_doz::nameOf(params.m_filter))},
+                     {"marks", std::string(vx_doz::nameOf(params.m_marks))},
+                     {"marksHeight", HostText::asEntered(params.m_marksHeight)},
                      {"output", params.m_finalImageFullName.str()}};
     if (m_json) {
         std::cout << info.dump(2) << "\n";
@@ -128,11 +144,15 @@ int PackageCommands::runInfo(HostSession& session)
               << "Type:         " << packageTypeText(image->getPackageType()) << "\n";
     if (image->getPackageType() == AVXImage::kPackageWithDepth)
         std::cout << "Depths:       near " << image->getNearDepth() << ", far " << image->getFarDepth() << "\n";
-    std::cout << "Print width:  " << HostText::number(params.m_width) << " in\n"
-              << "Printer DPI:  " << HostText::number(params.m_dpi) << "\n"
-              << "Lens LPI:     " << HostText::number(params.m_lpi) << "\n"
+    std::cout << "Print width:  " << HostText::number(widthInches) << " in\n"
+              << "Printer DPI:  " << HostText::number(dpi) << "\n"
+              << "Lens LPI:     " << HostText::number(lpi) << "\n"
               << "Rotate:       " << (params.m_rotate ? "yes" : "no") << "\n"
-              << "Flip:         " << (params.m_horizontalFlip ? "yes" : "no") << "\n";
+              << "Flip:         " << (params.m_horizontalFlip ? "yes" : "no") << "\n"
+              << "Filter:       " << vx_doz::nameOf(params.m_filter) << "\n";
+    if (params.m_marks != vx_doz::MarkPlace::None)
+        std::cout << "Marks:        " << vx_doz::nameOf(params.m_marks) << ", "
+                  << HostText::number(HostText::asEntered(params.m_marksHeight)) << " in\n";
     if (!params.m_finalImageFullName.IsEmpty())
         std::cout << "Output TIFF:  " << params.m_finalImageFullName.str() << "\n";
     return 0;
@@ -183,6 +203,12 @@ bool PackageCommands::interlace(HostSession& session, const std::string& vxv, co
         params.m_rotate = 1;
     if (overrides.flip)
         params.m_horizontalFlip = 1;
+    if (overrides.filter)
+        params.m_filter = vx_doz::printFilterNamed(*overrides.filter).value_or(params.m_filter);
+    if (overrides.marks)
+        params.m_marks = vx_doz::markPlaceNamed(*overrides.marks).value_or(params.m_marks);
+    if (overrides.marksHeight)
+        params.m_marksHeight = *overrides.marksHeight;
     AString message;
     message.LoadStringA(vxres::kFailedToInterlace);
     std::string why;

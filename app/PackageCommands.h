@@ -25,6 +25,9 @@ public:
         std::optional<double> width;
         bool rotate = false;
         bool flip = false;
+        std::optional<std::string> filter;  // a print filter's name
+        std::optional<std::string> marks;   // where alignment bars go
+        std::optional<double> marksHeight;  // inches
     };
     static bool interlace(HostSession& session, const std::string& vxv, const std::string& output,
                           const PrintOverrides& overrides, std::string& error);

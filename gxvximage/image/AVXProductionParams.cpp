@@ -42,6 +42,9 @@ void AVXProductionParams::copyTo(vx_doz::ProductionParams& params) const
         params.SetDoRotate(m_rotate != 0);
         params.SetDoHorizontalFlip(m_horizontalFlip != 0);
         params.SetFinalImageFullName(m_finalImageFullName.str());
+        params.SetFilter(m_filter);
+        params.SetMarks(m_marks);
+        params.SetMarksHeight(static_cast<float>(m_marksHeight));
     } catch (...) {
         // The settings are only as complete as the library let them be.
     }
@@ -56,6 +59,9 @@ void AVXProductionParams::copyFrom(const vx_doz::ProductionParams& params)
         m_rotate = params.DoRotate() ? 1 : 0;
         m_horizontalFlip = params.DoHorizontalFlip() ? 1 : 0;
         m_finalImageFullName = AString(params.GetFinalImageFullName());
+        m_filter = params.GetFilter();
+        m_marks = params.GetMarks();
+        m_marksHeight = params.GetMarksHeight();
     } catch (...) {
         // Fields not read keep their values.
     }
@@ -75,6 +81,10 @@ bool AVXProductionParams::isUsable(std::string& why) const
         why = describe("the lens pitch", m_lpi, "LPI");
         return false;
     }
+    if (m_marks != vx_doz::MarkPlace::None && !isPositiveStored(m_marksHeight)) {
+        why = describe("the alignment marks' height", m_marksHeight, "inches");
+        return false;
+    }
     if (static_cast<float>(m_lpi) > static_cast<float>(m_dpi)) {
         char text[160];
         std::snprintf(text, sizeof text,
@@ -90,5 +100,7 @@ bool AVXProductionParams::operator==(const AVXProductionParams& other) const
 {
     return isSame(m_width, other.m_width) && isSame(m_dpi, other.m_dpi) &&
            isSame(m_lpi, other.m_lpi) && m_rotate == other.m_rotate &&
-           m_horizontalFlip == other.m_horizontalFlip;
+           m_horizontalFlip == other.m_horizontalFlip && m_filter == other.m_filter &&
+           m_marks == other.m_marks &&
+           (m_marks == vx_doz::MarkPlace::None || isSame(m_marksHeight, other.m_marksHeight));
 }

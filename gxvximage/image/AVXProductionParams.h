@@ -4,6 +4,7 @@
 // record carries them between the image, its settings dialog and its undo history.
 #pragma once
 
+#include "doz/PrintOptions.h"
 #include "host/AString.h"
 
 #include <string>
@@ -31,6 +32,11 @@ public:
     // Set to 1 once the user has confirmed the settings in the interlace settings dialog.
     // Travels with the record, never reaches the library and takes no part in comparisons.
     int m_confirmedByUser = 0;
+    // How each view is filtered to the lens grid.
+    vx_doz::PrintFilter m_filter = vx_doz::PrintFilter::Area;
+    // Lens-alignment bars around the image, and how deep each is in inches.
+    vx_doz::MarkPlace m_marks = vx_doz::MarkPlace::None;
+    double m_marksHeight = 0.25;
 
     // Writes the record into the library's parameters; the numbers narrow to float. A library
     // that throws stops the copy where it is.
@@ -44,8 +50,8 @@ public:
     // an inch than printer dots. Otherwise why says what is wrong.
     bool isUsable(std::string& why) const;
 
-    // Same print: width, resolution and pitch each within 1e-5, same rotation and flip. The
-    // output file name does not count.
+    // Same print: width, resolution, pitch (and mark depth, with marks) each within 1e-5, same
+    // rotation, flip, filter and marks. The output file name does not count.
     bool operator==(const AVXProductionParams& other) const;
     bool operator!=(const AVXProductionParams& other) const { return !(*this == other); }
 };

@@ -260,6 +260,7 @@ void AVXImagePage::onInterlaceSettings()
         tiffPath.stripExtension();
         dlg.m_tiffPath = tiffPath.str() + ".tif";
     }
+    dlg.m_marksInches = vx_doz::barCount(params.m_marks) * params.m_marksHeight;
     dlg.m_aspectRatio = target->getWidth() > 0 ? double(target->getHeight()) / double(target->getWidth()) : 0.0;
     AVXProductionParams chosen = params;
     for (;;) {

@@ -46,9 +46,10 @@ AVXOutputSettingsDlg::AVXOutputSettingsDlg(CWnd* parent) : CDialog(IDD, parent)
     onCommand(1001, [this] { onBrowse(); });
 }
 
-std::string AVXOutputSettingsDlg::sizeText(double aspectRatio, double outputWidth, double dpi)
+std::string AVXOutputSettingsDlg::sizeText(double aspectRatio, double outputWidth, double dpi,
+                                           double marksInches)
 {
-    const double bytes = (aspectRatio * outputWidth + 0.5) * (outputWidth + 0.5) * dpi * dpi * 3.0;
+    const double bytes = (aspectRatio * outputWidth + 0.5 + marksInches) * (outputWidth + 0.5) * dpi * dpi * 3.0;
     // Also refuses NaN, which compares false.
     if (!(bytes <= kSizeLimit))
         return kOverLimitText;
@@ -93,8 +94,8 @@ void AVXOutputSettingsDlg::showHeight()
 
 void AVXOutputSettingsDlg::showSizes()
 {
-    SetDlgItemText(1017, sizeText(m_aspectRatio, m_outputWidth, m_printerResolution).c_str());
-    SetDlgItemText(1052, sizeText(m_aspectRatio, m_outputWidth, m_tiffResolution).c_str());
+    SetDlgItemText(1017, sizeText(m_aspectRatio, m_outputWidth, m_printerResolution, m_marksInches).c_str());
+    SetDlgItemText(1052, sizeText(m_aspectRatio, m_outputWidth, m_tiffResolution, m_marksInches).c_str());
 }
 
 // The enabling rules look at the controls themselves, so that a field refused while reading

@@ -36,12 +36,14 @@ public:
     double m_tiffResolution = 0.0;    // dots per inch
     double m_printerResolution = 0.0; // dots per inch
     double m_aspectRatio = 0.0;       // image height in pixels / width in pixels; set by the caller
+    double m_marksInches = 0.0;       // alignment bars printed with the image, all together; set by the caller
 
     // The printed height for the current width.
     double outputHeight() const { return m_aspectRatio * m_outputWidth; }
     // The memory of the interlaced image (three bytes a pixel, half an inch of margin on each
-    // side's length) at resolution dpi, as a size text, or "> 4 GB" above kSizeLimit.
-    static std::string sizeText(double aspectRatio, double outputWidth, double dpi);
+    // side's length, plus the alignment bars' inches on the height) at resolution dpi, as a
+    // size text, or "> 4 GB" above kSizeLimit.
+    static std::string sizeText(double aspectRatio, double outputWidth, double dpi, double marksInches = 0.0);
 
 protected:
     BOOL OnInitDialog() override;

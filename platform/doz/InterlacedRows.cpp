@@ -32,31 +32,33 @@ VX_HOT_LOOP void toSamples(const int32_t* __restrict sums, uint8_t* __restrict o
 } // namespace
 
 InterlacedRows::InterlacedRows(std::vector<VxImage*> views, int printWidth, int printHeight,
-                               double dpi, double lpi, bool rotate, bool flip)
+                               double dpi, double lpi, bool rotate, bool flip, PrintFilter filter)
     : views_(std::move(views)), printWidth_(printWidth), printHeight_(printHeight),
       viewWidth_(views_.front()->GetImageWidth()), viewHeight_(views_.front()->GetImageHeight()),
       viewBytesPerPixel_(vx_doz::bytesPerPixel(views_.front()->GetImageFormat())),
       rotate_(rotate),
       layout_(rotate ? printHeight : printWidth, rotate ? viewHeight_ : viewWidth_, dpi, lpi,
               int(views_.size()), flip),
-      weights_(rotate ? viewWidth_ : viewHeight_, rotate ? printWidth : printHeight) {
+      across_(rotate ? viewHeight_ : viewWidth_, layout_.lensCount(), filter, layout_.sourcePerLens()),
+      along_(rotate ? viewWidth_ : viewHeight_, rotate ? printWidth : printHeight, filter) {
   viewRow_.resize(size_t(viewWidth_) * size_t(viewBytesPerPixel_));
+  const size_t lenses = size_t(layout_.lensCount());
+  Window window;
+  window.slots = rotate_ ? across_.maxTaps() : along_.maxTaps();
+  window.rowBytes = (rotate_ ? size_t(viewWidth_) : lenses) * 3;
+  window.rowInSlot.assign(size_t(window.slots), -1);
+  window.bytes.resize(size_t(window.slots) * window.rowBytes);
+  windows_.assign(views_.size(), window);
+  sums_.resize(window.rowBytes);
   if (rotate_) {
+    lensRow_.resize(window.rowBytes);
     lastPrintRow_.resize(size_t(printWidth_) * 3);
     return;
   }
-  const int lenses = layout_.lensCount();
-  lensColumn_.resize(size_t(lenses));
-  for (int k = 0; k < lenses; ++k)
-    lensColumn_[size_t(k)] = layout_.sourceOfLens(k);
   pixelEntry_.resize(size_t(printWidth_));
   for (int x = 0; x < printWidth_; ++x)
-    pixelEntry_[size_t(x)] = layout_.viewAt(x) * lenses + layout_.lensAt(x);
-  windowRows_ = weights_.maxTaps();
-  windowRowIndex_.assign(views_.size(), std::vector<int>(size_t(windowRows_), -1));
-  window_.assign(views_.size(), std::vector<uint8_t>(size_t(windowRows_) * size_t(lenses) * 3));
-  lensPixels_.resize(views_.size() * size_t(lenses) * 3 + 1);
-  sums_.resize(size_t(lenses) * 3);
+    pixelEntry_[size_t(x)] = layout_.viewAt(x) * int(lenses) + layout_.lensAt(x);
+  lensPixels_.resize(views_.size() * lenses * 3 + 1);
 }
 
 VxStatus InterlacedRows::readRow(int y, uint8_t* out) {
@@ -77,36 +79,56 @@ VxStatus InterlacedRows::readViewRow(int view, int row) {
   return kVxOk;
 }
 
-VxStatus InterlacedRows::cacheLensColumns(int view, int row) {
-  int slot = row % windowRows_;
-  int& cached = windowRowIndex_[size_t(view)][size_t(slot)];
-  if (cached == row)
-    return kVxOk;
-  cached = -1;
-  if (VxStatus status = readViewRow(view, row))
-    return status;
-  uint8_t* pixels = window_[size_t(view)].data() + size_t(slot) * lensColumn_.size() * 3;
-  for (size_t k = 0; k < lensColumn_.size(); ++k)
-    std::memcpy(pixels + k * 3, viewRow_.data() + size_t(lensColumn_[k]) * size_t(viewBytesPerPixel_), 3);
-  cached = row;
+// The view row just read, as its window keeps it.
+void InterlacedRows::keepViewRow(uint8_t* slot) const {
+  const size_t bpp = size_t(viewBytesPerPixel_);
+  auto pixelOfColumn = [&](int i) { return viewRow_.data() + size_t(i) * bpp; };
+  if (!rotate_) {
+    for (int k = 0; k < layout_.lensCount(); ++k)
+      across_.apply(k, 3, pixelOfColumn, slot + size_t(k) * 3);
+    return;
+  }
+  if (bpp == 3) {
+    std::memcpy(slot, viewRow_.data(), viewRow_.size());
+    return;
+  }
+  for (size_t x = 0; x < size_t(viewWidth_); ++x)
+    std::memcpy(slot + x * 3, viewRow_.data() + x * bpp, 3);
+}
+
+VxStatus InterlacedRows::cacheRows(int view, int first, int count) {
+  Window& window = windows_[size_t(view)];
+  for (int row = first; row < first + count; ++row) {
+    int& cached = window.rowInSlot[size_t(row % window.slots)];
+    if (cached == row)
+      continue;
+    cached = -1;
+    if (VxStatus status = readViewRow(view, row))
+      return status;
+    keepViewRow(window.slotOf(row));
+    cached = row;
+  }
   return kVxOk;
 }
 
+// One weighted sum over whole window rows at a time: destination d of `weights` for a view
+// whose window holds the rows d needs.
+void InterlacedRows::blend(int view, const ResampleWeights& weights, int d, uint8_t* out) {
+  Window& window = windows_[size_t(view)];
+  const int first = weights.first(d);
+  const int32_t* w = weights.weights(d);
+  std::fill(sums_.begin(), sums_.end(), 0);
+  for (int j = 0; j < weights.count(d); ++j)
+    addWeighted(sums_.data(), window.slotOf(first + j), w[j], window.rowBytes);
+  toSamples(sums_.data(), out, window.rowBytes);
+}
+
 VxStatus InterlacedRows::readAcrossLenses(int y, uint8_t* out) {
-  const int first = weights_.first(y);
-  const int count = weights_.count(y);
-  const int32_t* weights = weights_.weights(y);
-  const size_t samples = lensColumn_.size() * 3;
+  const size_t samples = windows_.front().rowBytes;
   for (int v = 0; v < int(views_.size()); ++v) {
-    for (int r = first; r < first + count; ++r)
-      if (VxStatus status = cacheLensColumns(v, r))
-        return status;
-    // One weighted sum over whole window rows at a time.
-    std::fill(sums_.begin(), sums_.end(), 0);
-    for (int j = 0; j < count; ++j)
-      addWeighted(sums_.data(), window_[size_t(v)].data() + size_t((first + j) % windowRows_) * samples,
-                  weights[j], samples);
-    toSamples(sums_.data(), lensPixels_.data() + size_t(v) * samples, samples);
+    if (VxStatus status = cacheRows(v, along_.first(y), along_.count(y)))
+      return status;
+    blend(v, along_, y, lensPixels_.data() + size_t(v) * samples);
   }
   // Four bytes at a time (the fourth is overwritten by the next pixel; `lensPixels_` has a
   // spare byte at its end), the last pixel on its own so nothing is written past the row.
@@ -119,16 +141,17 @@ VxStatus InterlacedRows::readAcrossLenses(int y, uint8_t* out) {
 
 VxStatus InterlacedRows::readAlongLenses(int y, uint8_t* out) {
   const int view = layout_.viewAt(y);
-  const int sourceRow = layout_.sourceOfLens(layout_.lensAt(y));
-  if (view != lastView_ || sourceRow != lastSourceRow_) {
+  const int lens = layout_.lensAt(y);
+  if (view != lastView_ || lens != lastLens_) {
     lastView_ = -1;
-    if (VxStatus status = readViewRow(view, sourceRow))
+    if (VxStatus status = cacheRows(view, across_.first(lens), across_.count(lens)))
       return status;
-    auto pixelOfColumn = [&](int i) { return viewRow_.data() + size_t(i) * size_t(viewBytesPerPixel_); };
+    blend(view, across_, lens, lensRow_.data());
+    auto pixelOfColumn = [&](int i) { return lensRow_.data() + size_t(i) * 3; };
     for (int x = 0; x < printWidth_; ++x)
-      weights_.apply(x, 3, pixelOfColumn, lastPrintRow_.data() + size_t(x) * 3);
+      along_.apply(x, 3, pixelOfColumn, lastPrintRow_.data() + size_t(x) * 3);
     lastView_ = view;
-    lastSourceRow_ = sourceRow;
+    lastLens_ = lens;
   }
   std::memcpy(out, lastPrintRow_.data(), lastPrintRow_.size());
   return kVxOk;

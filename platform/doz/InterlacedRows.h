@@ -1,12 +1,16 @@
-// The interlaced print image as a row source. Each print row is made from a bounded
-// window of every view: with vertical lenses, the few view rows that the vertical
-// resampling filter needs (only the view columns under the lens centres are kept); with
-// horizontal lenses, the one view row under the current lens, resampled horizontally.
-// Rows may be read in any order; ascending order reads each view row once.
+// The interlaced print image as a row source. Each view is filtered to the lens grid on both
+// axes with the print's filter: across the lenses, lens k averages (by the filter's weights)
+// the part of the view that lies under it; along the lenses, the view is resampled to the
+// print's length. Each print row is made from a bounded window of every view. With vertical
+// lenses each view row is filtered across the lenses once, as it enters its view's window,
+// and print rows blend the few window rows the vertical filter needs; with horizontal lenses
+// the window holds whole view rows, a lens's row is blended from them and then resampled
+// along the row. Rows may be read in any order; ascending order reads each view row once.
 // Views with a mask contribute their colour bytes; the mask is not printed.
 #pragma once
 
 #include "doz/LensLayout.h"
+#include "doz/PrintOptions.h"
 #include "doz/ResampleWeights.h"
 #include "doz/RowSource.h"
 
@@ -22,7 +26,7 @@ public:
   // `views` are all of one size and format, each holding pixels; the print is
   // `printWidth` x `printHeight` pixels at `dpi`, with `lpi` lenses an inch.
   InterlacedRows(std::vector<VxImage*> views, int printWidth, int printHeight, double dpi,
-                 double lpi, bool rotate, bool flip);
+                 double lpi, bool rotate, bool flip, PrintFilter filter);
 
   int width() const override { return printWidth_; }
   int height() const override { return printHeight_; }
@@ -32,10 +36,23 @@ public:
   const std::string& lastError() const { return error_; }
 
 private:
+  // A direct-mapped window of one view's rows, each row as this source keeps it (filtered
+  // across the lenses, or the view row's colour bytes). Row r lives in slot r % slots, so any
+  // run of up to `slots` consecutive rows is held at once.
+  struct Window {
+    int slots = 0;
+    size_t rowBytes = 0;
+    std::vector<int> rowInSlot;
+    std::vector<uint8_t> bytes;
+    uint8_t* slotOf(int row) { return bytes.data() + size_t(row % slots) * rowBytes; }
+  };
+
   VxStatus readAcrossLenses(int y, uint8_t* out);
   VxStatus readAlongLenses(int y, uint8_t* out);
-  VxStatus cacheLensColumns(int view, int row);
+  VxStatus cacheRows(int view, int first, int count);
   VxStatus readViewRow(int view, int row);
+  void keepViewRow(uint8_t* slot) const;
+  void blend(int view, const ResampleWeights& weights, int d, uint8_t* out);
 
   std::vector<VxImage*> views_;
   int printWidth_;
@@ -45,23 +62,21 @@ private:
   int viewBytesPerPixel_;
   bool rotate_;
   LensLayout layout_;
-  ResampleWeights weights_; // vertical without rotation, horizontal with it
-  std::vector<uint8_t> viewRow_; // one full row of a view
+  ResampleWeights across_; // view to lenses
+  ResampleWeights along_;  // view to print, along the lenses
+  std::vector<uint8_t> viewRow_; // one full row of a view as read
+  std::vector<Window> windows_;  // one a view
+  std::vector<int32_t> sums_;
   std::string error_;
 
-  // Vertical lenses: for each print column, its entry in `lensPixels_` (view * lenses + lens);
-  // per view, a direct-mapped window of rows holding only the lens-centre columns.
-  std::vector<int> lensColumn_;
+  // Vertical lenses: for each print column, its entry in `lensPixels_` (view * lenses + lens).
   std::vector<int> pixelEntry_;
-  int windowRows_ = 0;
-  std::vector<std::vector<int>> windowRowIndex_;
-  std::vector<std::vector<uint8_t>> window_;
   std::vector<uint8_t> lensPixels_;
-  std::vector<int32_t> sums_;
 
-  // Horizontal lenses: the last print row made and the view row it came from.
+  // Horizontal lenses: the lens row last blended, and the print row made from it.
   int lastView_ = -1;
-  int lastSourceRow_ = -1;
+  int lastLens_ = -1;
+  std::vector<uint8_t> lensRow_;
   std::vector<uint8_t> lastPrintRow_;
 };
 

@@ -22,10 +22,4 @@ int LensLayout::viewAt(int p) const {
   return flip_ ? band : views_ - 1 - band;
 }
 
-int LensLayout::sourceOfLens(int k) const {
-  double centre = (k + 0.5) * dpi_ / lpi_;
-  int source = int(std::floor(centre * sourceLength_ / printLength_));
-  return std::clamp(source, 0, sourceLength_ - 1);
-}
-
 } // namespace vx_doz

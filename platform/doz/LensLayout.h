@@ -3,8 +3,8 @@
 // lens, computed from the pixel index each time so fractional pitches never drift. A
 // lens is split into one band per view; the lens mirrors, so the first view lies in the
 // band at the far edge of the lens (the right edge, or the bottom edge when the lenses
-// run horizontally), unless flipped. Every pixel of a lens shows its view's pixel at the
-// source position under the lens's centre.
+// run horizontally), unless flipped. Every pixel of a lens shows its view filtered down to
+// the part of the view under the lens.
 #pragma once
 
 namespace vx_doz {
@@ -19,8 +19,8 @@ public:
   // Lens, view and view coordinate for print pixel p (0 <= p < printLength).
   int lensAt(int p) const;
   int viewAt(int p) const;
-  // The view coordinate under the centre of lens k.
-  int sourceOfLens(int k) const;
+  // View pixels across one lens: lens k covers the view from k to k + 1 times this.
+  double sourcePerLens() const { return dpi_ / lpi_ * sourceLength_ / printLength_; }
 
 private:
   int printLength_;

@@ -82,6 +82,25 @@ bool readParams(const json& object, ProductionParams& params, std::string& why) 
     why = "missing or invalid \"finalImageFullName\"";
     return false;
   }
+  // Print-quality settings came later: a manifest without them keeps the defaults.
+  if (auto filter = object.find("filter"); filter != object.end()) {
+    auto known = filter->is_string() ? printFilterNamed(filter->get_ref<const std::string&>()) : std::nullopt;
+    if (!known) {
+      why = "unknown \"filter\"";
+      return false;
+    }
+    params.SetFilter(*known);
+  }
+  if (auto marks = object.find("marks"); marks != object.end()) {
+    auto known = marks->is_string() ? markPlaceNamed(marks->get_ref<const std::string&>()) : std::nullopt;
+    double height = 0;
+    if (!known || !readNumber(object, "marksHeight", height, why)) {
+      why = "unknown \"marks\" or no \"marksHeight\"";
+      return false;
+    }
+    params.SetMarks(*known);
+    params.SetMarksHeight(float(height));
+  }
   params.SetWidthInches(float(width));
   params.SetDpi(float(dpi));
   params.SetLpi(float(lpi));
@@ -145,7 +164,10 @@ std::string PackageManifest::serialize() const {
         {"lpi", numberOrNull(params.GetLpi())},
         {"rotate", params.DoRotate()},
         {"horizontalFlip", params.DoHorizontalFlip()},
-        {"finalImageFullName", params.GetFinalImageFullName()}}},
+        {"finalImageFullName", params.GetFinalImageFullName()},
+        {"filter", nameOf(params.GetFilter())},
+        {"marks", nameOf(params.GetMarks())},
+        {"marksHeight", numberOrNull(params.GetMarksHeight())}}},
       {"views", views_}};
   // Invalid UTF-8 in a caller's path must not make the save throw.
   return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

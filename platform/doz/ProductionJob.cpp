@@ -1,10 +1,12 @@
 #include "doz/ProductionJob.h"
 
 #include "doz/InterlacedRows.h"
+#include "doz/MarkedRows.h"
 #include "doz/PackageFiles.h"
 #include "doz/TiffWriter.h"
 #include "doz/ViewsPackage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -47,9 +49,39 @@ VxStatus ProductionJob::SetProductionParams(const ProductionParams* params) {
   return kVxOk;
 }
 
+int ProductionJob::barPixels(const ProductionParams& params) {
+  const double pixels = std::round(double(params.GetMarksHeight()) * double(params.GetDpi()));
+  return int(std::clamp(pixels, 1.0, double(kMaxPrintSide)));
+}
+
 VxStatus ProductionJob::ComputeFinalImageSize(const ProductionParams& params, int viewWidth,
                                               int viewHeight, int& width, int& height,
                                               std::string& why) {
+  if (computeImageSize(params, viewWidth, viewHeight, width, height, why))
+    return kVxFailed;
+  if (params.GetMarks() == MarkPlace::None)
+    return kVxOk;
+  if (!isPositive(params.GetMarksHeight())) {
+    width = height = 0;
+    why = "the alignment marks must be a positive number of inches high, not " +
+          number(params.GetMarksHeight());
+    return kVxFailed;
+  }
+  int& across = params.DoRotate() ? width : height;
+  const int64_t total = int64_t(across) + MarkedRows::addedPixels(params.GetMarks(), barPixels(params));
+  if (total > kMaxPrintSide) {
+    width = height = 0;
+    why = "the print with its alignment marks would be " + std::to_string(total) +
+          (params.DoRotate() ? " pixels wide" : " pixels high") + "; at most " + std::to_string(kMaxPrintSide) + " a side are supported";
+    return kVxFailed;
+  }
+  across = int(total);
+  return kVxOk;
+}
+
+VxStatus ProductionJob::computeImageSize(const ProductionParams& params, int viewWidth,
+                                         int viewHeight, int& width, int& height,
+                                         std::string& why) {
   width = height = 0;
   if (!isPositive(params.GetWidthInches())) {
     why = "the print width must be a positive number of inches, not " + number(params.GetWidthInches());
@@ -105,16 +137,21 @@ VxStatus ProductionJob::InitJob(bool) {
                   " has not been written");
     images.push_back(image);
   }
+  // The whole print is checked (bars included); the interlacer makes the image inside it.
   std::string why;
   int width = 0, height = 0;
   if (ComputeFinalImageSize(params_, package_->GetImageWidth(), package_->GetImageHeight(),
-                            width, height, why))
+                            width, height, why) ||
+      computeImageSize(params_, package_->GetImageWidth(), package_->GetImageHeight(), width,
+                       height, why))
     return fail("cannot interlace: " + why);
   rows_ = std::make_unique<InterlacedRows>(std::move(images), width, height, params_.GetDpi(),
                                            params_.GetLpi(), params_.DoRotate(),
-                                           params_.DoHorizontalFlip());
-  printWidth_ = width;
-  printHeight_ = height;
+                                           params_.DoHorizontalFlip(), params_.GetFilter());
+  print_ = std::make_unique<MarkedRows>(*rows_, params_.GetDpi(), params_.GetLpi(), params_.DoRotate(),
+                                        params_.GetMarks(), barPixels(params_));
+  printWidth_ = print_->width();
+  printHeight_ = print_->height();
   return kVxOk;
 }
 
@@ -123,12 +160,16 @@ VxStatus ProductionJob::ReadScanline(int row, void* buffer) {
     return fail("the job has not been started (InitJob)");
   if (!buffer)
     return fail("no buffer given for the interlaced row");
-  if (rows_->readRow(row, static_cast<uint8_t*>(buffer)))
+  if (row < 0 || row >= printHeight_)
+    return fail("row " + std::to_string(row) + " is outside the print (" + std::to_string(printHeight_) +
+                " rows)");
+  if (print_->readRow(row, static_cast<uint8_t*>(buffer)))
     return fail(rows_->lastError());
   return kVxOk;
 }
 
 VxStatus ProductionJob::EndJob() {
+  print_.reset();
   rows_.reset();
   printWidth_ = printHeight_ = 0;
   if (package_)
@@ -147,7 +188,7 @@ VxStatus ProductionJob::WriteFinalImageToFile() {
   VxStatus status = writer.open(path, printWidth_, printHeight_, 3, params_.GetDpi());
   if (status == kVxOk) {
     int reported = -1;
-    status = writer.writeAll(*rows_, [&](int done, int total) {
+    status = writer.writeAll(*print_, [&](int done, int total) {
       int percent = int(int64_t(done) * 100 / total);
       if (!progress_ || percent == reported)
         return true;

@@ -7,7 +7,9 @@
 // The print is round(width inches x DPI) pixels wide and keeps the views' aspect ratio.
 // Lens k starts at k x DPI / LPI print pixels; under each lens the views follow in the
 // order the lens mirrors, the first view at the lens's right edge (bottom edge when
-// rotated), reversed by horizontal flip. Rotation makes the lenses horizontal.
+// rotated), reversed by horizontal flip. Rotation makes the lenses horizontal. Each view is
+// filtered to the lens grid with the settings' filter; alignment bars, when asked for, are
+// added above and below the image (beside it when rotated) and count in the print's size.
 #pragma once
 
 #include "doz/ProductionParams.h"
@@ -20,6 +22,7 @@
 namespace vx_doz {
 
 class InterlacedRows;
+class MarkedRows;
 class ViewsPackage;
 
 class ProductionJob {
@@ -59,9 +62,9 @@ public:
   // Ends row access and lets go of the views.
   VxStatus EndJob();
 
-  // The print size for the settings and views given, or failure with the reason when the
-  // settings are unusable (zero, negative, NaN or infinite values, LPI above DPI, a print
-  // too large). Used by InitJob; callers may use it to show the size beforehand.
+  // The print size for the settings and views given, alignment bars included, or failure
+  // with the reason when the settings are unusable (zero, negative, NaN or infinite values,
+  // LPI above DPI, a print too large). Used by InitJob; callers may use it to show the size beforehand.
   static VxStatus ComputeFinalImageSize(const ProductionParams& params, int viewWidth,
                                         int viewHeight, int& width, int& height,
                                         std::string& why);
@@ -70,12 +73,16 @@ public:
 
 private:
   VxStatus fail(std::string text);
+  static VxStatus computeImageSize(const ProductionParams& params, int viewWidth, int viewHeight,
+                                   int& width, int& height, std::string& why);
+  static int barPixels(const ProductionParams& params);
 
   ViewsPackage* package_ = nullptr;
   ProductionParams params_;
   bool hasParams_ = false;
   ProgressHook progress_;
   std::unique_ptr<InterlacedRows> rows_;
+  std::unique_ptr<MarkedRows> print_; // rows_ with the alignment bars
   int printWidth_ = 0;
   int printHeight_ = 0;
   std::string error_;

@@ -1,7 +1,10 @@
 // The print settings that travel with a package: how wide the print is, the printer's
-// resolution, the lens pitch, the lens orientation and where the interlaced image goes.
+// resolution, the lens pitch, the lens orientation, where the interlaced image goes and how
+// it is made (filter, alignment marks).
 // A package's parameters belong to it and are written with its manifest.
 #pragma once
+
+#include "doz/PrintOptions.h"
 
 #include <string>
 
@@ -33,6 +36,17 @@ public:
   const std::string& GetFinalImageFullName() const { return finalImageFullName_; }
   void SetFinalImageFullName(const std::string& path) { finalImageFullName_ = path; }
 
+  // How each view is brought to the lens grid (default: area, no moire and fast).
+  PrintFilter GetFilter() const { return filter_; }
+  void SetFilter(PrintFilter filter) { filter_ = filter; }
+
+  // Lens-alignment bars around the image and how deep each is, in inches (default: none,
+  // a quarter of an inch).
+  MarkPlace GetMarks() const { return marks_; }
+  void SetMarks(MarkPlace place) { marks_ = place; }
+  float GetMarksHeight() const { return marksHeight_; }
+  void SetMarksHeight(float inches) { marksHeight_ = inches; }
+
 private:
   float widthInches_ = 20.0f;
   float dpi_ = 400.0f;
@@ -40,6 +54,9 @@ private:
   bool rotate_ = false;
   bool horizontalFlip_ = false;
   std::string finalImageFullName_;
+  PrintFilter filter_ = PrintFilter::Area;
+  MarkPlace marks_ = MarkPlace::None;
+  float marksHeight_ = 0.25f;
 };
 
 } // namespace vx_doz

@@ -2,19 +2,59 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace vx_doz {
 
 namespace {
 // Catmull-Rom: interpolating (passes through the samples when enlarging) and sharp.
-float catmullRom(float t) {
+double catmullRom(double t) {
   t = std::fabs(t);
-  if (t < 1.0f)
-    return 1.5f * t * t * t - 2.5f * t * t + 1.0f;
-  if (t < 2.0f)
-    return -0.5f * t * t * t + 2.5f * t * t - 4.0f * t + 2.0f;
-  return 0.0f;
+  if (t < 1.0)
+    return 1.5 * t * t * t - 2.5 * t * t + 1.0;
+  if (t < 2.0)
+    return -0.5 * t * t * t + 2.5 * t * t - 4.0 * t + 2.0;
+  return 0.0;
 }
+
+double sinc(double x) {
+  if (std::fabs(x) < 1e-9)
+    return 1.0;
+  const double px = std::numbers::pi * x;
+  return std::sin(px) / px;
+}
+
+double lanczos3(double t) { return std::fabs(t) < 3.0 ? sinc(t) * sinc(t / 3.0) : 0.0; }
+
+// A filter at one scale: its reach in source pixels either side of a destination centre
+// and the weight of a source pixel `offset` pixels from that centre.
+struct Kernel {
+  PrintFilter filter;
+  double scale;
+  double stretch = std::max(1.0, scale);
+
+  double radius() const {
+    switch (filter) {
+    case PrintFilter::Area: return scale > 1.0 ? (scale + 1.0) / 2.0 : 1.0;
+    case PrintFilter::Cubic: return 2.0 * stretch;
+    case PrintFilter::Lanczos3: return 3.0 * stretch;
+    }
+    return 1.0;
+  }
+
+  double weight(double offset) const {
+    switch (filter) {
+    case PrintFilter::Area:
+      if (scale <= 1.0) // enlarging: a box would give blocks, so interpolate linearly
+        return std::max(0.0, 1.0 - std::fabs(offset));
+      // The length of source pixel [offset - 0.5, offset + 0.5) inside the destination.
+      return std::max(0.0, std::min(offset + 0.5, scale / 2.0) - std::max(offset - 0.5, -scale / 2.0));
+    case PrintFilter::Cubic: return catmullRom(offset / stretch);
+    case PrintFilter::Lanczos3: return lanczos3(offset / stretch);
+    }
+    return 0.0;
+  }
+};
 } // namespace
 
 void ResampleWeights::appendFixed(const std::vector<float>& taps, float total) {
@@ -32,10 +72,12 @@ void ResampleWeights::appendFixed(const std::vector<float>& taps, float total) {
   weights_[largest] += kOne - sum;
 }
 
-ResampleWeights::ResampleWeights(int sourceLength, int destinationLength) {
-  const double scale = double(sourceLength) / double(destinationLength);
-  const double stretch = std::max(1.0, scale);
-  const double support = 2.0 * stretch;
+ResampleWeights::ResampleWeights(int sourceLength, int destinationLength, PrintFilter filter,
+                                 double scale) {
+  if (scale <= 0.0)
+    scale = double(sourceLength) / double(destinationLength);
+  const Kernel kernel{filter, scale};
+  const double support = kernel.radius();
   first_.resize(size_t(destinationLength));
   count_.resize(size_t(destinationLength));
   offset_.resize(size_t(destinationLength));
@@ -49,7 +91,11 @@ ResampleWeights::ResampleWeights(int sourceLength, int destinationLength) {
     taps.assign(size_t(end - start + 1), 0.0f);
     float total = 0.0f;
     for (int i = lo; i <= hi; ++i) {
-      float w = catmullRom(float((i - centre) / stretch));
+      // An area average is over the part of the source that exists; the other filters
+      // repeat the edge pixel, which keeps their lobes in balance.
+      if (filter == PrintFilter::Area && (i < 0 || i >= sourceLength))
+        continue;
+      float w = float(kernel.weight(i - centre));
       taps[size_t(std::clamp(i, start, end) - start)] += w;
       total += w;
     }
@@ -58,6 +104,16 @@ ResampleWeights::ResampleWeights(int sourceLength, int destinationLength) {
       end = start;
       total = 1.0f;
     }
+    // Taps that fall exactly on the kernel's edge weigh nothing but would still be read.
+    while (end > start && taps.back() == 0.0f) {
+      taps.pop_back();
+      --end;
+    }
+    int leading = 0;
+    while (start + leading < end && taps[size_t(leading)] == 0.0f)
+      ++leading;
+    taps.erase(taps.begin(), taps.begin() + leading);
+    start += leading;
     first_[size_t(d)] = start;
     count_[size_t(d)] = end - start + 1;
     offset_[size_t(d)] = weights_.size();

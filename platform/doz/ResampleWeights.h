@@ -1,9 +1,13 @@
 // Filter weights for resampling one axis from a source length to a destination length
-// with a Catmull-Rom cubic, widened when shrinking so every source pixel contributes.
-// Each destination pixel reads a contiguous run of source pixels inside the source (edge
-// taps are folded onto the edge pixels). Weights are fixed-point integers that sum to
-// exactly kOne, so flat areas keep their exact value and sums vectorise well.
+// with one of the print filters, widened when shrinking so every source pixel contributes
+// (the area filter weighs each source pixel by how much of it the destination covers).
+// Each destination pixel reads a contiguous run of source pixels inside the source: the
+// area filter leaves out what lies beyond the edges, the others fold it onto the edge
+// pixels. Weights are fixed-point integers that sum to exactly kOne, so flat areas keep
+// their exact value and sums vectorise well.
 #pragma once
+
+#include "doz/PrintOptions.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +21,9 @@ public:
   static constexpr int32_t kOne = 1 << kShift;
 
   ResampleWeights() = default;
-  ResampleWeights(int sourceLength, int destinationLength);
+  // Destination pixel d covers source [d * scale, (d + 1) * scale); a scale of 0 spreads
+  // the destination evenly over the source (sourceLength / destinationLength).
+  ResampleWeights(int sourceLength, int destinationLength, PrintFilter filter, double scale = 0.0);
 
   // First source pixel, number of source pixels and their weights for destination d.
   int first(int d) const { return first_[size_t(d)]; }

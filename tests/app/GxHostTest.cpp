@@ -165,6 +165,10 @@ TEST_F(GxHostTest, DemoAndThePackageCommandsWorkEndToEnd)
     EXPECT_NE(info.out.find("\"width\": 480"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("\"lpi\": 40"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("\"dpi\": 600"), std::string::npos) << info.out;
+    // Settings read back as typed, though the package holds them in single precision.
+    EXPECT_NE(info.out.find("\"widthInches\": 3.2,"), std::string::npos) << info.out;
+    HostRun text = gxhost("info " + vxv.string());
+    EXPECT_NE(text.out.find("Print width:  3.2 in\n"), std::string::npos) << text.out;
 
     // Options override the package's settings, which stay as they were on disk.
     fs::path print = dir / "print.tif";
@@ -173,6 +177,13 @@ TEST_F(GxHostTest, DemoAndThePackageCommandsWorkEndToEnd)
     float xres = 0;
     EXPECT_EQ(tiffWidth(print, &xres), 600u);
     EXPECT_FLOAT_EQ(xres, 300.0f);
+    // Alignment bars beside a rotated print widen it; filters are chosen by name only.
+    fs::path marked = dir / "marked.tif";
+    HostRun withMarks = gxhost("interlace " + vxv.string() + " -o " + marked.string() +
+                               " --dpi 300 --width 2 --lpi 20 --rotate --marks both --marks-height 0.1 --filter lanczos3");
+    ASSERT_EQ(withMarks.exitCode, 0) << withMarks.err;
+    EXPECT_EQ(tiffWidth(marked), 660u);
+    EXPECT_EQ(gxhost("interlace " + vxv.string() + " -o " + marked.string() + " --filter sharpest").exitCode, 2);
     HostRun again = gxhost("info --json " + vxv.string());
     EXPECT_NE(again.out.find("\"dpi\": 600"), std::string::npos) << again.out;
 

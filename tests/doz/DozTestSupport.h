@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace doztest {
 
 namespace fs = std::filesystem;
@@ -59,6 +62,17 @@ inline void makePackage(vx_doz::ViewsPackage& package, const std::string& folder
     ASSERT_EQ(index, v);
     writePattern(*image, v);
   }
+}
+
+// The view that print position p (across the lenses) must show, worked out from the lens
+// edges k * DPI / LPI: the first view at the far edge of each lens unless flipped.
+inline int expectedView(int p, double dpi, double lpi, int views, bool flip) {
+  long double pitch = (long double)dpi / lpi;
+  long double centre = p + 0.5L;
+  long double lensStart = std::floor(centre / pitch) * pitch;
+  int band = int((centre - lensStart) / (pitch / views));
+  band = std::min(band, views - 1);
+  return flip ? band : views - 1 - band;
 }
 
 inline std::string readText(const fs::path& path) {

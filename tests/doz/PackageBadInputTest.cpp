@@ -55,6 +55,7 @@ TEST_F(PackageBadInput, MissingEmptyTruncatedOrCorruptManifests) {
   expectRefused(withChange("/width"_json_pointer, "wide").dump(), "\"width\"");
   expectRefused(withChange("/imageFormat"_json_pointer, 3).dump(), "\"imageFormat\"");
   expectRefused(withChange("/views/0/hasPixels"_json_pointer, "yes").dump(), "hasPixels");
+  expectRefused(withChange("/production/filter"_json_pointer, "sharpest").dump(), "\"filter\"");
 
   // A failed load leaves an open package as it was.
   ViewsPackage other;

@@ -68,6 +68,7 @@ TEST(ViewsPackage, ProductionParamsPersistWithThePackage) {
   params->SetDoRotate(true);
   params->SetDoHorizontalFlip(true);
   params->SetFinalImageFullName("C:\\prints\\out \"1\".tif");
+  params->SetFilter(vx_doz::PrintFilter::Lanczos3);
   ASSERT_EQ(package.SavePackageAs(folder.str(), "q"), 0);
 
   ViewsPackage loaded;
@@ -79,6 +80,7 @@ TEST(ViewsPackage, ProductionParamsPersistWithThePackage) {
   EXPECT_TRUE(got->DoRotate());
   EXPECT_TRUE(got->DoHorizontalFlip());
   EXPECT_EQ(got->GetFinalImageFullName(), "C:\\prints\\out \"1\".tif");
+  EXPECT_EQ(got->GetFilter(), vx_doz::PrintFilter::Lanczos3);
 }
 
 TEST(ViewsPackage, DeleteAndCreateRenumberViewsAndKeepTheirPixels) {

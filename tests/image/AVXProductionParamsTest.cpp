@@ -35,6 +35,9 @@ TEST(AVXProductionParams, DefaultsMatchTheLibrarysAndSurviveTheRoundTrip)
     AVXProductionParams p = Record(7.5, 600, 60, 1, 1);
     p.m_finalImageFullName = AString("/prints/out.tif");
     p.m_confirmedByUser = 1;
+    p.m_filter = vx_doz::PrintFilter::Lanczos3;
+    p.m_marks = vx_doz::MarkPlace::Both;
+    p.m_marksHeight = 0.3;
     const AVXProductionParams back = throughLibrary(p);
     EXPECT_EQ(back, p);
     EXPECT_EQ(back.m_finalImageFullName, "/prints/out.tif");
@@ -52,6 +55,16 @@ TEST(AVXProductionParams, ChangesAreSeenAtOneHundredThousandthAfterSinglePrecisi
     for (const Record& other : {Record(20.0001, 400, 20), Record(20, 400.00002, 20), Record(20, 400, 19.99998),
                                 Record(20, 400, 20, 1, 0), Record(20, 400, 20, 0, 1), Record(std::nan(""), 400, 20)})
         EXPECT_NE(base, other) << other.m_width << " " << other.m_dpi << " " << other.m_lpi;
+
+    AVXProductionParams sharper = base;
+    sharper.m_filter = vx_doz::PrintFilter::Cubic;
+    EXPECT_NE(base, sharper);
+    AVXProductionParams marked = base;
+    marked.m_marks = vx_doz::MarkPlace::Before;
+    EXPECT_NE(base, marked);
+    AVXProductionParams deeper = marked;
+    deeper.m_marksHeight = 0.5;
+    EXPECT_NE(marked, deeper);
 
     AVXProductionParams renamed = base;
     renamed.m_finalImageFullName = AString("elsewhere.tif");
@@ -78,7 +91,12 @@ TEST(AVXProductionParams, UnusableSettingsAreRefusedWithTheReason)
         EXPECT_FALSE(c.p.isUsable(why)) << c.mentions;
         EXPECT_NE(why.find(c.mentions), std::string::npos) << why;
     }
+    AVXProductionParams flatMarks = Record(10, 300, 30);
+    flatMarks.m_marks = vx_doz::MarkPlace::Both;
+    flatMarks.m_marksHeight = 0;
     std::string why;
+    EXPECT_FALSE(flatMarks.isUsable(why));
+    EXPECT_NE(why.find("alignment marks"), std::string::npos) << why;
     EXPECT_TRUE(Record(10, 300, 300).isUsable(why)) << why;
     EXPECT_TRUE(Record(0.001, 1, 0.5).isUsable(why)) << why;
 }
