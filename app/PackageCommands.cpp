@@ -12,6 +12,8 @@
 #include "host/AProgressReporter.h"
 #include "host/ATransparentBitmap.h"
 
+#include "color/ColorTransform.h"
+
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
@@ -59,6 +61,8 @@ void PackageCommands::addTo(CLI::App& app)
     m_interlace->add_option("--width", m_print.width, "Print width in inches (default: the package's)");
     m_interlace->add_flag("--rotate", m_print.rotate, "Horizontal lenses: the views alternate by rows");
     m_interlace->add_flag("--flip", m_print.flip, "Mirror the order of the views under each lens");
+    m_interlace->add_option("--profile", m_print.profile, "Printer ICC profile, RGB or CMYK: the print is converted to it and carries it (default: sRGB)");
+    m_interlace->add_option("--intent", m_print.intent, "Rendering intent for the profile: perceptual, relative, saturation or absolute (default: the package's)");
 
     m_job = app.add_subcommand("job", "Gather a views package into one job compound file");
     m_job->add_option("package", m_package, "The package's .vxv file")->required();
@@ -116,7 +120,9 @@ int PackageCommands::runInfo(HostSession& session)
     info["print"] = {{"widthInches", params.m_width},   {"dpi", params.m_dpi},
                      {"lpi", params.m_lpi},             {"rotate", params.m_rotate != 0},
                      {"horizontalFlip", params.m_horizontalFlip != 0},
-                     {"output", params.m_finalImageFullName.str()}};
+                     {"output", params.m_finalImageFullName.str()},
+                     {"profile", params.m_outputProfile.str()},
+                     {"intent", ColorTransform::intentName(ColorTransform::Intent(params.m_renderingIntent & 3))}};
     if (m_json) {
         std::cout << info.dump(2) << "\n";
         return 0;
@@ -135,6 +141,9 @@ int PackageCommands::runInfo(HostSession& session)
               << "Flip:         " << (params.m_horizontalFlip ? "yes" : "no") << "\n";
     if (!params.m_finalImageFullName.IsEmpty())
         std::cout << "Output TIFF:  " << params.m_finalImageFullName.str() << "\n";
+    if (!params.m_outputProfile.IsEmpty())
+        std::cout << "Profile:      " << params.m_outputProfile.str() << " ("
+                  << info["print"]["intent"].get<std::string>() << ")\n";
     return 0;
 }
 
@@ -186,6 +195,17 @@ bool PackageCommands::interlace(HostSession& session, const std::string& vxv, co
     AString message;
     message.LoadStringA(vxres::kFailedToInterlace);
     std::string why;
+    if (overrides.profile)
+        params.m_outputProfile = AString(absolute(*overrides.profile).c_str());
+    if (overrides.intent) {
+        ColorTransform::Intent intent{};
+        if (!ColorTransform::parseIntent(*overrides.intent, intent)) {
+            error = message.str() + ": unknown rendering intent \"" + *overrides.intent +
+                    "\"; use perceptual, relative, saturation or absolute";
+            return false;
+        }
+        params.m_renderingIntent = int(intent);
+    }
     if (!params.isUsable(why)) {
         error = message.str() + ": " + why;
         return false;

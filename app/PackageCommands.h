@@ -25,6 +25,8 @@ public:
         std::optional<double> width;
         bool rotate = false;
         bool flip = false;
+        std::optional<std::string> profile;  // printer ICC profile, RGB or CMYK
+        std::optional<std::string> intent;   // rendering intent by name
     };
     static bool interlace(HostSession& session, const std::string& vxv, const std::string& output,
                           const PrintOverrides& overrides, std::string& error);

@@ -42,6 +42,9 @@ void AVXProductionParams::copyTo(vx_doz::ProductionParams& params) const
         params.SetDoRotate(m_rotate != 0);
         params.SetDoHorizontalFlip(m_horizontalFlip != 0);
         params.SetFinalImageFullName(m_finalImageFullName.str());
+        params.SetOutputProfilePath(m_outputProfile.str());
+        if (m_renderingIntent >= 0 && m_renderingIntent <= 3)
+            params.SetRenderingIntent(static_cast<ColorTransform::Intent>(m_renderingIntent));
     } catch (...) {
         // The settings are only as complete as the library let them be.
     }
@@ -56,6 +59,8 @@ void AVXProductionParams::copyFrom(const vx_doz::ProductionParams& params)
         m_rotate = params.DoRotate() ? 1 : 0;
         m_horizontalFlip = params.DoHorizontalFlip() ? 1 : 0;
         m_finalImageFullName = AString(params.GetFinalImageFullName());
+        m_outputProfile = AString(params.GetOutputProfilePath());
+        m_renderingIntent = static_cast<int>(params.GetRenderingIntent());
     } catch (...) {
         // Fields not read keep their values.
     }
@@ -90,5 +95,6 @@ bool AVXProductionParams::operator==(const AVXProductionParams& other) const
 {
     return isSame(m_width, other.m_width) && isSame(m_dpi, other.m_dpi) &&
            isSame(m_lpi, other.m_lpi) && m_rotate == other.m_rotate &&
-           m_horizontalFlip == other.m_horizontalFlip;
+           m_horizontalFlip == other.m_horizontalFlip && m_outputProfile == other.m_outputProfile &&
+           m_renderingIntent == other.m_renderingIntent;
 }

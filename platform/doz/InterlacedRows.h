@@ -3,7 +3,7 @@
 // resampling filter needs (only the view columns under the lens centres are kept); with
 // horizontal lenses, the one view row under the current lens, resampled horizontally.
 // Rows may be read in any order; ascending order reads each view row once.
-// Views with a mask contribute their colour bytes; the mask is not printed.
+// Views with a mask contribute their colour blended over white, as their previews show them.
 #pragma once
 
 #include "doz/LensLayout.h"

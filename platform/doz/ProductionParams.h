@@ -3,6 +3,8 @@
 // A package's parameters belong to it and are written with its manifest.
 #pragma once
 
+#include "color/ColorTransform.h"
+
 #include <string>
 
 namespace vx_doz {
@@ -33,6 +35,15 @@ public:
   const std::string& GetFinalImageFullName() const { return finalImageFullName_; }
   void SetFinalImageFullName(const std::string& path) { finalImageFullName_ = path; }
 
+  // The printer's ICC profile (RGB or CMYK) the print is converted to as it is written; empty
+  // leaves the print in sRGB. A CMYK profile makes a CMYK print.
+  const std::string& GetOutputProfilePath() const { return outputProfilePath_; }
+  void SetOutputProfilePath(const std::string& path) { outputProfilePath_ = path; }
+
+  // How colours the printer cannot print are brought into its gamut (default perceptual).
+  ColorTransform::Intent GetRenderingIntent() const { return renderingIntent_; }
+  void SetRenderingIntent(ColorTransform::Intent intent) { renderingIntent_ = intent; }
+
 private:
   float widthInches_ = 20.0f;
   float dpi_ = 400.0f;
@@ -40,6 +51,8 @@ private:
   bool rotate_ = false;
   bool horizontalFlip_ = false;
   std::string finalImageFullName_;
+  std::string outputProfilePath_;
+  ColorTransform::Intent renderingIntent_ = ColorTransform::Intent::Perceptual;
 };
 
 } // namespace vx_doz

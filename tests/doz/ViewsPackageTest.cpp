@@ -68,6 +68,8 @@ TEST(ViewsPackage, ProductionParamsPersistWithThePackage) {
   params->SetDoRotate(true);
   params->SetDoHorizontalFlip(true);
   params->SetFinalImageFullName("C:\\prints\\out \"1\".tif");
+  params->SetOutputProfilePath("/profiles/press.icc");
+  params->SetRenderingIntent(ColorTransform::Intent::Saturation);
   ASSERT_EQ(package.SavePackageAs(folder.str(), "q"), 0);
 
   ViewsPackage loaded;
@@ -79,6 +81,8 @@ TEST(ViewsPackage, ProductionParamsPersistWithThePackage) {
   EXPECT_TRUE(got->DoRotate());
   EXPECT_TRUE(got->DoHorizontalFlip());
   EXPECT_EQ(got->GetFinalImageFullName(), "C:\\prints\\out \"1\".tif");
+  EXPECT_EQ(got->GetOutputProfilePath(), "/profiles/press.icc");
+  EXPECT_EQ(got->GetRenderingIntent(), ColorTransform::Intent::Saturation);
 }
 
 TEST(ViewsPackage, DeleteAndCreateRenumberViewsAndKeepTheirPixels) {

@@ -35,9 +35,13 @@ TEST(AVXProductionParams, DefaultsMatchTheLibrarysAndSurviveTheRoundTrip)
     AVXProductionParams p = Record(7.5, 600, 60, 1, 1);
     p.m_finalImageFullName = AString("/prints/out.tif");
     p.m_confirmedByUser = 1;
+    p.m_outputProfile = AString("/profiles/press.icc");
+    p.m_renderingIntent = 3;
     const AVXProductionParams back = throughLibrary(p);
     EXPECT_EQ(back, p);
     EXPECT_EQ(back.m_finalImageFullName, "/prints/out.tif");
+    EXPECT_EQ(back.m_outputProfile, "/profiles/press.icc");
+    EXPECT_EQ(back.m_renderingIntent, 3);
     EXPECT_EQ(back.m_confirmedByUser, 0) << "never sent to the library";
     // Any non-zero flag is "on" in the library and comes back as 1.
     const AVXProductionParams flags = throughLibrary(Record(1, 100, 10, 7, -3));
@@ -52,6 +56,13 @@ TEST(AVXProductionParams, ChangesAreSeenAtOneHundredThousandthAfterSinglePrecisi
     for (const Record& other : {Record(20.0001, 400, 20), Record(20, 400.00002, 20), Record(20, 400, 19.99998),
                                 Record(20, 400, 20, 1, 0), Record(20, 400, 20, 0, 1), Record(std::nan(""), 400, 20)})
         EXPECT_NE(base, other) << other.m_width << " " << other.m_dpi << " " << other.m_lpi;
+
+    // Another printer profile or intent is another print.
+    AVXProductionParams reprofiled = base, reintended = base;
+    reprofiled.m_outputProfile = AString("press.icc");
+    reintended.m_renderingIntent = 1;
+    EXPECT_NE(base, reprofiled);
+    EXPECT_NE(base, reintended);
 
     AVXProductionParams renamed = base;
     renamed.m_finalImageFullName = AString("elsewhere.tif");
