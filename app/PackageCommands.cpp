@@ -12,6 +12,8 @@
 #include "host/AProgressReporter.h"
 #include "host/ATransparentBitmap.h"
 
+#include "color/ColorTransform.h"
+
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
@@ -69,6 +71,8 @@ void PackageCommands::addTo(CLI::App& app)
                             "(default: the package's)")
         ->check(CLI::IsMember({"none", "top", "bottom", "both", "left", "right"}));
     m_interlace->add_option("--marks-height", m_print.marksHeight, "Depth of each alignment bar in inches (default: the package's, 0.25)");
+    m_interlace->add_option("--profile", m_print.profile, "Printer ICC profile, RGB or CMYK: the print is converted to it and carries it (default: sRGB)");
+    m_interlace->add_option("--intent", m_print.intent, "Rendering intent for the profile: perceptual, relative, saturation or absolute (default: the package's)");
 
     m_job = app.add_subcommand("job", "Gather a views package into one job compound file");
     m_job->add_option("package", m_package, "The package's .vxv file")->required();
@@ -132,7 +136,9 @@ int PackageCommands::runInfo(HostSession& session)
                      {"filter", std::string(vx_doz::nameOf(params.m_filter))},
                      {"marks", std::string(vx_doz::nameOf(params.m_marks))},
                      {"marksHeight", HostText::asEntered(params.m_marksHeight)},
-                     {"output", params.m_finalImageFullName.str()}};
+                     {"output", params.m_finalImageFullName.str()},
+                     {"profile", params.m_outputProfile.str()},
+                     {"intent", ColorTransform::intentName(ColorTransform::Intent(params.m_renderingIntent & 3))}};
     if (m_json) {
         std::cout << info.dump(2) << "\n";
         return 0;
@@ -155,6 +161,9 @@ int PackageCommands::runInfo(HostSession& session)
                   << HostText::number(HostText::asEntered(params.m_marksHeight)) << " in\n";
     if (!params.m_finalImageFullName.IsEmpty())
         std::cout << "Output TIFF:  " << params.m_finalImageFullName.str() << "\n";
+    if (!params.m_outputProfile.IsEmpty())
+        std::cout << "Profile:      " << params.m_outputProfile.str() << " ("
+                  << info["print"]["intent"].get<std::string>() << ")\n";
     return 0;
 }
 
@@ -212,6 +221,17 @@ bool PackageCommands::interlace(HostSession& session, const std::string& vxv, co
     AString message;
     message.LoadStringA(vxres::kFailedToInterlace);
     std::string why;
+    if (overrides.profile)
+        params.m_outputProfile = AString(absolute(*overrides.profile).c_str());
+    if (overrides.intent) {
+        ColorTransform::Intent intent{};
+        if (!ColorTransform::parseIntent(*overrides.intent, intent)) {
+            error = message.str() + ": unknown rendering intent \"" + *overrides.intent +
+                    "\"; use perceptual, relative, saturation or absolute";
+            return false;
+        }
+        params.m_renderingIntent = int(intent);
+    }
     if (!params.isUsable(why)) {
         error = message.str() + ": " + why;
         return false;

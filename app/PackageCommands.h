@@ -28,6 +28,8 @@ public:
         std::optional<std::string> filter;  // a print filter's name
         std::optional<std::string> marks;   // where alignment bars go
         std::optional<double> marksHeight;  // inches
+        std::optional<std::string> profile;  // printer ICC profile, RGB or CMYK
+        std::optional<std::string> intent;   // rendering intent by name
     };
     static bool interlace(HostSession& session, const std::string& vxv, const std::string& output,
                           const PrintOverrides& overrides, std::string& error);

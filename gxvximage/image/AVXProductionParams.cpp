@@ -45,6 +45,9 @@ void AVXProductionParams::copyTo(vx_doz::ProductionParams& params) const
         params.SetFilter(m_filter);
         params.SetMarks(m_marks);
         params.SetMarksHeight(static_cast<float>(m_marksHeight));
+        params.SetOutputProfilePath(m_outputProfile.str());
+        if (m_renderingIntent >= 0 && m_renderingIntent <= 3)
+            params.SetRenderingIntent(static_cast<ColorTransform::Intent>(m_renderingIntent));
     } catch (...) {
         // The settings are only as complete as the library let them be.
     }
@@ -62,6 +65,8 @@ void AVXProductionParams::copyFrom(const vx_doz::ProductionParams& params)
         m_filter = params.GetFilter();
         m_marks = params.GetMarks();
         m_marksHeight = params.GetMarksHeight();
+        m_outputProfile = AString(params.GetOutputProfilePath());
+        m_renderingIntent = static_cast<int>(params.GetRenderingIntent());
     } catch (...) {
         // Fields not read keep their values.
     }
@@ -102,5 +107,6 @@ bool AVXProductionParams::operator==(const AVXProductionParams& other) const
            isSame(m_lpi, other.m_lpi) && m_rotate == other.m_rotate &&
            m_horizontalFlip == other.m_horizontalFlip && m_filter == other.m_filter &&
            m_marks == other.m_marks &&
-           (m_marks == vx_doz::MarkPlace::None || isSame(m_marksHeight, other.m_marksHeight));
+           (m_marks == vx_doz::MarkPlace::None || isSame(m_marksHeight, other.m_marksHeight)) &&
+           m_outputProfile == other.m_outputProfile && m_renderingIntent == other.m_renderingIntent;
 }

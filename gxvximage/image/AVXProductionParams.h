@@ -29,6 +29,8 @@ public:
     int m_rotate = 0;               // 1: the lenses run horizontally
     int m_horizontalFlip = 0;       // 1: the views follow each other the other way under a lens
     AString m_finalImageFullName;   // where the interlaced image is written
+    AString m_outputProfile;        // printer ICC profile the print is converted to; empty: sRGB
+    int m_renderingIntent = 0;      // ColorTransform::Intent: 0 perceptual, 1 relative, 2, 3
     // Set to 1 once the user has confirmed the settings in the interlace settings dialog.
     // Travels with the record, never reaches the library and takes no part in comparisons.
     int m_confirmedByUser = 0;
@@ -51,7 +53,7 @@ public:
     bool isUsable(std::string& why) const;
 
     // Same print: width, resolution, pitch (and mark depth, with marks) each within 1e-5, same
-    // rotation, flip, filter and marks. The output file name does not count.
+    // rotation, flip, filter, marks, printer profile and intent. The output file name does not count.
     bool operator==(const AVXProductionParams& other) const;
     bool operator!=(const AVXProductionParams& other) const { return !(*this == other); }
 };

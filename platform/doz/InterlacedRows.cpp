@@ -1,5 +1,6 @@
 #include "doz/InterlacedRows.h"
 
+#include "doz/OverWhite.h"
 #include "doz/VxImage.h"
 
 #include <algorithm>
@@ -76,6 +77,8 @@ VxStatus InterlacedRows::readViewRow(int view, int row) {
              views_[size_t(view)]->GetLastErrorText();
     return kVxFailed;
   }
+  if (viewBytesPerPixel_ == 4)
+    blendOverWhite(viewRow_.data(), size_t(viewWidth_));
   return kVxOk;
 }
 

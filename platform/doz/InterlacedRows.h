@@ -6,7 +6,7 @@
 // and print rows blend the few window rows the vertical filter needs; with horizontal lenses
 // the window holds whole view rows, a lens's row is blended from them and then resampled
 // along the row. Rows may be read in any order; ascending order reads each view row once.
-// Views with a mask contribute their colour bytes; the mask is not printed.
+// Views with a mask contribute their colour blended over white, as their previews show them.
 #pragma once
 
 #include "doz/LensLayout.h"

@@ -65,6 +65,28 @@ bool readBool(const json& object, const char* key, bool& out, std::string& why) 
   return true;
 }
 
+// The print's colour settings came later than the rest; a manifest without them prints sRGB.
+bool readColourSettings(const json& object, ProductionParams& params, std::string& why) {
+  auto profile = object.find("outputProfile");
+  if (profile != object.end()) {
+    if (!profile->is_string() || profile->get_ref<const std::string&>().size() > kMaxPathBytes) {
+      why = "invalid \"outputProfile\"";
+      return false;
+    }
+    params.SetOutputProfilePath(profile->get<std::string>());
+  }
+  auto intent = object.find("renderingIntent");
+  if (intent != object.end()) {
+    ColorTransform::Intent value{};
+    if (!intent->is_string() || !ColorTransform::parseIntent(intent->get<std::string>(), value)) {
+      why = "unknown \"renderingIntent\"";
+      return false;
+    }
+    params.SetRenderingIntent(value);
+  }
+  return true;
+}
+
 bool readParams(const json& object, ProductionParams& params, std::string& why) {
   if (!object.is_object()) {
     why = "missing \"production\" settings";
@@ -107,7 +129,7 @@ bool readParams(const json& object, ProductionParams& params, std::string& why) 
   params.SetDoRotate(rotate);
   params.SetDoHorizontalFlip(flip);
   params.SetFinalImageFullName(name->get<std::string>());
-  return true;
+  return readColourSettings(object, params, why);
 }
 
 bool readViews(const json& list, std::vector<PackageManifest::View>& views, std::string& why) {
@@ -167,7 +189,9 @@ std::string PackageManifest::serialize() const {
         {"finalImageFullName", params.GetFinalImageFullName()},
         {"filter", nameOf(params.GetFilter())},
         {"marks", nameOf(params.GetMarks())},
-        {"marksHeight", numberOrNull(params.GetMarksHeight())}}},
+        {"marksHeight", numberOrNull(params.GetMarksHeight())},
+        {"outputProfile", params.GetOutputProfilePath()},
+        {"renderingIntent", ColorTransform::intentName(params.GetRenderingIntent())}}},
       {"views", views_}};
   // Invalid UTF-8 in a caller's path must not make the save throw.
   return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

@@ -3,6 +3,7 @@
 #include "doz/InterlacedRows.h"
 #include "doz/MarkedRows.h"
 #include "doz/PackageFiles.h"
+#include "doz/PrintColourRows.h"
 #include "doz/TiffWriter.h"
 #include "doz/ViewsPackage.h"
 
@@ -184,11 +185,19 @@ VxStatus ProductionJob::WriteFinalImageToFile() {
   if (InitJob(true))
     return kVxFailed;
   std::string path = pathFromCaller(params_.GetFinalImageFullName()).string();
+  std::string why;
+  auto printRows = PrintColourRows::create(*print_, params_, why);
+  if (!printRows) {
+    EndJob();
+    return fail("cannot print " + path + ": " + why);
+  }
   TiffWriter writer;
-  VxStatus status = writer.open(path, printWidth_, printHeight_, 3, params_.GetDpi());
+  writer.setColour(printRows->isCmyk(), printRows->profileBytes());
+  VxStatus status = writer.open(path, printWidth_, printHeight_, printRows->bytesPerPixel(),
+                                params_.GetDpi());
   if (status == kVxOk) {
     int reported = -1;
-    status = writer.writeAll(*print_, [&](int done, int total) {
+    status = writer.writeAll(*printRows, [&](int done, int total) {
       int percent = int(int64_t(done) * 100 / total);
       if (!progress_ || percent == reported)
         return true;
@@ -198,7 +207,7 @@ VxStatus ProductionJob::WriteFinalImageToFile() {
   }
   if (status == kVxOk)
     status = writer.finish();
-  std::string why = writer.lastError();
+  why = writer.lastError();
   if (status != kVxOk && rows_ && !rows_->lastError().empty())
     why += " (" + rows_->lastError() + ")";
   EndJob();

@@ -46,8 +46,9 @@ public:
   VxStatus SetProductionParams(const ProductionParams& params) { return SetProductionParams(&params); }
   void SetProgressHook(ProgressHook hook) { progress_ = std::move(hook); }
 
-  // Writes the print to GetFinalImageFullName() as an RGB TIFF with the DPI in its
-  // resolution tags (BigTIFF when larger than a classic TIFF holds). The file appears
+  // Writes the print to GetFinalImageFullName() as a TIFF with the DPI in its resolution
+  // tags (BigTIFF when larger than a classic TIFF holds): RGB tagged sRGB, or in the colour of
+  // the output profile (RGB or CMYK) with that profile embedded. The file appears
   // only when complete; on failure or cancel nothing is left under its name.
   VxStatus WriteFinalImageToFile();
 
@@ -55,7 +56,7 @@ public:
   VxStatus InitJob(bool forFileOutput);
   int GetFinalImageWidth() const { return printWidth_; }
   int GetFinalImageHeight() const { return printHeight_; }
-  // Bytes in one print row: 3 a pixel (RGB).
+  // Bytes in one print row: 3 a pixel (sRGB; row access leaves printer colour to the caller).
   int GetScanlineSize() const { return printWidth_ * 3; }
   // Copies print row `row` into `buffer` (GetScanlineSize() bytes); any row, any order.
   VxStatus ReadScanline(int row, void* buffer);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "doz/PrintOptions.h"
+#include "color/ColorTransform.h"
 
 #include <string>
 
@@ -46,6 +47,14 @@ public:
   void SetMarks(MarkPlace place) { marks_ = place; }
   float GetMarksHeight() const { return marksHeight_; }
   void SetMarksHeight(float inches) { marksHeight_ = inches; }
+  // The printer's ICC profile (RGB or CMYK) the print is converted to as it is written; empty
+  // leaves the print in sRGB. A CMYK profile makes a CMYK print.
+  const std::string& GetOutputProfilePath() const { return outputProfilePath_; }
+  void SetOutputProfilePath(const std::string& path) { outputProfilePath_ = path; }
+
+  // How colours the printer cannot print are brought into its gamut (default perceptual).
+  ColorTransform::Intent GetRenderingIntent() const { return renderingIntent_; }
+  void SetRenderingIntent(ColorTransform::Intent intent) { renderingIntent_ = intent; }
 
 private:
   float widthInches_ = 20.0f;
@@ -57,6 +66,8 @@ private:
   PrintFilter filter_ = PrintFilter::Area;
   MarkPlace marks_ = MarkPlace::None;
   float marksHeight_ = 0.25f;
+  std::string outputProfilePath_;
+  ColorTransform::Intent renderingIntent_ = ColorTransform::Intent::Perceptual;
 };
 
 } // namespace vx_doz

@@ -40,6 +40,11 @@ VxStatus TiffWriter::fail(std::string text) {
   return kVxFailed;
 }
 
+void TiffWriter::setColour(bool cmyk, std::vector<uint8_t> iccProfile) {
+  cmyk_ = cmyk;
+  icc_ = std::move(iccProfile);
+}
+
 VxStatus TiffWriter::open(const std::string& path, int width, int height, int samplesPerPixel,
                           double dpi, Compression compression, BigTiff bigTiff) {
   abandon();
@@ -71,12 +76,19 @@ VxStatus TiffWriter::open(const std::string& path, int width, int height, int sa
   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
   TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samplesPerPixel);
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  const bool inks = cmyk_ && samplesPerPixel == 4;
   TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
-               samplesPerPixel == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
-  if (samplesPerPixel == 4) {
+               samplesPerPixel == 1 ? PHOTOMETRIC_MINISBLACK
+               : inks               ? PHOTOMETRIC_SEPARATED
+                                    : PHOTOMETRIC_RGB);
+  if (inks) {
+    TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
+  } else if (samplesPerPixel == 4) {
     uint16_t extra = EXTRASAMPLE_UNASSALPHA;
     TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
   }
+  if (!icc_.empty())
+    TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(icc_.size()), icc_.data());
   TIFFSetField(tif, TIFFTAG_COMPRESSION,
                compression == Compression::PackBits ? COMPRESSION_PACKBITS : COMPRESSION_NONE);
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip_));

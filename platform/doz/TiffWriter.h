@@ -27,8 +27,12 @@ public:
   TiffWriter(const TiffWriter&) = delete;
   TiffWriter& operator=(const TiffWriter&) = delete;
 
+  // How files opened from now on describe their colour: 4 samples as CMYK inks rather than RGB
+  // plus a mask, and the ICC profile their samples are in (empty: none embedded).
+  void setColour(bool cmyk, std::vector<uint8_t> iccProfile);
+
   // Starts a file of 8-bit samples: 1 (grey), 3 (RGB) or 4 (RGB plus an unassociated
-  // extra sample, such as a mask). `dpi` > 0 sets the resolution tags in pixels an inch.
+  // extra sample, such as a mask, or CMYK after setColour). `dpi` > 0 sets the resolution tags in pixels an inch.
   VxStatus open(const std::string& path, int width, int height, int samplesPerPixel,
                 double dpi = 0.0, Compression compression = Compression::None,
                 BigTiff bigTiff = BigTiff::Auto);
@@ -75,6 +79,8 @@ private:
   int nextRow_ = 0;
   uint32_t nextStrip_ = 0;
   bool bigTiff_ = false;
+  bool cmyk_ = false;
+  std::vector<uint8_t> icc_;
 };
 
 template <class Progress>

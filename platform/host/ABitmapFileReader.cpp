@@ -2,11 +2,15 @@
 
 #include "host/ABitmap.h"
 #include "host/ABitmapJpegReader.h"
+#include "host/ABitmapOrientation.h"
 #include "host/ABitmapPngReader.h"
 #include "host/ABitmapTiffReader.h"
 #include "host/ATransparentBitmap.h"
 
 #include "pxrl/HTOBitmap.h"
+
+#include "color/ColorProfile.h"
+#include "color/ColorTransform.h"
 
 #include <cerrno>
 #include <cmath>
@@ -110,6 +114,47 @@ ABitmap* ABitmapFileReader::readMemory(const void* data, size_t size, std::strin
     return readAs(format, file.get(), limits, error);
 }
 
+namespace {
+
+// "name[N]" with N a page number from 1: false for any other name.
+bool splitPage(const std::string& name, std::string& file, int& page) {
+    if (name.size() < 4 || name.back() != ']')
+        return false;
+    const size_t open = name.rfind('[');
+    if (open == std::string::npos || open == 0 || open + 2 > name.size() - 1 ||
+        name.size() - open > 8)
+        return false;
+    int number = 0;
+    for (size_t i = open + 1; i + 1 < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+        number = number * 10 + (name[i] - '0');
+    }
+    if (number < 1)
+        return false;
+    file = name.substr(0, open);
+    page = number;
+    return true;
+}
+
+}  // namespace
+
+ABitmap* readBitmapFile(const AFilePath& path, std::string& error) {
+    ABitmapReadLimits limits;
+    AFilePath file = path;
+    std::string base;
+    int page = 0;
+    if (splitPage(path.str(), base, page) && AFilePath(base.c_str()).exists() &&
+        !path.exists()) {
+        file = AFilePath(base.c_str());
+        limits.page = page;
+    }
+    ABitmap* bitmap = ABitmapFileReader::read(file, error, limits);
+    if (!bitmap && limits.page == 0 && error.find("choose one of pages") != std::string::npos)
+        error += " as " + path.str() + "[1] and so on";
+    return bitmap;
+}
+
 // --- Canvas -------------------------------------------------------------------------------------
 
 ABitmapFileReader::Canvas::Canvas(const ABitmapReadLimits& limits) : m_limits(limits) {}
@@ -166,8 +211,59 @@ uint8_t* ABitmapFileReader::Canvas::maskRow(int y) {
     return m_maskRaster ? m_maskRaster->row(y) : nullptr;
 }
 
+bool ABitmapFileReader::Canvas::setColourProfile(const void* icc, size_t size) {
+    std::string why;
+    auto profile = ColorProfile::fromMemory(icc, size, why);
+    if (!profile || profile->space() != ColorProfile::Space::Rgb)
+        return false;
+    auto srgb = ColorProfile::srgb();
+    m_toSrgb = ColorTransform::create(*profile, ColorTransform::Layout::Rgb, *srgb,
+                                      ColorTransform::Layout::Rgb,
+                                      ColorTransform::Intent::Perceptual, why);
+    return m_toSrgb != nullptr;
+}
+
 ABitmap* ABitmapFileReader::Canvas::take() {
+    if (m_toSrgb && m_rgbRaster)
+        for (int y = 0; y < m_height; ++y)
+            m_toSrgb->convert(m_rgbRaster->row(y), m_rgbRaster->row(y), size_t(m_width));
+    const ABitmapOrientation orientation(m_orientation);
+    if (m_bitmap && !orientation.isUpright())
+        m_bitmap = upright(orientation);
     m_rgbRaster = nullptr;
     m_maskRaster = nullptr;
     return m_bitmap.release();
+}
+
+std::unique_ptr<ABitmap> ABitmapFileReader::Canvas::upright(const ABitmapOrientation& orientation) {
+    const bool swap = orientation.swapsSides();
+    const int width = swap ? m_height : m_width;
+    const int height = swap ? m_width : m_height;
+    const double dpiX = swap ? m_bitmap->getYDPI() : m_bitmap->getXDPI();
+    const double dpiY = swap ? m_bitmap->getXDPI() : m_bitmap->getYDPI();
+    const bool withMask = m_maskRaster != nullptr;
+    std::unique_ptr<ABitmap> bitmap(withMask ? new ATransparentBitmap() : new ABitmap());
+    if (!bitmap->createBitmap(width, height, dpiX, dpiY, 24, 1, BI_COLOR, 0, nullptr))
+        throw std::bad_alloc();
+    HTOBitmap* rgb = bitmap->getFinalHTOBmp();
+    HTOBitmap* mask = nullptr;
+    if (withMask) {
+        auto maskBitmap = std::make_unique<ABitmap>();
+        if (!maskBitmap->createBitmap(width, height, dpiX, dpiY, 8, 1, BI_MASK, 0, nullptr))
+            throw std::bad_alloc();
+        mask = maskBitmap->getFinalHTOBmp();
+        static_cast<ATransparentBitmap*>(bitmap.get())->setMaskBitmap(maskBitmap.release());
+    }
+    for (int y = 0; y < m_height; ++y) {
+        const uint8_t* from = m_rgbRaster->row(y);
+        const uint8_t* cover = withMask ? m_maskRaster->row(y) : nullptr;
+        for (int x = 0; x < m_width; ++x) {
+            int ux = 0, uy = 0;
+            orientation.place(x, y, m_width, m_height, ux, uy);
+            std::memcpy(rgb->row(uy) + size_t(ux) * 3, from + size_t(x) * 3, 3);
+            if (mask)
+                mask->row(uy)[ux] = cover[x];
+        }
+    }
+    return bitmap;
 }

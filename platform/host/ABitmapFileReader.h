@@ -1,7 +1,8 @@
 // ABitmapFileReader: turns PNG, JPEG and TIFF pictures into host bitmaps, the way the host
 // brings outside pictures into a document. Every bitmap made is 24-bit RGB at the resolution
 // the file records (72 dpi when it records none); a picture with an alpha channel becomes an
-// ATransparentBitmap whose 8-bit mask holds the alpha.
+// ATransparentBitmap whose 8-bit mask holds the alpha. Pictures come upright (the EXIF or TIFF
+// orientation applied) and in sRGB (an embedded ICC profile converted from).
 //
 // Pictures are outside bytes: the size a header claims is checked against ABitmapReadLimits
 // before any pixel is allocated, a library's complaint becomes the error text, and nothing is
@@ -20,6 +21,8 @@
 #include <string>
 
 class ABitmap;
+class ABitmapOrientation;
+class ColorTransform;
 class HTOBitmap;
 
 // What a picture may ask for. The defaults keep a hostile header from reserving memory the
@@ -30,6 +33,9 @@ struct ABitmapReadLimits {
 
     int maxSide = kDefaultMaxSide;        // pixels a side
     uint64_t maxBytes = kDefaultMaxBytes;  // decoded bytes: 3 a pixel, 4 with a mask
+    // The page of a file of several (a multi-page TIFF), counted from 1. 0 reads a file of one
+    // page and refuses one of several, rather than guess which the user meant.
+    int page = 0;
 };
 
 class ABitmapFileReader {
@@ -70,20 +76,31 @@ public:
         // a mask).
         uint8_t* rgbRow(int y);
         uint8_t* maskRow(int y);
-        // Hands the finished bitmap to the caller.
+        // The rows above are filled as the file stores them; take() turns the picture upright
+        // by the orientation given here (1 to 8; other values count as 1).
+        void setOrientation(int orientation) { m_orientation = orientation; }
+        // The file's colour is in this embedded RGB profile: take() converts it to sRGB. False
+        // when the profile is damaged or not an RGB one; the colour is then taken as sRGB.
+        bool setColourProfile(const void* icc, size_t size);
+        // Hands the finished bitmap, upright and in sRGB, to the caller. Throws
+        // std::bad_alloc when there is no memory to turn it upright.
         ABitmap* take();
 
     private:
+        std::unique_ptr<ABitmap> upright(const ABitmapOrientation& orientation);
+
         ABitmapReadLimits m_limits;
         std::unique_ptr<ABitmap> m_bitmap;
         HTOBitmap* m_rgbRaster = nullptr;   // owned by m_bitmap
         HTOBitmap* m_maskRaster = nullptr;  // owned by m_bitmap's mask
         int m_width = 0;
         int m_height = 0;
+        int m_orientation = 1;
+        std::unique_ptr<ColorTransform> m_toSrgb;
     };
 };
 
-// The host's picture import: ABitmapFileReader::read with the default limits.
-inline ABitmap* readBitmapFile(const AFilePath& path, std::string& error) {
-    return ABitmapFileReader::read(path, error);
-}
+// The host's picture import: ABitmapFileReader::read with the default limits. A name ending in
+// "[N]", such as "scan.tif[2]", reads page N of a file of several pages when no file bears the
+// whole name.
+ABitmap* readBitmapFile(const AFilePath& path, std::string& error);

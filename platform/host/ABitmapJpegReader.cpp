@@ -6,8 +6,15 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "host/ABitmapOrientation.h"
+
+#include "color/ColorProfile.h"
+#include "color/ColorTransform.h"
+
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -41,6 +48,8 @@ void onJpegMessage(j_common_ptr cinfo, int level) {
 struct JpegReadHandle {
     jpeg_decompress_struct cinfo;
     JpegErrors errors;
+    JOCTET* icc = nullptr;  // the embedded profile, malloc'ed by libjpeg
+    unsigned iccSize = 0;
 
     JpegReadHandle() {
         std::memset(&cinfo, 0, sizeof cinfo);
@@ -49,7 +58,10 @@ struct JpegReadHandle {
         errors.base.error_exit = onJpegError;
         errors.base.emit_message = onJpegMessage;
     }
-    ~JpegReadHandle() { jpeg_destroy_decompress(&cinfo); }
+    ~JpegReadHandle() {
+        jpeg_destroy_decompress(&cinfo);
+        std::free(icc);
+    }
     JpegReadHandle(const JpegReadHandle&) = delete;
     JpegReadHandle& operator=(const JpegReadHandle&) = delete;
 };
@@ -76,10 +88,40 @@ void cmykToRgb(const uint8_t* cmyk, int width, bool inverted, uint8_t* rgb) {
     }
 }
 
+constexpr int kExifMarker = JPEG_APP0 + 1;
+constexpr int kIccMarker = JPEG_APP0 + 2;
+
+ABitmapOrientation orientationOf(const jpeg_decompress_struct& cinfo) {
+    static const char kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
+        if (m->marker == kExifMarker && m->data_length > sizeof kExif &&
+            std::memcmp(m->data, kExif, sizeof kExif) == 0)
+            return ABitmapOrientation::fromExif(m->data, m->data_length);
+    return ABitmapOrientation(ABitmapOrientation::kUpright);
+}
+
+// A CMYK picture with its own CMYK profile goes through it to sRGB; null when it has none that
+// fits, and the plain ink arithmetic applies.
+std::unique_ptr<ColorTransform> cmykToSrgb(const JpegReadHandle& handle, bool inverted) {
+    if (!handle.icc)
+        return nullptr;
+    std::string why;
+    auto profile = ColorProfile::fromMemory(handle.icc, handle.iccSize, why);
+    if (!profile || profile->space() != ColorProfile::Space::Cmyk)
+        return nullptr;
+    auto srgb = ColorProfile::srgb();
+    return ColorTransform::create(*profile,
+                                  inverted ? ColorTransform::Layout::InvertedCmyk
+                                           : ColorTransform::Layout::Cmyk,
+                                  *srgb, ColorTransform::Layout::Rgb,
+                                  ColorTransform::Intent::Perceptual, why);
+}
+
 // Every libjpeg call that may fail runs here, after the setjmp; the objects it fills belong
 // to the caller so that the jump back skips no destructor.
 bool decode(JpegReadHandle& handle, FILE* file, ABitmapFileReader::Canvas& canvas,
-            std::vector<uint8_t>& scratch, std::string& reason) {
+            std::vector<uint8_t>& scratch, std::unique_ptr<ColorTransform>& inks,
+            std::string& reason) {
     jpeg_decompress_struct& cinfo = handle.cinfo;
     if (setjmp(handle.errors.jump)) {
         reason = handle.errors.message;
@@ -87,7 +129,10 @@ bool decode(JpegReadHandle& handle, FILE* file, ABitmapFileReader::Canvas& canva
     }
     jpeg_create_decompress(&cinfo);
     jpeg_stdio_src(&cinfo, file);
+    jpeg_save_markers(&cinfo, kExifMarker, 0xffff);
+    jpeg_save_markers(&cinfo, kIccMarker, 0xffff);
     jpeg_read_header(&cinfo, TRUE);
+    jpeg_read_icc_profile(&cinfo, &handle.icc, &handle.iccSize);
 
     bool cmyk = false;
     switch (cinfo.jpeg_color_space) {
@@ -109,6 +154,11 @@ bool decode(JpegReadHandle& handle, FILE* file, ABitmapFileReader::Canvas& canva
     readResolution(cinfo, dpiX, dpiY);
     if (!canvas.begin(cinfo.image_width, cinfo.image_height, dpiX, dpiY, false, reason))
         return false;
+    canvas.setOrientation(orientationOf(cinfo).value());
+    if (cmyk)
+        inks = cmykToSrgb(handle, cinfo.saw_Adobe_marker);
+    else if (handle.icc)
+        canvas.setColourProfile(handle.icc, handle.iccSize);
 
     jpeg_start_decompress(&cinfo);
     if (int(cinfo.output_width) != canvas.width() || int(cinfo.output_height) != canvas.height() ||
@@ -123,7 +173,9 @@ bool decode(JpegReadHandle& handle, FILE* file, ABitmapFileReader::Canvas& canva
         JSAMPROW row = cmyk ? scratch.data() : canvas.rgbRow(y);
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
             break;
-        if (cmyk)
+        if (inks)
+            inks->convert(scratch.data(), canvas.rgbRow(y), size_t(canvas.width()));
+        else if (cmyk)
             cmykToRgb(scratch.data(), canvas.width(), cinfo.saw_Adobe_marker, canvas.rgbRow(y));
     }
     if (handle.errors.truncated || cinfo.output_scanline < cinfo.output_height) {
@@ -141,8 +193,9 @@ ABitmap* ABitmapJpegReader::read(FILE* file, const ABitmapReadLimits& limits,
     JpegReadHandle handle;
     ABitmapFileReader::Canvas canvas(limits);
     std::vector<uint8_t> scratch;
+    std::unique_ptr<ColorTransform> inks;
     std::string reason;
-    if (!decode(handle, file, canvas, scratch, reason)) {
+    if (!decode(handle, file, canvas, scratch, inks, reason)) {
         error = reason.empty() ? "the JPEG picture could not be read" : "JPEG: " + reason;
         return nullptr;
     }

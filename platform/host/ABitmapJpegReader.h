@@ -1,4 +1,5 @@
 // ABitmapJpegReader: JPEG pictures through libjpeg-turbo: grey and colour pictures become RGB,
+// turned upright by their EXIF orientation and converted to sRGB from an embedded profile;
 // CMYK and YCCK pictures are converted (Adobe's inverted CMYK included), and a file that ends
 // before its last row is refused rather than padded with grey.
 #pragma once

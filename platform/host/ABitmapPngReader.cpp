@@ -1,5 +1,7 @@
 #include "host/ABitmapPngReader.h"
 
+#include "host/ABitmapOrientation.h"
+
 #include <png.h>
 
 #include <cmath>
@@ -90,6 +92,28 @@ void requestRgb8(png_structp png, png_infop info) {
         png_set_gray_to_rgb(png);
 }
 
+// What the file says about its pixels besides their values: which way up they are (an eXIf
+// chunk before the image data) and the ICC profile they are in (iCCP).
+void readColourAndOrientation(png_structp png, png_infop info,
+                              ABitmapFileReader::Canvas& canvas) {
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profileSize = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &profileSize) && profile)
+        canvas.setColourProfile(profile, profileSize);
+#ifdef PNG_eXIf_SUPPORTED
+    png_bytep exif = nullptr;
+    png_uint_32 exifSize = 0;
+    if (png_get_eXIf_1(png, info, &exifSize, &exif) && exif && exifSize > 0) {
+        // The chunk holds the TIFF structure alone; the EXIF reader expects JPEG's header.
+        std::vector<uint8_t> block = {'E', 'x', 'i', 'f', 0, 0};
+        block.insert(block.end(), exif, exif + exifSize);
+        canvas.setOrientation(ABitmapOrientation::fromExif(block.data(), block.size()).value());
+    }
+#endif
+}
+
 void splitAlpha(const uint8_t* rgba, int width, uint8_t* rgb, uint8_t* mask) {
     for (int x = 0; x < width; ++x, rgba += 4, rgb += 3) {
         rgb[0] = rgba[0];
@@ -124,6 +148,7 @@ bool decode(png_structp png, png_infop info, FILE* file, ABitmapFileReader::Canv
     }
     if (!canvas.begin(width, height, dpiX, dpiY, channels == 4, reason))
         return false;
+    readColourAndOrientation(png, info, canvas);
     const int w = canvas.width();
     const int h = canvas.height();
 

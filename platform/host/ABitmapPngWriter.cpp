@@ -96,6 +96,8 @@ bool encode(png_structp png, png_infop info, FILE* file, const PngSource& source
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_pHYs(png, info, png_uint_32(std::lround(dpiX * kInchesPerMetre)),
                  png_uint_32(std::lround(dpiY * kInchesPerMetre)), PNG_RESOLUTION_METER);
+    // Every bitmap is sRGB once read; saying so keeps colour-managed viewers from guessing.
+    png_set_sRGB_gAMA_and_cHRM(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_write_info(png, info);
     if (source.mask)
         scratch.resize(size_t(colour.width()) * 4);

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr double kCentimetresPerInch = 2.54;
+// Directories looked through for pages; a file claiming more is refused as hostile.
+constexpr size_t kMaxPages = 10000;
 // Largest single allocation libtiff may make for one strip or tile of a hostile file, and the
 // largest band of RGBA rows decoded at once.
 constexpr tmsize_t kMaxTiffAlloc = tmsize_t(256) << 20;
@@ -145,9 +147,9 @@ uint8_t unassociate(uint32_t value, uint32_t alpha) {
     return uint8_t(std::min<uint32_t>(255, (value * 255 + alpha / 2) / alpha));
 }
 
-void storeRow(const uint32_t* abgr, int width, bool flipX, uint8_t* rgb, uint8_t* mask) {
+void storeRow(const uint32_t* abgr, int width, uint8_t* rgb, uint8_t* mask) {
     for (int x = 0; x < width; ++x) {
-        const uint32_t p = abgr[flipX ? width - 1 - x : x];
+        const uint32_t p = abgr[x];
         const uint32_t a = TIFFGetA(p);
         uint8_t* out = rgb + size_t(x) * 3;
         if (mask) {
@@ -163,7 +165,52 @@ void storeRow(const uint32_t* abgr, int width, bool flipX, uint8_t* rgb, uint8_t
     }
 }
 
-bool decode(TIFF* tiff, ABitmapFileReader::Canvas& canvas, std::string& reason) {
+// Goes to the page asked for (counted from 1; 0 when the file must hold one page). Reduced
+// copies (thumbnails) beside a picture are not pages of their own.
+bool choosePage(TIFF* tiff, int page, std::string& reason) {
+    const std::string before = reason;
+    std::vector<tdir_t> pages;
+    do {
+        uint32_t kind = 0;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_SUBFILETYPE, &kind);
+        if (!(kind & FILETYPE_REDUCEDIMAGE))
+            pages.push_back(TIFFCurrentDirectory(tiff));
+    } while (pages.size() <= kMaxPages && TIFFReadDirectory(tiff));
+    // A damaged directory after the last good page ends the count, not the read.
+    reason = before;
+    const size_t count = pages.size();
+    if (count > kMaxPages) {
+        reason = "the TIFF file holds more pages than a picture may";
+        return false;
+    }
+    if (page == 0 && count > 1) {
+        reason = "the TIFF file holds " + std::to_string(count) +
+                 " pages; choose one of pages 1 to " + std::to_string(count);
+        return false;
+    }
+    if (page < 0 || size_t(page) > count || count == 0) {
+        reason = "the TIFF file has no page " + std::to_string(page) + "; it holds " +
+                 std::to_string(count);
+        return false;
+    }
+    if (!TIFFSetDirectory(tiff, pages[page == 0 ? 0 : size_t(page) - 1])) {
+        if (reason.empty())
+            reason = "the TIFF page cannot be read";
+        return false;
+    }
+    return true;
+}
+
+void readColourProfile(TIFF* tiff, ABitmapFileReader::Canvas& canvas) {
+    uint32_t size = 0;
+    void* profile = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &profile) && profile && size > 0)
+        canvas.setColourProfile(profile, size);
+}
+
+bool decode(TIFF* tiff, int page, ABitmapFileReader::Canvas& canvas, std::string& reason) {
+    if (!choosePage(tiff, page, reason))
+        return false;
     uint32_t width = 0, height = 0;
     if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) ||
         !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height)) {
@@ -180,15 +227,14 @@ bool decode(TIFF* tiff, ABitmapFileReader::Canvas& canvas, std::string& reason) 
     if (!canvas.begin(width, height, dpiX, dpiY, rgba.alpha != 0, reason))
         return false;
 
-    // Rows come back in file order; the picture's orientation is applied here, row by row,
-    // which keeps the bands independent of each other.
+    // Rows are asked for as the file stores them; the canvas turns the picture upright.
     const int orientation = rgba.orientation >= ORIENTATION_TOPLEFT &&
-                                    rgba.orientation <= ORIENTATION_BOTLEFT
+                                    rgba.orientation <= ORIENTATION_LEFTBOT
                                 ? rgba.orientation
                                 : ORIENTATION_TOPLEFT;
     rgba.req_orientation = uint16_t(orientation);
-    const bool flipX = orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT;
-    const bool flipY = orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT;
+    canvas.setOrientation(orientation);
+    readColourProfile(tiff, canvas);
 
     const int w = canvas.width();
     const int h = canvas.height();
@@ -203,10 +249,9 @@ bool decode(TIFF* tiff, ABitmapFileReader::Canvas& canvas, std::string& reason) 
                 reason = "the TIFF picture's pixels could not be read";
             return false;
         }
-        for (int i = 0; i < rows; ++i) {
-            const int y = flipY ? h - 1 - (top + i) : top + i;
-            storeRow(pixels.data() + size_t(i) * w, w, flipX, canvas.rgbRow(y), canvas.maskRow(y));
-        }
+        for (int i = 0; i < rows; ++i)
+            storeRow(pixels.data() + size_t(i) * w, w, canvas.rgbRow(top + i),
+                     canvas.maskRow(top + i));
     }
     return true;
 }
@@ -219,7 +264,7 @@ ABitmap* ABitmapTiffReader::read(FILE* file, const ABitmapReadLimits& limits,
     ABitmapFileReader::Canvas canvas(limits);
     {
         TiffPtr tiff = openTiff(file, &reason);
-        if (!tiff || !decode(tiff.get(), canvas, reason)) {
+        if (!tiff || !decode(tiff.get(), limits.page, canvas, reason)) {
             error = reason.empty() ? "the TIFF picture could not be read" : "TIFF: " + reason;
             return nullptr;
         }

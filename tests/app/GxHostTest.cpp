@@ -347,3 +347,62 @@ TEST_F(GxHostTest, ScriptedDocumentsSurviveUndoSaveMoveAndReopen)
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.err.find("line 2 (frobnicate): unknown action"), std::string::npos) << bad.err;
 }
+
+// A print for a press: the print carries the press profile in CMYK; a package keeps its own
+// settings on disk. Pictures of another shape are stretched only after a warning, and a first
+// picture of a single pixel is no size for the others.
+TEST_F(GxHostTest, PrintsForAPressAndWarnsBeforeStretchingPictures)
+{
+    HostRun demo = gxhost("demo --frames 2 -o " + (dir / "demo").string());
+    ASSERT_EQ(demo.exitCode, 0) << demo.err;
+    fs::path vxv = dir / "demo" / "DemoMotion" / "DemoMotion.vxv";
+    fs::path print = dir / "press.tif";
+    const std::string press = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+    HostRun cmyk = gxhost("interlace " + vxv.string() + " -o " + print.string() + " --profile " + press +
+                          " --intent relative");
+    ASSERT_EQ(cmyk.exitCode, 0) << cmyk.err;
+    TIFF* tif = TIFFOpen(print.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    uint16_t photometric = 0, samples = 0;
+    uint32_t iccSize = 0;
+    void* icc = nullptr;
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    EXPECT_EQ(TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc), 1);
+    TIFFClose(tif);
+    EXPECT_EQ(photometric, PHOTOMETRIC_SEPARATED);
+    EXPECT_EQ(samples, 4);
+    EXPECT_EQ(iccSize, fs::file_size(press));
+    HostRun info = gxhost("info --json " + vxv.string());
+    EXPECT_NE(info.out.find("\"profile\": \"\""), std::string::npos) << info.out;
+
+    HostRun badIntent = gxhost("interlace " + vxv.string() + " -o " + print.string() + " --profile " + press +
+                               " --intent vivid");
+    EXPECT_EQ(badIntent.exitCode, 1);
+    EXPECT_NE(badIntent.err.find("unknown rendering intent \"vivid\""), std::string::npos) << badIntent.err;
+
+    fs::path frame = dir / "demo" / "frames" / "frame_01.png";
+    fs::path sheet = dir / "demo" / "DemoMotion_views.png";  // another shape than a frame
+    HostRun stretched = gxhost("motion-view -o " + (dir / "out").string() + " " + frame.string() + " " +
+                               sheet.string());
+    ASSERT_EQ(stretched.exitCode, 0) << stretched.err;
+    EXPECT_NE(stretched.err.find("warning: " + sheet.string()), std::string::npos) << stretched.err;
+    EXPECT_NE(stretched.err.find("will be stretched"), std::string::npos) << stretched.err;
+
+    fs::path dot = dir / "dot.tif";
+    tif = TIFFOpen(dot.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    uint8_t pixel[3] = {1, 2, 3};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 1u);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFWriteScanline(tif, pixel, 0, 0);
+    TIFFClose(tif);
+    HostRun shrunk = gxhost("motion-view -o " + (dir / "out2").string() + " " + dot.string() + " " +
+                            frame.string());
+    EXPECT_EQ(shrunk.exitCode, 1);
+    EXPECT_NE(shrunk.err.find("only 1 x 1 pixels"), std::string::npos) << shrunk.err;
+    EXPECT_FALSE(fs::exists(dir / "out2"));
+}

@@ -88,8 +88,9 @@ inline void writeText(const fs::path& path, const std::string& text) {
 // A TIFF file as libtiff reads it back: size, tags and every row.
 struct TiffFile {
   int width = 0, height = 0;
-  uint16_t samples = 0, compression = 0, unit = 0, extraSample = 0;
+  uint16_t samples = 0, compression = 0, unit = 0, extraSample = 0, photometric = 0, inkSet = 0;
   float xres = 0, yres = 0;
+  std::vector<uint8_t> icc; // the embedded profile
   std::vector<std::vector<uint8_t>> rows;
 };
 
@@ -111,6 +112,12 @@ inline TiffFile readTiff(const fs::path& path) {
   TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &file.unit);
   if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extras, &extraTypes) == 1 && extras > 0)
     file.extraSample = extraTypes[0];
+  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &file.photometric);
+  TIFFGetField(tif, TIFFTAG_INKSET, &file.inkSet);
+  uint32_t iccSize = 0;
+  uint8_t* icc = nullptr;
+  if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc)
+    file.icc.assign(icc, icc + iccSize);
   file.width = int(w);
   file.height = int(h);
   file.rows.assign(h, std::vector<uint8_t>(size_t(TIFFScanlineSize(tif))));

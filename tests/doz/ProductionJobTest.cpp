@@ -32,7 +32,7 @@ struct Print {
     const int bpp = vx_doz::bytesPerPixel(format);
     for (int v = 0; v < views; ++v) {
       vx_doz::VxImage* image = package.CreateImage(nullptr);
-      std::vector<uint8_t> row(size_t(w * bpp), 0x80);
+      std::vector<uint8_t> row(size_t(w * bpp), 0xff); // a mask, if any, fully opaque
       for (int x = 0; x < w; ++x) {
         auto c = colourOf(v);
         if (columnCoded)

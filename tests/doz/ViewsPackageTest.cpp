@@ -69,6 +69,8 @@ TEST(ViewsPackage, ProductionParamsPersistWithThePackage) {
   params->SetDoHorizontalFlip(true);
   params->SetFinalImageFullName("C:\\prints\\out \"1\".tif");
   params->SetFilter(vx_doz::PrintFilter::Lanczos3);
+  params->SetOutputProfilePath("/profiles/press.icc");
+  params->SetRenderingIntent(ColorTransform::Intent::Saturation);
   ASSERT_EQ(package.SavePackageAs(folder.str(), "q"), 0);
 
   ViewsPackage loaded;
@@ -81,6 +83,8 @@ TEST(ViewsPackage, ProductionParamsPersistWithThePackage) {
   EXPECT_TRUE(got->DoHorizontalFlip());
   EXPECT_EQ(got->GetFinalImageFullName(), "C:\\prints\\out \"1\".tif");
   EXPECT_EQ(got->GetFilter(), vx_doz::PrintFilter::Lanczos3);
+  EXPECT_EQ(got->GetOutputProfilePath(), "/profiles/press.icc");
+  EXPECT_EQ(got->GetRenderingIntent(), ColorTransform::Intent::Saturation);
 }
 
 TEST(ViewsPackage, DeleteAndCreateRenumberViewsAndKeepTheirPixels) {

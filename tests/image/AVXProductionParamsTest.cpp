@@ -38,9 +38,13 @@ TEST(AVXProductionParams, DefaultsMatchTheLibrarysAndSurviveTheRoundTrip)
     p.m_filter = vx_doz::PrintFilter::Lanczos3;
     p.m_marks = vx_doz::MarkPlace::Both;
     p.m_marksHeight = 0.3;
+    p.m_outputProfile = AString("/profiles/press.icc");
+    p.m_renderingIntent = 3;
     const AVXProductionParams back = throughLibrary(p);
     EXPECT_EQ(back, p);
     EXPECT_EQ(back.m_finalImageFullName, "/prints/out.tif");
+    EXPECT_EQ(back.m_outputProfile, "/profiles/press.icc");
+    EXPECT_EQ(back.m_renderingIntent, 3);
     EXPECT_EQ(back.m_confirmedByUser, 0) << "never sent to the library";
     // Any non-zero flag is "on" in the library and comes back as 1.
     const AVXProductionParams flags = throughLibrary(Record(1, 100, 10, 7, -3));
@@ -65,6 +69,12 @@ TEST(AVXProductionParams, ChangesAreSeenAtOneHundredThousandthAfterSinglePrecisi
     AVXProductionParams deeper = marked;
     deeper.m_marksHeight = 0.5;
     EXPECT_NE(marked, deeper);
+    // Another printer profile or intent is another print.
+    AVXProductionParams reprofiled = base, reintended = base;
+    reprofiled.m_outputProfile = AString("press.icc");
+    reintended.m_renderingIntent = 1;
+    EXPECT_NE(base, reprofiled);
+    EXPECT_NE(base, reintended);
 
     AVXProductionParams renamed = base;
     renamed.m_finalImageFullName = AString("elsewhere.tif");

@@ -1,0 +1,115 @@
+// A CMYK print through a press profile (Ghostscript's default CMYK profile, as the system
+// ships it) against the RGB print of the same job, in the same run: the two alternate for
+// seven pairs so that a busy machine slows both alike. Reports each one's median and best
+// rate in print megapixels a second and the CMYK print's share of the RGB rate (the aim is
+// at least 0.5).
+#include "doz/ProductionJob.h"
+#include "doz/ViewsPackage.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace vx_doz;
+
+namespace {
+
+constexpr int kWidth = 1200;
+constexpr int kHeight = 900;
+constexpr int kViews = 8;
+constexpr float kInches = 6.0f;
+constexpr float kDpi = 600.0f;
+constexpr float kLpi = 60.0f;
+constexpr int kPairs = 7;
+const char* const kPressProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+
+class Views {
+public:
+  Views() {
+    std::random_device rd;
+    folder_ = fs::temp_directory_path() / ("bench_print_colour_" + std::to_string(rd()));
+    fs::create_directories(folder_);
+    if (package_.Create(folder_.string(), "views", kFormatRGB) || package_.SetSize(kWidth, kHeight))
+      throw std::runtime_error(package_.GetLastErrorText());
+    std::vector<uint8_t> row(size_t(kWidth) * 3);
+    for (int v = 0; v < kViews; ++v) {
+      VxImage* view = package_.CreateImage(nullptr);
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          row[size_t(x) * 3] = uint8_t(x + v * 25);
+          row[size_t(x) * 3 + 1] = uint8_t(y);
+          row[size_t(x) * 3 + 2] = uint8_t(x ^ y);
+        }
+        if (view->WriteScanline(row.data(), y))
+          throw std::runtime_error(view->GetLastErrorText());
+      }
+      if (view->Close())
+        throw std::runtime_error(view->GetLastErrorText());
+    }
+  }
+  ~Views() {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  ViewsPackage& package() { return package_; }
+  fs::path output() const { return folder_ / "print.tif"; }
+
+private:
+  fs::path folder_;
+  ViewsPackage package_;
+};
+
+// Seconds for one print, with or without the press profile.
+double printOnce(Views& views, const std::string& profile) {
+  ProductionParams params;
+  params.SetWidthInches(kInches);
+  params.SetDpi(kDpi);
+  params.SetLpi(kLpi);
+  params.SetFinalImageFullName(views.output().string());
+  params.SetOutputProfilePath(profile);
+  const auto start = std::chrono::steady_clock::now();
+  ProductionJob job;
+  job.SetViewsPackage(&views.package());
+  job.SetProductionParams(params);
+  if (job.WriteFinalImageToFile())
+    throw std::runtime_error(job.GetLastErrorText());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  fs::remove(views.output());
+  return seconds;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+} // namespace
+
+int main() {
+  if (!fs::exists(kPressProfile)) {
+    std::printf("skipped: %s is not installed (package libgs-common)\n", kPressProfile);
+    return 0;
+  }
+  Views views;
+  const double megapixels = double(kInches * kDpi) * double(kInches * kDpi) * kHeight / kWidth / 1e6;
+  std::vector<double> rgb, cmyk;
+  printOnce(views, ""); // warms the caches and the page cache of the views
+  for (int i = 0; i < kPairs; ++i) {
+    rgb.push_back(megapixels / printOnce(views, ""));
+    cmyk.push_back(megapixels / printOnce(views, kPressProfile));
+  }
+  const double rgbMedian = median(rgb), cmykMedian = median(cmyk);
+  std::printf("print of %.1f megapixels, %d pairs\n", megapixels, kPairs);
+  std::printf("RGB (sRGB tagged)   median %7.2f Mpx/s  best %7.2f Mpx/s\n", rgbMedian,
+              *std::max_element(rgb.begin(), rgb.end()));
+  std::printf("CMYK (press ICC)    median %7.2f Mpx/s  best %7.2f Mpx/s\n", cmykMedian,
+              *std::max_element(cmyk.begin(), cmyk.end()));
+  std::printf("CMYK / RGB          median %.2f (aim: at least 0.50)\n", cmykMedian / rgbMedian);
+  return 0;
+}

@@ -1,0 +1,99 @@
+#include "color/ColorProfile.h"
+
+#include <lcms2.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+// ICC profiles of printers run to a few megabytes; anything far larger is not a profile.
+constexpr size_t kMaxProfileBytes = size_t(64) << 20;
+
+ColorProfile::Space spaceOf(cmsHPROFILE profile) {
+    switch (cmsGetColorSpace(profile)) {
+    case cmsSigRgbData: return ColorProfile::Space::Rgb;
+    case cmsSigCmykData: return ColorProfile::Space::Cmyk;
+    case cmsSigGrayData: return ColorProfile::Space::Gray;
+    default: return ColorProfile::Space::Other;
+    }
+}
+
+}  // namespace
+
+ColorProfile::ColorProfile(void* handle, std::vector<uint8_t> bytes)
+    : m_handle(handle), m_space(spaceOf(static_cast<cmsHPROFILE>(handle))),
+      m_bytes(std::move(bytes)) {}
+
+ColorProfile::~ColorProfile() { cmsCloseProfile(static_cast<cmsHPROFILE>(m_handle)); }
+
+std::unique_ptr<ColorProfile> ColorProfile::fromMemory(const void* data, size_t size,
+                                                       std::string& why) {
+    if (!data || size < 128) {
+        why = "the ICC profile is too short to be one";
+        return nullptr;
+    }
+    if (size > kMaxProfileBytes) {
+        why = "the ICC profile is larger than any real profile";
+        return nullptr;
+    }
+    cmsHPROFILE handle = cmsOpenProfileFromMem(data, cmsUInt32Number(size));
+    if (!handle) {
+        why = "the ICC profile is damaged or of a kind that cannot be read";
+        return nullptr;
+    }
+    auto* first = static_cast<const uint8_t*>(data);
+    return std::unique_ptr<ColorProfile>(
+        new ColorProfile(handle, std::vector<uint8_t>(first, first + size)));
+}
+
+std::unique_ptr<ColorProfile> ColorProfile::fromFile(const std::string& path, std::string& why) {
+    // Read through a stream rather than lcms2's own file access, so that a missing file says so.
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = path + ": the ICC profile cannot be opened";
+        return nullptr;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    if (length < 0 || size_t(length) > kMaxProfileBytes) {
+        why = path + ": not an ICC profile (" + std::to_string(length) + " bytes)";
+        return nullptr;
+    }
+    std::vector<char> bytes(static_cast<size_t>(length));
+    in.seekg(0);
+    if (!in.read(bytes.data(), length)) {
+        why = path + ": the ICC profile cannot be read";
+        return nullptr;
+    }
+    std::string reason;
+    auto profile = fromMemory(bytes.data(), bytes.size(), reason);
+    if (!profile)
+        why = path + ": " + reason;
+    return profile;
+}
+
+std::unique_ptr<ColorProfile> ColorProfile::srgb() {
+    return std::unique_ptr<ColorProfile>(new ColorProfile(cmsCreate_sRGBProfile()));
+}
+
+std::string ColorProfile::description() const {
+    char text[256] = {};
+    cmsGetProfileInfoASCII(static_cast<cmsHPROFILE>(m_handle), cmsInfoDescription, "en", "US",
+                           text, sizeof text);
+    return text;
+}
+
+std::vector<uint8_t> ColorProfile::bytes() const {
+    if (!m_bytes.empty())
+        return m_bytes;
+    cmsUInt32Number size = 0;
+    auto handle = static_cast<cmsHPROFILE>(m_handle);
+    if (!cmsSaveProfileToMem(handle, nullptr, &size) || size == 0)
+        return {};
+    std::vector<uint8_t> out(size);
+    if (!cmsSaveProfileToMem(handle, out.data(), &size))
+        return {};
+    out.resize(size);
+    return out;
+}

@@ -1,0 +1,100 @@
+#include "color/ColorTransform.h"
+
+#include "color/ColorProfile.h"
+
+#include <lcms2.h>
+
+#include <cctype>
+
+namespace {
+
+cmsUInt32Number formatOf(ColorTransform::Layout layout) {
+    switch (layout) {
+    case ColorTransform::Layout::Rgb: return TYPE_RGB_8;
+    case ColorTransform::Layout::Cmyk: return TYPE_CMYK_8;
+    case ColorTransform::Layout::InvertedCmyk: return TYPE_CMYK_8_REV;
+    case ColorTransform::Layout::Gray: return TYPE_GRAY_8;
+    }
+    return TYPE_RGB_8;
+}
+
+ColorProfile::Space spaceOf(ColorTransform::Layout layout) {
+    switch (layout) {
+    case ColorTransform::Layout::Rgb: return ColorProfile::Space::Rgb;
+    case ColorTransform::Layout::Cmyk:
+    case ColorTransform::Layout::InvertedCmyk: return ColorProfile::Space::Cmyk;
+    case ColorTransform::Layout::Gray: return ColorProfile::Space::Gray;
+    }
+    return ColorProfile::Space::Other;
+}
+
+const char* spaceName(ColorProfile::Space space) {
+    switch (space) {
+    case ColorProfile::Space::Rgb: return "RGB";
+    case ColorProfile::Space::Cmyk: return "CMYK";
+    case ColorProfile::Space::Gray: return "grey";
+    case ColorProfile::Space::Other: break;
+    }
+    return "another colour space";
+}
+
+struct IntentName {
+    ColorTransform::Intent intent;
+    const char* name;
+    cmsUInt32Number lcms;
+};
+
+constexpr IntentName kIntents[] = {
+    {ColorTransform::Intent::Perceptual, "perceptual", INTENT_PERCEPTUAL},
+    {ColorTransform::Intent::RelativeColorimetric, "relative", INTENT_RELATIVE_COLORIMETRIC},
+    {ColorTransform::Intent::Saturation, "saturation", INTENT_SATURATION},
+    {ColorTransform::Intent::AbsoluteColorimetric, "absolute", INTENT_ABSOLUTE_COLORIMETRIC},
+};
+
+}  // namespace
+
+ColorTransform::~ColorTransform() { cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_handle)); }
+
+std::unique_ptr<ColorTransform> ColorTransform::create(const ColorProfile& from, Layout fromLayout,
+                                                       const ColorProfile& to, Layout toLayout,
+                                                       Intent intent, std::string& why) {
+    if (from.space() != spaceOf(fromLayout) || to.space() != spaceOf(toLayout)) {
+        why = std::string("a ") + spaceName(from.space()) + " profile cannot convert to a " +
+              spaceName(to.space()) + " profile here";
+        return nullptr;
+    }
+    cmsUInt32Number flags = 0;
+    if (intent == Intent::RelativeColorimetric)
+        flags |= cmsFLAGS_BLACKPOINTCOMPENSATION;
+    cmsHTRANSFORM handle = cmsCreateTransform(
+        static_cast<cmsHPROFILE>(from.handle()), formatOf(fromLayout),
+        static_cast<cmsHPROFILE>(to.handle()), formatOf(toLayout), kIntents[int(intent)].lcms, flags);
+    if (!handle) {
+        why = "the colour profiles cannot be joined for a conversion";
+        return nullptr;
+    }
+    return std::unique_ptr<ColorTransform>(new ColorTransform(handle));
+}
+
+void ColorTransform::convert(const uint8_t* in, uint8_t* out, size_t pixels) const {
+    // Callers convert a row at a time, far below LittleCMS's 32-bit pixel count.
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(m_handle), in, out, cmsUInt32Number(pixels));
+}
+
+int ColorTransform::bytesPerPixel(Layout layout) {
+    return int(T_CHANNELS(formatOf(layout)) + T_EXTRA(formatOf(layout)));
+}
+
+bool ColorTransform::parseIntent(const std::string& name, Intent& intent) {
+    std::string lower;
+    for (char c : name)
+        lower += char(std::tolower(static_cast<unsigned char>(c)));
+    for (const IntentName& entry : kIntents)
+        if (lower == entry.name) {
+            intent = entry.intent;
+            return true;
+        }
+    return false;
+}
+
+const char* ColorTransform::intentName(Intent intent) { return kIntents[int(intent)].name; }

@@ -1,0 +1,47 @@
+// ColorTransform: converts rows of 8-bit pixels from one ICC profile to another with a
+// rendering intent, through LittleCMS. Pictures with an embedded profile come to sRGB with
+// one; a print goes from sRGB to the printer's profile with one, row by row as it is written.
+// A transform holds no state between calls, so rows may come in any order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class ColorProfile;
+
+class ColorTransform {
+public:
+    // How colours the destination cannot show are brought into it. Relative colorimetric
+    // compensates the black point, as print shops expect.
+    enum class Intent { Perceptual, RelativeColorimetric, Saturation, AbsoluteColorimetric };
+    // The byte layouts of a pixel: RGB, CMYK with 0 as no ink, CMYK stored inverted (255 as
+    // no ink, as Adobe's JPEG files hold it), and one grey byte.
+    enum class Layout { Rgb, Cmyk, InvertedCmyk, Gray };
+
+    ~ColorTransform();
+    ColorTransform(const ColorTransform&) = delete;
+    ColorTransform& operator=(const ColorTransform&) = delete;
+
+    // Null with the reason in why when the layouts do not fit the profiles' spaces or LittleCMS
+    // cannot join the two profiles.
+    static std::unique_ptr<ColorTransform> create(const ColorProfile& from, Layout fromLayout,
+                                                  const ColorProfile& to, Layout toLayout,
+                                                  Intent intent, std::string& why);
+
+    // Converts `pixels` pixels (a row: fewer than 2^32) from `in` to `out`; they may be the same buffer when the two
+    // layouts have the same size.
+    void convert(const uint8_t* in, uint8_t* out, size_t pixels) const;
+
+    static int bytesPerPixel(Layout layout);
+    // The intent a user names: "perceptual", "relative", "saturation" or "absolute" (case
+    // ignored); false for any other name.
+    static bool parseIntent(const std::string& name, Intent& intent);
+    static const char* intentName(Intent intent);
+
+private:
+    explicit ColorTransform(void* handle) : m_handle(handle) {}
+
+    void* m_handle;  // cmsHTRANSFORM, owned
+};

@@ -1,0 +1,257 @@
+// Pictures as cameras and colour tools leave them: every EXIF and TIFF orientation, embedded
+// ICC profiles made here with LittleCMS, and TIFF files of several pages. The expected pixels
+// are worked out here from the orientation's own definition and from LittleCMS directly.
+#include "host/ABitmapFileReader.h"
+
+#include "HostObjTestSupport.h"
+#include "PictureSamples.h"
+
+#include <gtest/gtest.h>
+
+#include <lcms2.h>
+#include <libexif/exif-data.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace samples;
+
+// Stored pixels: 16-pixel flat blocks of distinct colours, 3 blocks across and 2 down, which
+// every orientation sends to a different picture.
+constexpr int kBlock = 16;
+constexpr int kStoredW = 3 * kBlock;
+constexpr int kStoredH = 2 * kBlock;
+
+Bytes blocks() {
+    static const uint8_t colours[6][3] = {{230, 30, 30}, {30, 200, 40},  {40, 60, 220},
+                                          {240, 220, 40}, {30, 210, 220}, {120, 40, 150}};
+    Bytes out;
+    for (int y = 0; y < kStoredH; ++y)
+        for (int x = 0; x < kStoredW; ++x) {
+            const uint8_t* c = colours[(y / kBlock) * 3 + x / kBlock];
+            out.insert(out.end(), c, c + 3);
+        }
+    return out;
+}
+
+// The orientation tag says along which side of the upright picture the stored first row lies,
+// and along which side the stored first column lies.
+struct Sides {
+    char firstRow;     // 'T'op, 'B'ottom, 'L'eft, 'R'ight
+    char firstColumn;
+};
+constexpr Sides kSides[9] = {{}, {'T', 'L'}, {'T', 'R'}, {'B', 'R'}, {'B', 'L'},
+                             {'L', 'T'}, {'R', 'T'}, {'R', 'B'}, {'L', 'B'}};
+
+Bytes upright(const Bytes& stored, int w, int h, int orientation, int& uw, int& uh) {
+    const Sides sides = kSides[orientation];
+    const bool rowsAcross = sides.firstRow == 'T' || sides.firstRow == 'B';
+    uw = rowsAcross ? w : h;
+    uh = rowsAcross ? h : w;
+    Bytes out(stored.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int ux, uy;
+            if (rowsAcross) {
+                uy = sides.firstRow == 'T' ? y : uh - 1 - y;
+                ux = sides.firstColumn == 'L' ? x : uw - 1 - x;
+            } else {
+                ux = sides.firstRow == 'L' ? y : uw - 1 - y;
+                uy = sides.firstColumn == 'T' ? x : uh - 1 - x;
+            }
+            for (int c = 0; c < 3; ++c)
+                out[(size_t(uy) * uw + ux) * 3 + c] = stored[(size_t(y) * w + x) * 3 + c];
+        }
+    return out;
+}
+
+// An EXIF block holding only the orientation, in either byte order, "Exif\0\0" first.
+Bytes exifWithOrientation(int orientation, ExifByteOrder order) {
+    ExifData* exif = exif_data_new();
+    exif_data_set_byte_order(exif, order);
+    ExifEntry* entry = exif_entry_new();
+    exif_content_add_entry(exif->ifd[EXIF_IFD_0], entry);
+    exif_entry_initialize(entry, EXIF_TAG_ORIENTATION);
+    exif_set_short(entry->data, order, ExifShort(orientation));
+    unsigned char* data = nullptr;
+    unsigned int size = 0;
+    exif_data_save_data(exif, &data, &size);
+    Bytes out(data, data + size);
+    std::free(data);
+    exif_entry_unref(entry);
+    exif_data_unref(exif);
+    return out;
+}
+
+// An RGB profile unlike sRGB: wide primaries and gamma 1.8, as a ProPhoto-like working space.
+Bytes wideGamutProfile() {
+    cmsCIExyY white;
+    cmsWhitePointFromTemp(&white, 5000);
+    const cmsCIExyYTRIPLE primaries = {{0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0},
+                                       {0.0366, 0.0001, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    Bytes out(size);
+    cmsSaveProfileToMem(profile, out.data(), &size);
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(gamma);
+    return out;
+}
+
+Bytes toSrgbWithLcms(const Bytes& icc, const Bytes& rgb) {
+    cmsHPROFILE from = cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size()));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(from, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    Bytes out(rgb.size());
+    cmsDoTransform(transform, rgb.data(), out.data(), cmsUInt32Number(rgb.size() / 3));
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(from);
+    return out;
+}
+
+class ABitmapUprightColourTest : public ::testing::Test {
+protected:
+    // The picture in path, read; its pixels, width and height.
+    Bytes read(const std::string& path, int& w, int& h) {
+        std::string error;
+        auto bitmap = readFile(path, error);
+        EXPECT_TRUE(bitmap) << error;
+        if (!bitmap)
+            return {};
+        w = bitmap->getWidth();
+        h = bitmap->getHeight();
+        return pixels(*bitmap);
+    }
+
+    HostObjTempDir dir;
+};
+
+}  // namespace
+
+TEST_F(ABitmapUprightColourTest, EveryOrientationComesUprightFromJpegTiffAndPng) {
+    const Bytes stored = blocks();
+    for (const char* format : {"jpg", "tif", "png"}) {
+        // The file as stored, read with no orientation, is the reference the others turn:
+        // a JPEG decodes the same bytes the same way whatever its EXIF says.
+        Bytes asStored;
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            const ExifByteOrder order = orientation % 2 ? EXIF_BYTE_ORDER_INTEL : EXIF_BYTE_ORDER_MOTOROLA;
+            const std::string path = dir.file(("o" + std::to_string(orientation) + "." + format).c_str());
+            if (std::string(format) == "jpg") {
+                JpegSample jpeg{kStoredW, kStoredH, 3, JCS_RGB, stored};
+                jpeg.exif = exifWithOrientation(orientation, order);
+                writeJpeg(path, jpeg);
+            } else if (std::string(format) == "tif") {
+                TiffSample tiff{kStoredW, kStoredH, 3, PHOTOMETRIC_RGB, 0, stored};
+                tiff.orientation = orientation;
+                writeTiff(path, tiff);
+            } else {
+                PngSample png{kStoredW, kStoredH, PNG_COLOR_TYPE_RGB, 8, stored};
+                const Bytes exif = exifWithOrientation(orientation, order);
+                png.exif.assign(exif.begin() + 6, exif.end());
+                writePng(path, png);
+            }
+            int w = 0, h = 0;
+            const Bytes got = read(path, w, h);
+            if (orientation == 1) {
+                asStored = got;
+                if (std::string(format) != "jpg") {
+                    EXPECT_EQ(asStored, stored) << format;
+                }
+            }
+            int uw = 0, uh = 0;
+            const Bytes expected = upright(asStored, kStoredW, kStoredH, orientation, uw, uh);
+            EXPECT_EQ(w, uw) << format << " orientation " << orientation;
+            EXPECT_EQ(h, uh) << format << " orientation " << orientation;
+            EXPECT_EQ(got, expected) << format << " orientation " << orientation;
+        }
+    }
+}
+
+TEST_F(ABitmapUprightColourTest, TiffOrientationTurnsTheMaskWithThePicture) {
+    Bytes rgba = pattern(3, 2, 4, 9);
+    TiffSample tiff{3, 2, 4, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, rgba};
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;  // opaque, so colour comes back exact
+    rgba[3] = 0;
+    tiff.pixels = rgba;
+    tiff.orientation = ORIENTATION_RIGHTTOP;
+    writeTiff(dir.file("mask.tif"), tiff);
+    std::string error;
+    auto bitmap = readFile(dir.file("mask.tif"), error);
+    ASSERT_TRUE(bitmap) << error;
+    // Stored pixel (0, 0) lands at the top right of the upright 2 x 3 picture.
+    EXPECT_EQ(maskOf(*bitmap), (Bytes{255, 0, 255, 255, 255, 255}));
+}
+
+TEST_F(ABitmapUprightColourTest, AnEmbeddedProfileIsConvertedToSrgbAsLittleCmsDoesIt) {
+    const Bytes icc = wideGamutProfile();
+    const Bytes stored = pattern(16, 8, 3, 3);
+    const Bytes expected = toSrgbWithLcms(icc, stored);
+    // The profile must matter, or the test proves nothing.
+    ASSERT_GT(maxDifference(expected, stored), 20);
+
+    TiffSample tiff{16, 8, 3, PHOTOMETRIC_RGB, 0, stored};
+    tiff.icc = icc;
+    writeTiff(dir.file("wide.tif"), tiff);
+    PngSample png{16, 8, PNG_COLOR_TYPE_RGB, 8, stored};
+    png.icc = icc;
+    writePng(dir.file("wide.png"), png);
+    int w = 0, h = 0;
+    EXPECT_EQ(read(dir.file("wide.tif"), w, h), expected);
+    EXPECT_EQ(read(dir.file("wide.png"), w, h), expected);
+
+    // A JPEG: the same file without its profile decodes to the colour LittleCMS starts from.
+    JpegSample jpeg{16, 8, 3, JCS_RGB, stored};
+    writeJpeg(dir.file("plain.jpg"), jpeg);
+    jpeg.icc = icc;
+    writeJpeg(dir.file("wide.jpg"), jpeg);
+    const Bytes decoded = read(dir.file("plain.jpg"), w, h);
+    EXPECT_EQ(read(dir.file("wide.jpg"), w, h), toSrgbWithLcms(icc, decoded));
+
+    // A damaged profile is no reason to refuse the picture: its colour is taken as sRGB.
+    Bytes damaged = icc;
+    std::fill(damaged.begin(), damaged.begin() + 40, uint8_t(0xee));
+    tiff.icc = damaged;
+    writeTiff(dir.file("damaged.tif"), tiff);
+    EXPECT_EQ(read(dir.file("damaged.tif"), w, h), stored);
+}
+
+TEST_F(ABitmapUprightColourTest, ATiffOfSeveralPagesIsReadOnlyAtTheChosenPage) {
+    const Bytes first(4 * 4 * 3, 10), second(4 * 4 * 3, 200);
+    TiffSample thumbnail{2, 2, 3, PHOTOMETRIC_RGB, 0, Bytes(12, 99)};
+    thumbnail.subfileType = FILETYPE_REDUCEDIMAGE;
+    writeTiffPages(dir.file("pages.tif"), {{4, 4, 3, PHOTOMETRIC_RGB, 0, first},
+                                           {4, 4, 3, PHOTOMETRIC_RGB, 0, second}});
+    // A thumbnail beside one picture is no second page.
+    writeTiffPages(dir.file("thumb.tif"), {{4, 4, 3, PHOTOMETRIC_RGB, 0, first}, thumbnail});
+
+    struct Case {
+        std::string name;
+        Bytes pixels;        // empty: refused
+        std::string reason;  // part of the refusal
+    } cases[] = {
+        {"pages.tif", {}, "holds 2 pages; choose one of pages 1 to 2 as "},
+        {"pages.tif[1]", first, ""},
+        {"pages.tif[2]", second, ""},
+        {"pages.tif[3]", {}, "no page 3; it holds 2"},
+        {"thumb.tif", first, ""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        std::unique_ptr<ABitmap> bitmap(readBitmapFile(AFilePath(dir.file(c.name.c_str()).c_str()), error));
+        if (c.pixels.empty()) {
+            EXPECT_FALSE(bitmap) << c.name;
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(bitmap) << c.name << ": " << error;
+        EXPECT_EQ(pixels(*bitmap), c.pixels) << c.name;
+    }
+}
