@@ -1,5 +1,6 @@
 // A CMYK print through a press profile (Ghostscript's default CMYK profile, as the system
-// ships it) against the RGB print of the same job, in the same run: the two alternate for
+// ships it) against the RGB print of the same job, 8 inches at 1200 DPI (69 megapixels), in
+// the same run: the two alternate for
 // seven pairs so that a busy machine slows both alike. Reports each one's median and best
 // rate in print megapixels a second and the CMYK print's share of the RGB rate (the aim is
 // at least 0.5).
@@ -23,8 +24,8 @@ namespace {
 constexpr int kWidth = 1200;
 constexpr int kHeight = 900;
 constexpr int kViews = 8;
-constexpr float kInches = 6.0f;
-constexpr float kDpi = 600.0f;
+constexpr float kInches = 8.0f;
+constexpr float kDpi = 1200.0f;
 constexpr float kLpi = 60.0f;
 constexpr int kPairs = 7;
 const char* const kPressProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";

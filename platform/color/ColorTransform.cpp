@@ -1,6 +1,7 @@
 #include "color/ColorTransform.h"
 
 #include "color/ColorProfile.h"
+#include "color/RgbLookupCube.h"
 
 #include <lcms2.h>
 
@@ -53,6 +54,8 @@ constexpr IntentName kIntents[] = {
 
 }  // namespace
 
+ColorTransform::ColorTransform(void* handle) : m_handle(handle) {}
+
 ColorTransform::~ColorTransform() { cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_handle)); }
 
 std::unique_ptr<ColorTransform> ColorTransform::create(const ColorProfile& from, Layout fromLayout,
@@ -66,17 +69,30 @@ std::unique_ptr<ColorTransform> ColorTransform::create(const ColorProfile& from,
     cmsUInt32Number flags = 0;
     if (intent == Intent::RelativeColorimetric)
         flags |= cmsFLAGS_BLACKPOINTCOMPENSATION;
+    // RGB to CMYK reads a cube of the conversion; LittleCMS fills it once, at 16 bits.
+    const bool cube = fromLayout == Layout::Rgb && toLayout == Layout::Cmyk;
     cmsHTRANSFORM handle = cmsCreateTransform(
         static_cast<cmsHPROFILE>(from.handle()), formatOf(fromLayout),
-        static_cast<cmsHPROFILE>(to.handle()), formatOf(toLayout), kIntents[int(intent)].lcms, flags);
+        static_cast<cmsHPROFILE>(to.handle()), cube ? TYPE_CMYK_16 : formatOf(toLayout),
+        kIntents[int(intent)].lcms, flags);
     if (!handle) {
         why = "the colour profiles cannot be joined for a conversion";
         return nullptr;
     }
-    return std::unique_ptr<ColorTransform>(new ColorTransform(handle));
+    std::unique_ptr<ColorTransform> transform(new ColorTransform(handle));
+    if (cube)
+        transform->m_cube = std::make_unique<RgbLookupCube>(
+            4, [handle](const uint8_t* rgb, uint16_t* out, size_t count) {
+                cmsDoTransform(handle, rgb, out, cmsUInt32Number(count));
+            });
+    return transform;
 }
 
 void ColorTransform::convert(const uint8_t* in, uint8_t* out, size_t pixels) const {
+    if (m_cube) {
+        m_cube->convert(in, out, pixels);
+        return;
+    }
     // Callers convert a row at a time, far below LittleCMS's 32-bit pixel count.
     cmsDoTransform(static_cast<cmsHTRANSFORM>(m_handle), in, out, cmsUInt32Number(pixels));
 }

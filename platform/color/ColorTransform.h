@@ -1,7 +1,9 @@
 // ColorTransform: converts rows of 8-bit pixels from one ICC profile to another with a
 // rendering intent, through LittleCMS. Pictures with an embedded profile come to sRGB with
 // one; a print goes from sRGB to the printer's profile with one, row by row as it is written.
-// A transform holds no state between calls, so rows may come in any order.
+// Rows may come in any order, from one thread at a time. RGB to CMYK goes through a lookup
+// cube that LittleCMS fills once (RgbLookupCube): LittleCMS alone converts it several times
+// slower than a print is interlaced.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,7 @@
 #include <string>
 
 class ColorProfile;
+class RgbLookupCube;
 
 class ColorTransform {
 public:
@@ -30,8 +33,8 @@ public:
                                                   const ColorProfile& to, Layout toLayout,
                                                   Intent intent, std::string& why);
 
-    // Converts `pixels` pixels (a row: fewer than 2^32) from `in` to `out`; they may be the same buffer when the two
-    // layouts have the same size.
+    // Converts `pixels` pixels (a row: fewer than 2^32) from `in` to `out`; they may be the
+    // same buffer when the two layouts have the same size.
     void convert(const uint8_t* in, uint8_t* out, size_t pixels) const;
 
     static int bytesPerPixel(Layout layout);
@@ -41,7 +44,8 @@ public:
     static const char* intentName(Intent intent);
 
 private:
-    explicit ColorTransform(void* handle) : m_handle(handle) {}
+    explicit ColorTransform(void* handle);
 
     void* m_handle;  // cmsHTRANSFORM, owned
+    std::unique_ptr<RgbLookupCube> m_cube;  // RGB to CMYK only
 };

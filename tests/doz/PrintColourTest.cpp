@@ -131,7 +131,13 @@ TEST(PrintColour, PrinterProfilesConvertThePrintAndTravelInTheFile) {
     EXPECT_EQ(tiff.icc, fileBytes(c.profile));
     const std::vector<uint8_t> expected = throughLcms(
         print.servedRows(), c.profile, c.cmyk ? TYPE_CMYK_8 : TYPE_RGB_8, c.lcmsIntent, c.lcmsFlags);
-    EXPECT_TRUE(allRows(tiff) == expected) << "pixels differ from LittleCMS's conversion";
+    const std::vector<uint8_t> got = allRows(tiff);
+    ASSERT_EQ(got.size(), expected.size());
+    int worst = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+      worst = std::max(worst, std::abs(int(got[i]) - int(expected[i])));
+    // CMYK goes through a lookup cube of the conversion, finer than LittleCMS's own.
+    EXPECT_LE(worst, c.cmyk ? 2 : 0) << "pixels differ from LittleCMS's conversion";
   }
 }
 
