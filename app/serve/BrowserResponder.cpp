@@ -116,7 +116,19 @@ void BrowserResponder::actOnDialog(CDialog& dialog, int round)
     json question = describe(dialog);
     question["kind"] = "dialog";
     question["round"] = round;
-    const json answer = m_state.ask(std::move(question));
+    json answer = m_state.ask(std::move(question));
+    // A dialog's edit may hold a file the module writes (a pitch test, a TIFF beside the
+    // settings): what the page types there must not lead out of the workspace either.
+    if (answer.is_object() && answer.contains("actions") && answer["actions"].is_array()) {
+        for (const json& action : answer["actions"]) {
+            if (action.is_object() && action.contains("text") && action["text"].is_string() &&
+                !m_workspace.keepsInside(action["text"].get<std::string>())) {
+                AfxMessageBox("Files are kept inside the workspace: " + action["text"].get<std::string>(),
+                              MB_OK | MB_ICONEXCLAMATION);
+                return;
+            }
+        }
+    }
     std::vector<std::string> refused;
     scriptOf(answer).play(dialog, refused);
     for (const std::string& action : refused)

@@ -215,7 +215,8 @@ bool WebServer::cachedPicture(const std::string& key, const std::function<std::s
             return true;
         }
     }
-    auto made = m_worker.call([&make] {
+    // The work keeps its own copy: a request that stops waiting must not leave it dangling.
+    auto made = m_worker.call([make] {
         std::string error;
         std::string png = make(error);
         return std::make_pair(png, error);

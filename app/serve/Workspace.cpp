@@ -40,6 +40,18 @@ std::optional<fs::path> Workspace::resolve(const std::string& name, std::string&
     return resolved;
 }
 
+bool Workspace::keepsInside(const std::string& typed) const
+{
+    if (typed.find_first_of("/\\") == std::string::npos && typed != ".." && typed.rfind('~', 0) != 0)
+        return true;
+    std::string error;
+    if (!fs::path(typed).is_absolute())
+        return typed.rfind('~', 0) != 0 && resolve(typed, error).has_value();
+    std::error_code ec;
+    const fs::path resolved = fs::weakly_canonical(typed, ec);
+    return !ec && isInside(resolved);
+}
+
 std::string Workspace::nameOf(const fs::path& inside) const
 {
     const std::string relative = inside.lexically_relative(m_root).generic_string();

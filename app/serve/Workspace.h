@@ -20,6 +20,10 @@ public:
     // The file or folder a relative name stands for, whether or not it exists yet (its folder
     // must). Nothing, with the reason in error, when the name leaves the workspace.
     std::optional<std::filesystem::path> resolve(const std::string& name, std::string& error) const;
+    // Whether text typed where a file name may go stays inside the workspace: a relative name
+    // that resolve() accepts, or an absolute path under the root. Text that is no path (a
+    // number, a view's name) stays inside.
+    bool keepsInside(const std::string& typed) const;
     // The name the page knows a path inside the workspace by ("" for the root itself).
     std::string nameOf(const std::filesystem::path& inside) const;
     // The entries of a folder: [{name, folder, size}], folders first, then by name.

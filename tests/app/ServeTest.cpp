@@ -130,6 +130,28 @@ protected:
         return {};
     }
 
+    // Waits for the module's next question of kind, as the page's long poll does.
+    json nextQuestion(const std::string& kind)
+    {
+        uint64_t version = 0;
+        for (int i = 0; i < 100; ++i) {
+            auto reply = client().Get(withToken("/api/state?since=" + std::to_string(version)).c_str());
+            json state = json::parse(reply->body);
+            version = state["version"].get<uint64_t>();
+            if (state["question"].is_object() && state["question"]["kind"] == kind)
+                return state["question"];
+        }
+        ADD_FAILURE() << "no " << kind << " was asked";
+        return {};
+    }
+    void answer(const json& question, const json& reply)
+    {
+        auto sent = client().Post(withToken("/api/answer").c_str(), json{{"id", question["id"]}, {"answer", reply}}.dump(),
+                                  "application/json");
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->status, 200) << sent->body;
+    }
+
     fs::path base, workspace;
     pid_t server = 0;
     int port = 0;
@@ -243,4 +265,26 @@ TEST_F(ServeTest, FiftyConcurrentPreviewsAreAllDrawn)
     for (std::thread& page : pages)
         page.join();
     EXPECT_EQ(drawn.load(), 50);
+}
+
+TEST_F(ServeTest, AFileNameTypedIntoADialogStaysInTheWorkspace)
+{
+    auto started = client().Post(withToken("/api/action").c_str(), R"({"action":"tool","name":"pitch-test"})",
+                                 "application/json");
+    ASSERT_TRUE(started);
+    const json job = json::parse(started->body)["job"];
+    constexpr int kPitchTestDialog = 10512, kOutputFile = 1081;
+    json dialog = nextQuestion("dialog");
+    ASSERT_EQ(dialog["dialogId"], kPitchTestDialog);
+    const std::string outside = (base / "escaped.tif").string();
+    answer(dialog, {{"actions", {{{"do", "type"}, {"id", kOutputFile}, {"text", outside}}, {{"do", "click"}, {"id", 1}}}}});
+    json message = nextQuestion("message");
+    EXPECT_NE(message["text"].get<std::string>().find("inside the workspace"), std::string::npos) << message;
+    answer(message, {{"button", 1}});
+    // The dialog comes back for a name that stays inside; the user cancels instead.
+    dialog = nextQuestion("dialog");
+    EXPECT_EQ(dialog["round"], 1);
+    answer(dialog, {{"actions", {{{"do", "click"}, {"id", 2}}}}});
+    waitForJob(job);
+    EXPECT_FALSE(fs::exists(base / "escaped.tif"));
 }
