@@ -126,18 +126,18 @@ std::string lensPng(const std::string& tiffPath, const LensSheet& sheet, double 
     };
     const double spacing = pitch * step; // source pixels between two samples of the preview
     for (uint32_t y = 0; y < height; ++y) {
-        // Only the rows the preview samples are decoded; rows are read in order, as strips
-        // of a compressed TIFF must be.
-        const int lens = int(y / pitch);
-        const double inLens = y - lens * pitch;
-        const bool wanted = sheet.horizontal ? lens % step == 0 && inLens >= at && inLens < at + band
-                                             : std::fmod(double(y), spacing) < 1.0;
-        if (!wanted)
-            continue;
+        // Every row is read, in order: a compressed print cannot skip to the rows sampled.
         if (TIFFReadScanline(tiff.get(), row.data(), y) < 0) {
             error = "the interlaced print cannot be read";
             return {};
         }
+        const int lens = int(y / pitch);
+        const double inLens = y - lens * pitch;
+        const bool wanted = sheet.horizontal
+                                ? lens % step == 0 && int(inLens) >= int(at) && int(inLens) < int(at) + band
+                                             : std::fmod(double(y), spacing) < 1.0;
+        if (!wanted)
+            continue;
         const int outY = sheet.horizontal ? lens / step : int(y / spacing);
         for (int o = 0; o < picture.width; ++o) {
             if (sheet.horizontal) {

@@ -85,6 +85,10 @@ void ServeActions::run(uint64_t jobId, const json& request)
         // A malformed request from the page; the module was not called with it.
         ok = false;
         error = std::string("malformed request: ") + e.what();
+    } catch (const std::exception& e) {
+        // The worker must outlive any one failed action: the page goes on with the document.
+        ok = false;
+        error = e.what();
     }
     publishDocument();
     m_state.endJob(jobId, ok, ok ? std::string() : error, std::move(result));
