@@ -150,7 +150,8 @@ std::string lensPng(const std::string& tiffPath, const LensSheet& sheet, double 
     }
     for (size_t cell = 0; cell < counts.size(); ++cell)
         for (int c = 0; c < 3; ++c)
-            picture.pixels[cell * 3 + size_t(c)] = counts[cell] ? uint8_t(sums[cell * 3 + size_t(c)] / counts[cell]) : 0;
+            picture.pixels[cell * 3 + size_t(c)] =
+                counts[cell] ? uint8_t(sums[cell * 3 + size_t(c)] / counts[cell]) : 0;
     return encode(picture);
 }
 

@@ -284,7 +284,8 @@ bool ServeActions::savePackage(const json& request, json& result, std::string& e
     const fs::path vxv = *folder / name / (name + ".vxv");
     AProgressReporter progress(1, 1, "Saving: ");
     if (ec || !image->saveAs(AFilePath(vxv.string().c_str()), &progress)) {
-        error = progress.checkCancel() ? "cancelled" : "Unable to write view package to disk: " + m_workspace.nameOf(vxv);
+        error = progress.checkCancel() ? "cancelled"
+                                       : "Unable to write view package to disk: " + m_workspace.nameOf(vxv);
         return false;
     }
     result["package"] = m_workspace.nameOf(vxv);
@@ -368,8 +369,9 @@ json ServeActions::describeObject(int number, AObject& object) const
                                    {"frames", member->getNumberOfFrames()}});
         }
         // Nearest first, as the eye meets them.
-        std::stable_sort(members.begin(), members.end(),
-                         [](const json& a, const json& b) { return a["depth"].get<double>() > b["depth"].get<double>(); });
+        std::stable_sort(members.begin(), members.end(), [](const json& a, const json& b) {
+            return a["depth"].get<double>() > b["depth"].get<double>();
+        });
         described["members"] = std::move(members);
     }
     return described;

@@ -186,8 +186,8 @@ void WebServer::addFileRoutes()
             // Only a plain name is taken from the browser; the folder is the page's choice.
             const std::string name = fs::path(part.filename).filename().string();
             std::string error;
-            const auto file = name.empty() || name == "." ? std::nullopt
-                                                          : m_workspace.resolve((folder.empty() ? "" : folder + "/") + name, error);
+            const std::string target = (folder.empty() ? "" : folder + "/") + name;
+            const auto file = name.empty() || name == "." ? std::nullopt : m_workspace.resolve(target, error);
             if (!file)
                 return fail(response, 403, error.empty() ? "an uploaded file needs a name" : error);
             std::ofstream out(*file, std::ios::binary | std::ios::trunc);
