@@ -176,6 +176,7 @@ function showQuestion(question) {
   const box = overlay.firstElementChild;
   box.replaceChildren();
   box.dataset.kind = question.kind;
+  delete box.dataset.dialogId;
   const render = { message: renderMessage, dialog: renderDialog, file: renderFile, color: renderColor }[question.kind];
   render(box, question);
   overlay.hidden = false;

@@ -91,12 +91,18 @@ class Page:
         return self.find("#question .box")[0]
 
     def type(self, control_id, text):
-        field = self.find('#question .box [data-id="%d"]' % control_id)[0]
-        field.clear()
-        field.send_keys(text)
+        def typed():
+            field = self.find('#question .box [data-id="%d"]' % control_id)[0]
+            field.clear()
+            field.send_keys(text)
+            return field.get_attribute("value") == text
+        self.wait(typed, "typing into control %d" % control_id)
 
     def press(self, control_id):
-        self.find('#question .box button[data-id="%d"]' % control_id)[0].click()
+        def pressed():
+            self.find('#question .box button[data-id="%d"]' % control_id)[0].click()
+            return True
+        self.wait(pressed, "pressing button %d" % control_id)
 
     def set_field(self, element_id, text):
         field = self.find("#" + element_id)[0]
