@@ -7,6 +7,7 @@
 #include "PackageCommands.h"
 #include "PitchTestCommand.h"
 #include "ScriptCommand.h"
+#include "serve/ServeCommand.h"
 
 #include "host/ARoot.h"
 
@@ -63,6 +64,8 @@ int main(int argc, char** argv)
     script.addTo(app);
     ComposeCommand compose;
     compose.addTo(app);
+    ServeCommand serve;
+    serve.addTo(app);
 
     try {
         app.parse(argc, argv);
@@ -77,6 +80,8 @@ int main(int argc, char** argv)
         std::cerr << "gxhost: " << error << "\n";
         return 1;
     }
+    if (serve.wasChosen())
+        return serve.run(session);
     if (compose.wasChosen())
         return compose.run(session);
     if (script.wasChosen())

@@ -9,6 +9,7 @@ GXV_PACKAGES=(
   libtiff-dev libpng-dev libjpeg62-turbo-dev libgsf-1-dev libgif-dev liblcms2-dev libexif-dev libgs-common
   libcli11-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev chromium chromium-driver python3-selenium
 )
 
 gxv_install_deps() {

@@ -63,6 +63,8 @@ public:
     int focusedControl() const { return m_focus; }
     // The control's live state while the dialog is open, else null.
     const ControlState* control(int id) const;
+    // Every control in tab order, labels included, as a host that draws the dialog needs them.
+    const std::vector<ControlState>& controls() const { return m_controls; }
 
     // What the user does. Each returns false, changing nothing, when a real user could not do it:
     // the dialog is closed, the control is missing, hidden or disabled, or of the wrong kind.

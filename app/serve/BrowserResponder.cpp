@@ -1,0 +1,174 @@
+#include "serve/BrowserResponder.h"
+
+#include "serve/ServeState.h"
+#include "serve/Workspace.h"
+
+#include "mfc/AfxMessageBox.h"
+#include "mfc/CDialog.h"
+#include "mfc/DialogScript.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+using json = nlohmann::json;
+
+namespace {
+
+const char* kindName(ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::Static: return "label";
+    case ControlKind::GroupBox: return "group";
+    case ControlKind::Edit: return "edit";
+    case ControlKind::PushButton: return "button";
+    case ControlKind::CheckBox: return "check";
+    case ControlKind::RadioButton: return "radio";
+    case ControlKind::ComboBox: return "list";
+    case ControlKind::Spin: return "spin";
+    default: return "other";
+    }
+}
+
+json buttonsOf(UINT type)
+{
+    static const std::pair<int, const char*> kAll[] = {{IDOK, "OK"},       {IDYES, "Yes"},     {IDNO, "No"},
+                                                       {IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"},
+                                                       {IDCANCEL, "Cancel"}};
+    json buttons = json::array();
+    for (const auto& [id, label] : kAll)
+        if (AfxMessageBoxOffers(type, id))
+            buttons.push_back({{"id", id}, {"label", label}});
+    return buttons;
+}
+
+// The page's answer as the actions of one round; whatever is not understood is left out.
+DialogScript scriptOf(const json& answer)
+{
+    DialogScript script;
+    if (!answer.is_object() || !answer.contains("actions") || !answer["actions"].is_array())
+        return script.cancel();
+    for (const json& action : answer["actions"]) {
+        if (!action.is_object() || !action.contains("id") || !action["id"].is_number_integer())
+            continue;
+        const int id = action["id"].get<int>();
+        const std::string verb = action.value("do", "");
+        if (verb == "type" && action.contains("text") && action["text"].is_string())
+            script.type(id, action["text"].get<std::string>());
+        else if (verb == "click")
+            script.click(id);
+        else if (verb == "select" && action.contains("index") && action["index"].is_number_integer())
+            script.select(id, action["index"].get<int>());
+        else if (verb == "focus")
+            script.focus(id);
+    }
+    return script;
+}
+
+std::string colorText(COLORREF color)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", GetRValue(color), GetGValue(color), GetBValue(color));
+    return text;
+}
+
+} // namespace
+
+BrowserResponder::BrowserResponder(ServeState& state, const Workspace& workspace)
+    : m_state(state), m_workspace(workspace)
+{
+}
+
+json BrowserResponder::describe(const ControlState& c)
+{
+    json control = {{"id", c.id},           {"kind", kindName(c.kind)}, {"text", c.text},
+                    {"enabled", c.enabled}, {"readOnly", c.readOnly},   {"group", c.groupStart},
+                    {"checked", c.check == BST_CHECKED}};
+    if (c.kind == ControlKind::ComboBox || !c.entries.empty()) {
+        control["entries"] = c.entries;
+        control["selection"] = c.selection;
+    }
+    return control;
+}
+
+json BrowserResponder::describe(const CDialog& dialog)
+{
+    json controls = json::array();
+    for (const ControlState& c : dialog.controls())
+        if (c.visible)
+            controls.push_back(describe(c));
+    return {{"dialogId", dialog.templateId()}, {"title", dialog.title()}, {"controls", std::move(controls)}};
+}
+
+int BrowserResponder::answerMessageBox(const std::string& text, UINT type)
+{
+    const json answer = m_state.ask({{"kind", "message"},
+                                     {"text", text},
+                                     {"icon", (type & MB_ICONMASK) == MB_ICONSTOP ? "stop" : "info"},
+                                     {"buttons", buttonsOf(type)}});
+    if (answer.is_object() && answer.contains("button") && answer["button"].is_number_integer())
+        return answer["button"].get<int>();
+    return AfxSafeMessageBoxAnswer(type);
+}
+
+void BrowserResponder::actOnDialog(CDialog& dialog, int round)
+{
+    json question = describe(dialog);
+    question["kind"] = "dialog";
+    question["round"] = round;
+    json answer = m_state.ask(std::move(question));
+    // A dialog's edit may hold a file the module writes (a pitch test, a TIFF beside the
+    // settings): what the page types there must not lead out of the workspace either.
+    if (answer.is_object() && answer.contains("actions") && answer["actions"].is_array()) {
+        for (const json& action : answer["actions"]) {
+            if (action.is_object() && action.contains("text") && action["text"].is_string() &&
+                !m_workspace.keepsInside(action["text"].get<std::string>())) {
+                AfxMessageBox("Files are kept inside the workspace: " + action["text"].get<std::string>(),
+                              MB_OK | MB_ICONEXCLAMATION);
+                return;
+            }
+        }
+    }
+    std::vector<std::string> refused;
+    scriptOf(answer).play(dialog, refused);
+    for (const std::string& action : refused)
+        std::cerr << "gxhost serve: the page asked for what the dialog does not allow: " << action << "\n";
+}
+
+bool BrowserResponder::chooseFile(FileDialogRequest& request, int round)
+{
+    json filters = json::array();
+    for (const FileFilter& filter : request.filters)
+        filters.push_back({{"description", filter.description}, {"patterns", filter.patterns}});
+    std::string initial = request.initialName;
+    if (!initial.empty() && std::filesystem::path(initial).is_absolute())
+        initial = std::filesystem::path(initial).filename().string();
+    json question = {{"kind", "file"},       {"open", request.open},
+                     {"title", request.title}, {"initialName", initial},
+                     {"filters", filters},    {"round", round}};
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const json answer = m_state.ask(question);
+        if (!answer.is_object() || !answer.contains("path") || !answer["path"].is_string())
+            return false;
+        std::string error;
+        const auto path = m_workspace.resolve(answer["path"].get<std::string>(), error);
+        if (path) {
+            request.chosenPath = path->string();
+            return true;
+        }
+        question["error"] = error;
+    }
+    return false;
+}
+
+bool BrowserResponder::chooseColor(COLORREF& color)
+{
+    const json answer = m_state.ask({{"kind", "color"}, {"color", colorText(color)}});
+    if (!answer.is_object() || !answer.contains("color") || !answer["color"].is_string())
+        return false;
+    unsigned r = 0, g = 0, b = 0;
+    if (std::sscanf(answer["color"].get<std::string>().c_str(), "#%2x%2x%2x", &r, &g, &b) != 3)
+        return false;
+    color = RGB(BYTE(r), BYTE(g), BYTE(b));
+    return true;
+}

@@ -1,0 +1,393 @@
+#include "serve/ServeActions.h"
+
+#include "HostSession.h"
+#include "ScriptCommand.h"
+#include "serve/ServeState.h"
+#include "serve/ToolPages.h"
+#include "serve/Workspace.h"
+
+#include "composition/AVXComposition.h"
+#include "image/AVXImage.h"
+#include "image/AVXProductionParams.h"
+#include "ui/VxStringIds.h"
+
+#include "host/ABitmap.h"
+#include "pxrl/HTOBitmap.h"
+#include "host/ADatabase.h"
+#include "host/AProgressReporter.h"
+#include "host/ATool.h"
+
+#include <algorithm>
+#include <iomanip>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+std::string quoted(const std::string& text)
+{
+    std::ostringstream out;
+    out << std::quoted(text);
+    return out.str();
+}
+
+// The tools the page offers, by the names the page uses; the edit tools stay current (their
+// page is then shown) until another tool is picked.
+struct ToolChoice {
+    const char* className;
+    bool staysCurrent;
+};
+const std::map<std::string, ToolChoice>& toolChoices()
+{
+    static const std::map<std::string, ToolChoice> kTools = {
+        {"motion-view", {"AMotionViewCreateTool", false}},  {"pitch-test", {"APitchTestTool", false}},
+        {"composite-create", {"AVXCompositionCreateTool", false}}, {"edit-3d", {"AVXImageEditTool", true}},
+        {"composite-edit", {"AVXCompositionEditTool", true}}};
+    return kTools;
+}
+
+} // namespace
+
+ServeActions::ServeActions(HostSession& session, const Workspace& workspace, ServeState& state, fs::path scratch)
+    : m_session(session), m_workspace(workspace), m_state(state), m_scratch(std::move(scratch))
+{
+}
+
+const std::vector<std::pair<std::string, ServeActions::Handler>>& ServeActions::handlers()
+{
+    static const std::vector<std::pair<std::string, Handler>> kHandlers = {
+        {"open", &ServeActions::open},         {"save", &ServeActions::save},
+        {"place", &ServeActions::place},       {"select", &ServeActions::select},
+        {"undo", &ServeActions::undo},         {"redo", &ServeActions::redo},
+        {"tool", &ServeActions::tool},         {"end-tool", &ServeActions::endTool},
+        {"page", &ServeActions::page},         {"interlace", &ServeActions::interlace},
+        {"job", &ServeActions::jobFile},       {"save-package", &ServeActions::savePackage}};
+    return kHandlers;
+}
+
+void ServeActions::run(uint64_t jobId, const json& request)
+{
+    const std::string action = request.is_object() ? request.value("action", "") : "";
+    json result = json::object();
+    std::string error;
+    bool ok = false;
+    const auto& table = handlers();
+    const auto it = std::find_if(table.begin(), table.end(), [&](const auto& entry) { return entry.first == action; });
+    try {
+        if (it == table.end())
+            error = "unknown action " + action;
+        else
+            ok = (this->*(it->second))(request, result, error);
+    } catch (const json::exception& e) {
+        // A malformed request from the page; the module was not called with it.
+        ok = false;
+        error = std::string("malformed request: ") + e.what();
+    } catch (const std::exception& e) {
+        // The worker must outlive any one failed action: the page goes on with the document.
+        ok = false;
+        error = e.what();
+    }
+    publishDocument();
+    m_state.endJob(jobId, ok, ok ? std::string() : error, std::move(result));
+}
+
+bool ServeActions::script(const std::vector<std::string>& lines, std::string& error)
+{
+    if (ScriptCommand::runLines(m_session, lines, error))
+        return true;
+    // "line 1 (open): why" names a script line the page never wrote.
+    const size_t reason = error.find("): ");
+    if (error.rfind("line ", 0) == 0 && reason != std::string::npos)
+        error.erase(0, reason + 3);
+    return false;
+}
+
+std::optional<fs::path> ServeActions::fileOf(const json& request, const char* key, std::string& error) const
+{
+    if (!request.contains(key) || !request[key].is_string() || request[key].get<std::string>().empty()) {
+        error = std::string("no ") + key + " given";
+        return std::nullopt;
+    }
+    return m_workspace.resolve(request[key].get<std::string>(), error);
+}
+
+AObject* ServeActions::objectAt(int number) const
+{
+    const AObList& objects = m_session.document().getDatabase(0)->getChildren();
+    if (number < 1 || number > objects.GetCount())
+        return nullptr;
+    return static_cast<AObject*>(objects.GetAt(number - 1));
+}
+
+AVXImage* ServeActions::selectedImage(std::string& error) const
+{
+    ASelection* selection = m_session.view().getSelection();
+    for (int i = 0; i < selection->numberOfSelected(); ++i)
+        if (auto* image = dynamic_cast<AVXImage*>(selection->getSelectedChild(i)))
+            return image;
+    error = "select a 3D image first";
+    return nullptr;
+}
+
+bool ServeActions::open(const json& request, json&, std::string& error)
+{
+    const auto file = fileOf(request, "path", error);
+    return file && script({"open " + quoted(file->string())}, error);
+}
+
+bool ServeActions::save(const json& request, json& result, std::string& error)
+{
+    const auto file = fileOf(request, "path", error);
+    if (!file || !script({"save " + quoted(file->string())}, error))
+        return false;
+    result["download"] = m_workspace.nameOf(*file);
+    return true;
+}
+
+bool ServeActions::place(const json& request, json&, std::string& error)
+{
+    if (!request.contains("paths") || !request["paths"].is_array() || request["paths"].empty()) {
+        error = "no pictures given";
+        return false;
+    }
+    const int before = m_session.document().getDatabase(0)->getChildren().GetCount();
+    std::string line = "place";
+    for (const json& name : request["paths"]) {
+        const auto file = m_workspace.resolve(name.is_string() ? name.get<std::string>() : "", error);
+        if (!file)
+            return false;
+        const bool isPackage = file->extension() == ".vxv";
+        if (isPackage && !script({"import " + quoted(file->string())}, error))
+            return false;
+        if (!isPackage)
+            line += " " + quoted(file->string());
+    }
+    if (line != "place" && !script({line}, error))
+        return false;
+    // What was placed is selected, as after an import in the editor.
+    std::string select = "select";
+    const int after = m_session.document().getDatabase(0)->getChildren().GetCount();
+    for (int number = before + 1; number <= after; ++number)
+        select += " " + std::to_string(number);
+    return script({after > before ? select : "select none"}, error);
+}
+
+bool ServeActions::select(const json& request, json&, std::string& error)
+{
+    std::string line = "select";
+    for (const json& number : request.value("objects", json::array()))
+        line += " " + std::to_string(number.get<int>());
+    if (!script({line == "select" ? "select none" : line}, error))
+        return false;
+    if (ATool* current = m_session.tools().getCurrentTool())
+        current->onSelectionChange();
+    return true;
+}
+
+bool ServeActions::undo(const json&, json&, std::string& error)
+{
+    return script({"undo"}, error);
+}
+
+bool ServeActions::redo(const json&, json&, std::string& error)
+{
+    return script({"redo"}, error);
+}
+
+bool ServeActions::tool(const json& request, json&, std::string& error)
+{
+    const auto it = toolChoices().find(request.value("name", ""));
+    if (it == toolChoices().end()) {
+        error = "no such tool: " + request.value("name", "");
+        return false;
+    }
+    m_session.tools().endCurrentTool();
+    if (!it->second.staysCurrent)
+        return m_session.runTool(it->second.className, error);
+    ATool* chosen = m_session.tools().getToolByName(it->second.className);
+    if (!chosen || !m_session.tools().startTool(chosen)) {
+        error = std::string(it->second.className) + " cannot edit the selection";
+        return false;
+    }
+    ToolPages::open(*chosen);
+    return true;
+}
+
+bool ServeActions::endTool(const json&, json&, std::string&)
+{
+    m_session.tools().endCurrentTool();
+    return true;
+}
+
+bool ServeActions::page(const json& request, json&, std::string& error)
+{
+    ATool* current = m_session.tools().getCurrentTool();
+    if (!current) {
+        error = "no tool page is open";
+        return false;
+    }
+    return ToolPages::act(*current, request, error);
+}
+
+bool ServeActions::interlace(const json& request, json& result, std::string& error)
+{
+    AVXImage* image = selectedImage(error);
+    const auto file = image ? fileOf(request, "output", error) : std::nullopt;
+    if (!file)
+        return false;
+    AVXProductionParams params;
+    image->getProductionParams(params);
+    const std::string failed = AString::loadString(vxres::kFailedToInterlace).str();
+    std::string why;
+    if (!params.isUsable(why)) {
+        error = failed + ": " + why;
+        return false;
+    }
+    AProgressReporter progress(1, 1, "Interlacing: ");
+    if (!image->interlaceToTIFF(AFilePath(file->string().c_str()), 0.0, &progress)) {
+        why = image->getLastInterlaceError();
+        error = progress.checkCancel() ? "cancelled" : failed + (why.empty() ? "" : ": " + why);
+        return false;
+    }
+    result["download"] = m_workspace.nameOf(*file);
+    return true;
+}
+
+bool ServeActions::jobFile(const json& request, json& result, std::string& error)
+{
+    AVXImage* image = selectedImage(error);
+    const auto file = image ? fileOf(request, "output", error) : std::nullopt;
+    if (!file)
+        return false;
+    AFilePath target(file->string().c_str());
+    AProgressReporter progress(1, 1, "Job file: ");
+    if (!image->saveAsVXP(target, &progress)) {
+        error = progress.checkCancel() ? "cancelled" : "Failed to write the job file " + m_workspace.nameOf(*file);
+        return false;
+    }
+    result["download"] = m_workspace.nameOf(*file);
+    return true;
+}
+
+bool ServeActions::savePackage(const json& request, json& result, std::string& error)
+{
+    AVXImage* image = selectedImage(error);
+    const auto folder = image ? fileOf(request, "folder", error) : std::nullopt;
+    if (!folder)
+        return false;
+    const std::string name = image->getName().str();
+    std::error_code ec;
+    fs::create_directories(*folder / name, ec);
+    const fs::path vxv = *folder / name / (name + ".vxv");
+    AProgressReporter progress(1, 1, "Saving: ");
+    if (ec || !image->saveAs(AFilePath(vxv.string().c_str()), &progress)) {
+        error = progress.checkCancel() ? "cancelled"
+                                       : "Unable to write view package to disk: " + m_workspace.nameOf(vxv);
+        return false;
+    }
+    result["package"] = m_workspace.nameOf(vxv);
+    return true;
+}
+
+std::string ServeActions::framePng(int number, int member, int frame, int size) const
+{
+    AObject* object = objectAt(number);
+    if (auto* composition = dynamic_cast<AVXComposition*>(object))
+        object = member >= 0 && member < composition->getChildCount() ? composition->getChildAt(member) : nullptr;
+    const ABitmap* bitmap = nullptr;
+    if (auto* image = dynamic_cast<AVXImage*>(object))
+        bitmap = frame >= 0 && frame < image->getNumberOfFrames() ? image->getFrame(frame) : nullptr;
+    else if (frame == 0)
+        bitmap = dynamic_cast<ABitmap*>(object);
+    const HTOBitmap* raster = bitmap ? bitmap->getFinalHTOBmp() : nullptr;
+    return raster ? PreviewImage::framePng(*raster, size) : std::string();
+}
+
+std::string ServeActions::lensPng(int number, double angle, int size, std::string& error)
+{
+    auto found = m_lensPrints.find(number);
+    if (found == m_lensPrints.end()) {
+        auto* image = dynamic_cast<AVXImage*>(objectAt(number));
+        if (!image) {
+            error = "no 3D image number " + std::to_string(number);
+            return {};
+        }
+        AVXProductionParams params;
+        image->getProductionParams(params);
+        if (!params.isUsable(error))
+            return {};
+        LensPrint print{m_scratch / ("lens" + std::to_string(number) + ".tif"),
+                        {params.m_dpi, params.m_lpi, params.m_rotate != 0}};
+        AProgressReporter progress(1, 1, "Lens preview: ");
+        if (!image->interlaceToTIFF(AFilePath(print.tiff.string().c_str()), 0.0, &progress)) {
+            error = progress.checkCancel() ? "cancelled" : image->getLastInterlaceError();
+            return {};
+        }
+        found = m_lensPrints.emplace(number, print).first;
+    }
+    return PreviewImage::lensPng(found->second.tiff.string(), found->second.sheet, angle, size, error);
+}
+
+void ServeActions::publishDocument()
+{
+    for (const auto& [number, print] : m_lensPrints) {
+        std::error_code ec;
+        fs::remove(print.tiff, ec);
+    }
+    m_lensPrints.clear();
+    m_state.setDocument(describeDocument());
+}
+
+json ServeActions::describeObject(int number, AObject& object) const
+{
+    json described = {{"number", number},
+                      {"class", object.getClassName().str()},
+                      {"name", object.getName().str()},
+                      {"selected", m_session.view().getSelection()->isSelected(&object)}};
+    if (auto* image = dynamic_cast<AVXImage*>(&object)) {
+        described["frames"] = image->getNumberOfFrames();
+        described["currentFrame"] = image->getCurrentFrame();
+        described["depth"] = image->getDepth();
+        const fs::path file = image->getFilePath().str();
+        std::string unused;
+        if (!file.empty() && m_workspace.resolve(m_workspace.nameOf(file), unused))
+            described["package"] = m_workspace.nameOf(file);
+        AVXProductionParams params;
+        image->getProductionParams(params);
+        described["print"] = {{"width", params.m_width}, {"dpi", params.m_dpi}, {"lpi", params.m_lpi},
+                              {"rotate", params.m_rotate != 0}, {"flip", params.m_horizontalFlip != 0}};
+    }
+    if (auto* composition = dynamic_cast<AVXComposition*>(&object)) {
+        json members = json::array();
+        for (int i = 0; i < composition->getChildCount(); ++i) {
+            auto* member = dynamic_cast<AVXImage*>(composition->getChildAt(i));
+            if (member)
+                members.push_back({{"member", i}, {"name", member->getName().str()}, {"depth", member->getDepth()},
+                                   {"frames", member->getNumberOfFrames()}});
+        }
+        // Nearest first, as the eye meets them.
+        std::stable_sort(members.begin(), members.end(), [](const json& a, const json& b) {
+            return a["depth"].get<double>() > b["depth"].get<double>();
+        });
+        described["members"] = std::move(members);
+    }
+    return described;
+}
+
+json ServeActions::describeDocument() const
+{
+    json objects = json::array();
+    const AObList& children = m_session.document().getDatabase(0)->getChildren();
+    for (int i = 0; i < children.GetCount(); ++i)
+        objects.push_back(describeObject(i + 1, *static_cast<AObject*>(children.GetAt(i))));
+    AUndoList& history = m_session.document().getUndoList();
+    ATool* current = m_session.tools().getCurrentTool();
+    return {{"objects", std::move(objects)},
+            {"canUndo", history.canUndo()},
+            {"canRedo", history.canRedo()},
+            {"tool", current ? json(current->getClassName().str()) : json(nullptr)},
+            {"page", current ? ToolPages::describe(*current) : json(nullptr)}};
+}

@@ -1,0 +1,127 @@
+#include "serve/ServeCommand.h"
+
+#include "HostSession.h"
+#include "HostText.h"
+#include "serve/BrowserResponder.h"
+#include "serve/ModuleWorker.h"
+#include "serve/ServeActions.h"
+#include "serve/ServeState.h"
+#include "serve/WebProgress.h"
+#include "serve/WebServer.h"
+#include "serve/Workspace.h"
+
+#include "mfc/CResponder.h"
+
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <pthread.h>
+#include <spawn.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+// A folder of this run's own, removed with everything in it when the run ends.
+class ScratchFolder {
+public:
+    ScratchFolder() : m_path(fs::temp_directory_path() / ("gxhost-serve-" + std::to_string(getpid())))
+    {
+        fs::create_directories(m_path);
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+void openInBrowser(const std::string& address)
+{
+    const char* argv[] = {"xdg-open", address.c_str(), nullptr};
+    pid_t child = 0;
+    posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ);
+}
+
+} // namespace
+
+void ServeCommand::addTo(CLI::App& app)
+{
+    m_command = app.add_subcommand("serve", "Drive the module from a web browser on this computer");
+    m_command->add_option("--workspace", m_workspace, "The folder the page may read and write")
+        ->capture_default_str()
+        ->check(CLI::ExistingDirectory);
+    m_command->add_option("--port", m_port, "Port on 127.0.0.1 (0: any free port)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 65535));
+    m_command->add_flag("--no-open", m_noOpen, "Only print the address; do not open a browser");
+    m_command->add_option("--max-upload", m_maxUploadMegabytes, "Largest upload in megabytes")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 4096));
+}
+
+bool ServeCommand::wasChosen() const
+{
+    return m_command && m_command->parsed();
+}
+
+int ServeCommand::run(HostSession& session)
+{
+    // Ctrl-C and kill stop the server in order: a thread waits for them, so that no handler
+    // runs in the middle of the module's work. Blocked before any thread starts.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    const Workspace workspace(m_workspace);
+    // Names typed into the module's dialogs (a pitch test's file) land in the workspace.
+    fs::current_path(workspace.root());
+    ScratchFolder scratch;
+    ServeState state;
+    BrowserResponder responder(state, workspace);
+    AfxResponderScope responderScope(responder);
+    WebProgress progress(state);
+    AScopedProgressSink progressScope(&progress);
+
+    // The actions outlive the worker, which finishes what it runs before it goes.
+    ServeActions actions(session, workspace, state, scratch.path());
+    ModuleWorker worker;
+    worker.post([&actions] { actions.publishDocument(); });
+    WebServer::Options options;
+    options.port = m_port;
+    options.maxUpload = m_maxUploadMegabytes << 20;
+    WebServer server(options, workspace, state, worker, actions);
+    std::string error;
+    if (!server.bind(error))
+        return HostText::fail(error);
+    std::cout << "gxhost serve: workspace " << workspace.root().string() << "\n"
+              << "gxhost serve: open " << server.address() << std::endl;
+    if (!m_noOpen)
+        openInBrowser(server.address());
+
+    std::thread stopper([&] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        state.requestCancel();
+        state.shutDown();
+        server.stop();
+    });
+    server.serve();
+    // The server stopped on its own (not by a signal): wake the waiting thread.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    state.shutDown();
+    return 0;
+}

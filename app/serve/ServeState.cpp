@@ -1,0 +1,116 @@
+#include "serve/ServeState.h"
+
+using json = nlohmann::json;
+
+json ServeState::stateLocked() const
+{
+    return {{"version", m_version}, {"document", m_document}, {"job", m_job},
+            {"progress", m_progress}, {"question", m_question}};
+}
+
+void ServeState::changedLocked()
+{
+    ++m_version;
+    m_changed.notify_all();
+}
+
+json ServeState::waitForChange(uint64_t since, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, timeout, [&] { return m_version > since || m_stopping; });
+    return stateLocked();
+}
+
+json ServeState::snapshot()
+{
+    std::lock_guard lock(m_mutex);
+    return stateLocked();
+}
+
+void ServeState::setDocument(json document)
+{
+    std::lock_guard lock(m_mutex);
+    m_document = std::move(document);
+    ++m_generation;
+    changedLocked();
+}
+
+bool ServeState::isJobRunning()
+{
+    std::lock_guard lock(m_mutex);
+    return m_job.is_object() && m_job.value("running", false);
+}
+
+void ServeState::beginJob(uint64_t id, const std::string& name)
+{
+    std::lock_guard lock(m_mutex);
+    m_cancel = false;
+    m_job = {{"id", id}, {"name", name}, {"running", true}};
+    changedLocked();
+}
+
+void ServeState::endJob(uint64_t id, bool ok, const std::string& error, json result)
+{
+    std::lock_guard lock(m_mutex);
+    m_job = {{"id", id}, {"running", false}, {"ok", ok}, {"error", error}, {"result", std::move(result)},
+             {"name", m_job.is_object() ? m_job.value("name", "") : ""}};
+    m_progress = nullptr;
+    changedLocked();
+}
+
+void ServeState::setProgress(const std::string& prefix, const std::string& text, int percent)
+{
+    std::lock_guard lock(m_mutex);
+    json progress = {{"prefix", prefix}, {"text", text}, {"percent", percent}};
+    if (progress == m_progress)
+        return;
+    m_progress = std::move(progress);
+    changedLocked();
+}
+
+void ServeState::clearProgress()
+{
+    std::lock_guard lock(m_mutex);
+    m_progress = nullptr;
+    changedLocked();
+}
+
+json ServeState::ask(json question)
+{
+    std::unique_lock lock(m_mutex);
+    const uint64_t id = ++m_questionId;
+    question["id"] = id;
+    m_question = std::move(question);
+    m_answer.reset();
+    changedLocked();
+    m_changed.wait(lock, [&] { return m_answer.has_value() || m_stopping; });
+    json answer = m_stopping && !m_answer ? json(nullptr) : std::move(*m_answer);
+    m_answer.reset();
+    m_question = nullptr;
+    changedLocked();
+    return answer;
+}
+
+bool ServeState::answer(uint64_t questionId, json answer)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_question.is_null() || questionId != m_questionId || m_answer)
+        return false;
+    m_answer = std::move(answer);
+    changedLocked();
+    return true;
+}
+
+void ServeState::requestCancel()
+{
+    m_cancel = true;
+    std::lock_guard lock(m_mutex);
+    changedLocked();
+}
+
+void ServeState::shutDown()
+{
+    std::lock_guard lock(m_mutex);
+    m_stopping = true;
+    changedLocked();
+}

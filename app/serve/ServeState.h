@@ -1,0 +1,66 @@
+// ServeState: everything the page may know about the module's side, in one place that the
+// worker writes and the HTTP threads read: the document's snapshot, the running job and its
+// progress, and the question (dialog, message box, file choice) the module is waiting on. Each
+// change bumps a version, so a page can wait for the next change instead of polling blindly.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+class ServeState {
+public:
+    using json = nlohmann::json;
+
+    // The whole state as the page sees it, once its version passes since (or at the timeout).
+    json waitForChange(uint64_t since, std::chrono::milliseconds timeout);
+    json snapshot();
+
+    // --- Written by the worker ------------------------------------------------------------
+    void setDocument(json document);
+    // A job starts: no result yet, no cancel asked.
+    void beginJob(uint64_t id, const std::string& name);
+    void endJob(uint64_t id, bool ok, const std::string& error, json result);
+    void setProgress(const std::string& prefix, const std::string& text, int percent);
+    void clearProgress();
+
+    // Publishes a question and waits until the page answers it (or the server stops, when the
+    // answer is null).
+    json ask(json question);
+
+    // --- Written by the HTTP threads ------------------------------------------------------
+    // False when questionId is not the question waiting.
+    bool answer(uint64_t questionId, json answer);
+    void requestCancel();
+    bool isCancelRequested() const { return m_cancel.load(); }
+    // Ends every wait: the server is stopping.
+    void shutDown();
+    uint64_t nextJobId() { return ++m_lastJobId; }
+    // Grows each time the document is published: pictures drawn before are then stale.
+    uint64_t documentGeneration() const { return m_generation.load(); }
+    bool isJobRunning();
+
+private:
+    json stateLocked() const;
+    void changedLocked();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    uint64_t m_version = 1;
+    bool m_stopping = false;
+    json m_document = json::object();
+    json m_job = nullptr;
+    json m_progress = nullptr;
+    json m_question = nullptr;
+    uint64_t m_questionId = 0;
+    std::optional<json> m_answer;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<uint64_t> m_lastJobId{0};
+    std::atomic<uint64_t> m_generation{0};
+};

@@ -1,0 +1,257 @@
+#include "serve/WebServer.h"
+
+#include "serve/ModuleWorker.h"
+#include "serve/ServeActions.h"
+#include "serve/ServeState.h"
+#include "serve/WebAssets.h"
+#include "serve/Workspace.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+constexpr auto kLongPoll = std::chrono::seconds(20);
+constexpr auto kPictureWait = std::chrono::seconds(30);
+constexpr int kDefaultPreviewSize = 512;
+
+void fail(httplib::Response& response, int status, const std::string& reason)
+{
+    response.status = status;
+    response.set_content(json{{"error", reason}}.dump(), "application/json");
+}
+
+void reply(httplib::Response& response, const json& body)
+{
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(body.dump(), "application/json");
+}
+
+// The request's body as JSON; nothing (and the response filled) when it is not.
+std::optional<json> bodyOf(const httplib::Request& request, httplib::Response& response)
+{
+    json body = json::parse(request.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) {
+        fail(response, 400, "the request's body is not a JSON object");
+        return std::nullopt;
+    }
+    return body;
+}
+
+int intParam(const httplib::Request& request, const char* name, int fallback)
+{
+    if (!request.has_param(name))
+        return fallback;
+    const std::string text = request.get_param_value(name);
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    return end && *end == '\0' && !text.empty() && value >= -1000000 && value <= 1000000 ? int(value) : fallback;
+}
+
+} // namespace
+
+WebServer::WebServer(const Options& options, const Workspace& workspace, ServeState& state, ModuleWorker& worker,
+                     ServeActions& actions)
+    : m_options(options), m_workspace(workspace), m_state(state), m_worker(worker), m_actions(actions)
+{
+    // Long polls and a browser's parallel connections each hold a thread while they wait.
+    m_server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    m_server.set_keep_alive_timeout(2);
+    m_server.set_payload_max_length(options.maxUpload);
+    m_server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+        fail(response, 500, "the request could not be served");
+    });
+}
+
+WebServer::~WebServer() = default;
+
+bool WebServer::bind(std::string& error)
+{
+    m_port = m_options.port == 0 ? m_server.bind_to_any_port("127.0.0.1")
+                                 : (m_server.bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1);
+    if (m_port <= 0) {
+        error = "cannot listen on 127.0.0.1:" + std::to_string(m_options.port);
+        return false;
+    }
+    m_guard = std::make_unique<RequestGuard>(m_port);
+    addRoutes();
+    return true;
+}
+
+std::string WebServer::address() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/?token=" + m_guard->token();
+}
+
+void WebServer::serve() { m_server.listen_after_bind(); }
+
+void WebServer::stop() { m_server.stop(); }
+
+void WebServer::addRoutes()
+{
+    m_server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        const std::string refused = m_guard->check(
+            request.get_header_value("Host"), request.get_header_value("Origin"),
+            request.has_param("token") ? request.get_param_value("token") : std::string(),
+            request.get_header_value("Cookie"));
+        if (refused.empty())
+            return httplib::Server::HandlerResponse::Unhandled;
+        fail(response, 403, refused);
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    m_server.Get(R"(/([a-z]*\.(html|js|css))?)", [this](const httplib::Request& request, httplib::Response& response) {
+        const std::string name = request.matches[1].str().empty() ? "index.html" : request.matches[1].str();
+        const WebAsset* asset = findWebAsset(name);
+        if (!asset)
+            return fail(response, 404, "no such page");
+        // The page keeps the secret as a cookie only this server's pages send back.
+        response.set_header("Set-Cookie", std::string(RequestGuard::kCookieName) + "=" + m_guard->token() +
+                                              "; Path=/; HttpOnly; SameSite=Strict");
+        response.set_header("Cache-Control", "no-store");
+        response.set_content(reinterpret_cast<const char*>(asset->data), asset->size, asset->contentType);
+    });
+    m_server.Get("/api/state", [this](const httplib::Request& request, httplib::Response& response) {
+        const int since = intParam(request, "since", 0);
+        reply(response, since > 0 ? m_state.waitForChange(uint64_t(since), kLongPoll) : m_state.snapshot());
+    });
+    m_server.Post("/api/action", [this](const httplib::Request& request, httplib::Response& response) {
+        auto body = bodyOf(request, response);
+        if (!body)
+            return;
+        if (m_state.isJobRunning())
+            return fail(response, 409, "the module is still busy with the last action");
+        const uint64_t job = m_state.nextJobId();
+        m_state.beginJob(job, body->value("action", ""));
+        m_worker.post([this, job, request = std::move(*body)] { m_actions.run(job, request); });
+        reply(response, {{"job", job}});
+    });
+    m_server.Post("/api/answer", [this](const httplib::Request& request, httplib::Response& response) {
+        auto body = bodyOf(request, response);
+        if (!body)
+            return;
+        const json id = body->value("id", json(nullptr));
+        if (!id.is_number_unsigned() || !m_state.answer(id.get<uint64_t>(), body->value("answer", json(nullptr))))
+            return fail(response, 409, "that question is no longer asked");
+        reply(response, {{"ok", true}});
+    });
+    m_server.Post("/api/cancel", [this](const httplib::Request&, httplib::Response& response) {
+        m_state.requestCancel();
+        reply(response, {{"ok", true}});
+    });
+    addFileRoutes();
+    addPreviewRoutes();
+}
+
+void WebServer::addFileRoutes()
+{
+    m_server.Get("/api/files", [this](const httplib::Request& request, httplib::Response& response) {
+        std::string error;
+        const auto entries = m_workspace.list(request.get_param_value("folder"), error);
+        if (!entries)
+            return fail(response, 403, error);
+        reply(response, {{"entries", *entries}});
+    });
+    m_server.Get("/api/download", [this](const httplib::Request& request, httplib::Response& response) {
+        std::string error;
+        const auto file = m_workspace.resolve(request.get_param_value("path"), error);
+        std::error_code ec;
+        if (!file)
+            return fail(response, 403, error);
+        if (!fs::is_regular_file(*file, ec))
+            return fail(response, 404, "no such file in the workspace");
+        auto in = std::make_shared<std::ifstream>(*file, std::ios::binary);
+        const auto size = fs::file_size(*file, ec);
+        response.set_header("Content-Disposition", "attachment; filename=\"" + file->filename().string() + "\"");
+        response.set_content_provider(size_t(size), "application/octet-stream",
+                                      [in](size_t offset, size_t length, httplib::DataSink& sink) {
+                                          std::vector<char> chunk(std::min<size_t>(length, 1 << 20));
+                                          in->seekg(std::streamoff(offset));
+                                          in->read(chunk.data(), std::streamsize(chunk.size()));
+                                          if (in->gcount() <= 0)
+                                              return false;
+                                          return sink.write(chunk.data(), size_t(in->gcount()));
+                                      });
+    });
+    m_server.Post("/api/upload", [this](const httplib::Request& request, httplib::Response& response) {
+        if (!request.is_multipart_form_data() || request.files.empty())
+            return fail(response, 400, "an upload sends its files as multipart form data");
+        const std::string folder = request.get_param_value("folder");
+        json saved = json::array();
+        for (const auto& [field, part] : request.files) {
+            // Only a plain name is taken from the browser; the folder is the page's choice.
+            const std::string name = fs::path(part.filename).filename().string();
+            std::string error;
+            const std::string target = (folder.empty() ? "" : folder + "/") + name;
+            const auto file = name.empty() || name == "." ? std::nullopt : m_workspace.resolve(target, error);
+            if (!file)
+                return fail(response, 403, error.empty() ? "an uploaded file needs a name" : error);
+            std::ofstream out(*file, std::ios::binary | std::ios::trunc);
+            out.write(part.content.data(), std::streamsize(part.content.size()));
+            if (!out.flush())
+                return fail(response, 500, "cannot write " + name + " into the workspace");
+            saved.push_back(m_workspace.nameOf(*file));
+        }
+        reply(response, {{"saved", saved}});
+    });
+}
+
+bool WebServer::cachedPicture(const std::string& key, const std::function<std::string(std::string&)>& make,
+                              httplib::Response& response)
+{
+    {
+        std::lock_guard lock(m_cacheMutex);
+        if (m_cachedGeneration != m_state.documentGeneration()) {
+            m_pictures.clear();
+            m_cachedGeneration = m_state.documentGeneration();
+        }
+        const auto it = m_pictures.find(key);
+        if (it != m_pictures.end()) {
+            response.set_content(it->second, "image/png");
+            return true;
+        }
+    }
+    // The work keeps its own copy: a request that stops waiting must not leave it dangling.
+    auto made = m_worker.call([make] {
+        std::string error;
+        std::string png = make(error);
+        return std::make_pair(png, error);
+    });
+    if (made.wait_for(kPictureWait) != std::future_status::ready) {
+        fail(response, 503, "the module is busy; try again");
+        return false;
+    }
+    auto [png, error] = made.get();
+    if (png.empty()) {
+        fail(response, 404, error.empty() ? "no such picture" : error);
+        return false;
+    }
+    std::lock_guard lock(m_cacheMutex);
+    m_pictures[key] = png;
+    response.set_content(png, "image/png");
+    return true;
+}
+
+void WebServer::addPreviewRoutes()
+{
+    m_server.Get("/api/preview", [this](const httplib::Request& request, httplib::Response& response) {
+        const int number = intParam(request, "object", 0), member = intParam(request, "member", -1);
+        const int frame = intParam(request, "frame", 0), size = intParam(request, "size", kDefaultPreviewSize);
+        const std::string key = "frame " + std::to_string(number) + " " + std::to_string(member) + " " +
+                                std::to_string(frame) + " " + std::to_string(size);
+        cachedPicture(key, [=, this](std::string&) { return m_actions.framePng(number, member, frame, size); },
+                      response);
+    });
+    m_server.Get("/api/lens", [this](const httplib::Request& request, httplib::Response& response) {
+        const int number = intParam(request, "object", 0), size = intParam(request, "size", kDefaultPreviewSize);
+        const double angle = std::clamp(intParam(request, "angle", 0), -100, 100) / 100.0;
+        const std::string key = "lens " + std::to_string(number) + " " + std::to_string(intParam(request, "angle", 0)) +
+                                " " + std::to_string(size);
+        cachedPicture(key, [=, this](std::string& error) { return m_actions.lensPng(number, angle, size, error); },
+                      response);
+    });
+}

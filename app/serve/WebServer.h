@@ -1,0 +1,59 @@
+// WebServer: gxhost serve's HTTP side. It listens on the loopback address, lets through only
+// requests that RequestGuard accepts, serves the built-in page, and turns the page's requests
+// into work for the module's worker (ServeActions), answers to the module's questions, and
+// files of the workspace. A bad request gets an error status and a reason; the server goes on.
+#pragma once
+
+#include "serve/RequestGuard.h"
+
+#include <httplib.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class ModuleWorker;
+class ServeActions;
+class ServeState;
+class Workspace;
+
+class WebServer {
+public:
+    struct Options {
+        int port = 0;                             // 0: any free port
+        std::size_t maxUpload = 256u << 20;       // bytes of one upload request
+    };
+    WebServer(const Options& options, const Workspace& workspace, ServeState& state, ModuleWorker& worker,
+              ServeActions& actions);
+    ~WebServer();
+
+    // Binds the port; false with the reason in error.
+    bool bind(std::string& error);
+    // The address to open, secret included.
+    std::string address() const;
+    // Serves until stop() is called.
+    void serve();
+    void stop();
+
+private:
+    void addRoutes();
+    void addFileRoutes();
+    void addPreviewRoutes();
+    // A preview made on the worker, or from the cache when the document has not changed since.
+    bool cachedPicture(const std::string& key, const std::function<std::string(std::string&)>& make,
+                       httplib::Response& response);
+
+    Options m_options;
+    const Workspace& m_workspace;
+    ServeState& m_state;
+    ModuleWorker& m_worker;
+    ServeActions& m_actions;
+    httplib::Server m_server;
+    int m_port = 0;
+    std::unique_ptr<RequestGuard> m_guard;
+    std::mutex m_cacheMutex;
+    std::map<std::string, std::string> m_pictures;
+    uint64_t m_cachedGeneration = 0;
+};

@@ -1,0 +1,377 @@
+// The page of gxhost serve. It shows what the server publishes (the document, the running
+// job, the module's question) and sends what the user does. Every dialog of the module is drawn
+// here by one renderer from the controls the server describes.
+'use strict';
+
+const $ = (id) => document.getElementById(id);
+const state = { version: 0, folder: '', picked: new Set(), document: { objects: [] }, questionId: 0,
+                lastJob: 0, look: null, playing: null, frame: 0 };
+
+// The address carried the secret; the cookie keeps it, so it leaves the address bar.
+if (location.search.includes('token=')) history.replaceState(null, '', '/');
+
+function el(tag, props = {}, ...children) {
+  const node = document.createElement(tag);
+  for (const [key, value] of Object.entries(props)) {
+    if (key === 'data') Object.assign(node.dataset, value);
+    else if (key.startsWith('on')) node.addEventListener(key.slice(2), value);
+    else if (key in node) node[key] = value;
+    else node.setAttribute(key, value);
+  }
+  for (const child of children) node.append(child);
+  return node;
+}
+
+async function call(path, body) {
+  const response = await fetch(path, body === undefined ? {} : {
+    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+  const reply = await response.json().catch(() => ({ error: response.statusText }));
+  if (!response.ok) throw new Error(reply.error || response.statusText);
+  return reply;
+}
+
+function say(text, isError) {
+  const box = $('message');
+  box.textContent = text;
+  box.className = isError ? 'message error' : 'message';
+}
+
+async function act(request) {
+  $('status').dataset.state = 'busy';
+  say('');
+  try {
+    await call('/api/action', request);
+  } catch (e) {
+    $('status').dataset.state = 'ready';
+    say(e.message, true);
+  }
+}
+
+// --- Workspace ---------------------------------------------------------------------------
+async function showFolder(folder) {
+  try {
+    const reply = await call('/api/files?folder=' + encodeURIComponent(folder));
+    state.folder = folder;
+    $('folder').textContent = '/' + folder;
+    const list = $('files');
+    list.replaceChildren();
+    if (folder) {
+      const up = folder.includes('/') ? folder.slice(0, folder.lastIndexOf('/')) : '';
+      list.append(el('li', { className: 'folder', onclick: () => showFolder(up) }, '..'));
+    }
+    for (const entry of reply.entries) {
+      const name = entry.name.slice(entry.name.lastIndexOf('/') + 1);
+      if (entry.folder) {
+        list.append(el('li', { className: 'folder', data: { name: entry.name },
+                               onclick: () => showFolder(entry.name) }, name + '/'));
+        continue;
+      }
+      const box = el('input', { type: 'checkbox', checked: state.picked.has(entry.name),
+                                onchange: (e) => e.target.checked ? state.picked.add(entry.name)
+                                                                  : state.picked.delete(entry.name) });
+      list.append(el('li', { data: { name: entry.name } }, el('label', {}, box, ' ' + name)));
+    }
+  } catch (e) {
+    say(e.message, true);
+  }
+}
+
+async function upload() {
+  const files = $('upload-input').files;
+  if (!files.length) return;
+  const form = new FormData();
+  for (const file of files) form.append('file', file, file.name);
+  const response = await fetch('/api/upload?folder=' + encodeURIComponent(state.folder), { method: 'POST', body: form });
+  const reply = await response.json().catch(() => ({ error: response.statusText }));
+  if (!response.ok) return say(reply.error, true);
+  for (const name of reply.saved) state.picked.add(name);
+  say('Uploaded ' + reply.saved.join(', '));
+  showFolder(state.folder);
+}
+
+// --- Document ----------------------------------------------------------------------------
+function selectedNumbers() {
+  return state.document.objects.filter((o) => o.selected).map((o) => o.number);
+}
+
+function toggleSelection(number, alone) {
+  const chosen = new Set(alone ? [] : selectedNumbers());
+  chosen.has(number) ? chosen.delete(number) : chosen.add(number);
+  act({ action: 'select', objects: [...chosen] });
+}
+
+function printText(print) {
+  return print ? ', ' + print.width + ' in at ' + print.dpi + ' dpi, ' + print.lpi + ' lpi' : '';
+}
+
+function showDocument(doc) {
+  state.document = doc;
+  const body = $('objects').tBodies[0];
+  body.replaceChildren();
+  for (const object of doc.objects || []) {
+    const row = el('tr', { className: object.selected ? 'selected' : '', data: { number: object.number },
+                           onclick: (e) => toggleSelection(object.number, !(e.ctrlKey || e.shiftKey || e.metaKey)) },
+      el('td', {}, el('input', { type: 'checkbox', checked: object.selected,
+                                 onclick: (e) => { e.stopPropagation(); toggleSelection(object.number, false); } })),
+      el('td', {}, String(object.number)), el('td', {}, object.name || object.class),
+      el('td', { className: 'muted' }, object.frames ? object.frames + ' frames' + printText(object.print) : object.class));
+    body.append(row);
+  }
+  $('undo').disabled = !doc.canUndo;
+  $('redo').disabled = !doc.canRedo;
+  showToolPage(doc.page);
+  showLook();
+}
+
+// --- Tool pages, drawn with the dialog renderer's controls --------------------------------
+function showToolPage(page) {
+  const box = $('tool-page');
+  box.hidden = !page;
+  if (!page) return box.replaceChildren();
+  box.replaceChildren(el('h3', {}, page.kind === 'image' ? '3D image' : 'Composite view'));
+  if (page.kind === 'image') {
+    for (const c of page.controls) box.append(pageControl(c));
+  } else {
+    const table = el('table', { className: 'rows' });
+    page.rows.forEach((row, i) => table.append(el('tr', { className: i === page.selected ? 'selected' : '',
+        onclick: () => act({ action: 'page', do: 'row-select', row: i }),
+        ondblclick: () => act({ action: 'page', do: 'row-edit', row: i }) },
+      el('td', {}, el('input', { type: 'checkbox', checked: row.checked,
+        onclick: (e) => { e.stopPropagation(); act({ action: 'page', do: 'row-check', row: i, checked: e.target.checked }); } })),
+      el('td', {}, row.name), el('td', {}, row.depth))));
+    box.append(table, el('div', { className: 'row' },
+      el('button', { type: 'button', disabled: !page.editEnabled, onclick: () => act({ action: 'page', do: 'edit' }) }, 'Edit…'),
+      el('button', { type: 'button', disabled: !page.renderEnabled, onclick: () => act({ action: 'page', do: 'render' }) }, 'Render…')));
+  }
+}
+
+function pageControl(c) {
+  const send = (request) => act(Object.assign({ action: 'page', id: c.id }, request));
+  if (c.kind === 'list' || c.entries)
+    return el('label', {}, 'Frame ', el('select', { disabled: !c.enabled, data: { id: c.id },
+      onchange: (e) => send({ do: 'select', index: e.target.selectedIndex }) },
+      ...c.entries.map((t, i) => el('option', { selected: i === c.selection }, t))));
+  if (c.kind === 'check')
+    return el('label', {}, el('input', { type: 'checkbox', checked: c.checked, disabled: !c.enabled, data: { id: c.id },
+      onchange: (e) => send({ do: 'check', checked: e.target.checked }) }), ' ' + c.text);
+  if (c.kind === 'slider')
+    return el('label', {}, 'Speed ', el('input', { type: 'range', min: c.lower, max: c.upper, value: c.position,
+      disabled: !c.enabled, onchange: (e) => send({ do: 'slider', position: Number(e.target.value) }) }));
+  return el('button', { type: 'button', disabled: !c.enabled, data: { id: c.id }, onclick: () => send({ do: 'click' }) },
+            c.text || String(c.id));
+}
+
+// --- The module's questions --------------------------------------------------------------
+function answer(value) {
+  const id = state.questionId;
+  call('/api/answer', { id, answer: value }).catch((e) => say(e.message, true));
+  $('question').hidden = true;
+}
+
+function showQuestion(question) {
+  const overlay = $('question');
+  if (!question) { overlay.hidden = true; state.questionId = 0; return; }
+  if (question.id === state.questionId && !overlay.hidden) return;
+  state.questionId = question.id;
+  const box = overlay.firstElementChild;
+  box.replaceChildren();
+  box.dataset.kind = question.kind;
+  delete box.dataset.dialogId;
+  const render = { message: renderMessage, dialog: renderDialog, file: renderFile, color: renderColor }[question.kind];
+  render(box, question);
+  overlay.hidden = false;
+}
+
+function renderMessage(box, q) {
+  box.append(el('p', { className: 'text ' + q.icon }, q.text),
+    el('div', { className: 'row buttons' }, ...q.buttons.map((b) =>
+      el('button', { type: 'button', data: { button: b.id }, onclick: () => answer({ button: b.id }) }, b.label))));
+}
+
+// One renderer for every dialog: labels, group boxes, edits, check boxes, radio buttons,
+// lists, up-down buttons and push buttons, in tab order. A button sends what the user changed,
+// in order, and then its click, as one round of the dialog.
+function renderDialog(box, q) {
+  box.dataset.dialogId = q.dialogId;
+  box.append(el('h3', {}, q.title));
+  const form = el('div', { className: 'dialog' });
+  let radioGroup = 0;
+  let previous = '';
+  const inputs = [];
+  const send = (id) => {
+    const actions = [];
+    for (const { c, input } of inputs) {
+      if (c.kind === 'edit' && input.value !== c.text) actions.push({ do: 'type', id: c.id, text: input.value });
+      if (c.kind === 'list' && input.selectedIndex !== c.selection) actions.push({ do: 'select', id: c.id, index: input.selectedIndex });
+      if ((c.kind === 'check' || (c.kind === 'radio' && input.checked)) && input.checked !== c.checked)
+        actions.push({ do: 'click', id: c.id });
+    }
+    if (id !== undefined) actions.push({ do: 'click', id });
+    answer({ actions });
+  };
+  for (const c of q.controls) {
+    const data = { id: c.id };
+    if (c.kind === 'radio' && (c.group || previous !== 'radio')) radioGroup++;
+    let node;
+    switch (c.kind) {
+    case 'label': node = el('span', { className: 'label' }, c.text); break;
+    case 'group': node = el('div', { className: 'group' }, c.text); break;
+    case 'edit': {
+      const input = el('input', { value: c.text, disabled: !c.enabled, readOnly: c.readOnly, data });
+      inputs.push({ c, input });
+      node = input;
+      break;
+    }
+    case 'check': case 'radio': {
+      const input = el('input', { type: c.kind === 'check' ? 'checkbox' : 'radio', name: 'radio' + radioGroup,
+                                  checked: c.checked, disabled: !c.enabled, data });
+      inputs.push({ c, input });
+      node = el('label', {}, input, ' ' + c.text);
+      break;
+    }
+    case 'list': {
+      const input = el('select', { disabled: !c.enabled, data },
+                       ...(c.entries || []).map((t, i) => el('option', { selected: i === c.selection }, t)));
+      inputs.push({ c, input });
+      node = input;
+      break;
+    }
+    case 'spin': node = el('button', { type: 'button', className: 'spin', disabled: !c.enabled, data, onclick: () => send(c.id) }, '↕'); break;
+    case 'button': node = el('button', { type: 'button', disabled: !c.enabled, data, onclick: () => send(c.id) }, c.text); break;
+    default: node = el('span', { className: 'label' }, c.text);
+    }
+    previous = c.kind;
+    form.append(el('div', { className: 'control ' + c.kind }, node));
+  }
+  box.append(form);
+}
+
+function renderFile(box, q) {
+  const name = el('input', { value: (state.folder ? state.folder + '/' : '') + (q.initialName || ''), data: { role: 'path' } });
+  const filters = q.filters.map((f) => f.description).join(', ');
+  box.append(el('h3', {}, q.title || (q.open ? 'Open' : 'Save As')),
+    el('p', { className: 'muted' }, 'A name in the workspace' + (filters ? ' (' + filters + ')' : '')),
+    q.error ? el('p', { className: 'error' }, q.error) : '', name,
+    el('div', { className: 'row buttons' },
+      el('button', { type: 'button', data: { button: 'ok' }, onclick: () => answer({ path: name.value }) }, q.open ? 'Open' : 'Save'),
+      el('button', { type: 'button', data: { button: 'cancel' }, onclick: () => answer(null) }, 'Cancel')));
+}
+
+function renderColor(box, q) {
+  const input = el('input', { type: 'color', value: q.color });
+  box.append(el('h3', {}, 'Colour'), input, el('div', { className: 'row buttons' },
+    el('button', { type: 'button', onclick: () => answer({ color: input.value }) }, 'OK'),
+    el('button', { type: 'button', onclick: () => answer(null) }, 'Cancel')));
+}
+
+// --- Looking -----------------------------------------------------------------------------
+function lookTarget() {
+  return state.document.objects.find((o) => o.selected && (o.frames || o.class === 'ABitmap' || o.members));
+}
+
+function showLook() {
+  const target = lookTarget();
+  $('look-empty').hidden = !!target;
+  $('look').hidden = !target;
+  const key = target ? JSON.stringify([target, state.version]) : null;
+  if (!target || key === state.look) return;
+  state.look = key;
+  const frames = target.frames || 1;
+  const strip = $('frames');
+  strip.replaceChildren(...Array.from({ length: target.members ? 0 : frames }, (_, i) =>
+    el('img', { src: previewUrl(target.number, i, 96), title: 'Frame ' + (i + 1), alt: 'frame ' + (i + 1) })));
+  state.frame = 0;
+  $('animation').src = previewUrl(target.number, 0, 384);
+  $('lens').hidden = !target.frames;
+  if (target.frames) showLens();
+  const members = $('members');
+  members.replaceChildren();
+  if (target.members) {
+    members.append(el('h3', {}, 'Members, nearest first'));
+    for (const m of target.members)
+      members.append(el('figure', {}, el('img', { src: previewUrl(target.number, 0, 160, m.member) }),
+                        el('figcaption', {}, m.name + ' — depth ' + m.depth)));
+  }
+}
+
+function previewUrl(number, frame, size, member) {
+  return '/api/preview?object=' + number + '&frame=' + frame + '&size=' + size +
+         (member === undefined ? '' : '&member=' + member) + '&v=' + state.version;
+}
+
+function showLens() {
+  const target = lookTarget();
+  if (target && target.frames)
+    $('lens').src = '/api/lens?object=' + target.number + '&angle=' + $('angle').value + '&size=384&v=' + state.version;
+}
+
+function play() {
+  if (state.playing) { clearInterval(state.playing); state.playing = null; $('play').textContent = 'Play'; return; }
+  $('play').textContent = 'Stop';
+  const tick = () => {
+    const target = lookTarget();
+    if (!target || !target.frames) return;
+    state.frame = (state.frame + 1) % target.frames;
+    $('animation').src = previewUrl(target.number, state.frame, 384);
+  };
+  state.playing = setInterval(tick, 1000 / Number($('fps').value));
+}
+
+// --- Jobs and the state loop ---------------------------------------------------------------
+function showJob(job, progress) {
+  const running = job && job.running;
+  $('status').textContent = running ? 'Working: ' + job.name : 'Ready';
+  $('status').dataset.state = running ? 'busy' : 'ready';
+  $('progress').hidden = !running && !progress;
+  if (progress) {
+    $('progress-text').textContent = progress.prefix + ' ' + progress.text;
+    $('progress-bar').value = progress.percent;
+  }
+  if (job && !job.running && job.id !== state.lastJob) {
+    state.lastJob = job.id;
+    if (!job.ok) say(job.name + ': ' + job.error, true);
+    else say(job.name + ': done');
+    const download = job.result && (job.result.download || job.result.package);
+    if (download)
+      $('downloads').prepend(el('li', {}, el('a', { href: '/api/download?path=' + encodeURIComponent(download),
+                                                     download: download.split('/').pop() }, download)));
+    showFolder(state.folder);
+  }
+}
+
+async function loop() {
+  for (;;) {
+    try {
+      const s = await call('/api/state?since=' + state.version);
+      if (s.version !== state.version) {
+        state.version = s.version;
+        showJob(s.job, s.progress);
+        showDocument(s.document);
+        showQuestion(s.question);
+      }
+    } catch (e) {
+      $('status').textContent = 'Server unreachable: ' + e.message;
+      await new Promise((r) => setTimeout(r, 1000));
+    }
+  }
+}
+
+$('open-doc').onclick = () => { const [path] = state.picked; if (path) act({ action: 'open', path }); };
+$('place').onclick = () => { if (state.picked.size) act({ action: 'place', paths: [...state.picked] }); };
+$('upload').onclick = upload;
+$('undo').onclick = () => act({ action: 'undo' });
+$('redo').onclick = () => act({ action: 'redo' });
+$('select-all').onclick = () => act({ action: 'select', objects: state.document.objects.map((o) => o.number) });
+$('save-doc').onclick = () => act({ action: 'save', path: $('doc-name').value });
+$('save-package').onclick = () => act({ action: 'save-package', folder: $('package-folder').value });
+$('interlace').onclick = () => act({ action: 'interlace', output: $('print-name').value });
+$('job').onclick = () => act({ action: 'job', output: $('job-name').value });
+$('cancel').onclick = () => call('/api/cancel', {}).catch((e) => say(e.message, true));
+$('play').onclick = play;
+$('fps').onchange = () => { if (state.playing) { play(); play(); } };
+$('angle').oninput = showLens;
+for (const button of document.querySelectorAll('[data-tool]'))
+  button.onclick = () => act({ action: 'tool', name: button.dataset.tool });
+
+showFolder('');
+loop();

@@ -1,0 +1,256 @@
+#!/usr/bin/env python3
+"""gxhost serve driven in a real headless browser, as a designer would use it.
+
+Usage: serve_page_test.py GXHOST [SCREENSHOT.png]
+
+Places four pictures, makes a motion view through the module's dialogs (answering a refused
+value's message on the way), changes the print settings on the 3D image's page, saves the
+package, interlaces it and downloads the print, which must equal `gxhost interlace` of the same
+package byte for byte; undoes and redoes from the page; and cancels a long interlace.
+Exits 77 (skipped) when chromium or its driver is not installed.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+SKIP = 77
+
+
+def skip(reason):
+    print("SKIPPED: " + reason)
+    sys.exit(SKIP)
+
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service as ChromeService
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import WebDriverWait
+except ImportError:
+    skip("python3-selenium is not installed (scripts/setup.sh installs it)")
+
+CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
+DRIVER = shutil.which("chromedriver")
+if not CHROMIUM or not DRIVER:
+    skip("chromium and chromium-driver are not installed (scripts/setup.sh installs them)")
+
+
+def write_png(path, width, height, shift):
+    """A small picture whose content moves with shift, so the views differ."""
+    rows = b"".join(b"\0" + bytes(value for x in range(width)
+                                   for value in (((x + shift) * 5) % 256, (y * 4) % 256, (x * y + shift * 40) % 256))
+                    for y in range(height))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                  + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+class Page:
+    def __init__(self, driver):
+        self.driver = driver
+
+    def wait(self, condition, what, timeout=60):
+        def holds(_):
+            try:
+                return condition()
+            except Exception:  # the page redrew what was being looked at: look again
+                return False
+        try:
+            return WebDriverWait(self.driver, timeout, poll_frequency=0.1).until(holds)
+        except Exception:
+            raise AssertionError("timed out waiting for " + what + "; page says: " + self.text("message"))
+
+    def find(self, css):
+        return self.driver.find_elements(By.CSS_SELECTOR, css)
+
+    def text(self, element_id):
+        found = self.find("#" + element_id)
+        return found[0].text if found else ""
+
+    def click(self, css):
+        self.wait(lambda: self.find(css) and self.find(css)[0].is_displayed() and self.find(css)[0].is_enabled(), css)
+        self.find(css)[0].click()
+
+    def ready(self):
+        self.wait(lambda: self.find('#status[data-state="ready"]'), "the module to be ready")
+
+    def question(self, kind):
+        self.wait(lambda: self.find('#question:not([hidden]) .box[data-kind="%s"]' % kind), "a " + kind)
+        return self.find("#question .box")[0]
+
+    def dialog(self, dialog_id):
+        self.wait(lambda: self.find('#question:not([hidden]) .box[data-dialog-id="%d"]' % dialog_id),
+                  "dialog %d" % dialog_id)
+        return self.find("#question .box")[0]
+
+    def type(self, control_id, text):
+        def typed():
+            field = self.find('#question .box [data-id="%d"]' % control_id)[0]
+            field.clear()
+            field.send_keys(text)
+            return field.get_attribute("value") == text
+        self.wait(typed, "typing into control %d" % control_id)
+
+    def press(self, control_id):
+        def pressed():
+            self.find('#question .box button[data-id="%d"]' % control_id)[0].click()
+            return True
+        self.wait(pressed, "pressing button %d" % control_id)
+
+    def set_field(self, element_id, text):
+        field = self.find("#" + element_id)[0]
+        field.clear()
+        field.send_keys(text)
+
+    def finished(self, action):
+        self.ready()
+        message = self.text("message")
+        assert message == action + ": done", "expected %s to succeed, page says: %s" % (action, message)
+
+
+def start_server(gxhost, workspace):
+    server = subprocess.Popen([gxhost, "serve", "--workspace", workspace, "--no-open"],
+                              stdout=subprocess.PIPE, text=True)
+    for line in server.stdout:
+        if "http://" in line:
+            return server, line[line.index("http://"):].strip()
+    raise AssertionError("gxhost serve printed no address")
+
+
+def start_browser(downloads):
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--window-size=1280,860"):
+        options.add_argument(argument)
+    options.add_experimental_option("prefs", {"download.default_directory": downloads,
+                                              "download.prompt_for_download": False})
+    return webdriver.Chrome(service=ChromeService(executable_path=DRIVER), options=options)
+
+
+def print_settings(page, width, lpi, dpi):
+    page.click('#tool-page button[data-id="12486"]')
+    page.dialog(10515)
+    page.type(1159, width)
+    page.type(1003, lpi)
+    page.type(1080, dpi)
+    page.press(1)
+    page.finished("page")
+
+
+def run(gxhost, screenshot, root):
+    workspace = os.path.join(root, "workspace")
+    downloads = os.path.join(root, "downloads")
+    os.makedirs(workspace)
+    os.makedirs(downloads)
+    pictures = []
+    for i in range(4):
+        pictures.append(os.path.join(root, "view%d.png" % (i + 1)))
+        write_png(pictures[-1], 120, 90, i * 6)
+
+    server, address = start_server(gxhost, workspace)
+    driver = None
+    try:
+        driver = start_browser(downloads)
+        page = Page(driver)
+        driver.get(address)
+        page.ready()
+
+        # Four pictures uploaded into the workspace and placed.
+        page.find("#upload-input")[0].send_keys("\n".join(pictures))
+        page.click("#upload")
+        page.wait(lambda: len(page.find("#files li input:checked")) == 4, "the uploads to be listed")
+        page.click("#place")
+        page.finished("place")
+        assert len(page.find("#objects tr.selected")) == 4
+
+        # Create Motion View through its dialog; a value the dialog refuses is explained and
+        # the same dialog comes back for the correction.
+        page.click('[data-tool="motion-view"]')
+        page.dialog(10511)
+        page.type(1002, "Card")
+        page.type(1003, "fifteen")
+        page.press(1)
+        box = page.question("message")
+        assert "number" in box.text, box.text
+        box.find_element(By.CSS_SELECTOR, "button").click()
+        page.dialog(10511)
+        page.type(1003, "15")
+        page.type(1004, "300")
+        page.type(1159, "2")
+        page.press(1)
+        page.finished("tool")
+        page.wait(lambda: any("Card" in row.text for row in page.find("#objects tr.selected")), "the 3D image")
+        page.wait(lambda: page.find("#frames img") and all(img.get_attribute("naturalWidth") != "0"
+                                                           for img in page.find("#frames img")), "the frames")
+
+        # Print settings changed on the 3D image's page: one undoable change.
+        page.click('[data-tool="edit-3d"]')
+        page.finished("tool")
+        print_settings(page, "2", "20", "400")
+        page.wait(lambda: page.find("#lens") and page.find("#lens")[0].get_attribute("naturalWidth") not in ("0", None),
+                  "the lens preview")
+        if screenshot:
+            driver.save_screenshot(screenshot)
+
+        page.click("#undo")
+        page.finished("undo")
+        assert page.find("#redo")[0].is_enabled()
+        page.click("#redo")
+        page.finished("redo")
+        assert not page.find("#redo")[0].is_enabled()
+
+        # Undo and redo leave nothing selected, as in the editor.
+        page.click('#objects tr[data-number="1"] td:nth-child(3)')
+        page.finished("select")
+        page.set_field("package-folder", "packages")
+        page.click("#save-package")
+        page.finished("save-package")
+        page.set_field("print-name", "print.tif")
+        page.click("#interlace")
+        page.finished("interlace")
+        page.click('#downloads a[download="print.tif"]')
+        downloaded = os.path.join(downloads, "print.tif")
+        page.wait(lambda: os.path.exists(downloaded) and not os.path.exists(downloaded + ".crdownload"),
+                  "the download")
+        reference = os.path.join(root, "reference.tif")
+        subprocess.run([gxhost, "interlace", os.path.join(workspace, "packages", "Card", "Card.vxv"),
+                        "-o", reference], check=True, stdout=subprocess.DEVNULL)
+        with open(downloaded, "rb") as a, open(reference, "rb") as b:
+            assert a.read() == b.read(), "the downloaded print differs from gxhost interlace's"
+
+        # A print large enough to take a while is cancelled from the page.
+        print_settings(page, "30", "20", "1200")
+        page.set_field("print-name", "long.tif")
+        page.click("#interlace")
+        page.click("#cancel")
+        page.ready()
+        assert page.text("message") == "interlace: cancelled", page.text("message")
+        print("serve page test passed")
+    finally:
+        if driver:
+            driver.quit()
+        server.terminate()
+        server.wait(timeout=30)
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    root = tempfile.mkdtemp(prefix="gxhost_page_")
+    try:
+        run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None, root)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
