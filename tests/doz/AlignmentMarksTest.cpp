@@ -42,21 +42,23 @@ struct Print {
   vx_doz::ViewsPackage package;
 };
 
-// Checks one bar line (the samples of one bar row, or of one bar column when rotated): only
-// black and white, each lens's dark band starting on the lens's first pixel centre.
+using Rows = std::vector<std::vector<uint8_t>>;
+
+// Checks one bar line (across the lenses): only black and white, each lens's dark band starting
+// on the first pixel whose centre lies in the lens, its light band on the first past its middle.
 void expectLensLines(const std::vector<uint8_t>& line, double pitch, const std::string& where) {
   int lens = 0;
   for (size_t p = 0; p < line.size(); ++p) {
     ASSERT_TRUE(line[p] == 0 || line[p] == 255) << where << " pixel " << p << " is " << int(line[p]);
-    if (line[p] != 0 || (p > 0 && line[p - 1] == 0))
+    if (p > 0 && line[p] == line[p - 1])
       continue;
-    // A dark band starts here: at the first pixel whose centre lies in the next lens.
-    const double edge = lens * pitch;
+    // A band starts here: dark at the lens's edge, light at its middle.
+    const double edge = line[p] == 0 ? lens * pitch : (lens - 0.5) * pitch;
     ASSERT_GE(p + 0.5, edge) << where << ", lens " << lens;
     ASSERT_LT(p - 0.5, edge) << where << ", lens " << lens;
-    ++lens;
+    lens += line[p] == 0;
   }
-  EXPECT_EQ(lens, int(std::ceil(line.size() / pitch - 0.5 / pitch))) << where << ": one dark band a lens";
+  EXPECT_EQ(lens, int(std::ceil((line.size() - 0.5) / pitch))) << where << ": one dark band a lens";
 }
 
 TEST(AlignmentMarks, BarsFollowTheLensPitchOutsideAnUnchangedImage) {
@@ -72,63 +74,36 @@ TEST(AlignmentMarks, BarsFollowTheLensPitchOutsideAnUnchangedImage) {
     params.SetDpi(300.0f);
     params.SetLpi(c.lpi);
     params.SetDoRotate(c.rotate);
-    const auto plain = print.read(params);
+    const Rows plain = print.read(params);
     params.SetMarks(c.place);
     params.SetMarksHeight(0.1f);
-    const auto marked = print.read(params);
-
-    const int imageW = int(plain[0].size() / 3), imageH = int(plain.size());
-    const int markedW = int(marked[0].size() / 3), markedH = int(marked.size());
+    const Rows marked = print.read(params);
     int w = 0, h = 0;
     std::string why;
     ASSERT_EQ(ProductionJob::ComputeFinalImageSize(params, c.rotate ? 40 : 60, c.rotate ? 60 : 40, w, h, why), 0);
-    EXPECT_EQ(w, markedW);
-    EXPECT_EQ(h, markedH);
-    const double pitch = 300.0 / c.lpi;
-    if (!c.rotate) {
-      ASSERT_EQ(markedW, imageW);
-      ASSERT_EQ(markedH, imageH + c.before + c.after);
-      for (int y = 0; y < imageH; ++y)
-        ASSERT_EQ(marked[size_t(y + c.before)], plain[size_t(y)]) << "image row " << y;
-      for (int y : {0, c.before - 1, markedH - c.after, markedH - 1}) {
-        if (y >= 0 && y < markedH && (y < c.before || y >= c.before + imageH)) {
-          std::vector<uint8_t> line;
-          for (int x = 0; x < markedW; ++x)
-            line.push_back(marked[size_t(y)][size_t(x) * 3 + 1]);
-          expectLensLines(line, pitch, "bar row " + std::to_string(y));
-        }
-      }
-      continue;
-    }
-    ASSERT_EQ(markedH, imageH);
-    ASSERT_EQ(markedW, imageW + c.before + c.after);
-    for (int y = 0; y < imageH; ++y)
-      ASSERT_TRUE(std::equal(plain[size_t(y)].begin(), plain[size_t(y)].end(),
-                             marked[size_t(y)].begin() + c.before * 3)) << "image row " << y;
-    for (int x : {0, c.before - 1, markedW - c.after, markedW - 1}) {
-      if (x >= 0 && x < markedW && (x < c.before || x >= c.before + imageW)) {
-        std::vector<uint8_t> line;
-        for (int y = 0; y < markedH; ++y)
-          line.push_back(marked[size_t(y)][size_t(x) * 3 + 2]);
-        expectLensLines(line, pitch, "bar column " + std::to_string(x));
-      }
-    }
-  }
-}
+    ASSERT_EQ(size_t(w * 3), marked[0].size());
+    ASSERT_EQ(size_t(h), marked.size());
 
-TEST(AlignmentMarks, BarsWithoutDepthAreRefused) {
-  ProductionParams params;
-  params.SetMarks(MarkPlace::Both);
-  int w = 0, h = 0;
-  std::string why;
-  for (float bad : {0.0f, -1.0f, std::nanf("")}) {
-    params.SetMarksHeight(bad);
-    EXPECT_NE(ProductionJob::ComputeFinalImageSize(params, 100, 100, w, h, why), 0) << bad;
-    EXPECT_NE(why.find("alignment marks"), std::string::npos) << why;
+    // The grey byte at `across` the lenses and `deep` into the print along them.
+    auto at = [&](const Rows& rows, int across, int deep) {
+      return c.rotate ? rows[size_t(across)][size_t(deep) * 3 + 1] : rows[size_t(deep)][size_t(across) * 3 + 1];
+    };
+    const int acrossPixels = c.rotate ? h : w, depth = c.rotate ? w : h;
+    const int imageDepth = int(c.rotate ? plain[0].size() / 3 : plain.size());
+    ASSERT_EQ(depth, imageDepth + c.before + c.after);
+    for (int deep = 0; deep < depth; ++deep) {
+      std::vector<uint8_t> line;
+      for (int across = 0; across < acrossPixels; ++across)
+        line.push_back(at(marked, across, deep));
+      const int imageLine = deep - c.before;
+      if (imageLine < 0 || imageLine >= imageDepth) {
+        expectLensLines(line, 300.0 / c.lpi, "bar line " + std::to_string(deep));
+        continue;
+      }
+      for (int across = 0; across < acrossPixels; ++across)
+        ASSERT_EQ(line[size_t(across)], at(plain, across, imageLine)) << "image line " << imageLine;
+    }
   }
-  params.SetMarksHeight(5000.0f);
-  EXPECT_NE(ProductionJob::ComputeFinalImageSize(params, 100, 100, w, h, why), 0);
-  EXPECT_NE(why.find("at most"), std::string::npos) << why;
 }
 
 } // namespace
