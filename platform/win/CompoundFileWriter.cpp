@@ -1,5 +1,8 @@
 #include "win/CompoundFileWriter.h"
 
+#include "fault/DurableFiles.h"
+#include "fault/OrphanedTemporaries.h"
+
 #include "win/WinLastError.h"
 
 #include <gsf/gsf-outfile-msole.h>
@@ -77,7 +80,9 @@ HRESULT CompoundFileWriter::create(const fs::path& target, std::shared_ptr<Compo
 
     std::shared_ptr<CompoundFileWriter> file(new CompoundFileWriter());
     file->m_target = target;
+    gxv_fault::removeOrphanedTemporaries(target, ".", ".~");
     file->m_temporary = temporaryNameBeside(target);
+    gxv_fault::fileCallReached();
     GError* error = nullptr;
     file->m_sink = gsf_output_stdio_new(file->m_temporary.c_str(), &error);
     if (!file->m_sink) {
@@ -195,10 +200,15 @@ HRESULT CompoundFileWriter::finish()
     m_finished = true;
 
     std::error_code ec;
+    if (SUCCEEDED(m_failure) && !gxv_fault::flushToDisk(m_temporary))
+        fail(writeFailure());
     if (SUCCEEDED(m_failure)) {
+        gxv_fault::fileCallReached();
         fs::rename(m_temporary, m_target, ec);
         if (ec)
             fail(hresultFromWinError(winErrorFromCode(ec)));
+        else
+            gxv_fault::flushToDisk(m_target.parent_path());
     }
     if (FAILED(m_failure))
         fs::remove(m_temporary, ec);
