@@ -121,6 +121,9 @@ AViewsPackageWrapper::AViewsPackageWrapper() : m_package(std::make_unique<ViewsP
     std::string ignored;
     m_reservationLock = std::make_unique<WinFileLock>();
     m_reservationLock->acquire(m_nameReservation, 0, ignored);
+    // Working copies of programs that were killed are never deleted with their wrapper; the
+    // next wrapper made anywhere removes them.
+    removeAbandonedWorkingCopies(temp.getFolder().str());
     AFilePath bare(temp);
     bare.stripExtension();
     m_workingName = bare.getFileName().str();
@@ -533,9 +536,6 @@ VxStatus AViewsPackageWrapper::saveTo(const std::string& path)
     if (isInsideWorkingCopy(folder))
         return fail("cannot save to " + path + ": that folder is the package's own working " +
                     "copy, which is deleted when the package is closed");
-
-    // Working copies of programs that were killed are never deleted with their wrapper.
-    removeAbandonedWorkingCopies(m_workingFolder);
 
     // Two programs saving one package take turns; the lock file sits beside the manifest.
     WinFileLock lock;

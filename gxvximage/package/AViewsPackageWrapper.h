@@ -128,7 +128,8 @@ private:
     VxStatus saveTo(const std::string& path);
     // Whether path is the document package's manifest, lock file or one of its view files.
     bool isFileOfDocumentPackage(const std::string& path) const;
-    // Removes working copies in tempFolder whose programs have ended without removing them.
+    // Removes working copies in tempFolder whose programs ended without removing them (their
+    // reservation's lock is free).
     static void removeAbandonedWorkingCopies(const std::string& tempFolder);
     // Removes staging folders of this package that a killed save of an earlier version left.
     static void removeOldStagingFolders(const std::string& folder, const std::string& name);

@@ -3,6 +3,8 @@
 #include "fault/DurableFiles.h"
 #include "fault/OrphanedTemporaries.h"
 
+#include <cstdio>
+
 #include "win/WinLastError.h"
 
 #include <gsf/gsf-outfile-msole.h>
@@ -83,11 +85,15 @@ HRESULT CompoundFileWriter::create(const fs::path& target, std::shared_ptr<Compo
     gxv_fault::removeOrphanedTemporaries(target, ".", ".~");
     file->m_temporary = temporaryNameBeside(target);
     gxv_fault::fileCallReached();
-    GError* error = nullptr;
-    file->m_sink = gsf_output_stdio_new(file->m_temporary.c_str(), &error);
+    // Written straight into our own temporary file: libgsf's own way would write into a
+    // second temporary file of its own, which a killed program would leave behind unknown.
+    FILE* stream = std::fopen(file->m_temporary.c_str(), "wb");
+    if (!stream)
+        return STG_E_ACCESSDENIED;
+    file->m_sink = gsf_output_stdio_new_FILE(file->m_temporary.c_str(), stream, FALSE);
     if (!file->m_sink) {
-        if (error)
-            g_error_free(error);
+        std::fclose(stream);
+        fs::remove(file->m_temporary, ec);
         return STG_E_ACCESSDENIED;
     }
     file->m_root = gsf_outfile_msole_new(file->m_sink);
