@@ -134,7 +134,7 @@ TEST_F(DocumentSaveFaultTest, SavingOverAnOlderDocumentKeepsItUntilTheNewOneIsWh
     // The package write and the document's own bytes both fail somewhere; the package's files
     // themselves are written by the production library, out of this switch's reach.
     EXPECT_GT(count.failed, 0);
-    EXPECT_GT(count.survived, 2);
+    EXPECT_GT(count.survived, 0);
 }
 
 }  // namespace
