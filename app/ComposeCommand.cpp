@@ -9,6 +9,8 @@
 
 #include "host/AProgressReporter.h"
 
+#include "PackageNameOption.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
@@ -72,7 +74,7 @@ void ComposeCommand::addTo(CLI::App& app)
     m_command->add_option("members", m_members, "PACKAGE.vxv[:depth[:x,y]] for each member (depth 0, place 0,0 "
                                                 "by default; x,y in the main package's pixels)")->required();
     m_command->add_option("-o,--output", m_folder, "Folder the package folder is made in")->required();
-    m_command->add_option("--name", m_name, "Name of the new package")->required();
+    m_command->add_option("--name", m_name, "Name of the new package")->required()->check(plainPackageName());
     m_command->add_option("--views", m_views, "Number of views (default: the main package's)")->check(CLI::Range(1, 100));
 }
 

@@ -12,6 +12,8 @@
 #include "mfc/AfxTypes.h"
 #include "mfc/DialogScript.h"
 
+#include "PackageNameOption.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -100,7 +102,7 @@ void MotionViewCommand::addTo(CLI::App& app)
     m_command = app.add_subcommand("motion-view", "Make a 3D image (views package) from pictures, one view each");
     m_command->add_option("pictures", m_pictures, "PNG, JPEG or TIFF pictures, in view order")->required();
     m_command->add_option("-o,--output", m_folder, "Folder the package folder is made in")->required();
-    m_command->add_option("--name", m_name, "Package name (default: Package1)");
+    m_command->add_option("--name", m_name, "Package name (default: Package1)")->check(plainPackageName());
     m_command->add_option("--lpi", m_lpi, "Lenses per inch of the lens sheet (default 15)");
     m_command->add_option("--dpi", m_dpi, "Printer resolution in dots per inch (default 600)");
     m_command->add_option("--width", m_width, "Print width in inches (default: the first picture's width)");

@@ -4,11 +4,13 @@
 #include "package/AViewsPackageWrapper.h"
 
 #include "host/AFilePath.h"
+#include "win/WinFileLock.h"
 
 #include "doz/ViewsPackage.h"
 
 #include <memory>
 #include <new>
+#include <utility>
 
 AVxCompositionWrapper::AVxCompositionWrapper() = default;
 
@@ -22,14 +24,29 @@ const std::string& AVxCompositionWrapper::getLastErrorText() const
 AViewsPackageWrapper* AVxCompositionWrapper::createFlattenedViewsPackage()
 {
     m_error.clear();
-    // The temporary file only lends its unique name: the package becomes a folder of that name
-    // beside it, so the file itself must go first.
+    // The temporary file lends its unique name to the package's folder beside it. It stays,
+    // locked, while the package lives, so that a later save can tell a package of a program
+    // that was killed (and remove it) from this one.
     AFilePath path = AFilePath::makeTempPath();
     if (path.IsEmpty()) {
         m_error = "no temporary name could be made for the flattened package";
         return nullptr;
     }
-    AFolderOps::deleteFile(path.str());
+    const std::string reservation = path.str();
+    auto reservationLock = std::make_unique<WinFileLock>();
+    std::string ignored;
+    reservationLock->acquire(reservation, 0, ignored);
+    // Unless a wrapper takes it over, the name goes when this call ends (letting go of the
+    // lock removes it).
+    struct Reservation {
+        const std::string& path;
+        bool adopted = false;
+        ~Reservation()
+        {
+            if (!adopted)
+                AFolderOps::deleteFile(path);
+        }
+    } held{reservation};
     path.stripExtension();
     const std::string folder = path.getFolder().str();
     const std::string name = path.getFileName().str();
@@ -60,5 +77,7 @@ AViewsPackageWrapper* AVxCompositionWrapper::createFlattenedViewsPackage()
         return nullptr;
     }
     package.release();
+    wrapper->adoptNameReservation(reservation, std::move(reservationLock));
+    held.adopted = true;
     return wrapper;
 }

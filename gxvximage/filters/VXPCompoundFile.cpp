@@ -3,8 +3,6 @@
 #include "filters/VXPJobSources.h"
 #include "filters/VXPJobWriter.h"
 
-#include "win/WinFileSystem.h"
-
 #include <exception>
 #include <string>
 
@@ -18,13 +16,6 @@ int failed(const std::string& reason)
     return 0;
 }
 
-// Removes what a failed write left at the job path. A missing file is the usual case when the
-// failure came before anything was published.
-void removeJobFile(const AFilePath& jobPath)
-{
-    _unlink(jobPath.str().c_str());
-}
-
 }  // namespace
 
 int createVXPCompoundFile(const AFilePath& folder, const AStringArray& names, AFilePath& jobPath)
@@ -36,12 +27,10 @@ int createVXPCompoundFile(const AFilePath& folder, const AStringArray& names, AF
 
     try {
         VXPJobSources sources;
-        if (!sources.collect(folder, names, fullPath)) {
-            if (!sources.isJobFileASource())
-                removeJobFile(fullPath);
+        // A failed write never touches the job path: the file is written beside it and renamed
+        // into place only when complete, so an older job file there stays whole.
+        if (!sources.collect(folder, names, fullPath))
             return failed(sources.errorText());
-        }
-        // The writer, and every storage it holds, is gone before the file is removed.
         std::string reason;
         bool written = false;
         {
@@ -51,13 +40,10 @@ int createVXPCompoundFile(const AFilePath& folder, const AStringArray& names, AF
         }
         if (written)
             return 1;
-        removeJobFile(fullPath);
         return failed(reason);
     } catch (const std::exception& e) {
-        removeJobFile(fullPath);
         return failed(std::string("the job file could not be written: ") + e.what());
     } catch (...) {
-        removeJobFile(fullPath);
         return failed("the job file could not be written");
     }
 }

@@ -10,7 +10,8 @@
 
 // Writes the job file at jobPath from the files names, given relative to folder, in that order.
 // Returns 1 when the job file was written completely, 0 when anything failed or the progress
-// was cancelled; after a failure there is no file at jobPath. Refused without writing anything:
+// was cancelled; after a failure whatever was at jobPath before (an older job file) is still
+// there, unchanged: the new file replaces it by one rename. Refused without writing anything:
 // a name that leaves the folder, a file that is missing or not a plain file, a file of 4 GiB or
 // more, and a job path that is one of the files (which is then left as it is). The source files
 // are only read. Shows no message: the caller reports the failure.

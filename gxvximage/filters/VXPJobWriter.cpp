@@ -33,7 +33,13 @@ std::string hresultText(const std::string& what, HRESULT hr)
 
 VXPJobWriter::VXPJobWriter() : m_archive(kArchiveMode, AArchive::s_nCurrentVersion) {}
 
-VXPJobWriter::~VXPJobWriter() = default;
+VXPJobWriter::~VXPJobWriter()
+{
+    // A write that did not end in success leaves the root open: abandoning it keeps an older
+    // job file at the path whole, where releasing it would put the unfinished job there.
+    if (m_root)
+        m_root->Revert();
+}
 
 bool VXPJobWriter::write(const AFilePath& jobPath, const std::vector<VXPJobSource>& files)
 {

@@ -323,10 +323,16 @@ int AVXImage::saveCopyAs(AFilePath path, AProgressReporter* progress)
 
 int AVXImage::saveAsVXP(AFilePath& target, AProgressReporter* progress)
 {
-    if (!isLoaded() || !storeImages(m_wrapper, progress))
+    if (!isLoaded())
         return 0;
-    if (m_wrapper->savePackage() != 0)
-        return 0;
+    // The job is gathered from the working copy, which always holds the package as shown. The
+    // package on disk is saved first only when it differs, so an unchanged package is only
+    // read (it may be read-only, or open in another program).
+    if (m_modified || m_packageUnsaved) {
+        if (!storeImages(m_wrapper, progress) || m_wrapper->savePackage() != 0)
+            return 0;
+        m_packageUnsaved = 0;
+    }
     return m_wrapper->createJobFile(target);
 }
 

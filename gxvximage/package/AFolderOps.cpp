@@ -124,26 +124,6 @@ bool AFolderOps::removeTree(const std::string& path, std::string* why)
     return false;
 }
 
-bool AFolderOps::makeTempFolder(const std::string& parent, const char* prefix,
-                                std::string& path, std::string& why)
-{
-    char buffer[MAX_PATH] = {};
-    if (GetTempFileNameA(parent.c_str(), prefix, 0, buffer) == 0) {
-        why = "cannot make a temporary name in " + parent + ": " + describe(GetLastError());
-        return false;
-    }
-    // The name was reserved as an empty file; it becomes a folder of the same name.
-    const std::string name = buffer;
-    if (!deleteFile(name, &why))
-        return false;
-    if (!CreateDirectoryA(name.c_str(), nullptr)) {
-        why = "cannot create folder " + name + ": " + describe(GetLastError());
-        return false;
-    }
-    path = name;
-    return true;
-}
-
 bool AFolderOps::moveFile(const std::string& from, const std::string& to, DWORD flags,
                           std::string& why)
 {

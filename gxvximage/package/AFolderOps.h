@@ -24,11 +24,6 @@ public:
     // reason as deleteFile.
     static bool removeTree(const std::string& path, std::string* why = nullptr);
 
-    // Makes a new, empty folder in parent, named by GetTempFileNameA with prefix, and gives
-    // its path; nothing is left behind on failure.
-    static bool makeTempFolder(const std::string& parent, const char* prefix, std::string& path,
-                               std::string& why);
-
     // Moves one file with MoveFileExA and flags, saying what failed.
     static bool moveFile(const std::string& from, const std::string& to, DWORD flags,
                          std::string& why);

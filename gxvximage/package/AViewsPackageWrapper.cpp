@@ -2,13 +2,16 @@
 
 #include "filters/VXPCompoundFile.h"
 #include "package/AFolderOps.h"
-#include "package/APackageMover.h"
 #include "package/APackagePathCheck.h"
 
 #include "host/AFilePath.h"
 #include "host/AProgressReporter.h"
 #include "host/AStringArray.h"
+#include "win/WinFileLock.h"
+#include "win/WinFileSystem.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -87,16 +90,21 @@ bool isWithin(const fs::path& inner, const fs::path& outer)
     return true;
 }
 
-// Removes the staging folder of a save however the save ends.
-class StagingFolder {
-public:
-    ~StagingFolder()
-    {
-        if (!path.empty())
-            AFolderOps::removeTree(path);
-    }
-    std::string path;
-};
+// How long a save waits for another program that saves the same package; a test may make it
+// short through the environment.
+unsigned lockWaitMs()
+{
+    if (const char* text = std::getenv("GXV_PACKAGE_LOCK_WAIT_MS"))
+        return static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+    return 10000;
+}
+
+bool isStagingFolderName(const char* name)
+{
+    const size_t length = std::strlen(name);
+    return std::strncmp(name, "_vx", 3) == 0 && length > 7 &&
+           std::strcmp(name + length - 4, ".tmp") == 0;
+}
 
 } // namespace
 
@@ -108,6 +116,14 @@ AViewsPackageWrapper::AViewsPackageWrapper() : m_package(std::make_unique<ViewsP
         return;
     }
     m_nameReservation = temp.str();
+    // Held while the wrapper lives: a later save can then tell the working copy of a program
+    // that was killed (its lock is free) from one in use, and remove it.
+    std::string ignored;
+    m_reservationLock = std::make_unique<WinFileLock>();
+    m_reservationLock->acquire(m_nameReservation, 0, ignored);
+    // Working copies of programs that were killed are never deleted with their wrapper; the
+    // next wrapper made anywhere removes them.
+    removeAbandonedWorkingCopies(temp.getFolder().str());
     AFilePath bare(temp);
     bare.stripExtension();
     m_workingName = bare.getFileName().str();
@@ -125,8 +141,17 @@ AViewsPackageWrapper::AViewsPackageWrapper(ViewsPackage* package, const std::str
 AViewsPackageWrapper::~AViewsPackageWrapper()
 {
     releasePackage();
-    if (!m_nameReservation.empty())
+    // Letting go of the lock removes the reservation; without a lock it is removed by name.
+    if (m_reservationLock && m_reservationLock->held())
+        m_reservationLock->release();
+    else if (!m_nameReservation.empty())
         AFolderOps::deleteFile(m_nameReservation);
+}
+
+void AViewsPackageWrapper::adoptNameReservation(std::string path, std::unique_ptr<WinFileLock> lock)
+{
+    m_nameReservation = std::move(path);
+    m_reservationLock = std::move(lock);
 }
 
 VxStatus AViewsPackageWrapper::fail(const std::string& text)
@@ -347,6 +372,11 @@ int AViewsPackageWrapper::createJobFile(AFilePath& target)
         fail("cannot write a job file: no package has been created or loaded");
         return 0;
     }
+    if (isFileOfDocumentPackage(target.str())) {
+        fail("cannot write the job file over " + target.str() +
+             ": it is a file of the package being gathered");
+        return 0;
+    }
     AStringArray names;
     names.Add(AString(m_package->GetPackageVXVFileName()));
     for (int i = 0; i < m_package->GetNumberOfViews(); ++i)
@@ -355,6 +385,19 @@ int AViewsPackageWrapper::createJobFile(AFilePath& target)
     if (!written)
         fail("cannot write the job file " + target.str() + ": " + getLastVXPCompoundFileError());
     return written;
+}
+
+bool AViewsPackageWrapper::isFileOfDocumentPackage(const std::string& path) const
+{
+    if (m_documentPath.empty())
+        return false;
+    const fs::path candidate = comparable(path);
+    if (candidate == comparable(m_documentPath) || candidate == comparable(m_documentPath + ".lock"))
+        return true;
+    for (const std::string& view : m_loadedViewNames)
+        if (candidate == comparable(AFolderOps::join(m_loadedFolder, view)))
+            return true;
+    return false;
 }
 
 void AViewsPackageWrapper::releasePackage()
@@ -384,15 +427,52 @@ void AViewsPackageWrapper::restoreWorkingPackage()
         m_package = std::move(package);
 }
 
-VxStatus AViewsPackageWrapper::abandonSave(APackageMover& mover, const std::string& reason)
+void AViewsPackageWrapper::removeAbandonedWorkingCopies(const std::string& tempFolder)
 {
-    std::string text = reason;
-    std::string why;
-    if (!mover.rollback(why))
-        text += "; " + why;
-    fail(text);
-    restoreWorkingPackage();
-    return vx_doz::kVxFailed;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(AFolderOps::join(tempFolder, "gxv*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<std::string> reservations;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            reservations.push_back(AFolderOps::join(tempFolder, found.cFileName));
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    for (const std::string& reservation : reservations) {
+        // A live owner holds the lock on its reservation (one that has only just made it and
+        // not yet locked it has no working copy yet, and makes the file again as it locks it).
+        // A free lock is a program that has ended: its working copy and reservation go.
+        WinFileLock owner;
+        std::string why;
+        if (!owner.acquire(reservation, 0, why))
+            continue;
+        AFolderOps::removeTree(reservation.substr(0, reservation.size() - 4));
+        owner.release();
+    }
+}
+
+void AViewsPackageWrapper::removeOldStagingFolders(const std::string& folder, const std::string& name)
+{
+    // Earlier versions staged a save in a "_vx....tmp" folder (holding name\ or the replaced
+    // name.vxv) that a killed save left behind. Under the lock no save of this package is
+    // running, so one holding this package's files is a leftover; others are not ours.
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(AFolderOps::join(folder, "_vx*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<std::string> ours;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !isStagingFolderName(found.cFileName))
+            continue;
+        const std::string staging = AFolderOps::join(folder, found.cFileName);
+        if (AFolderOps::probe(AFolderOps::join(staging, name)) == AFolderOps::Kind::Folder ||
+            AFolderOps::probe(AFolderOps::join(staging, name + ".vxv")) == AFolderOps::Kind::File)
+            ours.push_back(staging);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    for (const std::string& staging : ours)
+        AFolderOps::removeTree(staging);
 }
 
 VxStatus AViewsPackageWrapper::savePackage()
@@ -457,59 +537,40 @@ VxStatus AViewsPackageWrapper::saveTo(const std::string& path)
         return fail("cannot save to " + path + ": that folder is the package's own working " +
                     "copy, which is deleted when the package is closed");
 
-    // Staging: the library writes the complete package beside the target first, so that a
-    // failed write never touches the document's files.
-    StagingFolder staging;
-    if (!AFolderOps::makeTempFolder(folder, "_vx", staging.path, why))
+    // Two programs saving one package take turns; the lock file sits beside the manifest.
+    WinFileLock lock;
+    if (!lock.acquire(AFolderOps::join(folder, name + ".vxv.lock"), lockWaitMs(), why))
         return fail("cannot save to " + path + ": " + why);
+
+    // The library writes the new views under fresh names and then replaces the manifest by a
+    // rename: the package on disk is the old one or the new one, whenever this stops.
     std::string thrown;
-    VxStatus status = callLibrary(thrown, [&] { return m_package->SavePackageAs(staging.path, name); });
+    VxStatus status = callLibrary(thrown, [&] { return m_package->SavePackageInto(folder, name); });
     if (status != vx_doz::kVxOk) {
-        fail("cannot write the package into " + staging.path + ": " +
-             reasonOf(thrown, m_package.get()));
+        fail("cannot save to " + path + ": " + reasonOf(thrown, m_package.get()));
         restoreWorkingPackage();
         return status;
     }
+    removeOldStagingFolders(folder, name);
 
-    // Views never written have no file: the manifest says so, and older files of that name
-    // in the target are left alone.
-    std::vector<std::string> names;
-    for (int i = 0; i < m_package->GetNumberOfViews(); ++i)
-        if (vx_doz::VxImage* image = m_package->GetImage(i); image && image->HasPixels())
-            names.push_back(m_package->GetImageFileName(i));
-    names.push_back(m_package->GetPackageVXVFileName());
-    const std::string source = m_package->GetPackagePath();
-    m_package.reset(); // lets go of the staged files before they move
-
-    APackageMover mover(folder);
-    if (!mover.begin(why))
-        return abandonSave(mover, "cannot save to " + path + ": " + why);
-    for (const std::string& file : names)
-        if (!mover.moveIn(AFolderOps::join(source, file), file, why))
-            return abandonSave(mover, "cannot save to " + path + ": " + why);
-
-    // Read back what is now at the target before the old files go, and point the package at
-    // the working copy again (it holds the same package, and reading it cannot damage it).
-    auto saved = std::make_unique<ViewsPackage>();
-    status = callLibrary(thrown, [&] { return saved->LoadPackage(path); });
-    if (status != vx_doz::kVxOk)
-        return abandonSave(mover, "the package saved to " + path + " cannot be read back: " +
-                                      reasonOf(thrown, saved.get()));
+    // The package object now refers to the saved files; the working copy holds the same
+    // package, and reading it back points the object at it again without writing to it.
     auto working = std::make_unique<ViewsPackage>();
     status = callLibrary(thrown, [&] { return working->LoadPackage(getWorkingVXVPath()); });
-    if (status != vx_doz::kVxOk)
-        return abandonSave(mover, "the working copy " + getWorkingVXVPath() +
-                                      " cannot be reopened: " + reasonOf(thrown, working.get()));
-
+    if (status != vx_doz::kVxOk) {
+        fail("the package was saved to " + path + ", but the working copy " + getWorkingVXVPath() +
+             " cannot be reopened: " + reasonOf(thrown, working.get()));
+        m_package.reset(); // it refers to the saved package, which edits must never reach
+        restoreWorkingPackage();
+        return status;
+    }
     m_lastError.clear();
-    if (!mover.commit(why))
-        m_lastError = "the package was saved to " + path + ", but " + why;
     m_documentPath = path;
-    m_loadedFolder = saved->GetPackagePath();
-    m_loadedVxvName = saved->GetPackageVXVFileName();
-    m_loadedViewNames.resize(static_cast<size_t>(saved->GetNumberOfViews()));
+    m_loadedFolder = m_package->GetPackagePath();
+    m_loadedVxvName = m_package->GetPackageVXVFileName();
+    m_loadedViewNames.resize(static_cast<size_t>(m_package->GetNumberOfViews()));
     for (size_t i = 0; i < m_loadedViewNames.size(); ++i)
-        m_loadedViewNames[i] = saved->GetImageFileName(static_cast<int>(i));
+        m_loadedViewNames[i] = m_package->GetImageFileName(static_cast<int>(i));
     m_package = std::move(working);
     return vx_doz::kVxOk;
 }

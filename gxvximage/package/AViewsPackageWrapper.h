@@ -19,8 +19,8 @@
 #include <vector>
 
 class AFilePath;
-class APackageMover;
 class AProgressReporter;
+class WinFileLock;
 
 class AViewsPackageWrapper {
 public:
@@ -35,6 +35,9 @@ public:
                          const std::string& name);
     // Deletes the package object and the working copy.
     ~AViewsPackageWrapper();
+    // Takes over the locked temporary file that lent the adopted working copy its name; it
+    // is removed with the wrapper.
+    void adoptNameReservation(std::string path, std::unique_ptr<WinFileLock> lock);
 
     AViewsPackageWrapper(const AViewsPackageWrapper&) = delete;
     AViewsPackageWrapper& operator=(const AViewsPackageWrapper&) = delete;
@@ -82,7 +85,8 @@ public:
     VxStatus copyFrom(AViewsPackageWrapper& other);
 
     // Writes the job compound file of the package (its .vxv file, then its view files) to
-    // target. Returns 1 when written, 0 on failure.
+    // target. Returns 1 when written, 0 on failure; a target that is a file of the document's
+    // package is refused.
     int createJobFile(AFilePath& target);
 
     // Deletes the package object and, when it is the wrapper's own, the working copy.
@@ -90,9 +94,11 @@ public:
 
     // Saves the working copy over the document's package; 1 without a document path.
     VxStatus savePackage();
-    // Saves the working copy as the package at path (the .vxv file; its folder must exist):
-    // the .vxv and view files go directly into that folder, replacing files of the same
-    // names, and the wrapper then refers to path. On failure the folder is left as it was.
+    // Saves the working copy as the package at path (the .vxv file; its folder must exist,
+    // and may hold other packages): the .vxv and the view files, named after the package,
+    // go directly into that folder, and the wrapper then refers to path. A kill at any
+    // instant leaves the old package or the new one; on failure the folder is as it was.
+    // A second program saving the same package waits for the first, for a bounded time.
     VxStatus savePackageAs(const std::string& path);
     // Like savePackageAs, but the wrapper keeps referring to the old document path.
     VxStatus savePackageCopyAs(const std::string& path);
@@ -120,9 +126,13 @@ private:
     void restoreWorkingPackage();
     // The steps of savePackageAs, which turns exceptions out of them into failures.
     VxStatus saveTo(const std::string& path);
-    // Ends a save that failed after the staged files began to move: the target folder gets
-    // its old files back and the package refers to the working copy again.
-    VxStatus abandonSave(APackageMover& mover, const std::string& reason);
+    // Whether path is the document package's manifest, lock file or one of its view files.
+    bool isFileOfDocumentPackage(const std::string& path) const;
+    // Removes working copies in tempFolder whose programs ended without removing them (their
+    // reservation's lock is free).
+    static void removeAbandonedWorkingCopies(const std::string& tempFolder);
+    // Removes staging folders of this package that a killed save of an earlier version left.
+    static void removeOldStagingFolders(const std::string& folder, const std::string& name);
 
     std::unique_ptr<vx_doz::ViewsPackage> m_package;
     std::string m_workingFolder;
@@ -136,5 +146,6 @@ private:
     // The empty temporary file whose name gave the working name; kept while the wrapper
     // lives so that no other wrapper or process is handed the same name.
     std::string m_nameReservation;
+    std::unique_ptr<WinFileLock> m_reservationLock;
     std::string m_lastError;
 };

@@ -1,11 +1,14 @@
 #include "doz/PackageFiles.h"
 
+#include "fault/KillSwitch.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <system_error>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace vx_doz {
@@ -60,42 +63,126 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 VxStatus writeFileAtomically(const fs::path& path, const std::string& bytes, std::string& why) {
   fs::path temp = temporarySibling(path);
+  gxv_fault::fileCallReached();
   FilePtr file(fopen(temp.c_str(), "wb"));
   if (!file) {
     why = "cannot create " + path.string();
     return kVxFailed;
   }
+  gxv_fault::fileCallReached();
   bool written = fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
-                 fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
+                 fflush(file.get()) == 0;
+  gxv_fault::fileCallReached();
+  written = written && fsync(fileno(file.get())) == 0;
   written = fclose(file.release()) == 0 && written;
   std::error_code ec;
   if (!written) {
-    fs::remove(temp, ec);
+    removeFile(temp);
     why = "cannot write " + path.string() + " (disk full?)";
     return kVxFailed;
   }
+  gxv_fault::fileCallReached();
   fs::rename(temp, path, ec);
   if (ec) {
-    fs::remove(temp, ec);
+    removeFile(temp);
     why = "cannot replace " + path.string();
     return kVxFailed;
   }
+  // The rename is only lasting once the folder's entries are on disk too. It has happened,
+  // though, and readers see the new file: a folder that cannot be flushed is no reason to
+  // report a failure that a caller would answer by undoing what is already in place.
+  std::string ignored;
+  syncFolder(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ignored);
   return kVxOk;
 }
 
 VxStatus copyFileAtomically(const fs::path& from, const fs::path& to, std::string& why) {
   fs::path temp = temporarySibling(to);
+  if (copyFileDurably(from, temp, why))
+    return kVxFailed;
+  gxv_fault::fileCallReached();
   std::error_code ec;
-  fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
-  if (!ec)
-    fs::rename(temp, to, ec);
+  fs::rename(temp, to, ec);
   if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
+    removeFile(temp);
     why = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
     return kVxFailed;
   }
   return kVxOk;
+}
+
+namespace {
+struct Descriptor {
+  int fd = -1;
+  explicit Descriptor(int d) : fd(d) {}
+  ~Descriptor() {
+    if (fd >= 0)
+      ::close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+};
+
+bool copyBytes(int in, int out) {
+  char buffer[1 << 16];
+  for (;;) {
+    gxv_fault::fileCallReached();
+    ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got == 0)
+      return true;
+    if (got < 0)
+      return false;
+    for (ssize_t done = 0; done < got;) {
+      ssize_t put = ::write(out, buffer + done, size_t(got - done));
+      if (put <= 0)
+        return false;
+      done += put;
+    }
+  }
+}
+} // namespace
+
+VxStatus copyFileDurably(const fs::path& from, const fs::path& to, std::string& why) {
+  gxv_fault::fileCallReached();
+  Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.fd < 0) {
+    why = "cannot read " + from.string();
+    return kVxFailed;
+  }
+  gxv_fault::fileCallReached();
+  Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (out.fd < 0) {
+    why = "cannot create " + to.string();
+    return kVxFailed;
+  }
+  bool copied = copyBytes(in.fd, out.fd);
+  gxv_fault::fileCallReached();
+  copied = copied && ::fsync(out.fd) == 0;
+  copied = ::close(out.fd) == 0 && copied;
+  out.fd = -1;
+  if (!copied) {
+    removeFile(to);
+    why = "cannot write " + to.string() + " (disk full?)";
+    return kVxFailed;
+  }
+  return kVxOk;
+}
+
+VxStatus syncFolder(const fs::path& folder, std::string& why) {
+  gxv_fault::fileCallReached();
+  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.fd < 0 || ::fsync(dir.fd) != 0) {
+    why = "cannot flush the folder " + folder.string();
+    return kVxFailed;
+  }
+  return kVxOk;
+}
+
+bool removeFile(const fs::path& path) {
+  gxv_fault::fileCallReached();
+  std::error_code ec;
+  fs::remove(path, ec);
+  return !ec;
 }
 
 VxStatus readSmallFile(const fs::path& path, size_t maxBytes, std::string& bytes,

@@ -34,4 +34,15 @@ VxStatus readSmallFile(const std::filesystem::path& path, size_t maxBytes, std::
 // A name for a temporary file beside `path` that no other writer in any process picks.
 std::filesystem::path temporarySibling(const std::filesystem::path& path);
 
+// Copies `from` to `to`, which must not exist yet, and flushes the copy to disk. A copy that
+// fails is removed again.
+VxStatus copyFileDurably(const std::filesystem::path& from, const std::filesystem::path& to,
+                         std::string& why);
+
+// Flushes a folder's entries (names made, renamed or removed in it) to disk.
+VxStatus syncFolder(const std::filesystem::path& folder, std::string& why);
+
+// Removes one file; a file that is already gone counts as removed.
+bool removeFile(const std::filesystem::path& path);
+
 } // namespace vx_doz

@@ -2,6 +2,10 @@
 // handlers of libtiff 4.5 let every reader and writer own its messages instead.
 #include "doz/TiffHandle.h"
 
+#include "fault/KillSwitch.h"
+
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <fcntl.h>
@@ -43,8 +47,11 @@ bool TiffHandle::close() {
   if (!tiff_)
     return true;
   bool flushed = true;
-  if (TIFFGetMode(tiff_) != O_RDONLY)
-    flushed = TIFFFlush(tiff_) == 1;
+  // A written file is renamed into place next; it must be on disk before the name is.
+  if (TIFFGetMode(tiff_) != O_RDONLY) {
+    gxv_fault::fileCallReached();
+    flushed = TIFFFlush(tiff_) == 1 && fsync(TIFFFileno(tiff_)) == 0;
+  }
   TIFFClose(tiff_);
   tiff_ = nullptr;
   return flushed;

@@ -2,6 +2,9 @@
 
 #include "doz/RowSource.h"
 #include "doz/TiffHandle.h"
+#include "doz/PackageFiles.h"
+#include "fault/KillSwitch.h"
+#include "fault/OrphanedTemporaries.h"
 
 #include <atomic>
 #include <cstring>
@@ -12,6 +15,7 @@
 namespace vx_doz {
 
 namespace fs = std::filesystem;
+using gxv_fault::removeOrphanedTemporaries;
 
 namespace {
 // Strips of about this many bytes keep memory small and libtiff's strip tables short.
@@ -61,7 +65,9 @@ VxStatus TiffWriter::open(const std::string& path, int width, int height, int sa
   if (bigTiff == BigTiff::Never && needsBigTiff(width, height, samplesPerPixel))
     return fail("image too large for a classic TIFF file: " + path);
 
+  removeOrphanedTemporaries(path, ".partial-");
   std::string tempPath = temporaryNameFor(path);
+  gxv_fault::fileCallReached();
   std::string whyNot;
   auto handle = TiffHandle::open(tempPath, bigTiff_ ? "w8" : "w", whyNot);
   if (!handle)
@@ -115,6 +121,7 @@ VxStatus TiffWriter::flushStrip() {
   if (rowsInStrip_ == 0)
     return kVxOk;
   tmsize_t bytes = tmsize_t(rowBytes_ * size_t(rowsInStrip_));
+  gxv_fault::fileCallReached();
   if (TIFFWriteEncodedStrip(handle_->get(), nextStrip_, strip_.data(), bytes) < 0) {
     std::string why = handle_->lastError("write failed");
     abandon();
@@ -177,6 +184,7 @@ VxStatus TiffWriter::finish() {
   }
   handle_.reset();
   std::error_code ec;
+  gxv_fault::fileCallReached();
   fs::rename(tempPath_, path_, ec);
   if (ec) {
     fs::remove(tempPath_, ec);
@@ -186,6 +194,9 @@ VxStatus TiffWriter::finish() {
   tempPath_.clear();
   strip_.clear();
   strip_.shrink_to_fit();
+  std::string ignored;
+  syncFolder(fs::path(path_).parent_path().empty() ? fs::path(".") : fs::path(path_).parent_path(),
+             ignored);
   return kVxOk;
 }
 

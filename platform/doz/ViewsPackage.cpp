@@ -1,9 +1,12 @@
 #include "doz/ViewsPackage.h"
 
 #include "doz/PackageFiles.h"
+#include "doz/PackageFolder.h"
 #include "doz/TiffReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <system_error>
 
 namespace vx_doz {
@@ -24,10 +27,12 @@ template <class Body> VxStatus guarded(std::string& error, const char* action, B
   return kVxFailed;
 }
 
-std::string viewFileName(int number) {
-  char name[32];
-  snprintf(name, sizeof name, "view_%04d.tif", number);
-  return name;
+// The generation new views of a package get: the newest one its manifest already uses.
+int currentGeneration(const PackageManifest& m, const std::string& name) {
+  int generation = 1;
+  for (const auto& view : m.views)
+    generation = std::max(generation, generationOfOwnedFile(view.fileName, name).value_or(1));
+  return generation;
 }
 } // namespace
 
@@ -134,7 +139,7 @@ VxStatus ViewsPackage::CreateWithDepth(const std::string& folder, const std::str
     m.nearDepth = nearDepth;
     m.farDepth = farDepth;
     for (int i = 0; i < views; ++i)
-      m.views.push_back({viewFileName(i + 1), false});
+      m.views.push_back({ownedViewFileName(name, 1, i + 1), false});
     return makePackage(folder, name, std::move(m));
   });
 }
@@ -227,6 +232,73 @@ VxStatus ViewsPackage::SavePackageAs(const std::string& folder, const std::strin
   });
 }
 
+VxStatus ViewsPackage::writeGeneration(const fs::path& target, const std::string& name,
+                                       int generation, PackageManifest& written) {
+  written = manifest_;
+  std::vector<fs::path> made;
+  for (size_t i = 0; i < written.views.size(); ++i) {
+    PackageManifest::View& view = written.views[i];
+    std::string source = view.fileName;
+    view.fileName = ownedViewFileName(name, generation, int(i) + 1);
+    std::string why;
+    if (!isPlainFileName(view.fileName, why))
+      return fail("package name \"" + name + "\" is too long for its view files");
+    if (!view.hasPixels)
+      continue;
+    if (copyFileDurably(folder_ / source, target / view.fileName, why)) {
+      for (const fs::path& file : made)
+        removeFile(file);
+      return fail(why);
+    }
+    made.push_back(target / view.fileName);
+  }
+  return kVxOk;
+}
+
+VxStatus ViewsPackage::SavePackageInto(const std::string& folder, const std::string& name) {
+  return guarded(error_, "saving a package", [&]() -> VxStatus {
+    if (VxStatus status = requireOpen("save the package"))
+      return status;
+    for (auto& image : images_)
+      if (image->writer_)
+        return fail("view " + std::to_string(image->index_) +
+                    " is still being written; Close it before saving the package");
+    std::string why;
+    if (!isPlainFileName(name, why))
+      return fail("invalid package name: " + why);
+    fs::path target = pathFromCaller(folder);
+    std::error_code ec;
+    if (target.empty() || !fs::is_directory(target, ec))
+      return fail("folder \"" + folder + "\" does not exist");
+    const fs::path manifestPath = target / (name + ".vxv");
+
+    // The manifest being replaced, if it can be read: its views go once the new one is in.
+    std::optional<PackageManifest> previous;
+    std::string text;
+    if (!readSmallFile(manifestPath, kMaxManifestBytes, text, why)) {
+      previous.emplace();
+      if (PackageManifest::parse(text, *previous, why))
+        previous.reset();
+    }
+    PackageManifest written;
+    const int generation = nextGeneration(target, name, previous ? &*previous : nullptr);
+    if (VxStatus status = writeGeneration(target, name, generation, written))
+      return status;
+    if (writeFileAtomically(manifestPath, written.serialize(), why)) {
+      for (const auto& view : written.views)
+        if (view.hasPixels)
+          removeFile(target / view.fileName);
+      return fail(why);
+    }
+    releaseViews();
+    folder_ = target;
+    name_ = name;
+    manifest_ = std::move(written);
+    removeUnreferencedFiles(target, name, previous ? &*previous : nullptr);
+    return kVxOk;
+  });
+}
+
 VxStatus ViewsPackage::writeManifest() {
   std::string why;
   if (writeFileAtomically(folder_ / (name_ + ".vxv"), manifest_.serialize(), why))
@@ -267,8 +339,9 @@ VxStatus ViewsPackage::SetSize(int width, int height) {
 }
 
 std::string ViewsPackage::freshViewName() const {
+  const int generation = currentGeneration(manifest_, name_);
   for (int number = 1;; ++number) {
-    std::string name = viewFileName(number);
+    std::string name = ownedViewFileName(name_, generation, number);
     bool taken = false;
     for (const auto& view : manifest_.views)
       taken = taken || view.fileName == name;

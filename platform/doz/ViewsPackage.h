@@ -45,6 +45,15 @@ public:
   // last, so an interrupted copy never loads) and from then on refers to the copy.
   VxStatus SavePackageAs(const std::string& folder, const std::string& name);
 
+  // Writes the package as folder/name.vxv with its view files directly in `folder` (which
+  // must exist and may hold other packages), and from then on refers to it. The save is
+  // atomic: the views go to names of a new generation that no file has yet and are flushed,
+  // then the manifest is replaced by a rename, the one instant at which the package changes,
+  // and the folder is flushed. Only then are this package's files that no manifest names
+  // any more removed (its older generation, leftovers of a save that was killed). A failure
+  // before the rename leaves the folder as it was. Callers serialise saves of one package.
+  VxStatus SavePackageInto(const std::string& folder, const std::string& name);
+
   // Sets the views' pixel size. Refused for a package with depth, and once a view holds
   // pixels of another size.
   VxStatus SetSize(int width, int height);
@@ -93,6 +102,8 @@ private:
                          std::filesystem::path& target);
   VxStatus checkViewFiles(const std::filesystem::path& folder, const PackageManifest& m);
   VxStatus copyViewsTo(const std::filesystem::path& target);
+  VxStatus writeGeneration(const std::filesystem::path& target, const std::string& name,
+                           int generation, PackageManifest& written);
   VxStatus writeManifest();
   VxStatus recordViewWritten(int index);
   std::string freshViewName() const;

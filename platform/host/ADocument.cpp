@@ -1,5 +1,11 @@
 #include "host/ADocument.h"
 
+#include "fault/KillSwitch.h"
+#include "fault/OrphanedTemporaries.h"
+
+#include <atomic>
+#include <unistd.h>
+
 #include "host/AArchive.h"
 #include "host/ADatabase.h"
 #include "host/AFileStream.h"
@@ -52,7 +58,12 @@ int ADocument::fail(const char* format, const char* detail) {
 
 int ADocument::saveToFile(const AFilePath& path) {
     const std::string target = path.getNativePath();
-    const std::string partial = target + ".partial";
+    // The temporary name is the process's own, so two programs saving one document never
+    // write into one file; the last rename wins, and each rename puts a whole document.
+    gxv_fault::removeOrphanedTemporaries(target, ".partial-");
+    static std::atomic<unsigned> counter{0};
+    const std::string partial =
+        target + ".partial-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
     std::string error;
     auto stream = AFileStream::open(AFilePath(partial), AFileStream::Mode::Write, error);
     if (!stream)
@@ -88,6 +99,7 @@ int ADocument::saveToFile(const AFilePath& path) {
         std::filesystem::remove(partial, ec);
         return fail("Cannot write the document: %s", error.c_str());
     }
+    gxv_fault::fileCallReached();
     std::filesystem::rename(partial, target, ec);
     if (ec) {
         std::filesystem::remove(partial, ec);

@@ -2,12 +2,17 @@
 
 #include "win/WinFaultInjector.h"
 
+#include "fault/KillSwitch.h"
+
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
 std::unique_ptr<AFileStream> AFileStream::open(const AFilePath& path, Mode mode, std::string& error)
 {
     const std::string native = path.getNativePath();
+    gxv_fault::fileCallReached();
     FILE* f = std::fopen(native.c_str(), mode == Mode::Read ? "rb" : "wb");
     if (!f) {
         error = "cannot open " + native + ": " + std::strerror(errno);
@@ -16,6 +21,7 @@ std::unique_ptr<AFileStream> AFileStream::open(const AFilePath& path, Mode mode,
     std::unique_ptr<AFileStream> stream(new AFileStream);
     stream->m_file.reset(f);
     stream->m_path = native;
+    stream->m_writing = mode == Mode::Write;
     if (mode == Mode::Read) {
         if (std::fseek(f, 0, SEEK_END) == 0) {
             const long size = std::ftell(f);
@@ -78,7 +84,15 @@ bool AFileStream::close()
 {
     if (!m_file)
         return true;
-    const bool flushed = flush();
+    // A written file is usually renamed over an older one next; its bytes must be on disk
+    // before the new name is, or a crash could leave the name on an empty file.
+    bool flushed = flush();
+    if (flushed && m_writing) {
+        gxv_fault::fileCallReached();
+        flushed = ::fsync(fileno(m_file.get())) == 0;
+        if (!flushed)
+            m_error = "cannot write " + m_path + ": " + std::strerror(errno);
+    }
     FILE* f = m_file.release();
     if (std::fclose(f) != 0) {
         m_error = "cannot write " + m_path + ": " + std::strerror(errno);

@@ -35,4 +35,5 @@ private:
     std::string m_error;
     int64_t m_size = 0;
     int64_t m_position = 0;
+    bool m_writing = false;
 };

@@ -1,5 +1,10 @@
 #include "win/CompoundFileWriter.h"
 
+#include "fault/DurableFiles.h"
+#include "fault/OrphanedTemporaries.h"
+
+#include <cstdio>
+
 #include "win/WinLastError.h"
 
 #include <gsf/gsf-outfile-msole.h>
@@ -77,12 +82,18 @@ HRESULT CompoundFileWriter::create(const fs::path& target, std::shared_ptr<Compo
 
     std::shared_ptr<CompoundFileWriter> file(new CompoundFileWriter());
     file->m_target = target;
+    gxv_fault::removeOrphanedTemporaries(target, ".", ".~");
     file->m_temporary = temporaryNameBeside(target);
-    GError* error = nullptr;
-    file->m_sink = gsf_output_stdio_new(file->m_temporary.c_str(), &error);
+    gxv_fault::fileCallReached();
+    // Written straight into our own temporary file: libgsf's own way would write into a
+    // second temporary file of its own, which a killed program would leave behind unknown.
+    FILE* stream = std::fopen(file->m_temporary.c_str(), "wb");
+    if (!stream)
+        return STG_E_ACCESSDENIED;
+    file->m_sink = gsf_output_stdio_new_FILE(file->m_temporary.c_str(), stream, FALSE);
     if (!file->m_sink) {
-        if (error)
-            g_error_free(error);
+        std::fclose(stream);
+        fs::remove(file->m_temporary, ec);
         return STG_E_ACCESSDENIED;
     }
     file->m_root = gsf_outfile_msole_new(file->m_sink);
@@ -195,10 +206,15 @@ HRESULT CompoundFileWriter::finish()
     m_finished = true;
 
     std::error_code ec;
+    if (SUCCEEDED(m_failure) && !gxv_fault::flushToDisk(m_temporary))
+        fail(writeFailure());
     if (SUCCEEDED(m_failure)) {
+        gxv_fault::fileCallReached();
         fs::rename(m_temporary, m_target, ec);
         if (ec)
             fail(hresultFromWinError(winErrorFromCode(ec)));
+        else
+            gxv_fault::flushToDisk(m_target.parent_path());
     }
     if (FAILED(m_failure))
         fs::remove(m_temporary, ec);

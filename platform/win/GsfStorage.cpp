@@ -111,6 +111,16 @@ HRESULT GsfStorage::Commit(DWORD)
     return m_file->finish();
 }
 
+HRESULT GsfStorage::Revert()
+{
+    // A failed file is finished without being put at its path.
+    if (m_element == CompoundFileWriter::kRoot && m_file->state() == S_OK) {
+        m_file->fail(STG_E_REVERTED);
+        m_file->finish();
+    }
+    return S_OK;
+}
+
 ULONG GsfStorage::AddRef()
 {
     return ++m_references;

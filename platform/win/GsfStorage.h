@@ -17,6 +17,7 @@ public:
     HRESULT CreateStream(LPCOLESTR name, DWORD mode, DWORD reserved1, DWORD reserved2,
                          IStream** stream) override;
     HRESULT Commit(DWORD flags) override;
+    HRESULT Revert() override;
     ULONG AddRef() override;
     ULONG Release() override;
 

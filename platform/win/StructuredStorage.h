@@ -89,6 +89,9 @@ public:
     // was written. Storages and streams still open are closed first. After it, the file's other
     // elements refuse further work with STG_E_REVERTED. On a storage inside: nothing to do.
     virtual HRESULT Commit(DWORD flags) = 0;
+    // On the root: abandons the file; nothing is put at its path, and whatever was there before
+    // stays. The file's other elements then refuse further work. On a storage inside: nothing.
+    virtual HRESULT Revert() = 0;
     virtual ULONG AddRef() = 0;
     // Drops one reference; releasing the root without a commit finishes the file as a commit does.
     virtual ULONG Release() = 0;

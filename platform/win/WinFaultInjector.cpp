@@ -2,6 +2,8 @@
 
 #include "win/WinLastError.h"
 
+#include "fault/KillSwitch.h"
+
 #include <array>
 #include <atomic>
 #include <mutex>
@@ -76,6 +78,8 @@ unsigned WinFaultInjector::firedCount(WinCall kind) const
 
 DWORD WinFaultInjector::shouldFail(WinCall kind)
 {
+    // Every call that may fail on purpose is also a point at which a crash test may kill us.
+    gxv_fault::fileCallReached();
     State& s = state();
     const std::size_t index = static_cast<std::size_t>(kind);
     const unsigned call = s.calls[index].fetch_add(1) + 1;

@@ -9,6 +9,9 @@
 // calls in a row fail. Other layers that write or read files of their own (the host's file class)
 // ask shouldFail(WinCall::Write / WinCall::Read) before each write or read so that one switch
 // drives them too.
+//
+// Each counted call is also a kill point of the crash switch (fault/KillSwitch.h), so a test can
+// end a child process by SIGKILL at any one of them.
 #pragma once
 
 #include "win/WinTypes.h"

@@ -237,6 +237,31 @@ TEST_F(GxHostTest, ComposeFlattensMembersAtTheirDepthsIntoAPackageWithDepth)
     EXPECT_FALSE(fs::exists(dir / "flat" / "Bad"));
 }
 
+TEST_F(GxHostTest, CommandsWriteOnlyWhereTheyWereToldAndJobsOnlyReadTheirPackage)
+{
+    ASSERT_EQ(gxhost("demo --frames 2 -o " + (dir / "demo").string()).exitCode, 0);
+    const std::string frame = (dir / "demo" / "frames" / "frame_01.png").string();
+    for (const char* name : {"../Escape", "sub/Name", "..", "a\\b"}) {
+        HostRun run = gxhost("motion-view -o " + (dir / "out").string() + " --name '" + name + "' " + frame);
+        EXPECT_EQ(run.exitCode, 2) << name;
+        EXPECT_NE(run.err.find("plain name"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "out"));
+    EXPECT_FALSE(fs::exists(dir / "Escape"));
+
+    // A job reads an unchanged package and never rewrites it, nor writes over one of its files.
+    const fs::path vxv = dir / "demo" / "DemoMotion" / "DemoMotion.vxv";
+    const std::string manifest = slurp(vxv);
+    const auto written = fs::last_write_time(vxv);
+    HostRun own = gxhost("job " + vxv.string() + " -o " + vxv.string());
+    EXPECT_EQ(own.exitCode, 1);
+    EXPECT_EQ(slurp(vxv), manifest);
+    ASSERT_EQ(gxhost("job " + vxv.string() + " -o " + (dir / "P.vxp").string()).exitCode, 0);
+    EXPECT_EQ(fs::last_write_time(vxv), written);
+    HostRun info = gxhost("info --json " + vxv.string());
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+}
+
 // Ctrl-C while a print is being written: the interlace is cancelled, gxhost says so and exits
 // with 1, and no part of the print is left.
 TEST_F(GxHostTest, CtrlCCancelsAnInterlaceAndLeavesNoFile)

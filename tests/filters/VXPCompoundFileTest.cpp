@@ -237,9 +237,12 @@ TEST_F(JobFileFailure, MissingTargetFolderOrSourceLeavesNoJobFile)
     EXPECT_FALSE(error().empty());
     expectNothingChanged();
 
-    m_folder.write("out.vxp", "an older job file");  // removed too: it no longer matches
+    // An older job file is kept whole: only a complete new one may replace it.
+    m_folder.write("out.vxp", "an older job file");
     EXPECT_EQ(write({"pkg.vxv", "v0.tif", "gone.tif"}), 0);
     EXPECT_NE(error().find("gone.tif"), std::string::npos) << error();
+    EXPECT_EQ(m_folder.read("out.vxp"), "an older job file");
+    fs::remove(job());
     expectNothingChanged();
 }
 

@@ -1,7 +1,12 @@
 // Saving the working copy as a document package: where the files go, what of an older package
-// stays, which path a later save uses, and the targets that must be refused before anything is
+// goes and what of other packages in the folder stays, which path a later save uses, and the targets that must be refused before anything is
 // written (the package's own working copy, names the file system refuses, missing folders).
 #include "PackageTestSupport.h"
+
+#include "support/DiskFullScope.h"
+#include "win/WinFileLock.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -30,19 +35,44 @@ TEST_F(SaveTest, SavePutsTheManifestAndViewsDirectlyIntoTheTargetFolder)
     EXPECT_TRUE(listing(tmp()).empty());
 }
 
-TEST_F(SaveTest, ViewsOfAnOlderLongerPackageStay)
+TEST_F(SaveTest, OnlyThisPackagesOlderViewsGoAndOtherPackagesInTheFolderStayApart)
 {
-    const fs::path path = docs() / "P.vxv";
-    savedPackage(path, 4, 1);
-    const auto older = folderSnapshot(docs());
+    const fs::path walk = docs() / "Walk.vxv";
+    const fs::path run = docs() / "Run.vxv";
+    savedPackage(walk, 4, 1);
+    savedPackage(run, 3, 5);
+    EXPECT_TRUE(packageHolds(walk, 4, 1)) << "saving Run changed Walk";
+
     AViewsPackageWrapper shorter;
     makePackage(shorter, 2, 2);
-    ASSERT_EQ(shorter.savePackageAs(path.string()), 0) << shorter.getLastErrorText();
-    const auto now = folderSnapshot(docs());
-    EXPECT_EQ(now.size(), older.size());
-    EXPECT_EQ(now.at("view_0003.tif"), older.at("view_0003.tif"));
-    EXPECT_EQ(now.at("view_0004.tif"), older.at("view_0004.tif"));
-    EXPECT_TRUE(packageHolds(path, 2, 2));
+    ASSERT_EQ(shorter.savePackageAs(walk.string()), 0) << shorter.getLastErrorText();
+    EXPECT_TRUE(packageHolds(walk, 2, 2));
+    EXPECT_TRUE(packageHolds(run, 3, 5));
+    // Walk's older, longer generation is gone; nothing else came or went.
+    EXPECT_EQ(listing(docs()).size(), 2u + 2u + 3u);
+}
+
+TEST_F(SaveTest, ASecondSaverWaitsForTheLockAndThenFailsWithAReason)
+{
+    const fs::path path = docs() / "P.vxv";
+    savedPackage(path, 2, 1);
+    const auto before = folderSnapshot(docs());
+    WinFileLock other;
+    std::string why;
+    ASSERT_TRUE(other.acquire((docs() / "P.vxv.lock").string(), 0, why)) << why;
+    setenv("GXV_PACKAGE_LOCK_WAIT_MS", "50", 1);
+    AViewsPackageWrapper wrapper;
+    makePackage(wrapper, 2, 3);
+    EXPECT_NE(wrapper.savePackageAs(path.string()), 0);
+    unsetenv("GXV_PACKAGE_LOCK_WAIT_MS");
+    EXPECT_NE(wrapper.getLastErrorText().find("another program is saving it"), std::string::npos)
+        << wrapper.getLastErrorText();
+    other.release();
+    EXPECT_EQ(folderSnapshot(docs()), before);
+    // Once the other program is done, the save goes through and leaves no lock file.
+    ASSERT_EQ(wrapper.savePackageAs(path.string()), 0) << wrapper.getLastErrorText();
+    EXPECT_TRUE(packageHolds(path, 2, 3));
+    EXPECT_EQ(listing(docs()).size(), 3u);
 }
 
 TEST_F(SaveTest, SaveAfterSaveCopyAsGoesToThePlaceLoadedFrom)
@@ -143,9 +173,11 @@ TEST_F(SaveTest, PrintSettingsChangedOnlyInMemorySurviveSavesAndCopies)
     }
 
     wrapper.getProductionParams()->SetWidthInches(4.5f);
-    WinFaultInjector::instance().arm(WinCall::MoveFile, 1, ERROR_DISK_FULL);
-    EXPECT_NE(wrapper.savePackage(), 0);
-    WinFaultInjector::instance().reset();
+    {
+        DiskFullScope full(64);
+        ASSERT_TRUE(full.active());
+        EXPECT_NE(wrapper.savePackage(), 0);
+    }
     EXPECT_EQ(widthOf(wrapper), 4.5f);
 
     AViewsPackageWrapper copy;

@@ -131,9 +131,10 @@ protected:
 TEST_F(DocumentSaveFaultTest, SavingOverAnOlderDocumentKeepsItUntilTheNewOneIsWhole)
 {
     const SweepCount count = sweep([&] { return std::make_unique<DocumentSaveCase>(docs()); });
-    // The package write and the document's own bytes both fail somewhere.
+    // The package write and the document's own bytes both fail somewhere; the package's files
+    // themselves are written by the production library, out of this switch's reach.
     EXPECT_GT(count.failed, 0);
-    EXPECT_GT(count.survived, 5);
+    EXPECT_GT(count.survived, 0);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(ExportFaultTest, AnImageExportedOverAnOlderPackageOrToANewNameIsWholeOrNo
             Frames previous = over ? freshPackage(older(), 4) : Frames{};
             return std::make_unique<ImageExportCase>(own(), over ? older() : fresh, std::move(previous));
         });
-        EXPECT_GT(count.failed, 5);
+        EXPECT_GT(count.failed, 0);
     }
 }
 
@@ -161,7 +161,7 @@ TEST_F(ExportFaultTest, ACompositeViewExportedOverAnOlderPackageIsWholeOrNothing
         Frames previous = freshPackage(older(), 4);
         return std::make_unique<CompositionExportCase>(older(), std::move(previous), &flattened);
     });
-    EXPECT_GT(count.failed, 5);
+    EXPECT_GT(count.failed, 0);
 }
 
 // The flatten itself writes through the production library into the temporary folder, which

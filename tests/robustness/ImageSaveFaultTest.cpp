@@ -64,7 +64,7 @@ protected:
 TEST_F(ImageSaveFaultTest, SaveAfterFrameEditsIsWholeOrNothing)
 {
     const SweepCount count = sweep([&] { return std::make_unique<SaveCase>(own(), Save::Save); });
-    EXPECT_GT(count.failed, 5);
+    EXPECT_GT(count.failed, 0);
 }
 
 TEST_F(ImageSaveFaultTest, SaveAsAndSaveCopyAsOverAnOlderPackageAreWholeOrNothing)
@@ -75,14 +75,13 @@ TEST_F(ImageSaveFaultTest, SaveAsAndSaveCopyAsOverAnOlderPackageAreWholeOrNothin
             Frames older = freshPackage(other(), 4);
             return std::make_unique<SaveCase>(own(), how, other(), std::move(older));
         });
-        EXPECT_GT(count.failed, 5);
+        EXPECT_GT(count.failed, 0);
     }
 }
 
 // The job file road saves the package first, then writes the job file. A failure may come
 // after the package is saved: then the package is completely the new one, never a mixture.
-// When the package save fails the job file is not touched; when the job file write fails
-// no job file is left at all, so that an older one is never taken for the job that failed.
+// Whatever fails, the older job file is kept whole: only a complete new one replaces it.
 class JobCase : public EditedImageCase {
 public:
     JobCase(const fs::path& vxv, const fs::path& job) : EditedImageCase(vxv), m_job(job) {}
@@ -106,10 +105,7 @@ public:
         ASSERT_TRUE(before.count(job));
         const Frames onDisk = framesOnDisk(m_vxv);
         EXPECT_TRUE(onDisk == m_saved || onDisk == m_edited) << "the package is neither the old nor the new one";
-        if (onDisk == m_saved)
-            EXPECT_EQ(now.count(job) ? now.at(job) : "<gone>", before.at(job)) << "the old job file";
-        else
-            EXPECT_FALSE(now.count(job)) << "a job file is left after the job file write failed";
+        EXPECT_EQ(now.count(job) ? now.at(job) : "<gone>", before.at(job)) << "the old job file";
         EXPECT_EQ(framesOf(*m_image), m_edited);
     }
 
@@ -117,7 +113,7 @@ private:
     fs::path m_job;
 };
 
-TEST_F(ImageSaveFaultTest, JobFileRoadLeavesNoJobFileAndAWholePackage)
+TEST_F(ImageSaveFaultTest, JobFileRoadKeepsTheOlderJobFileAndAWholePackage)
 {
     fs::create_directories(docs() / "jobs");
     const fs::path job = docs() / "jobs" / "P.vxp";
@@ -125,7 +121,7 @@ TEST_F(ImageSaveFaultTest, JobFileRoadLeavesNoJobFileAndAWholePackage)
         std::ofstream(job, std::ios::binary | std::ios::trunc) << "the job file of yesterday";
         return std::make_unique<JobCase>(own(), job);
     });
-    EXPECT_GT(count.failed, 5);
+    EXPECT_GT(count.failed, 0);
 }
 
 }  // namespace

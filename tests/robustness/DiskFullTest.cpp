@@ -1,0 +1,85 @@
+// A disk that is full when a writer replaces an older file: the package, the job file, the
+// print and the document each fail with the older file byte for byte as it was, leave nothing
+// half written beside it, and succeed once there is room again.
+#include "RoadTestSupport.h"
+
+#include "support/DiskFullScope.h"
+
+#include "host/ADatabase.h"
+#include "host/ADocument.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace robust;
+
+std::string bytesOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class DiskFullTest : public RoadTest {
+protected:
+    // Runs write once with a file-size limit of limit bytes (it must fail and leave the folder
+    // as it was) and once without (it must succeed).
+    void expectKeptThenWritten(size_t limit, const std::function<int()>& write)
+    {
+        const Snapshot before = folderSnapshot(docs());
+        {
+            DiskFullScope full(limit);
+            ASSERT_TRUE(full.active());
+            EXPECT_EQ(write(), 0) << "the write went through on a full disk";
+        }
+        EXPECT_EQ(folderSnapshot(docs()), before);
+        EXPECT_EQ(leftovers(docs()), std::vector<std::string>{});
+        EXPECT_EQ(write(), 1);
+        EXPECT_NE(folderSnapshot(docs()), before);
+        EXPECT_EQ(leftovers(docs()), std::vector<std::string>{});
+    }
+
+    vxdoc::ModuleClassesScope m_classes;
+};
+
+TEST_F(DiskFullTest, EveryWriterKeepsTheOlderFile)
+{
+    const fs::path vxv = docs() / "A" / "P.vxv";
+    fs::create_directories(vxv.parent_path());
+    auto image = savedImage(vxv, 3);
+    const Frames saved = framesOf(*image);
+
+    // The package: its frames are in the working copy first, so only the save meets the
+    // full disk.
+    ASSERT_EQ(image->onInsertFrame(vxdoc::patternBitmap(kWidth, kHeight, 9), 1), 1);
+    AViewsPackageWrapper* wrapper = image->getWrapper();
+    fs::create_directories(docs() / "S");
+    ASSERT_EQ(image->saveAs(AFilePath((docs() / "S" / "S.vxv").string()), nullptr), 1);
+    fs::remove_all(docs() / "S");
+    expectKeptThenWritten(200, [&] { return wrapper->savePackageAs(vxv.string()) == 0 ? 1 : 0; });
+    EXPECT_EQ(framesOnDisk(vxv), framesOf(*image));
+    EXPECT_NE(framesOnDisk(vxv), saved);
+
+    // The job file, over an older one.
+    AFilePath job((docs() / "P.vxp").string());
+    ASSERT_EQ(image->saveAsVXP(job, nullptr), 1);
+    std::ofstream(docs() / "P.vxp", std::ios::trunc) << "an older job file";
+    expectKeptThenWritten(512, [&] { return image->saveAsVXP(job, nullptr); });
+
+    // The print, over an older one.
+    const AFilePath print((docs() / "P.tif").string());
+    std::ofstream(docs() / "P.tif") << "an older print";
+    expectKeptThenWritten(256, [&] { return image->interlaceToTIFF(print, 0.0, nullptr); });
+
+    // The document, over an older one.
+    ADocument document;
+    fs::create_directories(docs() / "B");
+    document.getDatabase()->insertObject(vxdoc::savedImage((docs() / "B" / "Q.vxv").string(), 2, kWidth, kHeight));
+    std::ofstream(docs() / "D.gxd") << "an older document";
+    expectKeptThenWritten(16, [&] { return document.saveToFile(AFilePath((docs() / "D.gxd").string())); });
+}
+
+}  // namespace
