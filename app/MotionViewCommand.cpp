@@ -1,9 +1,11 @@
 #include "MotionViewCommand.h"
 
+#include "HostChecks.h"
 #include "HostSession.h"
 #include "HostText.h"
 
 #include "image/AVXImage.h"
+#include "package/APackagePathCheck.h"
 
 #include "host/ABitmap.h"
 #include "host/ABitmapFileReader.h"
@@ -60,12 +62,17 @@ bool placePictures(HostSession& session, const std::vector<std::string>& picture
 void MotionViewCommand::addTo(CLI::App& app)
 {
     m_command = app.add_subcommand("motion-view", "Make a 3D image (views package) from pictures, one view each");
-    m_command->add_option("pictures", m_pictures, "PNG, JPEG or TIFF pictures, in view order")->required();
-    m_command->add_option("-o,--output", m_folder, "Folder the package folder is made in")->required();
-    m_command->add_option("--name", m_name, "Package name (default: Package1)");
-    m_command->add_option("--lpi", m_lpi, "Lenses per inch of the lens sheet (default 15)");
-    m_command->add_option("--dpi", m_dpi, "Printer resolution in dots per inch (default 600)");
-    m_command->add_option("--width", m_width, "Print width in inches (default: the first picture's width)");
+    using namespace HostChecks;
+    m_command->add_option("pictures", m_pictures, "PNG, JPEG or TIFF pictures, in view order")->required()
+        ->check(nonEmptyPath());
+    m_command->add_option("-o,--output", m_folder, "Folder the package folder is made in")->required()
+        ->check(nonEmptyPath());
+    m_command->add_option("--name", m_name, "Package name (default: Package1)")->check(packageName());
+    m_command->add_option("--lpi", m_lpi, "Lenses per inch of the lens sheet (default 15)")->check(positiveUpTo(kMaxLpi));
+    m_command->add_option("--dpi", m_dpi, "Printer resolution in dots per inch (default 600)")
+        ->check(positiveUpTo(kMaxDpi));
+    m_command->add_option("--width", m_width, "Print width in inches (default: the first picture's width)")
+        ->check(positiveUpTo(kMaxInches));
     m_command->add_flag("--horizontal", m_horizontal, "Lenses run horizontally");
 }
 
@@ -79,6 +86,11 @@ std::string MotionViewCommand::makeMotionView(HostSession& session, const std::v
                                               std::optional<double> lpi, std::optional<double> dpi,
                                               std::optional<double> width, bool horizontal, std::string& error)
 {
+    for (const std::string& picture : pictures)
+        if (!HostChecks::readableFile(fs::absolute(picture).string(), error))
+            return {};
+    if (!HostChecks::usableFolder(fs::absolute(folder).string(), error))
+        return {};
     if (!placePictures(session, pictures, error))
         return {};
 
@@ -105,19 +117,23 @@ std::string MotionViewCommand::makeMotionView(HostSession& session, const std::v
         return {};
     }
     std::string packageName = image->getName().str();
-    fs::path packageFolder = fs::absolute(folder) / packageName;
-    std::error_code ec;
-    fs::create_directories(packageFolder, ec);
-    if (ec) {
-        error = "cannot make the folder " + packageFolder.string() + ": " + ec.message();
+    // The name became a folder and file name: one the file system cannot hold is refused
+    // before anything is made.
+    if (!APackagePathCheck::isValidPackageName(packageName, error))
         return {};
-    }
+    fs::path packageFolder = fs::absolute(folder) / packageName;
+    HostChecks::MadeFolders made;
+    if (!made.make(packageFolder, error))
+        return {};
     fs::path vxv = packageFolder / (packageName + ".vxv");
     AProgressReporter progress(1, 1, "Saving: ");
     if (!image->saveAs(AFilePath(vxv.string().c_str()), &progress)) {
-        error = progress.checkCancel() ? "cancelled" : "Unable to write view package to disk: " + vxv.string();
+        error = progress.checkCancel() ? "cancelled"
+                                       : "Unable to write view package to disk: " + vxv.string() + "\n" +
+                                             image->getLastErrorText();
         return {};
     }
+    made.keep();
     return vxv.string();
 }
 

@@ -127,7 +127,7 @@ bool AFolderOps::removeTree(const std::string& path, std::string* why)
 bool AFolderOps::makeTempFolder(const std::string& parent, const char* prefix,
                                 std::string& path, std::string& why)
 {
-    char buffer[MAX_PATH] = {};
+    char buffer[MAX_LONG_PATH] = {};
     if (GetTempFileNameA(parent.c_str(), prefix, 0, buffer) == 0) {
         why = "cannot make a temporary name in " + parent + ": " + describe(GetLastError());
         return false;

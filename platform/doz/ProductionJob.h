@@ -45,7 +45,8 @@ public:
 
   // Writes the print to GetFinalImageFullName() as an RGB TIFF with the DPI in its
   // resolution tags (BigTIFF when larger than a classic TIFF holds). The file appears
-  // only when complete; on failure or cancel nothing is left under its name.
+  // only when complete; on failure or cancel nothing is left under its name. A print larger
+  // than the room left on its disk is refused, with both sizes, before anything is written.
   VxStatus WriteFinalImageToFile();
 
   // Prepares row access. The flag tells whether rows go to a file; access is the same.
@@ -70,6 +71,9 @@ public:
 
 private:
   VxStatus fail(std::string text);
+  // Refuses a print that the disk holding path has no room for (headers and a margin aside).
+  VxStatus checkRoomFor(const std::string& path);
+  static constexpr double kRoomToSpare = 1 << 20;
 
   ViewsPackage* package_ = nullptr;
   ProductionParams params_;
