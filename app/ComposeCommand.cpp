@@ -1,5 +1,6 @@
 #include "ComposeCommand.h"
 
+#include "HostChecks.h"
 #include "HostSession.h"
 #include "HostText.h"
 
@@ -8,8 +9,6 @@
 #include "image/AVXProductionParams.h"
 
 #include "host/AProgressReporter.h"
-
-#include "PackageNameOption.h"
 
 #include <CLI/CLI.hpp>
 
@@ -21,6 +20,16 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+bool endsWithVxv(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string end = path.substr(path.size() - 4);
+    for (char& c : end)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".vxv";
+}
 
 bool parseNumber(const std::string& text, double& value)
 {
@@ -64,6 +73,13 @@ bool ComposeCommand::parseMember(const std::string& text, Member& member, std::s
         error = text + ": no package";
         return false;
     }
+    if (!endsWithVxv(rest)) {
+        const size_t at = rest.rfind(':');
+        error = at != std::string::npos && endsWithVxv(rest.substr(0, at))
+                    ? text + ": \"" + rest.substr(at + 1) + "\" is not a depth (PACKAGE.vxv[:depth[:x,y]])"
+                    : text + ": a member must be a package's .vxv file";
+        return false;
+    }
     member.path = fs::absolute(rest).lexically_normal().string();
     return true;
 }
@@ -71,10 +87,20 @@ bool ComposeCommand::parseMember(const std::string& text, Member& member, std::s
 void ComposeCommand::addTo(CLI::App& app)
 {
     m_command = app.add_subcommand("compose", "Flatten views packages at their depths into one package with depth");
+    // A member that cannot be read as one is a usage error, found before any package is loaded.
+    CLI::Validator memberSpec(
+        [](std::string& text) {
+            Member member;
+            std::string error;
+            return parseMember(text, member, error) ? std::string() : error;
+        },
+        "PACKAGE.vxv[:depth[:x,y]]");
     m_command->add_option("members", m_members, "PACKAGE.vxv[:depth[:x,y]] for each member (depth 0, place 0,0 "
-                                                "by default; x,y in the main package's pixels)")->required();
-    m_command->add_option("-o,--output", m_folder, "Folder the package folder is made in")->required();
-    m_command->add_option("--name", m_name, "Name of the new package")->required()->check(plainPackageName());
+                                                "by default; x,y in the main package's pixels)")->required()
+        ->check(memberSpec);
+    m_command->add_option("-o,--output", m_folder, "Folder the package folder is made in")->required()
+        ->check(HostChecks::nonEmptyPath());
+    m_command->add_option("--name", m_name, "Name of the new package")->required()->check(HostChecks::packageName());
     m_command->add_option("--views", m_views, "Number of views (default: the main package's)")->check(CLI::Range(1, 100));
 }
 
@@ -93,17 +119,26 @@ int ComposeCommand::run(HostSession& session)
     made.release();
     std::unique_ptr<AVXComposition> owned(composition);
 
+    // Everything the command will need is checked before the first package is read.
     std::vector<Member> members;
     for (const std::string& text : m_members) {
         Member member;
-        if (!parseMember(text, member, error))
+        if (!parseMember(text, member, error) || !HostChecks::readableFile(member.path, error))
             return HostText::fail(error);
+        members.push_back(member);
+    }
+    const fs::path packageFolder = fs::absolute(m_folder) / m_name;
+    if (!HostChecks::usableFolder(fs::absolute(m_folder).string(), error))
+        return HostText::fail(error);
+    if (fs::exists(packageFolder) && !fs::is_directory(packageFolder))
+        return HostText::fail(packageFolder.string() + " is a file, not a folder");
+
+    for (const Member& member : members) {
         std::unique_ptr<AVXImage> image = session.loadImage(member.path, error);
         if (!image)
             return HostText::fail(error);
         image->setDepth(member.depth);
         composition->insertChild(image.release());
-        members.push_back(member);
     }
 
     AVXImage* main = composition->getMainViewsPackage();
@@ -128,21 +163,22 @@ int ComposeCommand::run(HostSession& session)
     if (!flat) {
         if (progress.checkCancel())
             return HostText::fail("cancelled");
-        return HostText::fail("Failed to flatten composite view: " + composition->getLastFlattenError());
+        return HostText::fail("Failed to flatten composite view\n" + composition->getLastFlattenError());
     }
     AVXProductionParams params;
     main->getProductionParams(params);
     flat->setProductionParams(params);
 
-    fs::path packageFolder = fs::absolute(m_folder) / m_name;
-    std::error_code ec;
-    fs::create_directories(packageFolder, ec);
-    if (ec)
-        return HostText::fail("cannot make the folder " + packageFolder.string() + ": " + ec.message());
+    HostChecks::MadeFolders madeFolders;
+    if (!madeFolders.make(packageFolder, error))
+        return HostText::fail(error);
     fs::path vxv = packageFolder / (m_name + ".vxv");
     AProgressReporter saving(1, 1, "Saving: ");
     if (!flat->saveAs(AFilePath(vxv.string().c_str()), &saving))
-        return HostText::fail("Unable to write view package to disk: " + vxv.string());
+        return HostText::fail(saving.checkCancel() ? std::string("cancelled")
+                                                   : "Unable to write view package to disk: " + vxv.string() +
+                                                         "\n" + flat->getLastErrorText());
+    madeFolders.keep();
     std::cout << "Flattened package written: " << vxv.string() << " (" << views << " views, depths "
               << flat->getNearDepth() << " to " << flat->getFarDepth() << ")\n";
     return 0;

@@ -1,5 +1,6 @@
 #include "DemoCommand.h"
 
+#include "HostChecks.h"
 #include "HostSession.h"
 #include "HostText.h"
 #include "MotionViewCommand.h"
@@ -86,7 +87,8 @@ bool DemoCommand::writeSampleFrame(const std::string& path, int index, int count
 void DemoCommand::addTo(CLI::App& app)
 {
     m_command = app.add_subcommand("demo", "Run the main job on a built-in sample and print where its outputs are");
-    m_command->add_option("-o,--output", m_folder, "Folder for the demo's outputs")->capture_default_str();
+    m_command->add_option("-o,--output", m_folder, "Folder for the demo's outputs")->capture_default_str()
+        ->check(HostChecks::nonEmptyPath());
     m_command->add_option("--frames", m_frames, "Number of frames of the sample")->capture_default_str()
         ->check(CLI::Range(2, 60));
 }
@@ -100,12 +102,12 @@ int DemoCommand::run(HostSession& session)
 {
     fs::path folder = fs::absolute(m_folder).lexically_normal();
     fs::path frames = folder / "frames";
-    std::error_code ec;
-    fs::create_directories(frames, ec);
-    if (ec)
-        return HostText::fail("cannot make " + frames.string() + ": " + ec.message());
-
     std::string error;
+    HostChecks::MadeFolders made;
+    if (!HostChecks::usableFolder(folder.string(), error) || !made.make(frames, error))
+        return HostText::fail(error);
+    made.keep();
+
     std::vector<std::string> pictures;
     for (int i = 0; i < m_frames; ++i) {
         char name[32];

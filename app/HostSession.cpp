@@ -1,6 +1,7 @@
 #include "HostSession.h"
 
 #include "image/AVXImage.h"
+#include "ui/VxFailureBox.h"
 #include "ui/VxStringIds.h"
 
 #include "host/AClassRegistry.h"
@@ -72,7 +73,7 @@ std::unique_ptr<AVXImage> HostSession::loadImage(const std::string& vxvPath, std
     message.LoadStringA(vxres::kFailedToImportViewPackage);
     AString text;
     text.Format(message.c_str(), vxvPath.c_str());
-    error = progress.checkCancel() ? std::string("cancelled") : text.str();
+    error = progress.checkCancel() ? std::string("cancelled") : withReason(text, owned->getLastErrorText()).str();
     return nullptr;
 }
 

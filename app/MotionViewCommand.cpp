@@ -1,9 +1,11 @@
 #include "MotionViewCommand.h"
 
+#include "HostChecks.h"
 #include "HostSession.h"
 #include "HostText.h"
 
 #include "image/AVXImage.h"
+#include "package/APackagePathCheck.h"
 
 #include "host/ABitmap.h"
 #include "host/ABitmapFileReader.h"
@@ -12,12 +14,8 @@
 #include "mfc/AfxTypes.h"
 #include "mfc/DialogScript.h"
 
-#include "PackageNameOption.h"
-
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -38,56 +36,20 @@ enum : int {
     kResizeDialog = 10513,
 };
 
-// Every picture is brought to the first one's size. A picture of another shape is stretched,
-// which the user is told before it happens; a first picture a pixel wide or high is refused as
-// the size for the others, which would be shrunk to nothing.
-bool checkSizes(const std::vector<std::string>& pictures,
-                const std::vector<std::unique_ptr<ABitmap>>& bitmaps, std::string& error)
-{
-    const int width = bitmaps.front()->getWidth();
-    const int height = bitmaps.front()->getHeight();
-    const std::string size = std::to_string(width) + " x " + std::to_string(height);
-    for (size_t i = 1; i < bitmaps.size(); ++i) {
-        const int w = bitmaps[i]->getWidth();
-        const int h = bitmaps[i]->getHeight();
-        if (w == width && h == height)
-            continue;
-        if (width <= 1 || height <= 1) {
-            error = "the first picture, " + pictures.front() + ", is only " + size +
-                    " pixels: the other pictures would be shrunk to it; put a picture of the "
-                    "views' size first";
-            return false;
-        }
-        // Shapes within a pixel of each other are the same shape rounded.
-        if (std::abs(double(w) * height - double(h) * width) >= std::max(w, width)) {
-            std::cerr << "gxhost: warning: " << pictures[i] << " is " << w << " x " << h
-                      << " pixels, another shape than the first picture's " << size
-                      << ": it will be stretched to " << size << "\n";
-        }
-    }
-    return true;
-}
-
 // Places each picture in the document and selects them all, as a user who imported them would.
 bool placePictures(HostSession& session, const std::vector<std::string>& pictures, std::string& error)
 {
-    std::vector<std::unique_ptr<ABitmap>> bitmaps;
-    for (const std::string& picture : pictures) {
-        bitmaps.emplace_back(readBitmapFile(AFilePath(picture.c_str()), error));
-        if (!bitmaps.back())
-            return false;
-    }
-    if (bitmaps.empty() || !checkSizes(pictures, bitmaps, error))
-        return false;
     ADatabase* database = session.document().getDatabase(0);
     ASelection* selection = session.view().getSelection();
     selection->resetSelection(0);
-    for (size_t i = 0; i < bitmaps.size(); ++i) {
-        std::unique_ptr<ABitmap>& bitmap = bitmaps[i];
-        bitmap->setName(fs::path(pictures[i]).stem().string().c_str());
+    for (const std::string& picture : pictures) {
+        std::unique_ptr<ABitmap> bitmap(readBitmapFile(AFilePath(picture.c_str()), error));
+        if (!bitmap)
+            return false;
+        bitmap->setName(fs::path(picture).stem().string().c_str());
         ABitmap* placed = bitmap.get();
         if (!database->insertObject(bitmap.release())) {
-            error = "cannot place " + pictures[i] + " in the document";
+            error = "cannot place " + picture + " in the document";
             return false;
         }
         selection->addSelection(placed, 0, 0);
@@ -100,12 +62,17 @@ bool placePictures(HostSession& session, const std::vector<std::string>& picture
 void MotionViewCommand::addTo(CLI::App& app)
 {
     m_command = app.add_subcommand("motion-view", "Make a 3D image (views package) from pictures, one view each");
-    m_command->add_option("pictures", m_pictures, "PNG, JPEG or TIFF pictures, in view order")->required();
-    m_command->add_option("-o,--output", m_folder, "Folder the package folder is made in")->required();
-    m_command->add_option("--name", m_name, "Package name (default: Package1)")->check(plainPackageName());
-    m_command->add_option("--lpi", m_lpi, "Lenses per inch of the lens sheet (default 15)");
-    m_command->add_option("--dpi", m_dpi, "Printer resolution in dots per inch (default 600)");
-    m_command->add_option("--width", m_width, "Print width in inches (default: the first picture's width)");
+    using namespace HostChecks;
+    m_command->add_option("pictures", m_pictures, "PNG, JPEG or TIFF pictures, in view order")->required()
+        ->check(nonEmptyPath());
+    m_command->add_option("-o,--output", m_folder, "Folder the package folder is made in")->required()
+        ->check(nonEmptyPath());
+    m_command->add_option("--name", m_name, "Package name (default: Package1)")->check(packageName());
+    m_command->add_option("--lpi", m_lpi, "Lenses per inch of the lens sheet (default 15)")->check(positiveUpTo(kMaxLpi));
+    m_command->add_option("--dpi", m_dpi, "Printer resolution in dots per inch (default 600)")
+        ->check(positiveUpTo(kMaxDpi));
+    m_command->add_option("--width", m_width, "Print width in inches (default: the first picture's width)")
+        ->check(positiveUpTo(kMaxInches));
     m_command->add_flag("--horizontal", m_horizontal, "Lenses run horizontally");
 }
 
@@ -119,6 +86,11 @@ std::string MotionViewCommand::makeMotionView(HostSession& session, const std::v
                                               std::optional<double> lpi, std::optional<double> dpi,
                                               std::optional<double> width, bool horizontal, std::string& error)
 {
+    for (const std::string& picture : pictures)
+        if (!HostChecks::readableFile(fs::absolute(picture).string(), error))
+            return {};
+    if (!HostChecks::usableFolder(fs::absolute(folder).string(), error))
+        return {};
     if (!placePictures(session, pictures, error))
         return {};
 
@@ -145,19 +117,23 @@ std::string MotionViewCommand::makeMotionView(HostSession& session, const std::v
         return {};
     }
     std::string packageName = image->getName().str();
-    fs::path packageFolder = fs::absolute(folder) / packageName;
-    std::error_code ec;
-    fs::create_directories(packageFolder, ec);
-    if (ec) {
-        error = "cannot make the folder " + packageFolder.string() + ": " + ec.message();
+    // The name became a folder and file name: one the file system cannot hold is refused
+    // before anything is made.
+    if (!APackagePathCheck::isValidPackageName(packageName, error))
         return {};
-    }
+    fs::path packageFolder = fs::absolute(folder) / packageName;
+    HostChecks::MadeFolders made;
+    if (!made.make(packageFolder, error))
+        return {};
     fs::path vxv = packageFolder / (packageName + ".vxv");
     AProgressReporter progress(1, 1, "Saving: ");
     if (!image->saveAs(AFilePath(vxv.string().c_str()), &progress)) {
-        error = progress.checkCancel() ? "cancelled" : "Unable to write view package to disk: " + vxv.string();
+        error = progress.checkCancel() ? "cancelled"
+                                       : "Unable to write view package to disk: " + vxv.string() + "\n" +
+                                             image->getLastErrorText();
         return {};
     }
+    made.keep();
     return vxv.string();
 }
 

@@ -1,10 +1,12 @@
 #include "PackageCommands.h"
 
+#include "HostChecks.h"
 #include "HostSession.h"
 #include "HostText.h"
 
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
+#include "ui/VxFailureBox.h"
 #include "ui/VxStringIds.h"
 
 #include "host/AAnimatedGifWriter.h"
@@ -50,15 +52,19 @@ std::string absolute(const std::string& path)
 void PackageCommands::addTo(CLI::App& app)
 {
     m_info = app.add_subcommand("info", "Describe a views package: views, size, format, type, depths, print settings");
-    m_info->add_option("package", m_package, "The package's .vxv file")->required();
+    using namespace HostChecks;
+    m_info->add_option("package", m_package, "The package's .vxv file")->required()->check(nonEmptyPath());
     m_info->add_flag("--json", m_json, "Print JSON instead of text");
 
     m_interlace = app.add_subcommand("interlace", "Interlace a views package into a print TIFF");
-    m_interlace->add_option("package", m_package, "The package's .vxv file")->required();
-    m_interlace->add_option("-o,--output", m_output, "Output TIFF file")->required();
-    m_interlace->add_option("--lpi", m_print.lpi, "Lenses per inch of the lens sheet (default: the package's)");
-    m_interlace->add_option("--dpi", m_print.dpi, "Printer resolution in dots per inch (default: the package's)");
-    m_interlace->add_option("--width", m_print.width, "Print width in inches (default: the package's)");
+    m_interlace->add_option("package", m_package, "The package's .vxv file")->required()->check(nonEmptyPath());
+    m_interlace->add_option("-o,--output", m_output, "Output TIFF file")->required()->check(nonEmptyPath());
+    m_interlace->add_option("--lpi", m_print.lpi, "Lenses per inch of the lens sheet (default: the package's)")
+        ->check(positiveUpTo(kMaxLpi));
+    m_interlace->add_option("--dpi", m_print.dpi, "Printer resolution in dots per inch (default: the package's)")
+        ->check(positiveUpTo(kMaxDpi));
+    m_interlace->add_option("--width", m_print.width, "Print width in inches (default: the package's)")
+        ->check(positiveUpTo(kMaxInches));
     m_interlace->add_flag("--rotate", m_print.rotate, "Horizontal lenses: the views alternate by rows");
     m_interlace->add_flag("--flip", m_print.flip, "Mirror the order of the views under each lens");
     m_interlace->add_option("--filter", m_print.filter,
@@ -75,14 +81,16 @@ void PackageCommands::addTo(CLI::App& app)
     m_interlace->add_option("--intent", m_print.intent, "Rendering intent for the profile: perceptual, relative, saturation or absolute (default: the package's)");
 
     m_job = app.add_subcommand("job", "Gather a views package into one job compound file");
-    m_job->add_option("package", m_package, "The package's .vxv file")->required();
-    m_job->add_option("-o,--output", m_output, "Output job file (.vxp)")->required();
+    m_job->add_option("package", m_package, "The package's .vxv file")->required()->check(nonEmptyPath());
+    m_job->add_option("-o,--output", m_output, "Output job file (.vxp)")->required()->check(nonEmptyPath());
 
     m_preview = app.add_subcommand("preview", "An animated GIF of the views, or with .png a contact sheet");
-    m_preview->add_option("package", m_package, "The package's .vxv file")->required();
-    m_preview->add_option("-o,--output", m_output, "Output .gif or .png")->required();
-    m_preview->add_option("--delay", m_delay, "GIF: hundredths of a second each view shows")->capture_default_str();
-    m_preview->add_option("--size", m_size, "Largest side of the preview in pixels (0: full size for GIF, 256 a thumbnail for PNG)");
+    m_preview->add_option("package", m_package, "The package's .vxv file")->required()->check(nonEmptyPath());
+    m_preview->add_option("-o,--output", m_output, "Output .gif or .png")->required()->check(nonEmptyPath());
+    m_preview->add_option("--delay", m_delay, "GIF: hundredths of a second each view shows")->capture_default_str()
+        ->check(CLI::Range(0, 65535));
+    m_preview->add_option("--size", m_size, "Largest side of the preview in pixels (0: full size for GIF, 256 a thumbnail for PNG)")
+        ->check(CLI::Range(0, 65535));
 }
 
 bool PackageCommands::wasChosen() const
@@ -95,6 +103,11 @@ bool PackageCommands::wasChosen() const
 
 int PackageCommands::run(HostSession& session)
 {
+    std::string error;
+    if (!HostChecks::readableFile(absolute(m_package), error))
+        return HostText::fail(error);
+    if (!m_info->parsed() && !HostChecks::writableFile(absolute(m_output), error))
+        return HostText::fail(error);
     if (m_info->parsed())
         return runInfo(session);
     if (m_interlace->parsed())
@@ -233,7 +246,7 @@ bool PackageCommands::interlace(HostSession& session, const std::string& vxv, co
         params.m_renderingIntent = int(intent);
     }
     if (!params.isUsable(why)) {
-        error = message.str() + ": " + why;
+        error = withReason(message, why).str();
         return false;
     }
     // The settings go to the working copy only: the package on disk keeps its own.
@@ -246,8 +259,7 @@ bool PackageCommands::interlace(HostSession& session, const std::string& vxv, co
         error = "cancelled";
         return false;
     }
-    why = image->getLastInterlaceError();
-    error = message.str() + (why.empty() ? "" : ": " + why);
+    error = withReason(message, image->getLastErrorText()).str();
     return false;
 }
 
@@ -261,7 +273,8 @@ bool PackageCommands::writeJob(HostSession& session, const std::string& vxv, con
     AProgressReporter progress(1, 1, "Job file: ");
     if (image->saveAsVXP(target, &progress))
         return true;
-    error = progress.checkCancel() ? "cancelled" : "Failed to write the job file " + output;
+    error = progress.checkCancel() ? "cancelled"
+                                   : "Failed to write the job file " + output + "\n" + image->getLastErrorText();
     return false;
 }
 

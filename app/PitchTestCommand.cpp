@@ -1,5 +1,6 @@
 #include "PitchTestCommand.h"
 
+#include "HostChecks.h"
 #include "HostSession.h"
 #include "HostText.h"
 
@@ -33,13 +34,19 @@ enum : int {
 void PitchTestCommand::addTo(CLI::App& app)
 {
     m_command = app.add_subcommand("pitch-test", "Write a pitch test TIFF for finding a lens sheet's exact pitch");
-    m_command->add_option("-o,--output", m_output, "Output TIFF file")->required();
-    m_command->add_option("--dpi", m_dpi, "Printer resolution in dots per inch (default 600)");
-    m_command->add_option("--first-lpi", m_firstLpi, "LPI of the first strip (default 14.95)");
-    m_command->add_option("--step", m_step, "LPI increment from strip to strip (default 0.01)");
-    m_command->add_option("--strips", m_strips, "Number of strips (default 11)");
-    m_command->add_option("--strip-width", m_stripWidth, "Strip width in inches (default 48)");
-    m_command->add_option("--strip-height", m_stripHeight, "Strip height in inches (default 1)");
+    using namespace HostChecks;
+    m_command->add_option("-o,--output", m_output, "Output TIFF file")->required()->check(nonEmptyPath());
+    m_command->add_option("--dpi", m_dpi, "Printer resolution in dots per inch (default 600)")
+        ->check(positiveUpTo(kMaxDpi));
+    m_command->add_option("--first-lpi", m_firstLpi, "LPI of the first strip (default 14.95)")
+        ->check(positiveUpTo(kMaxLpi));
+    m_command->add_option("--step", m_step, "LPI increment from strip to strip (default 0.01)")
+        ->check(positiveUpTo(kMaxLpi));
+    m_command->add_option("--strips", m_strips, "Number of strips (default 11)")->check(CLI::Range(1, 1000));
+    m_command->add_option("--strip-width", m_stripWidth, "Strip width in inches (default 48)")
+        ->check(positiveUpTo(kMaxInches));
+    m_command->add_option("--strip-height", m_stripHeight, "Strip height in inches (default 1)")
+        ->check(positiveUpTo(kMaxInches));
     m_command->add_flag("--midlines", m_midlines, "Draw only a thin line at the middle of each lens");
     m_command->add_flag("--rle", m_rle, "Compress the TIFF with PackBits (RLE)");
 }
@@ -52,6 +59,9 @@ bool PitchTestCommand::wasChosen() const
 int PitchTestCommand::run(HostSession& session)
 {
     std::string output = std::filesystem::absolute(m_output).string();
+    std::string error;
+    if (!HostChecks::writableFile(output, error))
+        return HostText::fail(error);
     DialogScript script;
     script.type(kOutputFile, output);
     if (m_dpi) {
@@ -74,7 +84,6 @@ int PitchTestCommand::run(HostSession& session)
     // The print is written to a file; placing it in a document is for interactive hosts.
     session.responder().answerMessage("Do you want to import pitch test image?", IDNO);
 
-    std::string error;
     if (!session.runTool("APitchTestTool", error))
         return HostText::fail(error);
     if (!std::filesystem::exists(output))

@@ -1,9 +1,11 @@
 #include "ScriptCommand.h"
 
+#include "HostChecks.h"
 #include "HostSession.h"
 #include "HostText.h"
 
 #include "image/AVXImage.h"
+#include "package/APackagePathCheck.h"
 
 #include "host/ABitmap.h"
 #include "host/ABitmapFileReader.h"
@@ -17,6 +19,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -202,6 +205,21 @@ bool ScriptRunner::select(const std::vector<std::string>& words, std::string& er
 
 bool ScriptRunner::motionView(const std::vector<std::string>& words, std::string& error)
 {
+    if (words.size() > 5) {
+        error = "motion-view takes NAME [LPI DPI WIDTH], not " + std::to_string(words.size() - 1) + " words";
+        return false;
+    }
+    if (!APackagePathCheck::isValidPackageName(words[1], error))
+        return false;
+    static const std::pair<const char*, double> kNumbers[] = {
+        {"the lens LPI", HostChecks::kMaxLpi}, {"the printer DPI", HostChecks::kMaxDpi},
+        {"the print width in inches", HostChecks::kMaxInches}};
+    for (size_t i = 2; i < words.size(); ++i) {
+        double value = 0;
+        error = HostChecks::checkPositive(kNumbers[i - 2].first, words[i], kNumbers[i - 2].second, value);
+        if (!error.empty())
+            return false;
+    }
     DialogScript settings;
     settings.type(1002, words[1]);
     if (words.size() > 2)
@@ -253,7 +271,8 @@ void ScriptCommand::addTo(CLI::App& app)
 {
     m_command = app.add_subcommand("run", "Run host actions from a script on one document (open, save, place, "
                                           "import, select, motion-view, undo, redo, answer, choose, list)");
-    m_command->add_option("script", m_script, "The script file, or - for standard input")->required();
+    m_command->add_option("script", m_script, "The script file, or - for standard input")->required()
+        ->check(HostChecks::nonEmptyPath());
 }
 
 bool ScriptCommand::wasChosen() const
@@ -271,10 +290,20 @@ bool ScriptCommand::runLines(HostSession& session, const std::vector<std::string
         if (words.empty())
             continue;
         size_t shownBefore = AfxMessageLog::instance().size();
+        size_t unansweredBefore = session.responder().unansweredQuestions().size();
         bool done = runner.run(words, error);
         // A message with the stop icon is the system telling the user that something failed.
         if (done && session.lastErrorMessage(shownBefore, error))
             done = false;
+        // A question the script gave no answer to was answered "no" for it, which leaves the
+        // work undone; the user is told which question wants an answer.
+        const auto& unanswered = session.responder().unansweredQuestions();
+        if (done && unanswered.size() > unansweredBefore) {
+            std::string question = unanswered[unansweredBefore];
+            std::replace(question.begin(), question.end(), '\n', ' ');
+            error = "the question \"" + question + "\" has no answer; give one first with: answer TEXT yes|no|ok|cancel";
+            done = false;
+        }
         if (!done) {
             error = "line " + std::to_string(i + 1) + " (" + words[0] + "): " + error;
             return false;
@@ -289,6 +318,9 @@ int ScriptCommand::run(HostSession& session)
     std::ifstream file;
     std::istream* in = &std::cin;
     if (m_script != "-") {
+        std::string error;
+        if (!HostChecks::readableFile(absolute(m_script), error))
+            return HostText::fail(error);
         file.open(m_script);
         if (!file)
             return HostText::fail("cannot read the script " + m_script);

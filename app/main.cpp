@@ -43,7 +43,29 @@ void printExportList(const APlugInModule& module)
 
 }  // namespace
 
+namespace {
+
+int runCommand(int argc, char** argv);
+
+}  // namespace
+
+// Whatever a command meets that no check foresaw ends it with its reason, never with an abort
+// that would leave working copies in the temporary folder.
 int main(int argc, char** argv)
+{
+    try {
+        return runCommand(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "gxhost: " << e.what() << "\n";
+    } catch (...) {
+        std::cerr << "gxhost: an unexpected error ended the command\n";
+    }
+    return 1;
+}
+
+namespace {
+
+int runCommand(int argc, char** argv)
 {
     CLI::App app{"gxhost: command-line host for the gxvximage lenticular module"};
     app.require_subcommand(1);
@@ -100,3 +122,5 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+
+}  // namespace

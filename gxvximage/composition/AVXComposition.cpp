@@ -3,6 +3,7 @@
 #include "composition/AVXRenderSettings.h"
 #include "composition/AVxCompositionWrapper.h"
 #include "image/AVXImage.h"
+#include "package/AFolderOps.h"
 #include "package/AViewsPackageWrapper.h"
 #include "raster/ResizeBitmap.h"
 #include "ui/VxStringIds.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 const AString AVXComposition::m_ClassName("AVXComposition");
@@ -132,6 +134,31 @@ AVXImage* AVXComposition::getMainViewsPackage() const
     return withDepth ? withDepth : largest;
 }
 
+namespace {
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+std::string AVXComposition::inUserTerms(std::string text, const AVXImage& member, const AVXImage& shown)
+{
+    // The library knows a member only by its working copy, a name the user never saw.
+    const AViewsPackageWrapper* wrapper = member.getWrapper();
+    if (!wrapper)
+        return text;
+    const std::string own = shown.getFilePath().IsEmpty() ? shown.getName().str() : shown.getFilePath().str();
+    replaceAll(text, wrapper->getWorkingVXVPath(), own);
+    replaceAll(text, AFolderOps::join(wrapper->getWorkingFolder(), wrapper->getWorkingName()), own);
+    replaceAll(text, wrapper->getWorkingName() + ".vxv", own);
+    return text;
+}
+
 AVXImage* AVXComposition::failFlatten(std::string reason)
 {
     m_flattenError = std::move(reason);
@@ -168,7 +195,9 @@ AVXImage* AVXComposition::createFlattenedViewsPackage(int frames, AProgressRepor
         auto* image = dynamic_cast<AVXImage*>(child);
         if (!image || image->hasObjectFlag(kObjHidden))
             continue;
-        const std::string which = "view " + std::to_string(index) + " (" + image->getName().str() + ")";
+        const std::string which =
+            "view " + std::to_string(index) + " (" +
+            (image->getFilePath().IsEmpty() ? image->getName().str() : image->getFilePath().str()) + ")";
         AVXImage* member = image;
         vx_doz::VxPoint<long> at{0, 0};
         if (image != main) {
@@ -186,7 +215,8 @@ AVXImage* AVXComposition::createFlattenedViewsPackage(int frames, AProgressRepor
         }
         // The library reads the package, so it must hold what the frames show.
         if (!member->storeImages(member->getWrapper(), progress))
-            return failFlatten(which + ": its frames cannot be written to its package");
+            return failFlatten(which + ": its frames cannot be written to its package: " +
+                               inUserTerms(member->getLastErrorText(), *member, *image));
         vx_doz::VxStatus status = vx_doz::kVxFailed;
         try {
             status = composition.AddViewsPackage(member->getWrapper()->getPackage(), at,
@@ -196,7 +226,7 @@ AVXImage* AVXComposition::createFlattenedViewsPackage(int frames, AProgressRepor
             return failFlatten(which + ": " + kLibraryException);
         }
         if (status != vx_doz::kVxOk)
-            return failFlatten(which + ": " + composition.getLastErrorText());
+            return failFlatten(which + ": " + inUserTerms(composition.getLastErrorText(), *member, *image));
     }
 
     std::unique_ptr<AViewsPackageWrapper> flattened(composition.createFlattenedViewsPackage());
@@ -208,7 +238,7 @@ AVXImage* AVXComposition::createFlattenedViewsPackage(int frames, AProgressRepor
         return failFlatten("out of memory");
     // The image owns the package from here on, also when loading fails.
     if (!result->load(flattened.release(), progress, 0, 100))
-        return failFlatten("the flattened package cannot be loaded");
+        return failFlatten("the flattened package cannot be loaded: " + result->getLastErrorText());
     return result.release();
 }
 

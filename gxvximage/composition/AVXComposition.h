@@ -67,6 +67,8 @@ public:
 
 private:
     AVXImage* failFlatten(std::string reason);
+    // text with member's working copy named as the user knows shown (its own file).
+    static std::string inUserTerms(std::string text, const AVXImage& member, const AVXImage& shown);
 
     std::string m_flattenError;
 };

@@ -9,6 +9,7 @@
 #include "host/AProgressReporter.h"
 
 #include "mfc/AfxMessageBox.h"
+#include "ui/VxFailureBox.h"
 
 #include "doz/ViewsPackage.h"
 
@@ -70,10 +71,9 @@ AObject* AVXImportFilter::importFile(AFile* file, const AFPoint& point, ADocumen
     if (!image->load(path, &progress, 0, 100)) {
         // A user who stopped the import knows nothing was imported.
         if (!progress.checkCancel())
-            AfxMessageBox(AString::format(AString::loadString(vxres::kFailedToImportViewPackage).c_str(),
-                                          path.c_str())
-                              .c_str(),
-                          MB_OK | MB_ICONSTOP);
+            showFailure(AString::format(AString::loadString(vxres::kFailedToImportViewPackage).c_str(),
+                                        path.c_str()),
+                        image->getLastErrorText());
         return nullptr;
     }
     image->move(point.x, point.y);

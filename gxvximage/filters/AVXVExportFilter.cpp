@@ -10,6 +10,7 @@
 #include "host/AProgressReporter.h"
 #include "host/ASelection.h"
 #include "mfc/AfxMessageBox.h"
+#include "ui/VxFailureBox.h"
 
 #include <filesystem>
 #include <memory>
@@ -55,14 +56,14 @@ void AVXVExportFilter::dropCreatedFile(const AFilePath& path)
     m_createdFile.clear();
 }
 
-void AVXVExportFilter::reportFailure(const AFilePath& path, bool cancelled)
+void AVXVExportFilter::reportFailure(const AFilePath& path, bool cancelled, const std::string& reason)
 {
     dropCreatedFile(path);
     if (cancelled)
         return;
     AString text;
     text.Format(AString::loadString(vxres::kFailedToExportViewPackage).c_str(), path.c_str());
-    AfxMessageBox(text.c_str(), MB_OK | MB_ICONSTOP);
+    showFailure(text, reason);
 }
 
 int AVXVExportFilter::exportFile(AFile* file, AObject* object)
@@ -83,7 +84,7 @@ int AVXVExportFilter::exportImage(const AFilePath& path, AVXImage& image)
     AProgressReporter progress(1, 1, vxres::kExporting);
     if (image.saveAs(path, &progress))
         return 1;
-    reportFailure(path, progress.checkCancel());
+    reportFailure(path, progress.checkCancel(), image.getLastErrorText());
     return 0;
 }
 
@@ -101,12 +102,12 @@ int AVXVExportFilter::exportComposition(const AFilePath& path, AVXComposition& c
         // Nothing was written at path. The composite view says nothing of its own when its
         // flatten fails (a member it cannot place, a full disk), so the export tells it as it
         // tells a failed save; a cancel is not told.
-        reportFailure(path, progress.checkCancel());
+        reportFailure(path, progress.checkCancel(), composition.getLastFlattenError());
         return 0;
     }
     if (flattened->saveAs(path, &progress))
         return 1;
-    reportFailure(path, progress.checkCancel());
+    reportFailure(path, progress.checkCancel(), flattened->getLastErrorText());
     return 0;
 }
 

@@ -53,7 +53,7 @@ private:
     int exportImage(const AFilePath& path, AVXImage& image);
     int exportComposition(const AFilePath& path, AVXComposition& composition);
     // Tells the user the export to path failed, unless they stopped it.
-    void reportFailure(const AFilePath& path, bool cancelled);
+    void reportFailure(const AFilePath& path, bool cancelled, const std::string& reason);
     // Removes the file openFile made at path, when it is still the empty file it made.
     void dropCreatedFile(const AFilePath& path);
 

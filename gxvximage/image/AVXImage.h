@@ -5,7 +5,9 @@
 // written back to it by storeImages, and always carry the image's own matrix.
 //
 // Operations return 1 for done and 0 for failed or refused; they show no messages (the
-// user-level callers word them). Long operations take an optional progress reporter: without
+// user-level callers word them). A failure leaves its reason (what failed, on which file, and
+// the library's or system's own words) in getLastErrorText(), which callers show after their
+// own message. Long operations take an optional progress reporter: without
 // one there is no progress and no cancel, and a cancel counts as a failure.
 #pragma once
 
@@ -183,7 +185,7 @@ public:
     void getProductionParams(AVXProductionParams& out) const;
     // Gives the package these settings (it then counts as unsaved) and the image the
     // resolution that makes it print at their width. No undo. Settings the library could not
-    // interlace with are refused, with the reason in getLastInterlaceError().
+    // interlace with are refused, with the reason in getLastErrorText().
     void setProductionParams(const AVXProductionParams& params);
     // The user's change of the print settings, undoable; 0 when nothing changed (or the
     // change was refused), 1 when applied.
@@ -202,8 +204,8 @@ public:
     // and reads without a prepared job leave buffer untouched.
     void readInterlaceData(const ARect& rect, void* buffer, int byteCount);
     void doneGetInterlaceImage();
-    // Why the last interlace or settings change failed; empty after a success.
-    const std::string& getLastInterlaceError() const { return m_interlaceError; }
+    // Why the last failed operation failed (load, create, store, save, interlace, settings).
+    const std::string& getLastErrorText() const { return m_lastError; }
 
 protected:
     // Takes over wrapper (owned from here on, also on failure) and makes the frames from its
@@ -234,6 +236,9 @@ private:
     // is out of range.
     int deleteFrame(int index);
 
+    // Keeps text as the reason of the failure under way; returns 0 for the caller to return.
+    int fail(std::string text);
+
     // Gives the image its own raster: the package's size at dpi, 24 bits a pixel.
     int createOwnRaster(int width, int height, double dpi);
     // Installs a loaded package and its frames (taken over) once everything has been read.
@@ -262,5 +267,5 @@ private:
     std::vector<uint8_t> m_interlaceRow;
     // The package the row job reads; rows are served only while the image still holds it.
     vx_doz::ViewsPackage* m_interlacePackage = nullptr;
-    std::string m_interlaceError;
+    std::string m_lastError;
 };

@@ -20,6 +20,7 @@
 #include "host/AToolEngine.h"
 
 #include "mfc/AfxMessageBox.h"
+#include "ui/VxFailureBox.h"
 #include "mfc/CFileDialog.h"
 
 namespace {
@@ -27,13 +28,12 @@ namespace {
 constexpr const char* kAllFilesFilter = "|All Files (*.*)|*.*||";
 constexpr const char* kPackageExtension = "vxv";
 
-// Shows string id, with %s replaced by detail when given; returns the button pressed.
-int tell(unsigned id, const char* detail, UINT type)
+// Shows string id, with %s replaced by detail when given, and the reason on a second line;
+// returns the button pressed.
+int tell(unsigned id, const char* detail, UINT type, const std::string& reason = {})
 {
     const AString text = AString::loadString(id);
-    if (!detail)
-        return AfxMessageBox(text.c_str(), type);
-    return AfxMessageBox(AString::format(text.c_str(), detail).c_str(), type);
+    return showFailure(detail ? AString::format(text.c_str(), detail) : text, reason, type);
 }
 
 bool askYes(unsigned id, const char* detail)
@@ -101,13 +101,13 @@ int AVXImage::arcaSerialize(AArchive& ar)
             if (dialog.DoModal() == IDOK) {
                 AProgressReporter progress(1, 1, vxres::kExporting);
                 if (!saveAs(AFilePath(dialog.GetPathName()), &progress) && !progress.checkCancel())
-                    tell(vxres::kUnableToWriteViewPackage, nullptr, MB_ICONSTOP);
+                    tell(vxres::kUnableToWriteViewPackage, nullptr, MB_ICONSTOP, m_lastError);
             }
             stored = m_filePath.GetFullPath();
         } else if (isModified() && askYes(vxres::kWriteViewPackageToDisk, m_filePath.c_str())) {
             AProgressReporter progress(1, 1, vxres::kExporting);
             if (!save(&progress) && !progress.checkCancel())
-                tell(vxres::kUnableToWriteViewPackage, nullptr, MB_ICONSTOP);
+                tell(vxres::kUnableToWriteViewPackage, nullptr, MB_ICONSTOP, m_lastError);
         }
         ar.Tag(1);
         ar << AString(stored.str());
@@ -137,7 +137,7 @@ int AVXImage::arcaSerialize(AArchive& ar)
             if (!load(path, &progress, 0, 100)) {
                 result = 0;
                 if (!progress.checkCancel())
-                    tell(vxres::kFailedToImportViewPackage, path.c_str(), MB_ICONSTOP);
+                    tell(vxres::kFailedToImportViewPackage, path.c_str(), MB_ICONSTOP, m_lastError);
             }
         }
         if (!isLoaded())

@@ -123,12 +123,16 @@ ABitmap* AVXImage::createFrameFromView(vx_doz::VxImage* view, double dpi,
     RasterAccess maskAccess(maskRaster);
     for (int y = 0; y < height; ++y) {
         if (progress && y % kProgressRowStep == 0) {
-            if (progress->checkCancel())
+            if (progress->checkCancel()) {
+                fail("cancelled");
                 return nullptr;
+            }
             progress->setProgress(nullptr, int(unsigned(base) + unsigned(y) * unsigned(span) / unsigned(height)));
         }
-        if (view->ReadScanline(row.data(), y) != vx_doz::kVxOk)
+        if (view->ReadScanline(row.data(), y) != vx_doz::kVxOk) {
+            fail(view->GetLastErrorText());
             return nullptr;
+        }
         if (masked) {
             splitMaskedRow(row.data(), maskRow.data(), width);
             if (maskRaster->setBits(rowRect(width, y), maskRow.data()) != HTO_OK)
@@ -202,7 +206,7 @@ int AVXImage::writeFrameToView(const ABitmap* frame, vx_doz::VxImage* view)
                            maskBytes, masked, width, out.data());
         }
         if (view->WriteScanline(out.data(), y) != vx_doz::kVxOk)
-            return 0;
+            return fail(view->GetLastErrorText());
     }
     return 1;
 }

@@ -4,7 +4,7 @@
 // Nothing here leaves a half-done result: settings the library could not interlace with are
 // refused before the package takes them, a TIFF that fails or is cancelled leaves no file, and
 // the row path never copies past either buffer. Every refusal keeps its reason in
-// getLastInterlaceError() for the caller that tells the user.
+// getLastErrorText() for the caller that tells the user.
 #include "image/AVXImage.h"
 
 #include "image/AUROP_SetProductionParamsOp.h"
@@ -117,11 +117,11 @@ void AVXImage::setProductionParams(const AVXProductionParams& params)
     // A package with settings like these could neither be interlaced nor loaded again.
     std::string why;
     if (!params.isUsable(why)) {
-        m_interlaceError = "the print settings were not changed: " + why;
+        m_lastError = "the print settings were not changed: " + why;
         return;
     }
     params.copyTo(*m_wrapper->getProductionParams());
-    m_interlaceError = keepSettingsInWorkingCopy(*m_wrapper);
+    m_lastError = keepSettingsInWorkingCopy(*m_wrapper);
     m_packageUnsaved = 1;
     // The image prints as wide as the print.
     const double dpi = getWidth() / params.m_width;
@@ -144,7 +144,7 @@ int AVXImage::onSetProductionParams(const AVXProductionParams& params)
         return 0;
     std::string why;
     if (!params.isUsable(why)) {
-        m_interlaceError = "the print settings were not changed: " + why;
+        m_lastError = "the print settings were not changed: " + why;
         return 0;
     }
 
@@ -168,7 +168,7 @@ int AVXImage::isRotated() const
 int AVXImage::interlaceToTIFF(AFilePath path, double dpi, AProgressReporter* progress)
 {
     if (!m_wrapper || !m_wrapper->getPackage() || !m_wrapper->getProductionParams()) {
-        m_interlaceError = "there is no views package to interlace";
+        m_lastError = "there is no views package to interlace";
         return 0;
     }
 
@@ -181,17 +181,17 @@ int AVXImage::interlaceToTIFF(AFilePath path, double dpi, AProgressReporter* pro
     settings.m_finalImageFullName = AString(path.str());
     std::string why;
     if (!settings.isUsable(why)) {
-        m_interlaceError = "cannot interlace: " + why;
+        m_lastError = "cannot interlace: " + why;
         return 0;
     }
     const fs::path target = libraryPath(path.str());
     if (!canWriteInterlaceTo(target, m_filePath, *m_wrapper, why)) {
-        m_interlaceError = "cannot interlace to " + path.str() + ": " + why;
+        m_lastError = "cannot interlace to " + path.str() + ": " + why;
         return 0;
     }
 
     if (!storeImages(m_wrapper, progress)) {
-        m_interlaceError = "the frames could not be written into the views package";
+        m_lastError = "the frames could not be written into the views package: " + m_lastError;
         return 0;
     }
 
@@ -207,19 +207,19 @@ int AVXImage::interlaceToTIFF(AFilePath path, double dpi, AProgressReporter* pro
                 return !progress->checkCancel();
             });
         if (job.WriteFinalImageToFile() != vx_doz::kVxOk) {
-            m_interlaceError = job.GetLastErrorText();
+            m_lastError = job.GetLastErrorText();
             return 0;
         }
         m_wrapper->getProductionParams()->SetFinalImageFullName(path.str());
         keepSettingsInWorkingCopy(*m_wrapper);
     } catch (const std::exception& e) {
-        m_interlaceError = std::string("interlacing failed: ") + e.what();
+        m_lastError = std::string("interlacing failed: ") + e.what();
         return 0;
     } catch (...) {
-        m_interlaceError = "interlacing failed in the production library";
+        m_lastError = "interlacing failed in the production library";
         return 0;
     }
-    m_interlaceError.clear();
+    m_lastError.clear();
     return 1;
 }
 
@@ -228,20 +228,20 @@ int AVXImage::prepareGetInterlaceImage()
     // A second prepare starts over rather than leaving the first job behind.
     doneGetInterlaceImage();
     if (!m_wrapper || !m_wrapper->getPackage() || !m_wrapper->getProductionParams()) {
-        m_interlaceError = "there is no views package to interlace";
+        m_lastError = "there is no views package to interlace";
         return 0;
     }
 
     if (m_modified) {
         if (!storeImages(m_wrapper, nullptr)) {
-            m_interlaceError = "the frames could not be written into the views package";
+            m_lastError = "the frames could not be written into the views package: " + m_lastError;
             return 0;
         }
         // The document's package follows; a package never saved under a name has nowhere to
         // go, and the job reads the working copy in any case.
         if (!m_filePath.IsEmpty()) {
             if (m_wrapper->savePackage() != vx_doz::kVxOk) {
-                m_interlaceError = m_wrapper->getLastErrorText();
+                m_lastError = m_wrapper->getLastErrorText();
                 return 0;
             }
             m_packageUnsaved = 0;
@@ -255,7 +255,7 @@ int AVXImage::prepareGetInterlaceImage()
         job->SetViewsPackage(m_wrapper->getPackage());
         job->SetProductionParams(params);
         if (job->InitJob(false) != vx_doz::kVxOk) {
-            m_interlaceError = job->GetLastErrorText();
+            m_lastError = job->GetLastErrorText();
             return 0;
         }
         const int width = job->GetFinalImageWidth();
@@ -267,10 +267,10 @@ int AVXImage::prepareGetInterlaceImage()
         m_interlacePackage = m_wrapper->getPackage();
     } catch (...) {
         doneGetInterlaceImage();
-        m_interlaceError = "interlacing failed in the production library";
+        m_lastError = "interlacing failed in the production library";
         return 0;
     }
-    m_interlaceError.clear();
+    m_lastError.clear();
     return 1;
 }
 
@@ -288,11 +288,11 @@ void AVXImage::readInterlaceData(const ARect& rect, void* buffer, int byteCount)
     const int64_t rowBytes = int64_t(m_interlaceRow.size());
     if (rect.left == 0 && byteCount >= rowBytes) {
         if (m_interlaceJob->ReadScanline(rect.top, buffer) != vx_doz::kVxOk)
-            m_interlaceError = m_interlaceJob->GetLastErrorText();
+            m_lastError = m_interlaceJob->GetLastErrorText();
         return;
     }
     if (m_interlaceJob->ReadScanline(rect.top, m_interlaceRow.data()) != vx_doz::kVxOk)
-        m_interlaceError = m_interlaceJob->GetLastErrorText();
+        m_lastError = m_interlaceJob->GetLastErrorText();
     const int64_t offset = int64_t(rect.left) * kInterlaceBytesPerPixel;
     const int64_t count = std::min<int64_t>(byteCount, rowBytes - offset);
     std::memcpy(buffer, m_interlaceRow.data() + offset, size_t(count));

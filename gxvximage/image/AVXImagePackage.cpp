@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,7 +53,18 @@ bool fitsAsFrame(const ARoot* entry, int width, int height, bool masked)
     return !mask || (mask->getWidth() == width && mask->getHeight() == height);
 }
 
+std::string sizeText(int width, int height)
+{
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
 }  // namespace
+
+int AVXImage::fail(std::string text)
+{
+    m_lastError = std::move(text);
+    return 0;
+}
 
 int AVXImage::createOwnRaster(int width, int height, double dpi)
 {
@@ -76,40 +88,49 @@ int AVXImage::create(const AObList& bitmaps, AProgressReporter* progress)
     // Everything that would make the package unusable is refused before anything changes.
     auto* first = dynamic_cast<const ABitmap*>(bitmaps.GetHead());
     if (!first)
-        return 0;
+        return fail("there are no bitmaps to make the views of");
     const int width = first->getWidth();
     const int height = first->getHeight();
     const bool masked = dynamic_cast<const ATransparentBitmap*>(first) != nullptr;
     if (width <= 0 || height <= 0)
-        return 0;
+        return fail("the first bitmap has no pixels");
     for (ARoot* entry : bitmaps)
         if (!fitsAsFrame(entry, width, height, masked))
-            return 0;
+            return fail("every bitmap must be " + sizeText(width, height) +
+                        (masked ? " and transparent, as the first one is" : ", as the first one is"));
 
     destroy();
     m_wrapper = new AViewsPackageWrapper();
     if (m_wrapper->createPackage(masked ? vx_doz::kFormatRGBMask : vx_doz::kFormatRGB) != 0) {
+        const std::string why = m_wrapper->getLastErrorText();
         destroy();
-        return 0;
+        return fail(why);
     }
     m_packageType = m_wrapper->getPackageType();
     setObjectCaps(kCapEditPixels, 1);
 
     const float widthInches = m_wrapper->getProductionParams()->GetWidthInches();
     const double dpi = double(float(width) / widthInches);
-    if (!isUsableDpi(dpi) || !createOwnRaster(width, height, dpi) ||
-        m_wrapper->setSize(width, height) != 0) {
+    std::string why;
+    if (!isUsableDpi(dpi))
+        why = "the package's print width gives no usable resolution";
+    else if (!createOwnRaster(width, height, dpi))
+        why = "no memory for an image of " + sizeText(width, height);
+    else if (m_wrapper->setSize(width, height) != 0)
+        why = m_wrapper->getPackage()->GetLastErrorText();
+    if (!why.empty()) {
         destroy();
-        return 0;
+        return fail(why);
     }
 
     for (ARoot* entry : bitmaps) {
         int index = 0;
         if (!m_wrapper->createImage(&index)) {
+            why = m_wrapper->getPackage()->GetLastErrorText();
             // The bitmaps are not ours yet: take them out before the frames are deleted.
             m_frames.RemoveAll();
             destroy();
-            return 0;
+            return fail(why);
         }
         m_frames.AddTail(entry);
     }
@@ -120,9 +141,10 @@ int AVXImage::create(const AObList& bitmaps, AProgressReporter* progress)
     // Every frame goes to the new views, whatever the image held before.
     m_modified = 1;
     if (!storeImages(m_wrapper, progress)) {
+        why = m_lastError;
         m_frames.RemoveAll();
         destroy();
-        return 0;
+        return fail(why);
     }
     // The bitmaps are frames now: they print at the image's size and sit where it sits.
     for (ARoot* entry : m_frames) {
@@ -140,7 +162,7 @@ int AVXImage::load(AFilePath path, AProgressReporter* progress, int base, int sp
 {
     auto wrapper = std::make_unique<AViewsPackageWrapper>();
     if (wrapper->loadPackage(path.str(), progress, base, span / 10) != 0)
-        return 0;
+        return fail(wrapper->getLastErrorText());
     return load(wrapper.release(), progress, base + span / 10, span * 9 / 10);
 }
 
@@ -148,20 +170,24 @@ int AVXImage::load(AViewsPackageWrapper* wrapper, AProgressReporter* progress, i
 {
     std::unique_ptr<AViewsPackageWrapper> owned(wrapper);
     if (!owned)
-        return 0;
+        return fail("there is no views package to load");
+    m_lastError.clear();
     if (progress)
         progress->setPrefix(vxres::kLoadingViewPackage);
 
+    const std::string where = owned->getDocumentPath();
     const int width = owned->getImageWidth();
     const int height = owned->getImageHeight();
     const double dpi = printDpi(width, *owned);
-    if (!isUsableDpi(dpi) || HTOBitmap::checkSize(width, height, BI_COLOR, 24) != HTO_OK)
-        return 0;
+    if (!isUsableDpi(dpi))
+        return fail(where + ": the print width gives no usable resolution");
+    if (HTOBitmap::checkSize(width, height, BI_COLOR, 24) != HTO_OK)
+        return fail(where + ": views of " + sizeText(width, height) + " are too large to edit");
 
     const int n = owned->getNumberOfViews();
     if (progress) {
         if (progress->checkCancel())
-            return 0;
+            return fail("cancelled");
         progress->setProgress(nullptr, base);
     }
 
@@ -169,7 +195,7 @@ int AVXImage::load(AViewsPackageWrapper* wrapper, AProgressReporter* progress, i
     for (int i = 0; i < n; ++i) {
         vx_doz::VxImage* view = owned->getImage(i);
         if (!view)
-            return 0;
+            return fail(where + ": " + owned->getPackage()->GetLastErrorText());
         // Every frame must have the package's size: a view of another size would make frames
         // that no longer line up and cannot be written back.
         std::unique_ptr<ABitmap> frame;
@@ -179,19 +205,21 @@ int AVXImage::load(AViewsPackageWrapper* wrapper, AProgressReporter* progress, i
                                             int(unsigned(span) / unsigned(n))));
         view->Close();
         if (!frame)
-            return 0;
+            return fail(where + ": view " + std::to_string(i + 1) + " cannot be read" +
+                        (m_lastError.empty() ? std::string() : ": " + m_lastError));
         frames.push_back(std::move(frame));
         if (progress) {
             if (progress->checkCancel())
-                return 0;
+                return fail("cancelled");
             progress->setProgress(nullptr, int(unsigned(base) + unsigned(i + 1) * unsigned(span) / unsigned(n)));
         }
     }
 
     // Only now does the image let go of what it held.
     if (!createOwnRaster(width, height, dpi))
-        return 0;
+        return fail(where + ": no memory for an image of " + sizeText(width, height));
     adoptPackage(owned.release(), frames);
+    m_lastError.clear();
     return 1;
 }
 
@@ -222,12 +250,13 @@ int AVXImage::storeImages(AViewsPackageWrapper* wrapper, AProgressReporter* prog
     if (!m_modified)
         return 1;
     if (!wrapper || !wrapper->getPackage())
-        return 0;
-    const int format = wrapper->getPackage()->GetImageFormat();
+        return fail("there is no views package to store the frames in");
+    vx_doz::ViewsPackage& package = *wrapper->getPackage();
+    const int format = package.GetImageFormat();
     // Every frame is checked before the first view is touched, so a frame that cannot be
     // written never leaves the working copy half rewritten.
     if (!framesFitPackage(format))
-        return 0;
+        return fail("the frames differ in size or kind, so they cannot be views of one package");
 
     // The frames' size is the package's size; it differs from the image's own raster only
     // after every frame has been resized, and then the image follows them.
@@ -237,41 +266,46 @@ int AVXImage::storeImages(AViewsPackageWrapper* wrapper, AProgressReporter* prog
         if (first->getWidth() != width || first->getHeight() != height) {
             if (!createBitmap(first->getWidth(), first->getHeight(), first->getXDPI(),
                               first->getYDPI(), 24, 1, BI_COLOR, 0, nullptr))
-                return 0;
+                return fail("no memory for an image of " +
+                            sizeText(first->getWidth(), first->getHeight()));
             width = getWidth();
             height = getHeight();
         }
     }
     if (wrapper->getImageWidth() != width || wrapper->getImageHeight() != height)
         if (wrapper->resizePackage(width, height) != 0)
-            return 0;
+            return fail(wrapper->getLastErrorText());
 
     const int n = m_frames.GetCount();
     int views = wrapper->getNumberOfViews();
     if (n != views) {
         if (wrapper->getPackageType() != vx_doz::kPackagePlain)
-            return 0;
+            return fail("a package with depth keeps its " + std::to_string(views) +
+                        " views; the image has " + std::to_string(n) + " frames");
         for (; views > n; --views)
             if (wrapper->deleteImage(views - 1) != 0)
-                return 0;
+                return fail(wrapper->getPackage()->GetLastErrorText());
         for (int index = 0; views < n; ++views)
             if (!wrapper->createImage(&index))
-                return 0;
+                return fail(wrapper->getPackage()->GetLastErrorText());
     }
 
     for (int i = 0; i < n; ++i) {
         vx_doz::VxImage* view = wrapper->getImage(i);
         if (!view)
-            return 0;
+            return fail(wrapper->getPackage()->GetLastErrorText());
         const int written = writeFrameToView(getFrame(i), view);
         // A view is replaced only when Close finds it complete; otherwise it keeps its old
         // pixels.
         const bool closed = view->Close() == vx_doz::kVxOk;
-        if (!written || !closed)
-            return 0;
+        if (!written || !closed) {
+            const std::string why = !written ? m_lastError : view->GetLastErrorText();
+            return fail("frame " + std::to_string(i + 1) + " cannot be written into the package" +
+                        (why.empty() ? std::string() : ": " + why));
+        }
         if (progress) {
             if (progress->checkCancel())
-                return 0;
+                return fail("cancelled");
             progress->setProgress(nullptr, (i + 1) * 100 / n);
         }
     }
@@ -284,7 +318,7 @@ int AVXImage::storeImages(AViewsPackageWrapper* wrapper, AProgressReporter* prog
 int AVXImage::save(AProgressReporter* progress)
 {
     if (!isLoaded())
-        return 0;
+        return fail("there is no views package to save");
     if (!m_modified && !m_packageUnsaved)
         return 1;
     std::unique_ptr<AProgressReporter> own;
@@ -295,7 +329,7 @@ int AVXImage::save(AProgressReporter* progress)
     if (!storeImages(m_wrapper, progress))
         return 0;
     if (m_wrapper->savePackage() != 0)
-        return 0;
+        return fail(m_wrapper->getLastErrorText());
     m_packageUnsaved = 0;
     return 1;
 }
@@ -304,10 +338,12 @@ int AVXImage::saveAs(AFilePath path, AProgressReporter* progress)
 {
     if (path == m_filePath)
         return save(progress);
-    if (!isLoaded() || !storeImages(m_wrapper, progress))
+    if (!isLoaded())
+        return fail("there is no views package to save");
+    if (!storeImages(m_wrapper, progress))
         return 0;
     if (m_wrapper->savePackageAs(path.str()) != 0)
-        return 0;
+        return fail(m_wrapper->getLastErrorText());
     m_filePath = path;
     makeName(m_filePath);
     m_packageUnsaved = 0;
@@ -316,24 +352,32 @@ int AVXImage::saveAs(AFilePath path, AProgressReporter* progress)
 
 int AVXImage::saveCopyAs(AFilePath path, AProgressReporter* progress)
 {
-    if (!isLoaded() || !storeImages(m_wrapper, progress))
+    if (!isLoaded())
+        return fail("there is no views package to save");
+    if (!storeImages(m_wrapper, progress))
         return 0;
-    return m_wrapper->savePackageCopyAs(path.str()) == 0 ? 1 : 0;
+    if (m_wrapper->savePackageCopyAs(path.str()) != 0)
+        return fail(m_wrapper->getLastErrorText());
+    return 1;
 }
 
 int AVXImage::saveAsVXP(AFilePath& target, AProgressReporter* progress)
 {
     if (!isLoaded())
-        return 0;
+        return fail("there is no views package to write a job file of");
     // The job is gathered from the working copy, which always holds the package as shown. The
     // package on disk is saved first only when it differs, so an unchanged package is only
     // read (it may be read-only, or open in another program).
     if (m_modified || m_packageUnsaved) {
-        if (!storeImages(m_wrapper, progress) || m_wrapper->savePackage() != 0)
+        if (!storeImages(m_wrapper, progress))
             return 0;
+        if (m_wrapper->savePackage() != 0)
+            return fail(m_wrapper->getLastErrorText());
         m_packageUnsaved = 0;
     }
-    return m_wrapper->createJobFile(target);
+    if (!m_wrapper->createJobFile(target))
+        return fail(m_wrapper->getLastErrorText());
+    return 1;
 }
 
 int AVXImage::deepCopy(const ARoot& source)
@@ -349,7 +393,7 @@ int AVXImage::deepCopy(const ARoot& source)
 
     auto wrapper = std::make_unique<AViewsPackageWrapper>();
     if (wrapper->copyFrom(*other->m_wrapper) != 0)
-        return 0;
+        return fail(wrapper->getLastErrorText());
     // The copy prints like the original, even with settings not yet saved to disk.
     if (vx_doz::ProductionParams* params = wrapper->getProductionParams())
         if (const vx_doz::ProductionParams* from = other->m_wrapper->getProductionParams())

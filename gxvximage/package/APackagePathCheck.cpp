@@ -1,6 +1,7 @@
 #include "package/APackagePathCheck.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -27,8 +28,16 @@ bool isDeviceName(const std::string& name)
            stem[3] >= '1' && stem[3] <= '9';
 }
 
+// A name is a file's name too (NAME.vxv), which a file system holds up to 255 bytes.
+constexpr size_t kMaxNameBytes = 255 - 4;
+
 std::string quoted(char c)
 {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+        return std::string("control character ") + code;
+    }
     return std::string("'") + c + "'";
 }
 
@@ -66,9 +75,15 @@ bool APackagePathCheck::isValidPackageName(const std::string& name, std::string&
         why = "\"" + name + "\" cannot name a package";
         return false;
     }
+    if (name.size() > kMaxNameBytes) {
+        why = "the package name is " + std::to_string(name.size()) + " bytes long; at most " +
+              std::to_string(kMaxNameBytes) + " fit, as its .vxv file's name may have 255";
+        return false;
+    }
     for (char c : name) {
-        if (static_cast<unsigned char>(c) < 0x20) {
-            why = "the package name \"" + name + "\" contains a control character";
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            why = "the package name \"" + name + "\" contains the " + quoted(c) +
+                  ", which file names may not hold";
             return false;
         }
         if (c == '/' || c == '\\' || std::strchr(kRefused, c)) {
@@ -78,7 +93,8 @@ bool APackagePathCheck::isValidPackageName(const std::string& name, std::string&
         }
     }
     if (name.back() == '.' || name.back() == ' ') {
-        why = "the package name \"" + name + "\" ends in a dot or a space, which Windows drops";
+        why = "the package name \"" + name + "\" ends in " + (name.back() == '.' ? "a dot" : "a space") +
+              ", which Windows drops";
         return false;
     }
     if (isDeviceName(name)) {

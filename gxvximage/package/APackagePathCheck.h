@@ -7,9 +7,10 @@
 
 class APackagePathCheck {
 public:
-    // Whether name can name a package (the manifest's name without ".vxv"): not empty, none
-    // of the characters Windows refuses in names (< > : " / \ | ? * and control characters),
-    // no trailing dot or space, not "." or "..", not a device name such as CON or LPT1.
+    // Whether name can name a package (the manifest's name without ".vxv"): not empty, at most
+    // 251 bytes (so that NAME.vxv fits the 255 a file system holds), none of the characters
+    // Windows refuses in names (< > : " / \ | ? * and control characters), no trailing dot or
+    // space, not "." or "..", not a device name such as CON or LPT1. why names the culprit.
     static bool isValidPackageName(const std::string& name, std::string& why);
 
     // Whether path can be the full path of a package's ".vxv" file: no NUL or control

@@ -279,8 +279,11 @@ VxStatus AViewsPackageWrapper::loadPackage(const std::string& path, AProgressRep
         m_package = std::make_unique<ViewsPackage>();
     std::string thrown;
     VxStatus status = callLibrary(thrown, [&] { return m_package->LoadPackage(path); });
+    // The library's own reason already names the package it could not load.
     if (status != vx_doz::kVxOk)
-        fail("cannot load the package " + path + ": " + reasonOf(thrown, m_package.get()));
+        fail(thrown.empty() && !m_package->GetLastErrorText().empty()
+                 ? m_package->GetLastErrorText()
+                 : "cannot load the package " + path + ": " + reasonOf(thrown, m_package.get()));
     if (progress)
         progress->setProgress(nullptr, base + span / 4);
     if (status == vx_doz::kVxOk) {

@@ -13,6 +13,7 @@
 #include "host/ADocument.h"
 #include "host/AProgressReporter.h"
 #include "mfc/AfxMessageBox.h"
+#include "ui/VxFailureBox.h"
 
 #include <memory>
 #include <new>
@@ -123,10 +124,9 @@ int AMotionViewCreateTool::isValid()
 int AMotionViewCreateTool::onToolStart()
 {
     // Every way out ends the tool; failures the user did not ask for are told.
-    auto fail = [this](bool tell) {
+    auto fail = [this](bool tell, const std::string& why) {
         if (tell)
-            AfxMessageBox(AString::loadString(vxres::kFailedToCreateViewsPackage).c_str(),
-                          MB_ICONSTOP);
+            showFailure(AString::loadString(vxres::kFailedToCreateViewsPackage), why, MB_ICONSTOP);
         notifyEnd();
         return 0;
     };
@@ -134,18 +134,19 @@ int AMotionViewCreateTool::onToolStart()
     ADocView* view = ADocView::GetActiveView();
     ASelection* selection = view ? view->getSelection() : nullptr;
     if (!selection)
-        return fail(true);
+        return fail(true, "there is no active view with a selection");
     AObList selected;
     selection->getUnlockedChildren(selected, 1);
     ADocument* document = view->GetDocument();
     ADatabase* db = selection->getDatabase();
     // The image goes where the bitmaps are; bitmaps of another document or page could not be
     // replaced within this document's undo step.
+    const char* elsewhere = "the selected bitmaps are not all on one page of the active document";
     if (!document || !db || db->getOwnerDocument() != document)
-        return fail(true);
+        return fail(true, elsewhere);
     for (ARoot* item : selected)
         if (static_cast<AObject*>(item)->getDatabase() != db)
-            return fail(true);
+            return fail(true, elsewhere);
 
     // All the work is done on duplicates: the selected objects stay as they are until the
     // image replaces them.
@@ -156,13 +157,14 @@ int AMotionViewCreateTool::onToolStart()
         auto* bitmap = isFrameClass(item) ? dynamic_cast<ABitmap*>(item) : nullptr;
         ABitmap* copy = bitmap ? bitmap->deepDuplicate() : nullptr;
         if (!copy)
-            return fail(true);
+            return fail(true, "a selected object is not a bitmap that can be copied");
         frames.list().AddTail(copy);
     }
     if (frames.list().IsEmpty())
-        return fail(true);
+        return fail(true, "no unlocked bitmap is selected");
     if (!prepareFrameBitmaps(frames.list()))
-        return fail(!m_progressCancelled);
+        return fail(!m_progressCancelled,
+                    "the bitmaps were not brought to one size and colour mode");
 
     // What the user's first picture measures, before it takes the image's resolution.
     const double firstWidth = static_cast<ABitmap*>(frames.list().GetHead())->getBoundingBox().Width();
@@ -171,7 +173,7 @@ int AMotionViewCreateTool::onToolStart()
     {
         AProgressReporter progress(1, 1, vxres::kCreating);
         if (!image->create(frames.list(), &progress))
-            return fail(!progress.checkCancel());
+            return fail(!progress.checkCancel(), image->getLastErrorText());
     }
     frames.release();
 
@@ -241,7 +243,7 @@ int AMotionViewCreateTool::onToolStart()
         if (inserted)
             image.release();
         reselect(*selection, before, document);
-        return fail(true);
+        return fail(true, "the 3D image could not take the bitmaps' place in the document");
     }
 
     AVXImage* placed = image.release();

@@ -7,6 +7,7 @@
 #include "host/AImportFilter.h"
 #include "host/AProgressReporter.h"
 #include "mfc/AfxMessageBox.h"
+#include "ui/VxFailureBox.h"
 #include "ui/AVXPitchTestDlg.h"
 #include "ui/VxStringIds.h"
 #include "win/WinPath.h"
@@ -150,7 +151,10 @@ int APitchTestTool::onToolStart()
     if (status != vx_doz::kVxOk) {
         // The user who stopped the print knows it was not made.
         if (!cancelled)
-            AfxMessageBox(kFailedMessage, MB_ICONSTOP);
+            showFailure(kFailedMessage, written ? job.lastError()
+                                                : "\"" + dlg.m_outputFileName +
+                                                      "\" is not a file name this system can write to",
+                        MB_ICONSTOP);
         notifyEnd();
         return 1;
     }

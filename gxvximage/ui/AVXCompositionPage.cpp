@@ -14,6 +14,7 @@
 #include "host/AProgressReporter.h"
 #include "host/AUnits.h"
 #include "mfc/AfxMessageBox.h"
+#include "ui/VxFailureBox.h"
 
 #include <algorithm>
 #include <memory>
@@ -212,7 +213,8 @@ void AVXCompositionPage::onRender()
         image.reset(composition->createFlattenedViewsPackage(settings.views, &progress));
         if (!image) {
             if (!progress.checkCancel())
-                AfxMessageBox(AString::loadString(vxres::kFailedToFlattenCompositeView).c_str(), MB_ICONSTOP);
+                showFailure(AString::loadString(vxres::kFailedToFlattenCompositeView),
+                            composition->getLastFlattenError(), MB_ICONSTOP);
             return;
         }
     }

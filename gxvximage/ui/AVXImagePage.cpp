@@ -10,6 +10,7 @@
 #include "host/AProgressReporter.h"
 
 #include "mfc/AfxMessageBox.h"
+#include "ui/VxFailureBox.h"
 
 #include <cmath>
 
@@ -286,7 +287,7 @@ void AVXImagePage::onInterlaceSettings()
         AProgressReporter progress(1, 1, 0u, nullptr);
         if (!target->interlaceToTIFF(AFilePath(dlg.m_tiffPath), dlg.m_tiffResolution, &progress) &&
             !progress.checkCancel())
-            AfxMessageBox(AString::loadString(vxres::kFailedToInterlace).c_str(), MB_OK | MB_ICONSTOP);
+            showFailure(AString::loadString(vxres::kFailedToInterlace), target->getLastErrorText());
     }
     tool->postChangeObject(AString::loadString(vxres::kChange), 0, 1);
 }

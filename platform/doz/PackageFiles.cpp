@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <system_error>
@@ -49,9 +51,13 @@ bool isPlainFileName(const std::string& name, std::string& why) {
 
 fs::path temporarySibling(const fs::path& path) {
   static std::atomic<unsigned> counter{0};
-  fs::path temp = path;
-  temp += ".partial-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-  return temp;
+  const std::string suffix = ".partial-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+  // A name near the file system's 255 bytes leaves no room for the suffix: the temporary name
+  // is then cut short, the suffix alone keeping it unique.
+  std::string name = path.filename().string();
+  if (name.size() + suffix.size() > 255)
+    name.resize(255 - suffix.size());
+  return path.parent_path() / (name + suffix);
 }
 
 namespace {
@@ -66,7 +72,7 @@ VxStatus writeFileAtomically(const fs::path& path, const std::string& bytes, std
   gxv_fault::fileCallReached();
   FilePtr file(fopen(temp.c_str(), "wb"));
   if (!file) {
-    why = "cannot create " + path.string();
+    why = "cannot create " + path.string() + ": " + std::strerror(errno);
     return kVxFailed;
   }
   gxv_fault::fileCallReached();
@@ -74,18 +80,22 @@ VxStatus writeFileAtomically(const fs::path& path, const std::string& bytes, std
                  fflush(file.get()) == 0;
   gxv_fault::fileCallReached();
   written = written && fsync(fileno(file.get())) == 0;
+  int writeError = written ? 0 : errno;
   written = fclose(file.release()) == 0 && written;
+  if (!written && writeError == 0)
+    writeError = errno;
   std::error_code ec;
   if (!written) {
     removeFile(temp);
-    why = "cannot write " + path.string() + " (disk full?)";
+    why = "cannot write " + path.string() + ": " + std::strerror(writeError);
     return kVxFailed;
   }
   gxv_fault::fileCallReached();
   fs::rename(temp, path, ec);
   if (ec) {
+    const std::string reason = ec.message();
     removeFile(temp);
-    why = "cannot replace " + path.string();
+    why = "cannot replace " + path.string() + ": " + reason;
     return kVxFailed;
   }
   // The rename is only lasting once the folder's entries are on disk too. It has happened,
@@ -188,8 +198,14 @@ bool removeFile(const fs::path& path) {
 VxStatus readSmallFile(const fs::path& path, size_t maxBytes, std::string& bytes,
                        std::string& why) {
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
-    why = "missing file " + path.string();
+  const fs::file_status status = fs::status(path, ec);
+  if (!fs::is_regular_file(status)) {
+    if (!fs::exists(status))
+      why = path.string() + ": no such file";
+    else if (fs::is_directory(status))
+      why = path.string() + " is a folder, not a file";
+    else
+      why = path.string() + " is not a regular file";
     return kVxFailed;
   }
   uintmax_t size = fs::file_size(path, ec);
@@ -202,8 +218,12 @@ VxStatus readSmallFile(const fs::path& path, size_t maxBytes, std::string& bytes
     return kVxFailed;
   }
   std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    why = "cannot open " + path.string() + ": " + std::strerror(errno);
+    return kVxFailed;
+  }
   bytes.assign(size_t(size), '\0');
-  if (!in || !in.read(bytes.data(), std::streamsize(size))) {
+  if (!in.read(bytes.data(), std::streamsize(size))) {
     why = "cannot read " + path.string();
     return kVxFailed;
   }

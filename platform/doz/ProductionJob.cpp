@@ -9,12 +9,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 namespace vx_doz {
 
 namespace {
 bool isPositive(float value) { return std::isfinite(value) && value > 0.0f; }
+
+// Bytes as a person reads them: "1.9 TB", "512 MB".
+std::string sizeText(double bytes) {
+  const char* units[] = {"bytes", "KB", "MB", "GB", "TB", "PB"};
+  int unit = 0;
+  while (bytes >= 1024.0 && unit < 5) {
+    bytes /= 1024.0;
+    ++unit;
+  }
+  char text[32];
+  snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, units[unit]);
+  return text;
+}
 
 std::string number(float value) {
   char text[32];
@@ -179,6 +193,22 @@ VxStatus ProductionJob::EndJob() {
   return kVxOk;
 }
 
+VxStatus ProductionJob::checkRoomFor(const std::string& path, int bytesPerPixel) {
+  // The print is written uncompressed, so its size is known before the first row: a print
+  // larger than the room on the disk is refused rather than written until the disk is full.
+  namespace fs = std::filesystem;
+  const double bytes = double(printWidth_) * double(printHeight_) * bytesPerPixel;
+  std::error_code ec;
+  fs::path folder = fs::path(path).parent_path();
+  const fs::space_info room = fs::space(folder.empty() ? fs::path(".") : folder, ec);
+  if (ec || double(room.available) >= bytes + kRoomToSpare)
+    return kVxOk;
+  return fail("the print would be " + std::to_string(printWidth_) + " x " +
+              std::to_string(printHeight_) + " pixels, " + sizeText(bytes) + ", but only " +
+              sizeText(double(room.available)) + " are free on the disk that holds " +
+              folder.string());
+}
+
 VxStatus ProductionJob::WriteFinalImageToFile() {
   if (hasParams_ && params_.GetFinalImageFullName().empty())
     return fail("no output file name given for the interlaced image");
@@ -190,6 +220,10 @@ VxStatus ProductionJob::WriteFinalImageToFile() {
   if (!printRows) {
     EndJob();
     return fail("cannot print " + path + ": " + why);
+  }
+  if (VxStatus status = checkRoomFor(path, printRows->bytesPerPixel())) {
+    EndJob();
+    return status;
   }
   TiffWriter writer;
   writer.setColour(printRows->isCmyk(), printRows->profileBytes());

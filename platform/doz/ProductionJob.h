@@ -50,6 +50,8 @@ public:
   // tags (BigTIFF when larger than a classic TIFF holds): RGB tagged sRGB, or in the colour of
   // the output profile (RGB or CMYK) with that profile embedded. The file appears
   // only when complete; on failure or cancel nothing is left under its name.
+  // A print larger than the room left on its disk is refused, with both sizes, before
+  // anything is written.
   VxStatus WriteFinalImageToFile();
 
   // Prepares row access. The flag tells whether rows go to a file; access is the same.
@@ -77,6 +79,9 @@ private:
   static VxStatus computeImageSize(const ProductionParams& params, int viewWidth, int viewHeight,
                                    int& width, int& height, std::string& why);
   static int barPixels(const ProductionParams& params);
+  // Refuses a print of that many bytes a pixel that the disk holding path has no room for (headers and a margin aside).
+  VxStatus checkRoomFor(const std::string& path, int bytesPerPixel);
+  static constexpr double kRoomToSpare = 1 << 20;
 
   ViewsPackage* package_ = nullptr;
   ProductionParams params_;

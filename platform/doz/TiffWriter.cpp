@@ -1,12 +1,12 @@
 #include "doz/TiffWriter.h"
 
+#include "doz/PackageFiles.h"
 #include "doz/RowSource.h"
 #include "doz/TiffHandle.h"
 #include "doz/PackageFiles.h"
 #include "fault/KillSwitch.h"
 #include "fault/OrphanedTemporaries.h"
 
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -24,8 +24,7 @@ constexpr size_t kStripBytes = size_t(256) << 10;
 constexpr uint64_t kClassicLimit = (uint64_t(4) << 30) - (uint64_t(64) << 20);
 
 std::string temporaryNameFor(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  return path + ".partial-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+  return temporarySibling(std::filesystem::path(path)).string();
 }
 } // namespace
 

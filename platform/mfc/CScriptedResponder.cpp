@@ -49,6 +49,8 @@ int CScriptedResponder::answerMessageBox(const std::string& text, UINT type)
             m_messageRules.erase(it);
         return answer;
     }
+    if ((type & MB_TYPEMASK) != MB_OK)
+        m_unanswered.push_back(text);
     return AfxSafeMessageBoxAnswer(type);
 }
 

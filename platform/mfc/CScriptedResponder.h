@@ -42,6 +42,9 @@ public:
     const std::vector<DialogRound>& dialogRounds() const { return m_rounds; }
     const std::vector<FileDialogRequest>& fileRequests() const { return m_fileRequests; }
     const std::vector<std::string>& refusedActions() const { return m_refused; }
+    // The questions (boxes with more than an OK button) that no rule answered, so that a
+    // script can tell its user which one still needs an answer.
+    const std::vector<std::string>& unansweredQuestions() const { return m_unanswered; }
     // Scripts and answers queued but never used, so a test can see that everything was asked.
     std::size_t unusedScripts() const;
 
@@ -65,4 +68,5 @@ private:
     std::vector<DialogRound> m_rounds;
     std::vector<FileDialogRequest> m_fileRequests;
     std::vector<std::string> m_refused;
+    std::vector<std::string> m_unanswered;
 };

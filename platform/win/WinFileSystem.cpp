@@ -109,7 +109,7 @@ UINT GetTempFileNameA(const char* folder, const char* prefix, UINT unique, char*
     };
 
     if (unique != 0) {
-        if (!copyOut(nameFor(unique), buffer, MAX_PATH))
+        if (!copyOut(nameFor(unique), buffer, MAX_LONG_PATH))
             return fail(ERROR_BUFFER_OVERFLOW);
         return unique & 0xFFFF;
     }
@@ -121,7 +121,7 @@ UINT GetTempFileNameA(const char* folder, const char* prefix, UINT unique, char*
     UINT number = randomStart();
     for (UINT attempt = 0; attempt < 0xFFFF; ++attempt, number = number % 0xFFFF + 1) {
         const std::string candidate = nameFor(number);
-        if (candidate.size() + 1 > MAX_PATH)
+        if (candidate.size() + 1 > MAX_LONG_PATH)
             return fail(ERROR_BUFFER_OVERFLOW);
         // "x" makes the creation exclusive: an existing file is never reused.
         std::FILE* file = std::fopen(candidate.c_str(), "wx");
@@ -135,7 +135,7 @@ UINT GetTempFileNameA(const char* folder, const char* prefix, UINT unique, char*
             fs::remove(candidate, ec);
             return fail(error);
         }
-        copyOut(candidate, buffer, MAX_PATH);
+        copyOut(candidate, buffer, MAX_LONG_PATH);
         return number;
     }
     return fail(ERROR_FILE_EXISTS);

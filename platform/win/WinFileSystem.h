@@ -33,7 +33,7 @@ struct SECURITY_ATTRIBUTES; // accepted and ignored
 // length without the terminating zero, or the size the buffer needs when it is too small, or 0.
 DWORD GetTempPathA(DWORD bufferLength, char* buffer);
 
-// Forms folder\<first three characters of prefix><hex number>.tmp into buffer (MAX_PATH chars),
+// Forms folder\<first three characters of prefix><hex number>.tmp into buffer (MAX_LONG_PATH chars),
 // in native form. With unique == 0 the number is chosen so that the file does not exist yet and
 // the empty file is created, atomically, so two callers never get the same name; otherwise the
 // name is only formed from the low 16 bits of unique. Returns the number used, 0 on failure.

@@ -2,6 +2,7 @@
 
 #include "win/WinLastError.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -44,6 +45,16 @@ bool hasValidCharacters(const std::string& text, bool allowWildcards)
             return false;
     }
     return true;
+}
+
+std::size_t longestName(const std::string& path)
+{
+    std::size_t longest = 0, length = 0;
+    for (char c : path) {
+        length = (c == '/' || c == '\\') ? 0 : length + 1;
+        longest = std::max(longest, length);
+    }
+    return longest;
 }
 
 // Resolves "." and ".." by name. For an absolute path ".." stops at the root, as on Windows.
@@ -90,7 +101,7 @@ std::optional<fs::path> WinPath::toNative(const char* path, bool allowWildcards)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return std::nullopt;
     }
-    if (text.size() >= MAX_PATH) {
+    if (text.size() >= MAX_LONG_PATH || longestName(text) > MAX_NAME_LENGTH) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return std::nullopt;
     }

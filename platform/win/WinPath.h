@@ -10,7 +10,8 @@
 //   - characters that Windows refuses in names (< > " | control characters, a colon that is not
 //     a drive's, and * ? outside a search pattern) are refused (ERROR_INVALID_NAME), so that a name
 //     accepted here is also valid on Windows;
-//   - paths of MAX_PATH characters or more are refused (ERROR_FILENAME_EXCED_RANGE).
+//   - paths of MAX_LONG_PATH characters or more, and names longer than MAX_NAME_LENGTH bytes,
+//     are refused (ERROR_FILENAME_EXCED_RANGE).
 #pragma once
 
 #include "win/WinTypes.h"

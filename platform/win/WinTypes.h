@@ -21,8 +21,13 @@ typedef wchar_t WCHAR;
 #define FALSE 0
 #endif
 
-// Longest path, terminating zero included, that the ANSI calls accept or return.
+// The classic longest path, terminating zero included; it sizes the name in WIN32_FIND_DATAA.
 inline constexpr DWORD MAX_PATH = 260;
+// This layer behaves as Windows with long paths enabled: a path may be as long as the system
+// under it allows (PATH_MAX, terminating zero included) and a name as long as a file system
+// holds (255 bytes). Buffers that receive a path (GetTempFileNameA) hold MAX_LONG_PATH chars.
+inline constexpr DWORD MAX_LONG_PATH = 4096;
+inline constexpr DWORD MAX_NAME_LENGTH = 255;
 
 // What FindFirstFileA returns when nothing could be found or opened.
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));

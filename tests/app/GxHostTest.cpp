@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -43,7 +44,7 @@ protected:
         dir = fs::temp_directory_path() / ("gxhost_test_" + std::to_string(getpid()) + "_" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
-        fs::create_directories(dir);
+        fs::create_directories(tmp());
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -52,7 +53,9 @@ protected:
         fs::path exe = fs::current_path() / "gxhost";
         fs::path out = dir / "stdout.txt";
         fs::path err = dir / "stderr.txt";
-        std::string command = exe.string() + " " + args + " >" + out.string() + " 2>" + err.string() + " </dev/null";
+        // A temporary folder of the test's own shows what a command leaves behind.
+        std::string command = "TMPDIR=" + tmp().string() + " " + exe.string() + " " + args + " >" + out.string() +
+                              " 2>" + err.string() + " </dev/null";
         int status = std::system(command.c_str());
         HostRun run;
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -62,6 +65,8 @@ protected:
         fs::remove(err);
         return run;
     }
+
+    fs::path tmp() const { return dir / "tmp"; }
 
     fs::path dir;
 };
@@ -74,19 +79,6 @@ TEST_F(GxHostTest, ListsTheClassesTheModuleRegisters)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("AVXImage"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("APitchTestTool"), std::string::npos) << run.out;
-}
-
-TEST_F(GxHostTest, BadArgumentsGiveUsageAndExitCodeTwo)
-{
-    HostRun none = gxhost("");
-    EXPECT_EQ(none.exitCode, 2);
-    HostRun unknown = gxhost("no-such-command");
-    EXPECT_EQ(unknown.exitCode, 2);
-    HostRun missing = gxhost("pitch-test");
-    EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_NE(missing.err.find("--output is required"), std::string::npos) << missing.err;
-    HostRun notANumber = gxhost("pitch-test -o x.tif --dpi abc");
-    EXPECT_EQ(notANumber.exitCode, 2);
 }
 
 TEST_F(GxHostTest, PitchTestWritesTheTiffAtTheRequestedResolution)
@@ -109,15 +101,6 @@ TEST_F(GxHostTest, PitchTestWritesTheTiffAtTheRequestedResolution)
     EXPECT_EQ(width, 600u);  // 2 inches at 300 dpi
     EXPECT_FLOAT_EQ(xres, 300.0f);
     EXPECT_EQ(compression, COMPRESSION_PACKBITS);
-}
-
-TEST_F(GxHostTest, AFailedPitchTestSaysWhyAndLeavesNoFile)
-{
-    fs::path tif = dir / "missing-folder" / "pitch.tif";
-    HostRun run = gxhost("pitch-test -o " + tif.string() + " --strips 2 --strip-width 1");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("Failed to create pitch test image"), std::string::npos) << run.err;
-    EXPECT_FALSE(fs::exists(tif));
 }
 
 namespace {
@@ -230,11 +213,6 @@ TEST_F(GxHostTest, ComposeFlattensMembersAtTheirDepthsIntoAPackageWithDepth)
     EXPECT_NE(info.out.find("\"packageType\": 2"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("\"farDepth\": -2.0"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("\"lpi\": 40"), std::string::npos) << info.out;
-
-    HostRun badPlace = gxhost("compose -o " + (dir / "flat").string() + " --name Bad " + one.string() + ":5,5");
-    EXPECT_EQ(badPlace.exitCode, 1);
-    EXPECT_NE(badPlace.err.find("must follow a depth"), std::string::npos) << badPlace.err;
-    EXPECT_FALSE(fs::exists(dir / "flat" / "Bad"));
 }
 
 TEST_F(GxHostTest, CommandsWriteOnlyWhereTheyWereToldAndJobsOnlyReadTheirPackage)
@@ -303,29 +281,6 @@ TEST_F(GxHostTest, CtrlCCancelsAnInterlaceAndLeavesNoFile)
     EXPECT_TRUE(fs::is_empty(out)) << "a part of the print is left";
 }
 
-TEST_F(GxHostTest, BadInputsFailWithTheSystemsMessage)
-{
-    HostRun missing = gxhost("info " + (dir / "nowhere.vxv").string());
-    EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("Failed to import view package"), std::string::npos) << missing.err;
-
-    HostRun notAPicture = gxhost("motion-view -o " + dir.string() + " " + (dir / "none.png").string());
-    EXPECT_EQ(notAPicture.exitCode, 1);
-    EXPECT_FALSE(notAPicture.err.empty());
-
-    HostRun demo = gxhost("demo --frames 2 -o " + (dir / "demo").string());
-    ASSERT_EQ(demo.exitCode, 0) << demo.err;
-    fs::path vxv = dir / "demo" / "DemoMotion" / "DemoMotion.vxv";
-    fs::path print = dir / "bad.tif";
-    HostRun zeroLpi = gxhost("interlace " + vxv.string() + " -o " + print.string() + " --lpi 0");
-    EXPECT_EQ(zeroLpi.exitCode, 1);
-    EXPECT_NE(zeroLpi.err.find("Failed to interlace views package"), std::string::npos) << zeroLpi.err;
-    EXPECT_FALSE(fs::exists(print));
-
-    HostRun badPreview = gxhost("preview " + vxv.string() + " -o " + (dir / "x.bmp").string());
-    EXPECT_EQ(badPreview.exitCode, 1);
-}
-
 // A document with a 3D image is made, undone and redone, saved, moved with its package and
 // opened again in a second run: the package is found beside the document.
 TEST_F(GxHostTest, ScriptedDocumentsSurviveUndoSaveMoveAndReopen)
@@ -363,14 +318,133 @@ TEST_F(GxHostTest, ScriptedDocumentsSurviveUndoSaveMoveAndReopen)
     ASSERT_EQ(reopen.exitCode, 0) << reopen.err;
     EXPECT_NE(reopen.out.find("AVXImage\tWalk\t2 frames\t" + (dir / "moved" / "Walk.vxv").string()), std::string::npos)
         << reopen.out;
+}
 
-    {
-        std::ofstream script(dir / "bad.txt");
-        script << "list\nfrobnicate\n";
+namespace {
+
+// Each kind of bad argument to each command. Usage errors (what was typed) exit with 2 and are
+// found before the module is asked anything; failures (what the named files are) exit with 1.
+struct BadRun {
+    std::string args;  // with {P} the good package, {F} a picture, {C} a damaged package,
+                       // {O} the output folder, {D} the test's folder
+    int exitCode;
+    std::string cause;  // what the message must name
+};
+
+std::string expand(std::string text, const std::map<std::string, std::string>& values)
+{
+    for (const auto& [key, value] : values)
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+            text.replace(at, key.size(), value);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
+{
+    ASSERT_EQ(gxhost("demo --frames 2 -o " + (dir / "demo").string()).exitCode, 0);
+    const fs::path cut = dir / "cut";
+    fs::copy(dir / "demo" / "DemoMotion", cut);
+    fs::resize_file(cut / "view_0001.tif", 5000);
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    fs::create_directories(dir / "taken");
+    std::ofstream(dir / "taken" / "W.vxv") << "";
+    const std::string place = "place " + (dir / "demo" / "frames" / "frame_01.png").string() + "\nselect all\n";
+    std::ofstream(dir / "nan.txt") << place << "motion-view X nan 600 4\n";
+    std::ofstream(dir / "word.txt") << place << "motion-view X abc 600 4\n";
+    std::ofstream(dir / "unknown.txt") << "list\nfrobnicate\n";
+    std::ofstream(dir / "taken.txt") << place << "motion-view W 30 600 3\nchoose " << (dir / "taken" / "W.vxv").string()
+                                     << "\nsave " << (dir / "doc.gxd").string() << "\n";
+
+    const std::map<std::string, std::string> values = {
+        {"{P}", (dir / "demo" / "DemoMotion" / "DemoMotion.vxv").string()},
+        {"{F}", (dir / "demo" / "frames" / "frame_01.png").string()},
+        {"{C}", (cut / "DemoMotion.vxv").string()},
+        {"{O}", out.string()},
+        {"{D}", dir.string()}};
+    const BadRun runs[] = {
+        {"", 2, "A subcommand is required"},
+        {"no-such-command", 2, "A subcommand is required"},
+        {"pitch-test", 2, "--output is required"},
+        // Empty paths.
+        {"info ''", 2, "the path is empty"},
+        {"interlace {P} -o ''", 2, "the path is empty"},
+        {"job '' -o {O}/j.vxp", 2, "the path is empty"},
+        {"preview {P} -o ''", 2, "the path is empty"},
+        {"motion-view -o '' {F}", 2, "the path is empty"},
+        {"compose -o '' --name C {P}", 2, "the path is empty"},
+        {"demo -o ''", 2, "the path is empty"},
+        {"pitch-test -o ''", 2, "the path is empty"},
+        {"run ''", 2, "the path is empty"},
+        // Numbers that are not, or not in range.
+        {"interlace {P} -o {O}/p.tif --lpi nan", 2, "--lpi: the value must be a finite number, not nan"},
+        {"interlace {P} -o {O}/p.tif --dpi inf", 2, "--dpi: the value must be a finite number"},
+        {"motion-view -o {O}/m --lpi 1e308 {F}", 2, "at most 5000, not 1e308"},
+        {"pitch-test -o {O}/p.tif --step 0", 2, "--step: the value must be a number above 0"},
+        {"pitch-test -o {O}/p.tif --strips 0", 2, "--strips"},
+        {"pitch-test -o {O}/p.tif --dpi abc", 2, "--dpi"},
+        {"preview {P} -o {O}/v.gif --delay -1", 2, "--delay"},
+        // Names no file system can hold.
+        {"motion-view -o {O}/m --name a/b {F}", 2, "the character '/'"},
+        {"motion-view -o {O}/m --name .. {F}", 2, "\"..\" cannot name a package"},
+        {"motion-view -o {O}/m --name 'end ' {F}", 2, "ends in a space"},
+        {"motion-view -o {O}/m --name 'two\nlines' {F}", 2, "control character 0x0A"},
+        {"motion-view -o {O}/m --name " + std::string(252, 'n') + " {F}", 2, "252 bytes long"},
+        {"compose -o {O}/c --name 'a:b' {P}", 2, "the character ':'"},
+        // Members that cannot be read as one.
+        {"compose -o {O}/c --name C {P}:abc", 2, "\"abc\" is not a depth"},
+        {"compose -o {O}/c --name C {P}:5,5", 2, "must follow a depth"},
+        // Files that are not there, or not files.
+        {"info {D}/none.vxv", 1, "none.vxv: no such file"},
+        {"info {D}", 1, "is a folder, not a file"},
+        {"job {P} -o {O}", 1, "is a folder, not a file"},
+        {"interlace {P} -o {O}/none/p.tif", 1, "the folder " + out.string() + "/none does not exist"},
+        {"motion-view -o {O}/m {D}/none.png", 1, "none.png: no such file"},
+        {"compose -o {O}/c --name C {D}/none.vxv", 1, "none.vxv: no such file"},
+        {"run {D}/none.txt", 1, "none.txt: no such file"},
+        // Packages the library cannot read: the module's message, then the library's reason.
+        {"info {C}", 1, "Failed to import view package " + (cut / "DemoMotion.vxv").string() + ".\ncannot load package"},
+        {"compose -o {O}/c --name C {P} {C}:-1", 1, "view_0001.tif"},
+        // Work the library refuses before writing anything.
+        {"interlace {P} -o {O}/p.tif --width 1700", 1, "Failed to interlace views package\nthe print would be"},
+        {"pitch-test -o {O}/p.tif --first-lpi 700 --dpi 600", 1,
+         "Failed to create pitch test image\nAn LPI of 700.1 is too fine for 600 DPI"},
+        // Scripts: the line and the reason.
+        {"run {D}/nan.txt", 1, "line 3 (motion-view): the lens LPI must be a finite number"},
+        {"run {D}/word.txt", 1, "line 3 (motion-view): the lens LPI must be a number above 0"},
+        {"run {D}/unknown.txt", 1, "line 2 (frobnicate): unknown action"},
+        {"run {D}/taken.txt", 1, "line 5 (save): the question \"W.vxv already exists."},
+    };
+    for (const BadRun& bad : runs) {
+        const std::string args = expand(bad.args, values);
+        SCOPED_TRACE(args.substr(0, 160));
+        HostRun run = gxhost(args);
+        EXPECT_EQ(run.exitCode, bad.exitCode) << run.err;
+        EXPECT_NE(run.err.find(bad.cause), std::string::npos) << run.err;
+        EXPECT_TRUE(fs::is_empty(out)) << "something was written";
+        EXPECT_TRUE(fs::is_empty(tmp())) << "a working copy was left";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        fs::remove_all(tmp());
+        fs::create_directories(tmp());
     }
-    HostRun bad = gxhost("run " + (dir / "bad.txt").string());
-    EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_NE(bad.err.find("line 2 (frobnicate): unknown action"), std::string::npos) << bad.err;
+    EXPECT_EQ(fs::file_size(dir / "taken" / "W.vxv"), 0u) << "a package was written over a file nobody chose to replace";
+}
+
+// Package names up to the 255 bytes a file system holds in a name work end to end.
+TEST_F(GxHostTest, PackageNamesAsLongAsTheFileSystemAllowsWork)
+{
+    ASSERT_EQ(gxhost("demo --frames 2 -o " + (dir / "demo").string()).exitCode, 0);
+    const std::string name(251, 'n');
+    HostRun made = gxhost("motion-view -o " + (dir / "out").string() + " --name " + name + " " +
+                          (dir / "demo" / "frames" / "frame_01.png").string());
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const fs::path vxv = dir / "out" / name / (name + ".vxv");
+    ASSERT_TRUE(fs::exists(vxv));
+    HostRun print = gxhost("interlace " + vxv.string() + " -o " + (dir / (name + ".tif")).string());
+    EXPECT_EQ(print.exitCode, 0) << print.err;
 }
 
 // A print for a press: the print carries the press profile in CMYK; a package keeps its own

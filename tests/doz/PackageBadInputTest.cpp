@@ -45,7 +45,7 @@ protected:
 
 TEST_F(PackageBadInput, MissingEmptyTruncatedOrCorruptManifests) {
   fs::remove(vxv);
-  expectLoadFails("missing file");
+  expectLoadFails("no such file");
   expectRefused("", "empty manifest");
   std::string full = manifest.dump();
   expectRefused(full.substr(0, full.size() / 2), "not valid JSON");

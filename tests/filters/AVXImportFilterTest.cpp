@@ -12,7 +12,7 @@
 #include "host/ARecordingProgress.h"
 #include "host/AToolEngine.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 using namespace vxdoc;
 
@@ -193,7 +193,9 @@ TEST_F(AVXImportFilterTest, PackageWithMissingViewsImportsNothingAndSaysSo)
     EXPECT_FALSE(doc.getUndoList().canUndo());
     ASSERT_EQ(AfxMessageLog::instance().size(), 1u);
     const AfxShownMessage shown = AfxMessageLog::instance().messages()[0];
-    EXPECT_EQ(shown.text, "Failed to import view package " + path + ".");
+    // The reason names the first view that is missing.
+    EXPECT_THAT(shown.text, ::testing::StartsWith("Failed to import view package " + path + ".\n"));
+    EXPECT_THAT(shown.text, ::testing::HasSubstr("view_0001.tif"));
     EXPECT_EQ(shown.type, MB_OK | MB_ICONSTOP);
     EXPECT_EQ(folderSnapshot(dir.path()), before);
 }

@@ -14,7 +14,10 @@
 #include <memory>
 
 using namespace comptest;
+using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 using ::testing::IsEmpty;
 
 namespace {
@@ -159,7 +162,8 @@ TEST_F(ExportFilterTest, AFailedExportIsToldAndLeavesNoFileBehind)
     filter.setNoPrompt(1);
     const std::string path = temp.str("out/Astray.vxv");
     EXPECT_EQ(exportSelection(path), 0);
-    EXPECT_THAT(shownTexts(), ElementsAre("Failed to export view package " + path + "."));
+    EXPECT_THAT(shownTexts(), ElementsAre(AllOf(StartsWith("Failed to export view package " + path + ".\n"),
+                                                HasSubstr("canvas"))));
     EXPECT_FALSE(fs::exists(path));
 
     // A save that cannot be made: the target's folder is a file.
@@ -179,6 +183,7 @@ TEST_F(ExportFilterTest, AFailedExportIsToldAndLeavesNoFileBehind)
     fs::remove_all(temp.path() / "gone");
     AfxMessageLog::instance().clear();
     EXPECT_EQ(filter.exportFile(file.get(), &selection()), 0);
-    EXPECT_THAT(shownTexts(), ElementsAre("Failed to export view package " + vanished + "."));
+    EXPECT_THAT(shownTexts(), ElementsAre(AllOf(StartsWith("Failed to export view package " + vanished + ".\n"),
+                                                HasSubstr("does not exist"))));
     EXPECT_FALSE(fs::exists(temp.path() / "gone"));
 }

@@ -265,7 +265,10 @@ TEST_F(AVXImageDocumentTest, PackageWithAMissingViewFailsWithAMessageAndTheRestO
     EXPECT_FALSE(imageAt(*doc, 0)->isLoaded());
     ASSERT_EQ(AfxMessageLog::instance().size(), 1u);
     const AfxShownMessage shown = AfxMessageLog::instance().messages()[0];
-    EXPECT_EQ(shown.text, "Failed to import view package " + dir.str("work/harbour.vxv") + ".");
+    // The package's own message, then the library's reason naming the missing view.
+    EXPECT_EQ(shown.text.substr(0, shown.text.find('\n')),
+              "Failed to import view package " + dir.str("work/harbour.vxv") + ".");
+    EXPECT_NE(shown.text.find("view_0001.tif"), std::string::npos) << shown.text;
     EXPECT_EQ(shown.type, MB_ICONSTOP);
     EXPECT_EQ(folderSnapshot(dir.path() / "work"), before);
 }

@@ -134,7 +134,7 @@ TEST(AVXImageInterlace, SettingsGiveThePackageItsWidthAndTheImageItsResolution)
     EXPECT_EQ(empty.onSetProductionParams(Settings(10, 600, 40)), 0);
     EXPECT_EQ(empty.interlaceToTIFF(AFilePath(dir.str("none.tif")), 0, nullptr), 0);
     EXPECT_EQ(empty.prepareGetInterlaceImage(), 0);
-    EXPECT_FALSE(empty.getLastInterlaceError().empty());
+    EXPECT_FALSE(empty.getLastErrorText().empty());
     EXPECT_FALSE(fs::exists(dir.path() / "none.tif"));
 }
 
@@ -171,7 +171,7 @@ TEST(AVXImageInterlace, UserChangesAreUndoneAndRedoneAndUnusableOnesRefused)
          {Settings(0, 600, 50), Settings(inf, 600, 50), Settings(10, std::nan(""), 50),
           Settings(10, 600, -inf), Settings(10, 600, 601)}) {
         EXPECT_EQ(image->onSetProductionParams(bad), 0);
-        EXPECT_FALSE(image->getLastInterlaceError().empty());
+        EXPECT_FALSE(image->getLastErrorText().empty());
         image->setProductionParams(bad);
         EXPECT_EQ(current(*image), Settings(10, 720, 60, 1, 1));
         EXPECT_DOUBLE_EQ(image->getXDPI(), 30.0);
@@ -194,7 +194,7 @@ TEST(AVXImageInterlace, TiffShowsEveryViewUnderEveryLensAtTheRequestedResolution
 
     const std::string at300 = dir.str("at300.tif");
     ASSERT_EQ(image->interlaceToTIFF(AFilePath(at300), 300, nullptr), 1)
-        << image->getLastInterlaceError();
+        << image->getLastErrorText();
     TiffImage tiff = readTiff(at300);
     EXPECT_EQ(tiff.width, 300);
     EXPECT_EQ(tiff.height, 100);
@@ -228,7 +228,7 @@ TEST(AVXImageInterlace, RowsMatchTheTiffAndStayInsideTheRow)
     ASSERT_EQ(image->interlaceToTIFF(AFilePath(dir.str("print.tif")), 0, nullptr), 1);
     const TiffImage tiff = readTiff(dir.str("print.tif"));
 
-    ASSERT_EQ(image->prepareGetInterlaceImage(), 1) << image->getLastInterlaceError();
+    ASSERT_EQ(image->prepareGetInterlaceImage(), 1) << image->getLastErrorText();
     ASSERT_EQ(image->getInterlaceWidth(), 300);
     ASSERT_EQ(image->getInterlaceHeight(), 100);
     std::vector<uint8_t> row(900);
@@ -287,7 +287,7 @@ TEST(AVXImageInterlace, RowAccessBringsChangedFramesToThePackageFirst)
     static_cast<ABitmap*>(image->frames().GetHead())->writeData(ARect(0, 0, 40, 10), pixels.data(), -1);
     image->setModified();
 
-    ASSERT_EQ(image->prepareGetInterlaceImage(), 1) << image->getLastInterlaceError();
+    ASSERT_EQ(image->prepareGetInterlaceImage(), 1) << image->getLastErrorText();
     std::vector<uint8_t> row(size_t(image->getInterlaceWidth()) * 3);
     image->readInterlaceData(ARect(0, 3, 80, 4), row.data(), int(row.size()));
     image->doneGetInterlaceImage();
@@ -302,7 +302,7 @@ TEST(AVXImageInterlace, RowAccessBringsChangedFramesToThePackageFirst)
     // A package never saved under a name is printed from its working copy.
     std::unique_ptr<TestImage> unnamed(solidImage(2, 40, 10));
     unnamed->setProductionParams(Settings(1, 80, 40));
-    EXPECT_EQ(unnamed->prepareGetInterlaceImage(), 1) << unnamed->getLastInterlaceError();
+    EXPECT_EQ(unnamed->prepareGetInterlaceImage(), 1) << unnamed->getLastErrorText();
 }
 
 TEST(AVXImageInterlace, CancelLeavesNoFileAndTellsTheCaller)
@@ -355,7 +355,7 @@ TEST(AVXImageInterlace, BadTargetsAndResolutionsFailWithoutAFile)
                           Case{dir.str("out.tif"), 10} /* fewer dots than lenses */}) {
         EXPECT_EQ(image->interlaceToTIFF(AFilePath(c.path), c.dpi, nullptr), 0)
             << c.path << " " << c.dpi;
-        EXPECT_FALSE(image->getLastInterlaceError().empty()) << c.path;
+        EXPECT_FALSE(image->getLastErrorText().empty()) << c.path;
         EXPECT_EQ(current(*image), before);
         EXPECT_EQ(current(*image).m_finalImageFullName, "");
     }
@@ -365,8 +365,8 @@ TEST(AVXImageInterlace, BadTargetsAndResolutionsFailWithoutAFile)
     // Settings the library cannot use fail the row path too, with nothing to read.
     image->getWrapper()->getProductionParams()->SetLpi(500);
     EXPECT_EQ(image->prepareGetInterlaceImage(), 0);
-    EXPECT_NE(image->getLastInterlaceError().find("finer"), std::string::npos)
-        << image->getLastInterlaceError();
+    EXPECT_NE(image->getLastErrorText().find("finer"), std::string::npos)
+        << image->getLastErrorText();
     std::vector<uint8_t> row(30, 0xEE);
     image->readInterlaceData(ARect(0, 0, 10, 1), row.data(), 30);
     EXPECT_EQ(std::count(row.begin(), row.end(), 0xEE), 30);

@@ -3,6 +3,8 @@
 // interlacing a 3D image into a TIFF over an older print. A failure leaves no half package,
 // staging folder or temporary file, the document as it was and an older print whole.
 #include "RoadTestSupport.h"
+
+#include <gmock/gmock.h>
 #include "support/DiskFullScope.h"
 
 #include "tools/AMotionViewCreateTool.h"
@@ -56,7 +58,8 @@ public:
     void expectKept(const Snapshot& before, const Snapshot& now) override
     {
         RoadCase::expectKept(before, now);
-        EXPECT_EQ(AfxMessageLog::instance().texts(), std::vector<std::string>{"Failed to create views package."});
+        EXPECT_THAT(AfxMessageLog::instance().texts(),
+                    ::testing::ElementsAre(::testing::StartsWith("Failed to create views package.\n")));
         EXPECT_EQ(children(), std::vector<ARoot*>(m_pictures.begin(), m_pictures.end()));
         for (size_t i = 0; i < m_pictures.size(); ++i)
             EXPECT_EQ(pixelsOf(*m_pictures[i]), m_frames[i]);
@@ -107,12 +110,12 @@ public:
         const std::vector<char> bytes = vxdoc::fileBytes(m_tiff);
         ASSERT_GT(bytes.size(), 250u * 3u);
         EXPECT_TRUE((bytes[0] == 'I' && bytes[1] == 'I') || (bytes[0] == 'M' && bytes[1] == 'M'));
-        EXPECT_EQ(m_image->getLastInterlaceError(), "");
+        EXPECT_EQ(m_image->getLastErrorText(), "");
     }
     void expectKept(const Snapshot& before, const Snapshot& now) override
     {
         RoadCase::expectKept(before, now);
-        EXPECT_NE(m_image->getLastInterlaceError(), "");
+        EXPECT_NE(m_image->getLastErrorText(), "");
         EXPECT_EQ(framesOf(*m_image), m_edited);
     }
 

@@ -35,10 +35,11 @@ Frames framesOfDocument(const fs::path& path)
     return framesOf(*image);
 }
 
+// The message, followed by its reason on a line of its own.
 bool shown(const char* text)
 {
     for (const std::string& message : AfxMessageLog::instance().texts())
-        if (message == text)
+        if (message.rfind(std::string(text) + "\n", 0) == 0)
             return true;
     return false;
 }

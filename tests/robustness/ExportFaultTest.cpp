@@ -3,6 +3,8 @@
 // exported over an older package. A failed export is told, leaves the older package whole
 // (or no file at all where there was none) and the image on its own package; a retry exports.
 #include "RoadTestSupport.h"
+
+#include <gmock/gmock.h>
 #include "support/DiskFullScope.h"
 
 #include "composition/AVXComposition.h"
@@ -64,7 +66,8 @@ public:
         EXPECT_EQ(m_image->getFilePath().str(), m_vxv.string());
         EXPECT_EQ(framesOf(*m_image), m_edited);
         EXPECT_TRUE(m_image->isModified());
-        EXPECT_EQ(AfxMessageLog::instance().texts(), std::vector<std::string>{exportFailedText(m_target)});
+        EXPECT_THAT(AfxMessageLog::instance().texts(),
+                    ::testing::ElementsAre(::testing::StartsWith(exportFailedText(m_target) + "\n")));
     }
 
 private:
@@ -131,7 +134,8 @@ public:
         RoadCase::expectKept(before, now);
         EXPECT_EQ(framesOnDisk(m_target), m_older);
         // A flatten that fails and a failed save of the flattened package are told alike.
-        EXPECT_EQ(AfxMessageLog::instance().texts(), std::vector<std::string>{exportFailedText(m_target)});
+        EXPECT_THAT(AfxMessageLog::instance().texts(),
+                    ::testing::ElementsAre(::testing::StartsWith(exportFailedText(m_target) + "\n")));
         // The members are untouched, ready for the retry.
         EXPECT_EQ(m_composition.getChildren().GetCount(), 2);
     }

@@ -19,6 +19,19 @@ using ::testing::HasSubstr;
 
 namespace {
 
+// Each message's first line: the tool's own words, without the reason on the line after.
+std::vector<std::string> firstLines()
+{
+    std::vector<std::string> lines;
+    for (const std::string& text : AfxMessageLog::instance().texts())
+        lines.push_back(text.substr(0, text.find('\n')));
+    return lines;
+}
+
+}  // namespace
+
+namespace {
+
 AVXImage* onlyImage(const std::vector<ARoot*>& children)
 {
     AVXImage* found = nullptr;
@@ -137,9 +150,9 @@ TEST_P(MotionViewStopTest, LeavesDocumentSelectionAndHistoryAsTheyWere)
     AMotionViewCreateTool tool;
     EXPECT_EQ(tool.onToolStart(), stop == StopAt::SettingsDialog ? 1 : 0);
     EXPECT_TRUE(tool.hasEnded());
-    EXPECT_EQ(shownTexts(), expected);
+    EXPECT_EQ(firstLines(), expected);
     for (const AfxShownMessage& shown : AfxMessageLog::instance().messages()) {
-        if (shown.text == kFailed) {
+        if (shown.text.rfind(kFailed, 0) == 0) {
             EXPECT_EQ(shown.type, MB_ICONSTOP);
         }
     }
@@ -175,7 +188,8 @@ TEST_F(MotionViewTest, AFailingPackageWriteIsToldAndChangesNothing)
         result = tool.onToolStart();
     }
     EXPECT_EQ(result, 0);
-    EXPECT_THAT(shownTexts(), ElementsAre(kFailed));
+    EXPECT_THAT(firstLines(), ElementsAre(kFailed));
+    EXPECT_THAT(shownTexts()[0], HasSubstr("cannot write"));
     EXPECT_EQ(children(), before);
     EXPECT_EQ(selected().size(), 2u);
     EXPECT_EQ(document.getUndoList().undoCount(), 0);
@@ -198,7 +212,7 @@ TEST_F(MotionViewTest, OnlyUnlockedBitmapsOfTheActiveViewQualify)
     bitmap->setObjectFlags(kObjLocked, 1);
     const std::vector<ARoot*> before = children();
     EXPECT_EQ(tool.onToolStart(), 0);
-    EXPECT_THAT(shownTexts(), ElementsAre(kFailed));
+    EXPECT_THAT(shownTexts(), ElementsAre(std::string(kFailed) + "\nno unlocked bitmap is selected"));
     EXPECT_EQ(children(), before);
     EXPECT_EQ(document.getUndoList().undoCount(), 0);
 }

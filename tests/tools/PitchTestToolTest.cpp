@@ -122,11 +122,12 @@ TEST_F(PitchTestToolTest, AFailedPrintIsReportedAndItsSettingsKept)
         const char* why;
         std::string path;
         const char* strips;
+        const char* reason;  // what the message's second line names
     };
     const Case cases[] = {
-        {"missing folder", dir.str("no/such/folder/pitch.tif"), "2"},
-        {"unmapped drive", "q:\\pitch.tif", "2"},
-        {"no strips", dir.str("none.tif"), "0"},
+        {"missing folder", dir.str("no/such/folder/pitch.tif"), "2", "folder"},
+        {"unmapped drive", "q:\\pitch.tif", "2", "q:\\pitch.tif\" is not a file name"},
+        {"no strips", dir.str("none.tif"), "0", "Number of strips must be at least 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -138,7 +139,8 @@ TEST_F(PitchTestToolTest, AFailedPrintIsReportedAndItsSettingsKept)
         EXPECT_TRUE(tool.hasEnded());
         const auto shown = AfxMessageLog::instance().messages();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, "Failed to create pitch test image");
+        EXPECT_THAT(shown[0].text, ::testing::StartsWith("Failed to create pitch test image\n"));
+        EXPECT_THAT(shown[0].text, ::testing::HasSubstr(c.reason));
         EXPECT_EQ(shown[0].type, MB_ICONSTOP);
         EXPECT_EQ(tool.settings().outputFile.str(), c.path);
         EXPECT_EQ(tool.settings().stripCount, std::stoi(c.strips));

@@ -11,7 +11,10 @@
 #include <gmock/gmock.h>
 
 using namespace comptest;
+using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 using ::testing::IsEmpty;
 
 namespace {
@@ -151,7 +154,7 @@ TEST_F(CompositionPageTest, RenderFailuresAreToldUnlessCancelled)
     const auto before = temp.entries();
     user.addDialog(kRenderSettingsDialog, DialogScript().ok());
     page().onRender();
-    EXPECT_THAT(shownTexts(), ElementsAre("Failed to flatten composite view"));
+    EXPECT_THAT(shownTexts(), ElementsAre(AllOf(StartsWith("Failed to flatten composite view\n"), HasSubstr("canvas"))));
     EXPECT_EQ(AfxMessageLog::instance().messages()[0].type, MB_ICONSTOP);
     EXPECT_EQ(temp.entries(), before);
 

@@ -22,7 +22,9 @@
 #include <tiffio.h>
 
 using namespace editest;
+using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
@@ -204,7 +206,8 @@ TEST_F(ImagePageTest, AFailedInterlaceIsToldAndUnusableSettingsAreNotTaken)
     user.addDialog(kInterlaceDialog, DialogScript().type(kLpi, "25")
                                          .type(kTiffPath, temp.str("missing/print.tif")).ok());
     ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
-    EXPECT_THAT(scene.messages(), ElementsAre("Failed to interlace views package"));
+    EXPECT_THAT(scene.messages(), ElementsAre(AllOf(StartsWith("Failed to interlace views package\n"),
+                                                   HasSubstr("does not exist"))));
     EXPECT_DOUBLE_EQ(paramsOf(*image).m_lpi, 25.0);
     EXPECT_EQ(undo().getUndoLabel(), "Change");
     ASSERT_EQ(undo().undo(), 1);
