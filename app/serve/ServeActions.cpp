@@ -248,7 +248,7 @@ bool ServeActions::interlace(const json& request, json& result, std::string& err
     }
     AProgressReporter progress(1, 1, "Interlacing: ");
     if (!image->interlaceToTIFF(AFilePath(file->string().c_str()), 0.0, &progress)) {
-        why = image->getLastInterlaceError();
+        why = image->getLastErrorText();
         error = progress.checkCancel() ? "cancelled" : failed + (why.empty() ? "" : ": " + why);
         return false;
     }
@@ -323,7 +323,7 @@ std::string ServeActions::lensPng(int number, double angle, int size, std::strin
                         {params.m_dpi, params.m_lpi, params.m_rotate != 0}};
         AProgressReporter progress(1, 1, "Lens preview: ");
         if (!image->interlaceToTIFF(AFilePath(print.tiff.string().c_str()), 0.0, &progress)) {
-            error = progress.checkCancel() ? "cancelled" : image->getLastInterlaceError();
+            error = progress.checkCancel() ? "cancelled" : image->getLastErrorText();
             return {};
         }
         found = m_lensPrints.emplace(number, print).first;
