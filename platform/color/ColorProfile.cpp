@@ -2,6 +2,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -95,5 +96,11 @@ std::vector<uint8_t> ColorProfile::bytes() const {
     if (!cmsSaveProfileToMem(handle, out.data(), &size))
         return {};
     out.resize(size);
+    // A profile made here is stamped with the time it was made (the header's creation date,
+    // twelve bytes at offset 24). The same print must come out byte for byte the same on every
+    // run, so the stamp is one fixed date: 2000-01-01 00:00:00.
+    static const uint8_t kFixedDate[12] = {0x07, 0xD0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
+    if (out.size() >= 36)
+        std::copy(std::begin(kFixedDate), std::end(kFixedDate), out.begin() + 24);
     return out;
 }

@@ -18,9 +18,10 @@ ABitmapOrientation ABitmapOrientation::fromExif(const uint8_t* data, size_t size
     std::unique_ptr<ExifData, ExifDataReleaser> exif(exif_data_new());
     if (!exif)
         return ABitmapOrientation(kUpright);
-    // Only the tag is wanted: no maker notes, no repairs that could change what it says.
-    exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
+    // Only the tag is wanted, as the file has it: the library's first two option bits (dropping
+    // unknown tags, repairing the data to the standard's liking) are both turned off.
+    for (unsigned bit : {1u, 2u})
+        exif_data_unset_option(exif.get(), ExifDataOption(bit));
     exif_data_load_data(exif.get(), data, unsigned(size));
     ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
     if (!entry || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 || !entry->data)

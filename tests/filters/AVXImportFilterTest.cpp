@@ -195,7 +195,7 @@ TEST_F(AVXImportFilterTest, PackageWithMissingViewsImportsNothingAndSaysSo)
     const AfxShownMessage shown = AfxMessageLog::instance().messages()[0];
     // The reason names the first view that is missing.
     EXPECT_THAT(shown.text, ::testing::StartsWith("Failed to import view package " + path + ".\n"));
-    EXPECT_THAT(shown.text, ::testing::HasSubstr("view_0001.tif"));
+    EXPECT_THAT(shown.text, ::testing::HasSubstr("harbour-g1-0001.tif"));
     EXPECT_EQ(shown.type, MB_OK | MB_ICONSTOP);
     EXPECT_EQ(folderSnapshot(dir.path()), before);
 }

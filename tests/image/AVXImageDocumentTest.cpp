@@ -252,8 +252,10 @@ TEST_F(AVXImageDocumentTest, UnfoundPackageLeavesTheImageUnloadedButReferredTo)
 TEST_F(AVXImageDocumentTest, PackageWithAMissingViewFailsWithAMessageAndTheRestOpens)
 {
     saveOneImageDocument(dir.str("work/harbour.vxv"));
+    std::string removed;
     for (const auto& entry : fs::directory_iterator(dir.path() / "work"))
         if (entry.path().extension() != ".vxv" && entry.path().extension() != ".gxd") {
+            removed = entry.path().filename().string();
             fs::remove(entry.path());
             break;
         }
@@ -268,7 +270,7 @@ TEST_F(AVXImageDocumentTest, PackageWithAMissingViewFailsWithAMessageAndTheRestO
     // The package's own message, then the library's reason naming the missing view.
     EXPECT_EQ(shown.text.substr(0, shown.text.find('\n')),
               "Failed to import view package " + dir.str("work/harbour.vxv") + ".");
-    EXPECT_NE(shown.text.find("view_0001.tif"), std::string::npos) << shown.text;
+    EXPECT_NE(shown.text.find(removed), std::string::npos) << shown.text;
     EXPECT_EQ(shown.type, MB_ICONSTOP);
     EXPECT_EQ(folderSnapshot(dir.path() / "work"), before);
 }

@@ -293,7 +293,7 @@ TEST_F(KillTest, RunSavingADocumentWithItsPackage)
     auto script = [&](const fs::path& at, const std::string& name, int seed) {
         const fs::path path = m_work.path() / name;
         std::ofstream out(path);
-        out << "place";
+        out << "answer replace yes\nplace";
         for (const std::string& picture : pictures(m_work.path() / name.substr(0, 3), 2, 12, 8, seed))
             out << " " << picture;
         out << "\nselect all\nmotion-view Walk 30 600 3\nchoose " << (at / "pkg" / "Walk.vxv").string()
