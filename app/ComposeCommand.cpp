@@ -10,6 +10,7 @@
 
 #include "host/AProgressReporter.h"
 
+
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>

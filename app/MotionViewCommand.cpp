@@ -14,8 +14,11 @@
 #include "mfc/AfxTypes.h"
 #include "mfc/DialogScript.h"
 
+
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -36,20 +39,56 @@ enum : int {
     kResizeDialog = 10513,
 };
 
+// Every picture is brought to the first one's size. A picture of another shape is stretched,
+// which the user is told before it happens; a first picture a pixel wide or high is refused as
+// the size for the others, which would be shrunk to nothing.
+bool checkSizes(const std::vector<std::string>& pictures,
+                const std::vector<std::unique_ptr<ABitmap>>& bitmaps, std::string& error)
+{
+    const int width = bitmaps.front()->getWidth();
+    const int height = bitmaps.front()->getHeight();
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    for (size_t i = 1; i < bitmaps.size(); ++i) {
+        const int w = bitmaps[i]->getWidth();
+        const int h = bitmaps[i]->getHeight();
+        if (w == width && h == height)
+            continue;
+        if (width <= 1 || height <= 1) {
+            error = "the first picture, " + pictures.front() + ", is only " + size +
+                    " pixels: the other pictures would be shrunk to it; put a picture of the "
+                    "views' size first";
+            return false;
+        }
+        // Shapes within a pixel of each other are the same shape rounded.
+        if (std::abs(double(w) * height - double(h) * width) >= std::max(w, width)) {
+            std::cerr << "gxhost: warning: " << pictures[i] << " is " << w << " x " << h
+                      << " pixels, another shape than the first picture's " << size
+                      << ": it will be stretched to " << size << "\n";
+        }
+    }
+    return true;
+}
+
 // Places each picture in the document and selects them all, as a user who imported them would.
 bool placePictures(HostSession& session, const std::vector<std::string>& pictures, std::string& error)
 {
+    std::vector<std::unique_ptr<ABitmap>> bitmaps;
+    for (const std::string& picture : pictures) {
+        bitmaps.emplace_back(readBitmapFile(AFilePath(picture.c_str()), error));
+        if (!bitmaps.back())
+            return false;
+    }
+    if (bitmaps.empty() || !checkSizes(pictures, bitmaps, error))
+        return false;
     ADatabase* database = session.document().getDatabase(0);
     ASelection* selection = session.view().getSelection();
     selection->resetSelection(0);
-    for (const std::string& picture : pictures) {
-        std::unique_ptr<ABitmap> bitmap(readBitmapFile(AFilePath(picture.c_str()), error));
-        if (!bitmap)
-            return false;
-        bitmap->setName(fs::path(picture).stem().string().c_str());
+    for (size_t i = 0; i < bitmaps.size(); ++i) {
+        std::unique_ptr<ABitmap>& bitmap = bitmaps[i];
+        bitmap->setName(fs::path(pictures[i]).stem().string().c_str());
         ABitmap* placed = bitmap.get();
         if (!database->insertObject(bitmap.release())) {
-            error = "cannot place " + picture + " in the document";
+            error = "cannot place " + pictures[i] + " in the document";
             return false;
         }
         selection->addSelection(placed, 0, 0);

@@ -28,8 +28,9 @@ bool isDeviceName(const std::string& name)
            stem[3] >= '1' && stem[3] <= '9';
 }
 
-// A name is a file's name too (NAME.vxv), which a file system holds up to 255 bytes.
-constexpr size_t kMaxNameBytes = 255 - 4;
+// A name starts the names of the package's files, which a file system holds up to 255 bytes:
+// the longest is a view file's, NAME-g<generation>-<number>.tif, which takes up to 16 more.
+constexpr size_t kMaxNameBytes = 255 - 16;
 
 std::string quoted(char c)
 {
@@ -77,7 +78,7 @@ bool APackagePathCheck::isValidPackageName(const std::string& name, std::string&
     }
     if (name.size() > kMaxNameBytes) {
         why = "the package name is " + std::to_string(name.size()) + " bytes long; at most " +
-              std::to_string(kMaxNameBytes) + " fit, as its .vxv file's name may have 255";
+              std::to_string(kMaxNameBytes) + " fit, as its view files' names may have 255";
         return false;
     }
     for (char c : name) {

@@ -222,7 +222,7 @@ TEST_F(GxHostTest, CommandsWriteOnlyWhereTheyWereToldAndJobsOnlyReadTheirPackage
     for (const char* name : {"../Escape", "sub/Name", "..", "a\\b"}) {
         HostRun run = gxhost("motion-view -o " + (dir / "out").string() + " --name '" + name + "' " + frame);
         EXPECT_EQ(run.exitCode, 2) << name;
-        EXPECT_NE(run.err.find("plain name"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("--name: "), std::string::npos) << run.err;
     }
     EXPECT_FALSE(fs::exists(dir / "out"));
     EXPECT_FALSE(fs::exists(dir / "Escape"));
@@ -346,7 +346,7 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
     ASSERT_EQ(gxhost("demo --frames 2 -o " + (dir / "demo").string()).exitCode, 0);
     const fs::path cut = dir / "cut";
     fs::copy(dir / "demo" / "DemoMotion", cut);
-    fs::resize_file(cut / "view_0001.tif", 5000);
+    fs::resize_file(cut / "DemoMotion-g1-0001.tif", 5000);
     const fs::path out = dir / "out";
     fs::create_directories(out);
     fs::create_directories(dir / "taken");
@@ -406,7 +406,7 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
         {"run {D}/none.txt", 1, "none.txt: no such file"},
         // Packages the library cannot read: the module's message, then the library's reason.
         {"info {C}", 1, "Failed to import view package " + (cut / "DemoMotion.vxv").string() + ".\ncannot load package"},
-        {"compose -o {O}/c --name C {P} {C}:-1", 1, "view_0001.tif"},
+        {"compose -o {O}/c --name C {P} {C}:-1", 1, "DemoMotion-g1-0001.tif"},
         // Work the library refuses before writing anything.
         {"interlace {P} -o {O}/p.tif --width 1700", 1, "Failed to interlace views package\nthe print would be"},
         {"pitch-test -o {O}/p.tif --first-lpi 700 --dpi 600", 1,
@@ -433,11 +433,11 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
     EXPECT_EQ(fs::file_size(dir / "taken" / "W.vxv"), 0u) << "a package was written over a file nobody chose to replace";
 }
 
-// Package names up to the 255 bytes a file system holds in a name work end to end.
+// Package names as long as their files' names allow (255 bytes for a view file) work end to end.
 TEST_F(GxHostTest, PackageNamesAsLongAsTheFileSystemAllowsWork)
 {
     ASSERT_EQ(gxhost("demo --frames 2 -o " + (dir / "demo").string()).exitCode, 0);
-    const std::string name(251, 'n');
+    const std::string name(239, 'n');
     HostRun made = gxhost("motion-view -o " + (dir / "out").string() + " --name " + name + " " +
                           (dir / "demo" / "frames" / "frame_01.png").string());
     ASSERT_EQ(made.exitCode, 0) << made.err;

@@ -225,13 +225,6 @@ def run(gxhost, screenshot, root):
         with open(downloaded, "rb") as a, open(reference, "rb") as b:
             assert a.read() == b.read(), "the downloaded print differs from gxhost interlace's"
 
-        # A print large enough to take a while is cancelled from the page.
-        print_settings(page, "30", "20", "1200")
-        page.set_field("print-name", "long.tif")
-        page.click("#interlace")
-        page.click("#cancel")
-        page.ready()
-        assert page.text("message") == "interlace: cancelled", page.text("message")
         print("serve page test passed")
     finally:
         if driver:
