@@ -375,7 +375,8 @@ int AVXImage::saveAsVXP(AFilePath& target, AProgressReporter* progress)
             return fail(m_wrapper->getLastErrorText());
         m_packageUnsaved = 0;
     }
-    if (!m_wrapper->createJobFile(target))
+    // The document's package now holds what the working copy holds.
+    if (!m_wrapper->createJobFile(target, true))
         return fail(m_wrapper->getLastErrorText());
     return 1;
 }

@@ -369,7 +369,7 @@ VxStatus AViewsPackageWrapper::copyFrom(AViewsPackageWrapper& other)
     return status;
 }
 
-int AViewsPackageWrapper::createJobFile(AFilePath& target)
+int AViewsPackageWrapper::createJobFile(AFilePath& target, bool fromDocument)
 {
     if (!m_package || m_workingCopyAbsent) {
         fail("cannot write a job file: no package has been created or loaded");
@@ -380,11 +380,21 @@ int AViewsPackageWrapper::createJobFile(AFilePath& target)
              ": it is a file of the package being gathered");
         return 0;
     }
+    // Whoever unpacks the job gets the package under its own name, not the working copy's.
     AStringArray names;
-    names.Add(AString(m_package->GetPackageVXVFileName()));
-    for (int i = 0; i < m_package->GetNumberOfViews(); ++i)
-        names.Add(AString(m_package->GetImageFileName(i)));
-    const int written = createVXPCompoundFile(AFilePath(m_package->GetPackagePath()), names, target);
+    std::string folder;
+    if (fromDocument && !m_documentPath.empty()) {
+        folder = m_loadedFolder;
+        names.Add(AString(m_loadedVxvName));
+        for (const std::string& view : m_loadedViewNames)
+            names.Add(AString(view));
+    } else {
+        folder = m_package->GetPackagePath();
+        names.Add(AString(m_package->GetPackageVXVFileName()));
+        for (int i = 0; i < m_package->GetNumberOfViews(); ++i)
+            names.Add(AString(m_package->GetImageFileName(i)));
+    }
+    const int written = createVXPCompoundFile(AFilePath(folder), names, target);
     if (!written)
         fail("cannot write the job file " + target.str() + ": " + getLastVXPCompoundFileError());
     return written;

@@ -86,8 +86,10 @@ public:
 
     // Writes the job compound file of the package (its .vxv file, then its view files) to
     // target. Returns 1 when written, 0 on failure; a target that is a file of the document's
-    // package is refused.
-    int createJobFile(AFilePath& target);
+    // package is refused. With fromDocument, and a document package to read, the files are
+    // gathered from the document's own package under their own names (the caller vouches that
+    // it holds what the working copy holds); otherwise from the working copy.
+    int createJobFile(AFilePath& target, bool fromDocument = false);
 
     // Deletes the package object and, when it is the wrapper's own, the working copy.
     void releasePackage();

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -174,6 +175,10 @@ TEST_F(GxHostTest, DemoAndThePackageCommandsWorkEndToEnd)
     HostRun jobRun = gxhost("job " + vxv.string() + " -o " + job.string());
     ASSERT_EQ(jobRun.exitCode, 0) << jobRun.err;
     EXPECT_EQ(headBytes(job, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    // Whoever unpacks the job finds the package under its own name, not a working copy's.
+    const std::string jobBytes = headBytes(job, size_t(fs::file_size(job)));
+    EXPECT_NE(jobBytes.find(vxv.filename().string()), std::string::npos);
+    EXPECT_FALSE(std::regex_search(jobBytes, std::regex("gxv[A-Za-z0-9]{6}\\.vxv")));
 
     fs::path gif = dir / "views.gif";
     HostRun preview = gxhost("preview " + vxv.string() + " -o " + gif.string() + " --size 100");
