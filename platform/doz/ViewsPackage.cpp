@@ -50,6 +50,17 @@ VxStatus ViewsPackage::requireOpen(const char* action) {
   return fail(std::string("cannot ") + action + ": no package has been created or loaded");
 }
 
+// A package is saved whole: every view written through a writer must be closed first.
+VxStatus ViewsPackage::requireSavable() {
+  if (VxStatus status = requireOpen("save the package"))
+    return status;
+  for (auto& image : images_)
+    if (image->writer_)
+      return fail("view " + std::to_string(image->index_) +
+                  " is still being written; Close it before saving the package");
+  return kVxOk;
+}
+
 VxStatus ViewsPackage::requirePlain(const char* action) {
   if (VxStatus status = requireOpen(action))
     return status;
@@ -201,12 +212,8 @@ VxStatus ViewsPackage::copyViewsTo(const fs::path& target) {
 
 VxStatus ViewsPackage::SavePackageAs(const std::string& folder, const std::string& name) {
   return guarded(error_, "saving a package", [&]() -> VxStatus {
-    if (VxStatus status = requireOpen("save the package"))
+    if (VxStatus status = requireSavable())
       return status;
-    for (auto& image : images_)
-      if (image->writer_)
-        return fail("view " + std::to_string(image->index_) +
-                    " is still being written; Close it before saving the package");
     fs::path target;
     if (VxStatus status = resolveTarget(folder, name, target))
       return status;
@@ -257,12 +264,8 @@ VxStatus ViewsPackage::writeGeneration(const fs::path& target, const std::string
 
 VxStatus ViewsPackage::SavePackageInto(const std::string& folder, const std::string& name) {
   return guarded(error_, "saving a package", [&]() -> VxStatus {
-    if (VxStatus status = requireOpen("save the package"))
+    if (VxStatus status = requireSavable())
       return status;
-    for (auto& image : images_)
-      if (image->writer_)
-        return fail("view " + std::to_string(image->index_) +
-                    " is still being written; Close it before saving the package");
     std::string why;
     if (!isPlainFileName(name, why))
       return fail("invalid package name: " + why);

@@ -98,6 +98,7 @@ private:
   VxStatus makePackage(const std::string& folder, const std::string& name, PackageManifest m);
   VxStatus requireOpen(const char* action);
   VxStatus requirePlain(const char* action);
+  VxStatus requireSavable();
   VxStatus resolveTarget(const std::string& folder, const std::string& name,
                          std::filesystem::path& target);
   VxStatus checkViewFiles(const std::filesystem::path& folder, const PackageManifest& m);
