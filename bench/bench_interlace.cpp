@@ -7,6 +7,8 @@
 #include "doz/ProductionJob.h"
 #include "doz/ViewsPackage.h"
 
+#include "BenchViews.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -36,42 +38,9 @@ double peakResidentMB() {
   return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
-// A package of views whose content differs by view, row and column, in a private folder.
-class Views {
+class Views : public BenchViews {
 public:
-  Views() {
-    std::random_device rd;
-    folder_ = fs::temp_directory_path() / ("bench_interlace_" + std::to_string(rd()));
-    fs::create_directories(folder_);
-    if (package_.Create(folder_.string(), "views", kFormatRGB) ||
-        package_.SetSize(kWidth, kHeight))
-      throw std::runtime_error(package_.GetLastErrorText());
-    std::vector<uint8_t> row(size_t(kWidth) * 3);
-    for (int v = 0; v < kViews; ++v) {
-      VxImage* view = package_.CreateImage(nullptr);
-      for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-          row[size_t(x) * 3] = uint8_t(x + v * 25);
-          row[size_t(x) * 3 + 1] = uint8_t(y);
-          row[size_t(x) * 3 + 2] = uint8_t(x ^ y);
-        }
-        if (view->WriteScanline(row.data(), y))
-          throw std::runtime_error(view->GetLastErrorText());
-      }
-      if (view->Close())
-        throw std::runtime_error(view->GetLastErrorText());
-    }
-  }
-  ~Views() {
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-  ViewsPackage& package() { return package_; }
-  fs::path output() const { return folder_ / "print.tif"; }
-
-private:
-  fs::path folder_;
-  ViewsPackage package_;
+  Views() : BenchViews("bench_interlace_", kWidth, kHeight, kViews) {}
 };
 
 Views& views() {

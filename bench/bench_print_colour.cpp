@@ -7,6 +7,8 @@
 #include "doz/ProductionJob.h"
 #include "doz/ViewsPackage.h"
 
+#include "BenchViews.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,40 +32,9 @@ constexpr float kLpi = 60.0f;
 constexpr int kPairs = 7;
 const char* const kPressProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
 
-class Views {
+class Views : public BenchViews {
 public:
-  Views() {
-    std::random_device rd;
-    folder_ = fs::temp_directory_path() / ("bench_print_colour_" + std::to_string(rd()));
-    fs::create_directories(folder_);
-    if (package_.Create(folder_.string(), "views", kFormatRGB) || package_.SetSize(kWidth, kHeight))
-      throw std::runtime_error(package_.GetLastErrorText());
-    std::vector<uint8_t> row(size_t(kWidth) * 3);
-    for (int v = 0; v < kViews; ++v) {
-      VxImage* view = package_.CreateImage(nullptr);
-      for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-          row[size_t(x) * 3] = uint8_t(x + v * 25);
-          row[size_t(x) * 3 + 1] = uint8_t(y);
-          row[size_t(x) * 3 + 2] = uint8_t(x ^ y);
-        }
-        if (view->WriteScanline(row.data(), y))
-          throw std::runtime_error(view->GetLastErrorText());
-      }
-      if (view->Close())
-        throw std::runtime_error(view->GetLastErrorText());
-    }
-  }
-  ~Views() {
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-  ViewsPackage& package() { return package_; }
-  fs::path output() const { return folder_ / "print.tif"; }
-
-private:
-  fs::path folder_;
-  ViewsPackage package_;
+  Views() : BenchViews("bench_print_colour_", kWidth, kHeight, kViews) {}
 };
 
 // Seconds for one print, with or without the press profile.
