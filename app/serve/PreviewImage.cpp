@@ -6,11 +6,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
-#include <tiffio.h>
-
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -48,10 +45,6 @@ bool toRgb(const uint8_t* source, int bytesPerPixel, uint8_t* rgb)
     return true;
 }
 
-struct TiffCloser {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-
 } // namespace
 
 namespace PreviewImage {
@@ -75,24 +68,15 @@ std::string framePng(const HTOBitmap& raster, int maxSide)
     return encode(picture);
 }
 
-std::string lensPng(const std::string& tiffPath, const LensSheet& sheet, double angle, int maxSide,
-                    std::string& error)
+std::string lensPng(const PrintRows& print, const LensSheet& sheet, double angle, int maxSide,
+                    const std::function<bool()>& stop, std::string& error)
 {
-    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(tiffPath.c_str(), "r"));
-    uint32_t width = 0, height = 0;
-    uint16_t samples = 1, bits = 8;
-    if (!tiff || !TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
-        !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height)) {
-        error = "the interlaced print cannot be read";
-        return {};
-    }
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
     const double pitch = sheet.lpi > 0 ? sheet.dpi / sheet.lpi : 0;
-    if (bits != 8 || samples == 2 || samples > 4 || pitch < 1 || TIFFIsTiled(tiff.get())) {
+    if (print.width <= 0 || print.height <= 0 || !print.read || pitch < 1) {
         error = "the interlaced print has no lens pitch or pixels a preview can read";
         return {};
     }
+    const auto width = uint32_t(print.width), height = uint32_t(print.height);
     // Across the lenses: one sample a lens; along them: the same spacing, so the card keeps
     // its shape. A print with more lenses than the preview has pixels skips whole lenses.
     const uint32_t across = sheet.horizontal ? height : width;
@@ -111,33 +95,35 @@ std::string lensPng(const std::string& tiffPath, const LensSheet& sheet, double 
     picture.height = sheet.horizontal ? lensCount : alongCount;
     picture.pixels.assign(size_t(picture.width) * size_t(picture.height) * 3, 0);
 
-    std::vector<uint8_t> row(size_t(TIFFScanlineSize(tiff.get())));
+    std::vector<uint8_t> row(size_t(width) * 3);
     std::vector<uint32_t> sums(size_t(picture.width) * size_t(picture.height) * 3, 0);
     std::vector<uint32_t> counts(size_t(picture.width) * size_t(picture.height), 0);
     auto add = [&](int x, int y, uint32_t sourceX) {
         if (x >= picture.width || y >= picture.height || sourceX >= width)
             return;
-        uint8_t rgb[3];
-        toRgb(&row[size_t(sourceX) * samples], samples, rgb);
         const size_t cell = size_t(y) * size_t(picture.width) + size_t(x);
         for (int c = 0; c < 3; ++c)
-            sums[cell * 3 + size_t(c)] += rgb[c];
+            sums[cell * 3 + size_t(c)] += row[size_t(sourceX) * 3 + size_t(c)];
         ++counts[cell];
     };
-    const double spacing = pitch * step; // source pixels between two samples of the preview
+    const double spacing = pitch * step; // print pixels between two samples of the preview
     for (uint32_t y = 0; y < height; ++y) {
-        // Every row is read, in order: a compressed print cannot skip to the rows sampled.
-        if (TIFFReadScanline(tiff.get(), row.data(), y) < 0) {
-            error = "the interlaced print cannot be read";
-            return {};
-        }
         const int lens = int(y / pitch);
         const double inLens = y - lens * pitch;
         const bool wanted = sheet.horizontal
                                 ? lens % step == 0 && int(inLens) >= int(at) && int(inLens) < int(at) + band
-                                             : std::fmod(double(y), spacing) < 1.0;
+                                : std::fmod(double(y), spacing) < 1.0;
+        // Only the rows sampled are made: that is what keeps a large print's preview cheap.
         if (!wanted)
             continue;
+        if (stop && stop()) {
+            error = "the preview was stopped";
+            return {};
+        }
+        if (!print.read(int(y), row.data())) {
+            error = "the interlaced print cannot be read";
+            return {};
+        }
         const int outY = sheet.horizontal ? lens / step : int(y / spacing);
         for (int o = 0; o < picture.width; ++o) {
             if (sheet.horizontal) {

@@ -51,8 +51,8 @@ const std::map<std::string, ToolChoice>& toolChoices()
 
 } // namespace
 
-ServeActions::ServeActions(HostSession& session, const Workspace& workspace, ServeState& state, fs::path scratch)
-    : m_session(session), m_workspace(workspace), m_state(state), m_scratch(std::move(scratch))
+ServeActions::ServeActions(HostSession& session, const Workspace& workspace, ServeState& state)
+    : m_session(session), m_workspace(workspace), m_state(state)
 {
 }
 
@@ -306,38 +306,38 @@ std::string ServeActions::framePng(int number, int member, int frame, int size) 
     return raster ? PreviewImage::framePng(*raster, size) : std::string();
 }
 
-std::string ServeActions::lensPng(int number, double angle, int size, std::string& error)
+std::string ServeActions::lensPng(int number, double angle, int size, const std::function<bool()>& stop,
+                                  std::string& error)
 {
-    auto found = m_lensPrints.find(number);
-    if (found == m_lensPrints.end()) {
-        auto* image = dynamic_cast<AVXImage*>(objectAt(number));
-        if (!image) {
-            error = "no 3D image number " + std::to_string(number);
-            return {};
-        }
-        AVXProductionParams params;
-        image->getProductionParams(params);
-        if (!params.isUsable(error))
-            return {};
-        LensPrint print{m_scratch / ("lens" + std::to_string(number) + ".tif"),
-                        {params.m_dpi, params.m_lpi, params.m_rotate != 0}};
-        AProgressReporter progress(1, 1, "Lens preview: ");
-        if (!image->interlaceToTIFF(AFilePath(print.tiff.string().c_str()), 0.0, &progress)) {
-            error = progress.checkCancel() ? "cancelled" : image->getLastErrorText();
-            return {};
-        }
-        found = m_lensPrints.emplace(number, print).first;
+    auto* image = dynamic_cast<AVXImage*>(objectAt(number));
+    if (!image) {
+        error = "no 3D image number " + std::to_string(number);
+        return {};
     }
-    return PreviewImage::lensPng(found->second.tiff.string(), found->second.sheet, angle, size, error);
+    AVXProductionParams params;
+    image->getProductionParams(params);
+    if (!params.isUsable(error))
+        return {};
+    // The rows come from the module's row-by-row interlace, the one the host's own output
+    // uses: the preview sees exactly the rows the print will have, and makes no file.
+    if (!image->prepareGetInterlaceImage()) {
+        error = image->getLastErrorText();
+        return {};
+    }
+    struct Done {
+        AVXImage* image;
+        ~Done() { image->doneGetInterlaceImage(); }
+    } done{image};
+    const int width = image->getInterlaceWidth();
+    PreviewImage::PrintRows rows{width, image->getInterlaceHeight(), [image, width](int y, uint8_t* rgb) {
+        image->readInterlaceData(ARect(0, y, width, y + 1), rgb, width * 3);
+        return image->getLastErrorText().empty();
+    }};
+    return PreviewImage::lensPng(rows, {params.m_dpi, params.m_lpi, params.m_rotate != 0}, angle, size, stop, error);
 }
 
 void ServeActions::publishDocument()
 {
-    for (const auto& [number, print] : m_lensPrints) {
-        std::error_code ec;
-        fs::remove(print.tiff, ec);
-    }
-    m_lensPrints.clear();
     m_state.setDocument(describeDocument());
 }
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,9 +27,7 @@ class ServeActions {
 public:
     using json = nlohmann::json;
 
-    // scratch: a private folder for files the page never sees (the lens preview's prints).
-    ServeActions(HostSession& session, const Workspace& workspace, ServeState& state,
-                 std::filesystem::path scratch);
+    ServeActions(HostSession& session, const Workspace& workspace, ServeState& state);
 
     // Runs one request of the page, {"action": NAME, ...}, as job jobId (begun when the request
     // came, so that a Cancel sent at once is not lost), and publishes its end.
@@ -44,9 +42,10 @@ public:
     // as a PNG at most size pixels on its larger side; empty when there is no such frame.
     std::string framePng(int number, int member, int frame, int size) const;
     // What the eye sees through the lens sheet from angle (-1 to 1) on the print of 3D image
-    // number, as a PNG; empty with the reason in error. The print is interlaced once for each
-    // state of the document, into the scratch folder, and read again for every angle.
-    std::string lensPng(int number, double angle, int size, std::string& error);
+    // number, as a PNG; empty with the reason in error. Made from the print's own rows, only
+    // those the preview samples; stop is asked between rows and drops the preview when true.
+    std::string lensPng(int number, double angle, int size, const std::function<bool()>& stop,
+                        std::string& error);
 
 private:
     using Handler = bool (ServeActions::*)(const json& request, json& result, std::string& error);
@@ -77,10 +76,4 @@ private:
     HostSession& m_session;
     const Workspace& m_workspace;
     ServeState& m_state;
-    std::filesystem::path m_scratch;
-    struct LensPrint {
-        std::filesystem::path tiff;
-        PreviewImage::LensSheet sheet;
-    };
-    std::map<int, LensPrint> m_lensPrints; // by object number, until the document changes
 };

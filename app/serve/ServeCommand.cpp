@@ -28,24 +28,6 @@ extern char** environ;
 
 namespace {
 
-// A folder of this run's own, removed with everything in it when the run ends.
-class ScratchFolder {
-public:
-    ScratchFolder() : m_path(fs::temp_directory_path() / ("gxhost-serve-" + std::to_string(getpid())))
-    {
-        fs::create_directories(m_path);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 void openInBrowser(const std::string& address)
 {
     const char* argv[] = {"xdg-open", address.c_str(), nullptr};
@@ -88,7 +70,6 @@ int ServeCommand::run(HostSession& session)
     const Workspace workspace(m_workspace);
     // Names typed into the module's dialogs (a pitch test's file) land in the workspace.
     fs::current_path(workspace.root());
-    ScratchFolder scratch;
     ServeState state;
     BrowserResponder responder(state, workspace);
     AfxResponderScope responderScope(responder);
@@ -96,7 +77,7 @@ int ServeCommand::run(HostSession& session)
     AScopedProgressSink progressScope(&progress);
 
     // The actions outlive the worker, which finishes what it runs before it goes.
-    ServeActions actions(session, workspace, state, scratch.path());
+    ServeActions actions(session, workspace, state);
     ModuleWorker worker;
     worker.post([&actions] { actions.publishDocument(); });
     WebServer::Options options;

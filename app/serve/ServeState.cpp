@@ -4,7 +4,7 @@ using json = nlohmann::json;
 
 json ServeState::stateLocked() const
 {
-    return {{"version", m_version}, {"document", m_document}, {"job", m_job},
+    return {{"version", m_version}, {"generation", m_generation.load()}, {"document", m_document}, {"job", m_job},
             {"progress", m_progress}, {"question", m_question}};
 }
 
@@ -44,7 +44,7 @@ bool ServeState::isJobRunning()
 void ServeState::beginJob(uint64_t id, const std::string& name)
 {
     std::lock_guard lock(m_mutex);
-    m_cancel = false;
+    m_runningJob = id;
     m_job = {{"id", id}, {"name", name}, {"running", true}};
     changedLocked();
 }
@@ -52,6 +52,7 @@ void ServeState::beginJob(uint64_t id, const std::string& name)
 void ServeState::endJob(uint64_t id, bool ok, const std::string& error, json result)
 {
     std::lock_guard lock(m_mutex);
+    m_runningJob = 0;
     m_job = {{"id", id}, {"running", false}, {"ok", ok}, {"error", error}, {"result", std::move(result)},
              {"name", m_job.is_object() ? m_job.value("name", "") : ""}};
     m_progress = nullptr;
@@ -101,11 +102,16 @@ bool ServeState::answer(uint64_t questionId, json answer)
     return true;
 }
 
-void ServeState::requestCancel()
+bool ServeState::requestCancel(std::optional<uint64_t> job)
 {
-    m_cancel = true;
     std::lock_guard lock(m_mutex);
+    const uint64_t running = m_runningJob.load();
+    if (running == 0 || (job && *job != running))
+        return false;
+    m_cancelledJob = running;
+    m_job["cancelling"] = true;
     changedLocked();
+    return true;
 }
 
 void ServeState::shutDown()

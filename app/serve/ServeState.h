@@ -24,7 +24,7 @@ public:
 
     // --- Written by the worker ------------------------------------------------------------
     void setDocument(json document);
-    // A job starts: no result yet, no cancel asked.
+    // A job is accepted: no result yet, no cancel asked. A Cancel counts for this job only.
     void beginJob(uint64_t id, const std::string& name);
     void endJob(uint64_t id, bool ok, const std::string& error, json result);
     void setProgress(const std::string& prefix, const std::string& text, int percent);
@@ -37,8 +37,11 @@ public:
     // --- Written by the HTTP threads ------------------------------------------------------
     // False when questionId is not the question waiting.
     bool answer(uint64_t questionId, json answer);
-    void requestCancel();
-    bool isCancelRequested() const { return m_cancel.load(); }
+    // Cancels the job that is running, or job when it is given and still running; false when
+    // there is no such job (a Cancel pressed late is not kept for the next job).
+    bool requestCancel(std::optional<uint64_t> job = std::nullopt);
+    // Whether the running job was cancelled.
+    bool isCancelRequested() const { return m_cancelledJob.load() != 0 && m_cancelledJob.load() == m_runningJob.load(); }
     // Ends every wait: the server is stopping.
     void shutDown();
     uint64_t nextJobId() { return ++m_lastJobId; }
@@ -60,7 +63,9 @@ private:
     json m_question = nullptr;
     uint64_t m_questionId = 0;
     std::optional<json> m_answer;
-    std::atomic<bool> m_cancel{false};
+    // 0: none. Read by the worker at every progress step, so kept outside the mutex.
+    std::atomic<uint64_t> m_runningJob{0};
+    std::atomic<uint64_t> m_cancelledJob{0};
     std::atomic<uint64_t> m_lastJobId{0};
     std::atomic<uint64_t> m_generation{0};
 };

@@ -19,6 +19,8 @@ namespace {
 constexpr auto kLongPoll = std::chrono::seconds(20);
 constexpr auto kPictureWait = std::chrono::seconds(30);
 constexpr int kDefaultPreviewSize = 512;
+// Each pixel of a lens preview costs print rows; a screen never needs more.
+constexpr int kLargestLensPreview = 2048;
 
 void fail(httplib::Response& response, int status, const std::string& reason)
 {
@@ -139,8 +141,15 @@ void WebServer::addRoutes()
             return fail(response, 409, "that question is no longer asked");
         reply(response, {{"ok", true}});
     });
-    m_server.Post("/api/cancel", [this](const httplib::Request&, httplib::Response& response) {
-        m_state.requestCancel();
+    m_server.Post("/api/cancel", [this](const httplib::Request& request, httplib::Response& response) {
+        auto body = bodyOf(request, response);
+        if (!body)
+            return;
+        // The page names the job it saw running, so a late Cancel cannot stop the next one.
+        const json job = body->value("job", json(nullptr));
+        const auto id = job.is_number_unsigned() ? std::optional<uint64_t>(job.get<uint64_t>()) : std::nullopt;
+        if (!m_state.requestCancel(id))
+            return fail(response, 409, "that job is no longer running");
         reply(response, {{"ok", true}});
     });
     addFileRoutes();
@@ -243,15 +252,26 @@ void WebServer::addPreviewRoutes()
         const int frame = intParam(request, "frame", 0), size = intParam(request, "size", kDefaultPreviewSize);
         const std::string key = "frame " + std::to_string(number) + " " + std::to_string(member) + " " +
                                 std::to_string(frame) + " " + std::to_string(size);
-        cachedPicture(key, [=, this](std::string&) { return m_actions.framePng(number, member, frame, size); },
+        cachedPicture(key, [=, &actions = m_actions](std::string&) { return actions.framePng(number, member, frame, size); },
                       response);
     });
     m_server.Get("/api/lens", [this](const httplib::Request& request, httplib::Response& response) {
-        const int number = intParam(request, "object", 0), size = intParam(request, "size", kDefaultPreviewSize);
+        const int number = intParam(request, "object", 0);
+        const int size = std::clamp(intParam(request, "size", kDefaultPreviewSize), 16, kLargestLensPreview);
         const double angle = std::clamp(intParam(request, "angle", 0), -100, 100) / 100.0;
         const std::string key = "lens " + std::to_string(number) + " " + std::to_string(intParam(request, "angle", 0)) +
                                 " " + std::to_string(size);
-        cachedPicture(key, [=, this](std::string& error) { return m_actions.lensPng(number, angle, size, error); },
-                      response);
+        // A slider dragged asks for many angles; only the newest is still looked at, and the
+        // user's own work waiting behind a preview goes first. The work may run after this
+        // server is gone, so it holds only what outlives the server.
+        const uint64_t ticket = ++*m_lensTicket;
+        auto stop = [newest = m_lensTicket, ticket, &state = m_state] {
+            return ticket != newest->load() || state.isJobRunning();
+        };
+        if (m_state.isJobRunning())
+            return fail(response, 503, "the module is busy; the preview follows when it is done");
+        cachedPicture(
+            key, [=, &actions = m_actions](std::string& error) { return actions.lensPng(number, angle, size, stop, error); },
+            response);
     });
 }

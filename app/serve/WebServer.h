@@ -8,6 +8,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -56,4 +57,6 @@ private:
     std::mutex m_cacheMutex;
     std::map<std::string, std::string> m_pictures;
     uint64_t m_cachedGeneration = 0;
+    // The newest lens preview asked for.
+    std::shared_ptr<std::atomic<uint64_t>> m_lensTicket = std::make_shared<std::atomic<uint64_t>>(0);
 };

@@ -273,7 +273,7 @@ function showLook() {
   const target = lookTarget();
   $('look-empty').hidden = !!target;
   $('look').hidden = !target;
-  const key = target ? JSON.stringify([target, state.version]) : null;
+  const key = target ? JSON.stringify([target, state.generation]) : null;
   if (!target || key === state.look) return;
   state.look = key;
   const frames = target.frames || 1;
@@ -296,13 +296,13 @@ function showLook() {
 
 function previewUrl(number, frame, size, member) {
   return '/api/preview?object=' + number + '&frame=' + frame + '&size=' + size +
-         (member === undefined ? '' : '&member=' + member) + '&v=' + state.version;
+         (member === undefined ? '' : '&member=' + member) + '&v=' + state.generation;
 }
 
 function showLens() {
   const target = lookTarget();
   if (target && target.frames)
-    $('lens').src = '/api/lens?object=' + target.number + '&angle=' + $('angle').value + '&size=384&v=' + state.version;
+    $('lens').src = '/api/lens?object=' + target.number + '&angle=' + $('angle').value + '&size=384&v=' + state.generation;
 }
 
 function play() {
@@ -320,7 +320,7 @@ function play() {
 // --- Jobs and the state loop ---------------------------------------------------------------
 function showJob(job, progress) {
   const running = job && job.running;
-  $('status').textContent = running ? 'Working: ' + job.name : 'Ready';
+  $('status').textContent = running ? (job.cancelling ? 'Cancelling: ' : 'Working: ') + job.name : 'Ready';
   $('status').dataset.state = running ? 'busy' : 'ready';
   $('progress').hidden = !running && !progress;
   if (progress) {
@@ -345,6 +345,8 @@ async function loop() {
       const s = await call('/api/state?since=' + state.version);
       if (s.version !== state.version) {
         state.version = s.version;
+        state.generation = s.generation;
+        state.job = s.job;
         showJob(s.job, s.progress);
         showDocument(s.document);
         showQuestion(s.question);
@@ -366,7 +368,7 @@ $('save-doc').onclick = () => act({ action: 'save', path: $('doc-name').value })
 $('save-package').onclick = () => act({ action: 'save-package', folder: $('package-folder').value });
 $('interlace').onclick = () => act({ action: 'interlace', output: $('print-name').value });
 $('job').onclick = () => act({ action: 'job', output: $('job-name').value });
-$('cancel').onclick = () => call('/api/cancel', {}).catch((e) => say(e.message, true));
+$('cancel').onclick = () => call('/api/cancel', { job: state.job && state.job.id }).catch((e) => say(e.message, true));
 $('play').onclick = play;
 $('fps').onchange = () => { if (state.playing) { play(); play(); } };
 $('angle').oninput = showLens;

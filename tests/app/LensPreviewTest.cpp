@@ -3,16 +3,13 @@
 #include "serve/PreviewImage.h"
 
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
-#include <unistd.h>
-
 #include <array>
-#include <filesystem>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,31 +19,33 @@ using Rgb = std::array<uint8_t, 3>;
 const Rgb kViews[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
 constexpr int kPitch = 4; // 80 dpi under 20 lpi
 
-// A print of 10 lenses of 4 views each; the views alternate by columns, or by rows when the
-// lenses run across.
-std::string writePrint(bool horizontal)
-{
-    const std::string path = std::filesystem::temp_directory_path() / ("lens_" + std::to_string(getpid()) + ".tif");
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    const int width = 40, height = 40;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
-    std::vector<uint8_t> row(width * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Rgb& view = kViews[(horizontal ? y : x) % kPitch];
-            std::copy(view.begin(), view.end(), row.begin() + x * 3);
-        }
-        TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+// A print of lenses of 4 views each; the views alternate by columns, or by rows when the
+// lenses run across. Counts the rows it is asked for.
+struct Print {
+    bool horizontal = false;
+    int side = 40;
+    int rowsRead = 0;
+    PreviewImage::PrintRows rows()
+    {
+        return {side, side, [this](int y, uint8_t* rgb) {
+                    ++rowsRead;
+                    for (int x = 0; x < side; ++x)
+                        std::copy_n(kViews[(horizontal ? y : x) % kPitch].begin(), 3, rgb + x * 3);
+                    return true;
+                }};
     }
-    TIFFClose(tif);
-    return path;
+};
+
+std::vector<Rgb> decode(const std::string& png, int& width, int& height)
+{
+    int channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), int(png.size()), &width,
+                                            &height, &channels, 3);
+    std::vector<Rgb> out;
+    for (int i = 0; pixels && i < width * height; ++i)
+        out.push_back({pixels[i * 3], pixels[i * 3 + 1], pixels[i * 3 + 2]});
+    stbi_image_free(pixels);
+    return out;
 }
 
 } // namespace
@@ -61,31 +60,41 @@ TEST(LensPreview, EachAngleShowsTheViewUnderThatPartOfEveryLens)
     const Case cases[] = {{false, -1.0, 0}, {false, 0.0, 1}, {false, 1.0, 3},
                           {true, -1.0, 0},  {true, 0.0, 1},  {true, 1.0, 3}};
     for (const Case& c : cases) {
-        const std::string print = writePrint(c.horizontal);
+        Print print{c.horizontal};
         std::string error;
-        const std::string png = PreviewImage::lensPng(print, {80, 20, c.horizontal}, c.angle, 512, error);
-        std::filesystem::remove(print);
+        const std::string png = PreviewImage::lensPng(print.rows(), {80, 20, c.horizontal}, c.angle, 512, {}, error);
         ASSERT_FALSE(png.empty()) << error;
-        int width = 0, height = 0, channels = 0;
-        stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), int(png.size()), &width,
-                                                &height, &channels, 3);
-        ASSERT_NE(pixels, nullptr);
+        int width = 0, height = 0;
+        const std::vector<Rgb> pixels = decode(png, width, height);
         // One pixel a lens across the lenses, the same spacing along them.
         EXPECT_EQ(width, 10);
         EXPECT_EQ(height, 10);
-        for (int i = 0; i < width * height; ++i)
-            ASSERT_EQ((Rgb{pixels[i * 3], pixels[i * 3 + 1], pixels[i * 3 + 2]}), kViews[c.view])
+        for (size_t i = 0; i < pixels.size(); ++i)
+            ASSERT_EQ(pixels[i], kViews[c.view])
                 << "angle " << c.angle << (c.horizontal ? " across" : " down") << ", pixel " << i;
-        stbi_image_free(pixels);
     }
 }
 
-TEST(LensPreview, APrintWithoutAPitchIsRefused)
+TEST(LensPreview, APosterIsPreviewedFromTheFewRowsItSamples)
 {
-    const std::string print = writePrint(false);
+    for (const bool horizontal : {false, true}) {
+        Print poster{horizontal, 8000};
+        std::string error;
+        const std::string png = PreviewImage::lensPng(poster.rows(), {80, 20, horizontal}, 0.0, 100, {}, error);
+        ASSERT_FALSE(png.empty()) << error;
+        int width = 0, height = 0;
+        EXPECT_EQ(decode(png, width, height).front(), kViews[1]);
+        EXPECT_LE(poster.rowsRead, 101) << (horizontal ? "across" : "down");
+    }
+}
+
+TEST(LensPreview, AStoppedOrPitchlessPreviewIsDropped)
+{
+    Print print;
     std::string error;
-    EXPECT_TRUE(PreviewImage::lensPng(print, {80, 0, false}, 0, 512, error).empty());
+    int asked = 0;
+    EXPECT_TRUE(PreviewImage::lensPng(print.rows(), {80, 20, false}, 0, 512, [&] { return ++asked > 3; }, error).empty());
+    EXPECT_EQ(print.rowsRead, 3);
+    EXPECT_TRUE(PreviewImage::lensPng(print.rows(), {80, 0, false}, 0, 512, {}, error).empty());
     EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(PreviewImage::lensPng(print + ".missing", {80, 20, false}, 0, 512, error).empty());
-    std::filesystem::remove(print);
 }

@@ -225,6 +225,25 @@ def run(gxhost, screenshot, root):
         with open(downloaded, "rb") as a, open(reference, "rb") as b:
             assert a.read() == b.read(), "the downloaded print differs from gxhost interlace's"
 
+        # A poster's lens preview is drawn at once, and its long interlace is cancelled from the
+        # page: nothing of it stays in the workspace, and the next interlace works.
+        before = sorted(os.listdir(workspace))
+        lens = page.find("#lens")[0].get_attribute("src")
+        print_settings(page, "30", "20", "1200")
+        page.wait(lambda: page.driver.execute_script(
+            "const i = document.getElementById('lens'); return i.complete && i.naturalWidth > 0 && i.src;")
+                  not in (False, lens), "the poster's lens preview")
+        page.set_field("print-name", "long.tif")
+        page.click("#interlace")
+        page.click("#cancel")
+        page.ready()
+        assert page.text("message") == "interlace: cancelled", page.text("message")
+        assert sorted(os.listdir(workspace)) == before, os.listdir(workspace)
+        print_settings(page, "2", "20", "400")
+        page.set_field("print-name", "again.tif")
+        page.click("#interlace")
+        page.finished("interlace")
+
         print("serve page test passed")
     finally:
         if driver:
