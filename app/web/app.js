@@ -36,15 +36,35 @@ function say(text, isError) {
   box.className = isError ? 'message error' : 'message';
 }
 
-async function act(request) {
+// The module does one thing at a time: what the user does while it works waits its turn here
+// (a double click on a row is a select and then an edit), rather than being refused as busy.
+let queue = Promise.resolve();
+const finishing = new Map(); // job id -> what waits for its end
+
+function act(request) {
+  queue = queue.then(() => send(request));
+  return queue;
+}
+
+async function send(request) {
   $('status').dataset.state = 'busy';
   say('');
   try {
-    await call('/api/action', request);
+    const reply = await call('/api/action', request);
+    await new Promise((resolve) => {
+      finishing.set(reply.job, resolve);
+      jobEnded(state.job);
+    });
   } catch (e) {
     $('status').dataset.state = 'ready';
     say(e.message, true);
   }
+}
+
+function jobEnded(job) {
+  if (!job || job.running) return;
+  for (const [id, resolve] of finishing)
+    if (id <= job.id) { finishing.delete(id); resolve(); }
 }
 
 // --- Workspace ---------------------------------------------------------------------------
@@ -134,7 +154,7 @@ function showToolPage(page) {
   } else {
     const table = el('table', { className: 'rows' });
     page.rows.forEach((row, i) => table.append(el('tr', { className: i === page.selected ? 'selected' : '',
-        onclick: () => act({ action: 'page', do: 'row-select', row: i }),
+        onclick: (e) => { if (e.detail < 2) act({ action: 'page', do: 'row-select', row: i }); },
         ondblclick: () => act({ action: 'page', do: 'row-edit', row: i }) },
       el('td', {}, el('input', { type: 'checkbox', checked: row.checked,
         onclick: (e) => { e.stopPropagation(); act({ action: 'page', do: 'row-check', row: i, checked: e.target.checked }); } })),
@@ -350,6 +370,7 @@ async function loop() {
         showJob(s.job, s.progress);
         showDocument(s.document);
         showQuestion(s.question);
+        jobEnded(s.job);
       }
     } catch (e) {
       $('status').textContent = 'Server unreachable: ' + e.message;

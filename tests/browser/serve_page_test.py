@@ -29,6 +29,7 @@ def skip(reason):
 try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service as ChromeService
+    from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
@@ -144,6 +145,70 @@ def print_settings(page, width, lpi, dpi):
     page.finished("page")
 
 
+def member_depths(page):
+    return [float(caption.text.rsplit(" ", 1)[1]) for caption in page.find("#members figcaption")]
+
+
+def composite_steps(page, downloads):
+    """The saved package placed beside the card, both made one composite view, a member moved
+    nearer through its View Options, and the composite rendered into a package to download."""
+    for box in page.find("#files li input:checked"):
+        box.click()
+    page.click('#files li[data-name="packages"]')
+    page.click('#files li[data-name="packages/Card"]')
+    page.click('#files li[data-name="packages/Card/Card.vxv"] input')
+    page.click("#place")
+    page.finished("place")
+    page.click("#select-all")
+    page.finished("select")
+    page.click('[data-tool="composite-create"]')
+    page.finished("tool")
+    page.wait(lambda: len(page.find("#members figcaption")) == 2, "the composite's members")
+    assert member_depths(page) == [0.0, 0.0], member_depths(page)
+
+    page.click('[data-tool="composite-edit"]')
+    page.finished("tool")
+    page.wait(lambda: len(page.find("#tool-page table.rows tr")) == 2, "the composite's rows")
+    ActionChains(page.driver).double_click(page.find("#tool-page table.rows tr")[1]).perform()
+    page.dialog(10532)
+    page.type(1048, "0.5")
+    page.press(1)
+    page.finished("page")
+    # Nearest first: the member moved nearer now leads.
+    page.wait(lambda: member_depths(page)[0] > member_depths(page)[1] == 0.0, "the members by depth")
+
+    page.click('#tool-page button:last-child')
+    page.dialog(10533)
+    page.type(1002, "Flat")
+    page.press(1)
+    page.finished("page")
+    page.wait(lambda: any("Flat" in row.text for row in page.find("#objects tr.selected")), "the rendered image")
+    page.set_field("package-folder", "flat")
+    page.click("#save-package")
+    page.finished("save-package")
+    page.click('#downloads a[download="Flat.vxv"]')
+    downloaded = os.path.join(downloads, "Flat.vxv")
+    page.wait(lambda: os.path.exists(downloaded) and os.path.getsize(downloaded) > 0, "the package download")
+
+
+def pitch_test_steps(page, workspace):
+    """The pitch test through its dialog, and the module's question whether to place the test
+    strip answered from the page (no: the strip stays a file of the workspace)."""
+    count = len(page.find("#objects tr"))
+    page.click('[data-tool="pitch-test"]')
+    page.dialog(10512)
+    page.type(1081, "pitch.tif")
+    page.type(1095, "3")
+    page.type(1097, "0.5")
+    page.press(1)
+    box = page.question("message")
+    assert "import" in box.text, box.text
+    box.find_element(By.CSS_SELECTOR, 'button[data-button="7"]').click()
+    page.finished("tool")
+    assert os.path.getsize(os.path.join(workspace, "pitch.tif")) > 0
+    assert len(page.find("#objects tr")) == count
+
+
 def run(gxhost, screenshot, root):
     workspace = os.path.join(root, "workspace")
     downloads = os.path.join(root, "downloads")
@@ -244,6 +309,8 @@ def run(gxhost, screenshot, root):
         page.click("#interlace")
         page.finished("interlace")
 
+        composite_steps(page, downloads)
+        pitch_test_steps(page, workspace)
         print("serve page test passed")
     finally:
         if driver:
