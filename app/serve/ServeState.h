@@ -41,7 +41,10 @@ public:
     // there is no such job (a Cancel pressed late is not kept for the next job).
     bool requestCancel(std::optional<uint64_t> job = std::nullopt);
     // Whether the running job was cancelled.
-    bool isCancelRequested() const { return m_cancelledJob.load() != 0 && m_cancelledJob.load() == m_runningJob.load(); }
+    bool isCancelRequested() const
+    {
+        return m_cancelledJob.load() != 0 && m_cancelledJob.load() == m_runningJob.load();
+    }
     // Ends every wait: the server is stopping.
     void shutDown();
     uint64_t nextJobId() { return ++m_lastJobId; }

@@ -210,38 +210,57 @@ void WebServer::addFileRoutes()
 }
 
 bool WebServer::cachedPicture(const std::string& key, const std::function<std::string(std::string&)>& make,
-                              httplib::Response& response)
+                              httplib::Response& response, const std::function<void()>& onQueued)
 {
+    std::shared_future<Picture> made;
+    uint64_t generation = 0;
     {
         std::lock_guard lock(m_cacheMutex);
-        if (m_cachedGeneration != m_state.documentGeneration()) {
+        generation = m_state.documentGeneration();
+        if (m_cachedGeneration != generation) {
             m_pictures.clear();
-            m_cachedGeneration = m_state.documentGeneration();
+            m_making.clear();
+            m_cachedGeneration = generation;
         }
         const auto it = m_pictures.find(key);
         if (it != m_pictures.end()) {
             response.set_content(it->second, "image/png");
             return true;
         }
+        // Many requests for one picture (several pages, a page's retries) share one making.
+        auto making = m_making.find(key);
+        if (making == m_making.end()) {
+            if (onQueued)
+                onQueued();
+            // The work keeps its own copy: a request that stops waiting must not leave it dangling.
+            making = m_making.emplace(key, m_worker.call([make] {
+                                          Picture picture;
+                                          picture.png = make(picture.error);
+                                          return picture;
+                                      }).share()).first;
+        }
+        made = making->second;
     }
-    // The work keeps its own copy: a request that stops waiting must not leave it dangling.
-    auto made = m_worker.call([make] {
-        std::string error;
-        std::string png = make(error);
-        return std::make_pair(png, error);
-    });
     if (made.wait_for(kPictureWait) != std::future_status::ready) {
         fail(response, 503, "the module is busy; try again");
         return false;
     }
-    auto [png, error] = made.get();
-    if (png.empty()) {
-        fail(response, 404, error.empty() ? "no such picture" : error);
+    const Picture& picture = made.get();
+    {
+        std::lock_guard lock(m_cacheMutex);
+        if (m_cachedGeneration == generation) {
+            const auto making = m_making.find(key);
+            if (making != m_making.end() && making->second.valid() && &making->second.get() == &picture)
+                m_making.erase(making);
+            if (!picture.png.empty())
+                m_pictures[key] = picture.png;
+        }
+    }
+    if (picture.png.empty()) {
+        fail(response, 404, picture.error.empty() ? "no such picture" : picture.error);
         return false;
     }
-    std::lock_guard lock(m_cacheMutex);
-    m_pictures[key] = png;
-    response.set_content(png, "image/png");
+    response.set_content(picture.png, "image/png");
     return true;
 }
 
@@ -252,26 +271,29 @@ void WebServer::addPreviewRoutes()
         const int frame = intParam(request, "frame", 0), size = intParam(request, "size", kDefaultPreviewSize);
         const std::string key = "frame " + std::to_string(number) + " " + std::to_string(member) + " " +
                                 std::to_string(frame) + " " + std::to_string(size);
-        cachedPicture(key, [=, &actions = m_actions](std::string&) { return actions.framePng(number, member, frame, size); },
-                      response);
+        cachedPicture(
+            key, [=, &actions = m_actions](std::string&) { return actions.framePng(number, member, frame, size); },
+            response);
     });
     m_server.Get("/api/lens", [this](const httplib::Request& request, httplib::Response& response) {
         const int number = intParam(request, "object", 0);
         const int size = std::clamp(intParam(request, "size", kDefaultPreviewSize), 16, kLargestLensPreview);
-        const double angle = std::clamp(intParam(request, "angle", 0), -100, 100) / 100.0;
-        const std::string key = "lens " + std::to_string(number) + " " + std::to_string(intParam(request, "angle", 0)) +
-                                " " + std::to_string(size);
+        const int percent = std::clamp(intParam(request, "angle", 0), -100, 100);
+        const double angle = percent / 100.0;
+        const std::string key =
+            "lens " + std::to_string(number) + " " + std::to_string(percent) + " " + std::to_string(size);
         // A slider dragged asks for many angles; only the newest is still looked at, and the
         // user's own work waiting behind a preview goes first. The work may run after this
         // server is gone, so it holds only what outlives the server.
-        const uint64_t ticket = ++*m_lensTicket;
+        auto ticket = std::make_shared<std::atomic<uint64_t>>(0);
         auto stop = [newest = m_lensTicket, ticket, &state = m_state] {
-            return ticket != newest->load() || state.isJobRunning();
+            return ticket->load() != newest->load() || state.isJobRunning();
         };
         if (m_state.isJobRunning())
             return fail(response, 503, "the module is busy; the preview follows when it is done");
-        cachedPicture(
-            key, [=, &actions = m_actions](std::string& error) { return actions.lensPng(number, angle, size, stop, error); },
-            response);
+        auto make = [=, &actions = m_actions](std::string& error) {
+            return actions.lensPng(number, angle, size, stop, error);
+        };
+        cachedPicture(key, make, response, [&] { *ticket = ++*m_lensTicket; });
     });
 }

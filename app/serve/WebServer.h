@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,8 +44,9 @@ private:
     void addFileRoutes();
     void addPreviewRoutes();
     // A preview made on the worker, or from the cache when the document has not changed since.
+    // onQueued is called when this request is the one that sets the making going.
     bool cachedPicture(const std::string& key, const std::function<std::string(std::string&)>& make,
-                       httplib::Response& response);
+                       httplib::Response& response, const std::function<void()>& onQueued = {});
 
     Options m_options;
     const Workspace& m_workspace;
@@ -56,6 +58,11 @@ private:
     std::unique_ptr<RequestGuard> m_guard;
     std::mutex m_cacheMutex;
     std::map<std::string, std::string> m_pictures;
+    struct Picture {
+        std::string png;
+        std::string error;
+    };
+    std::map<std::string, std::shared_future<Picture>> m_making; // by key, while being made
     uint64_t m_cachedGeneration = 0;
     // The newest lens preview asked for.
     std::shared_ptr<std::atomic<uint64_t>> m_lensTicket = std::make_shared<std::atomic<uint64_t>>(0);

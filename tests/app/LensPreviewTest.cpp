@@ -93,7 +93,8 @@ TEST(LensPreview, AStoppedOrPitchlessPreviewIsDropped)
     Print print;
     std::string error;
     int asked = 0;
-    EXPECT_TRUE(PreviewImage::lensPng(print.rows(), {80, 20, false}, 0, 512, [&] { return ++asked > 3; }, error).empty());
+    const auto stopAfterThree = [&] { return ++asked > 3; };
+    EXPECT_TRUE(PreviewImage::lensPng(print.rows(), {80, 20, false}, 0, 512, stopAfterThree, error).empty());
     EXPECT_EQ(print.rowsRead, 3);
     EXPECT_TRUE(PreviewImage::lensPng(print.rows(), {80, 0, false}, 0, 512, {}, error).empty());
     EXPECT_FALSE(error.empty());

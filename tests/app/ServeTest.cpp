@@ -1,7 +1,7 @@
 // gxhost serve as a page's neighbours would meet it: every request that lacks the secret, names
 // a foreign host or site, reaches out of the workspace or is too big is refused, and the server
 // still answers the next good one; files survive the upload and download round trip; many
-// previews at once are all drawn.
+// previews at once, frames and lens views, are all drawn.
 #include <gtest/gtest.h>
 
 #include <httplib.h>
@@ -246,8 +246,15 @@ TEST_F(ServeTest, UploadedFilesComeBackByteForByte)
 
 TEST_F(ServeTest, FiftyConcurrentPreviewsAreAllDrawn)
 {
-    writeTiff(workspace / "picture.tif", 64, 48);
-    auto placed = client().Post(withToken("/api/action").c_str(), R"({"action":"place","paths":["picture.tif"]})",
+    // A 3D image, whose frames and lens preview are drawn by the module's one thread.
+    writeTiff(workspace / "a.tif", 64, 48);
+    writeTiff(workspace / "b.tif", 64, 48);
+    // A poster (30 in at 1200 dpi): its lens views take long enough for the requests to meet.
+    const std::string made = (fs::current_path() / "gxhost").string() + " motion-view -o " + workspace.string() +
+                             " --name Card --width 30 --dpi 1200 --lpi 20 " + (workspace / "a.tif").string() + " " +
+                             (workspace / "b.tif").string() + " >/dev/null";
+    ASSERT_EQ(std::system(made.c_str()), 0);
+    auto placed = client().Post(withToken("/api/action").c_str(), R"({"action":"place","paths":["Card/Card.vxv"]})",
                                 "application/json");
     ASSERT_TRUE(placed);
     ASSERT_EQ(placed->status, 200) << placed->body;
@@ -256,8 +263,12 @@ TEST_F(ServeTest, FiftyConcurrentPreviewsAreAllDrawn)
     std::atomic<int> drawn{0};
     std::vector<std::thread> pages;
     for (int i = 0; i < 50; ++i) {
-        pages.emplace_back([&, i] {
-            auto reply = client().Get(withToken("/api/preview?object=1&frame=0&size=" + std::to_string(16 + i % 5)).c_str());
+        // Frames of several sizes, and one lens view that many pages look at together.
+        const std::string path = i % 2 ? "/api/preview?object=1&frame=" + std::to_string(i % 4 / 2) +
+                                             "&size=" + std::to_string(16 + i % 5)
+                                       : "/api/lens?object=1&angle=30&size=64";
+        pages.emplace_back([&, path] {
+            auto reply = client().Get(withToken(path).c_str());
             if (reply && reply->status == 200 && reply->body.compare(1, 3, "PNG") == 0)
                 ++drawn;
         });
