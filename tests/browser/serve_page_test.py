@@ -6,7 +6,10 @@ Usage: serve_page_test.py GXHOST [SCREENSHOT.png]
 Places four pictures, makes a motion view through the module's dialogs (answering a refused
 value's message on the way), changes the print settings on the 3D image's page, saves the
 package, interlaces it and downloads the print, which must equal `gxhost interlace` of the same
-package byte for byte; undoes and redoes from the page; and cancels a long interlace.
+package byte for byte; undoes and redoes from the page; reopens a document whose package moved,
+answering the module's questions; previews a poster through the lens and cancels its long
+interlace; makes a composite view, orders its members by depth and renders it; and runs the
+pitch test through its dialog.
 Exits 77 (skipped) when chromium or its driver is not installed.
 """
 import os
@@ -145,6 +148,41 @@ def print_settings(page, width, lpi, dpi):
     page.finished("page")
 
 
+def pick_only(page, folders, name):
+    """Only name is picked in the workspace list, reached through folders from the top."""
+    for box in page.find("#files li input:checked"):
+        box.click()
+    for folder in folders:
+        page.click('#files li[data-name="%s"]' % folder)
+    page.click('#files li[data-name="%s"] input' % name)
+
+
+def missing_package_steps(page, workspace):
+    """A document whose package was moved away is opened: the module asks whether to look for
+    it, and the page answers yes and names where it went."""
+    page.set_field("doc-name", "card.gxd")
+    page.click("#save-doc")
+    page.finished("save")
+    os.rename(os.path.join(workspace, "packages"), os.path.join(workspace, "moved"))
+    pick_only(page, [], "card.gxd")
+    page.click("#open-doc")
+    box = page.question("message")
+    assert "does not exist" in box.text, box.text
+    box.find_element(By.CSS_SELECTOR, 'button[data-button="6"]').click()
+    box = page.question("file")
+    field = box.find_element(By.CSS_SELECTOR, 'input[data-role="path"]')
+    field.clear()
+    field.send_keys("moved/Card/Card.vxv")
+    box.find_element(By.CSS_SELECTOR, 'button[data-button="ok"]').click()
+    page.finished("open")
+    page.wait(lambda: any("Card" in row.text for row in page.find("#objects tr")), "the card found again")
+    # Back to the card's own page, as the steps after this expect.
+    page.click('#objects tr[data-number="1"] td:nth-child(3)')
+    page.finished("select")
+    page.click('[data-tool="edit-3d"]')
+    page.finished("tool")
+
+
 def member_depths(page):
     return [float(caption.text.rsplit(" ", 1)[1]) for caption in page.find("#members figcaption")]
 
@@ -152,11 +190,7 @@ def member_depths(page):
 def composite_steps(page, downloads):
     """The saved package placed beside the card, both made one composite view, a member moved
     nearer through its View Options, and the composite rendered into a package to download."""
-    for box in page.find("#files li input:checked"):
-        box.click()
-    page.click('#files li[data-name="packages"]')
-    page.click('#files li[data-name="packages/Card"]')
-    page.click('#files li[data-name="packages/Card/Card.vxv"] input')
+    pick_only(page, ["moved", "moved/Card"], "moved/Card/Card.vxv")
     page.click("#place")
     page.finished("place")
     page.click("#select-all")
@@ -289,6 +323,8 @@ def run(gxhost, screenshot, root):
                         "-o", reference], check=True, stdout=subprocess.DEVNULL)
         with open(downloaded, "rb") as a, open(reference, "rb") as b:
             assert a.read() == b.read(), "the downloaded print differs from gxhost interlace's"
+
+        missing_package_steps(page, workspace)
 
         # A poster's lens preview is drawn at once, and its long interlace is cancelled from the
         # page: nothing of it stays in the workspace, and the next interlace works.
