@@ -319,7 +319,8 @@ std::string ServeActions::lensPng(int number, double angle, int size, const std:
     if (!params.isUsable(error))
         return {};
     // The rows come from the module's row-by-row interlace, the one the host's own output
-    // uses: the preview sees exactly the rows the print will have, and makes no file.
+    // uses: the preview sees exactly the rows the print will have, and makes no file. Like that
+    // output, it first writes frames edited since the last save into the image's package.
     if (!image->prepareGetInterlaceImage()) {
         error = image->getLastErrorText();
         return {};
