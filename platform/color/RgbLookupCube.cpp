@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -56,17 +57,47 @@ RgbLookupCube::RgbLookupCube(int channels, const Filler& fill) : m_channels(chan
 }
 
 void RgbLookupCube::convert(const uint8_t* in, uint8_t* out, size_t pixels) const {
-    const size_t n = size_t(m_channels);
-    for (size_t p = 0; p < pixels; ++p, in += 3, out += n) {
-        const uint32_t colour = uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
-        const size_t slot = ((colour * 2654435761u) >> 18) & (kRecent - 1);
-        uint8_t* packed = reinterpret_cast<uint8_t*>(&m_recentOutput[slot]);
-        if (m_recentKey[slot] != colour + 1) {
-            interpolate(in, packed);
-            m_recentKey[slot] = colour + 1;
-        }
-        std::copy(packed, packed + n, out);
+    if (m_channels == 4)
+        convertRow<4>(in, out, pixels);
+    else
+        convertRow<3>(in, out, pixels);
+}
+
+// Most pixels of a print repeat the one to their left (a view pixel spans several print
+// pixels under a lens) or the one above (a view row spans several print rows), so those two
+// are tried before the hash of recent colours, and that before the cube.
+template <int N>
+void RgbLookupCube::convertRow(const uint8_t* in, uint8_t* out, size_t pixels) const {
+    if (m_lastColours.size() < pixels) {
+        // No colour is 0xffffffff, so the rows above a first row never match.
+        m_lastColours.resize(pixels, ~0u);
+        m_lastOutputs.resize(pixels, 0);
     }
+    uint32_t* above = m_lastColours.data();
+    uint32_t* aboveOutput = m_lastOutputs.data();
+    uint32_t left = ~0u, leftOutput = 0;
+    for (size_t p = 0; p < pixels; ++p, in += 3, out += N) {
+        const uint32_t colour = uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+        if (colour != left) {
+            left = colour;
+            leftOutput = colour == above[p] ? aboveOutput[p] : lookUp(colour);
+        }
+        above[p] = colour;
+        aboveOutput[p] = leftOutput;
+        std::memcpy(out, &leftOutput, N);
+    }
+}
+
+uint32_t RgbLookupCube::lookUp(uint32_t colour) const {
+    const size_t slot = ((colour * 2654435761u) >> 18) & (kRecent - 1);
+    if (m_recentKey[slot] != colour + 1) {
+        const uint8_t rgb[3] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)};
+        uint32_t packed = 0;
+        interpolate(rgb, reinterpret_cast<uint8_t*>(&packed));
+        m_recentKey[slot] = colour + 1;
+        m_recentOutput[slot] = packed;
+    }
+    return m_recentOutput[slot];
 }
 
 void RgbLookupCube::interpolate(const uint8_t* rgb, uint8_t* out) const {

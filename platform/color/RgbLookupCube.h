@@ -20,11 +20,15 @@ public:
     using Filler = std::function<void(const uint8_t* rgb, uint16_t* out, size_t count)>;
     RgbLookupCube(int channels, const Filler& fill);
 
-    // Converts `pixels` RGB pixels from `in` to 8-bit outputs in `out`. Not for two threads at
-    // once: it remembers recent colours.
+    // Converts `pixels` RGB pixels from `in` to 8-bit outputs in `out`; with 3 channels they
+    // may be the same buffer. Not for two threads at once: it remembers the last row and
+    // recent colours.
     void convert(const uint8_t* in, uint8_t* out, size_t pixels) const;
 
 private:
+    template <int N>
+    void convertRow(const uint8_t* in, uint8_t* out, size_t pixels) const;
+    uint32_t lookUp(uint32_t colour) const;
     void interpolate(const uint8_t* rgb, uint8_t* out) const;
 
     // A print repeats its colours along and across rows (a lens's colour, a view row stretched
@@ -35,4 +39,8 @@ private:
     std::vector<uint16_t> m_nodes;  // [r][g][b][channel]
     mutable std::vector<uint32_t> m_recentKey;     // colour + 1; 0 for an empty slot
     mutable std::vector<uint32_t> m_recentOutput;  // its outputs, packed
+    // The row converted last, as colours and packed outputs: a pixel whose colour is the one
+    // above it in that row costs a compare.
+    mutable std::vector<uint32_t> m_lastColours;
+    mutable std::vector<uint32_t> m_lastOutputs;
 };
