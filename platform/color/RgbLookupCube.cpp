@@ -22,20 +22,23 @@ struct Cell {
 };
 const Cell kCell;
 
-// A 16-bit sum of five weighted steps to 8 bits, rounded.
+// A sum of five weighted steps of 16-bit nodes to 8 bits, rounded: sum * 255 / (5 * 65535)
+// is sum / 1285, and adding 642 rounds it as adding half of 5 * 65535 before that division
+// would.
 inline uint8_t toByte(uint32_t sum) {
-    constexpr uint32_t kFull = kStep * 65535;
-    return uint8_t((uint64_t(sum) * 255 + kFull / 2) / kFull);
+    constexpr uint32_t kFull = kStep * 257;
+    return uint8_t((sum + kFull / 2) / kFull);
 }
 
-// One pixel through the cell's tetrahedron, for N outputs.
-template <int N>
-inline void interpolateCell(const uint16_t* c000, const uint16_t* a, const uint16_t* b,
-                        const uint16_t* c111, int w0, int w1, int w2, uint8_t* out) {
-    for (int c = 0; c < N; ++c)
-        out[c] = toByte(uint32_t((kStep - w0) * c000[c] + (w0 - w1) * a[c] + (w1 - w2) * b[c] +
-                                 w2 * c111[c]));
-}
+// The tetrahedron of a cell that holds a point is the walk from its lowest to its highest
+// corner along the axes in the order of the point's offsets, largest first. Indexed by the
+// three comparisons r >= g, g >= b, r >= b; two of the eight cannot happen.
+struct Walk {
+    uint8_t first, second, third;  // axes: 0 red, 1 green, 2 blue
+};
+constexpr Walk kWalks[8] = {
+    {2, 1, 0}, {0, 1, 2}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {0, 2, 1}, {0, 1, 2}, {0, 1, 2},
+};
 
 }  // namespace
 
@@ -63,67 +66,87 @@ void RgbLookupCube::convert(const uint8_t* in, uint8_t* out, size_t pixels) cons
         convertRow<3>(in, out, pixels);
 }
 
-// Most pixels of a print repeat the one to their left (a view pixel spans several print
-// pixels under a lens) or the one above (a view row spans several print rows), so those two
-// are tried before the hash of recent colours, and that before the cube.
-template <int N>
-void RgbLookupCube::convertRow(const uint8_t* in, uint8_t* out, size_t pixels) const {
-    if (m_lastColours.size() < pixels) {
-        // No colour is 0xffffffff, so the rows above a first row never match.
-        m_lastColours.resize(pixels, ~0u);
-        m_lastOutputs.resize(pixels, 0);
-    }
-    uint32_t* above = m_lastColours.data();
-    uint32_t* aboveOutput = m_lastOutputs.data();
-    uint32_t left = ~0u, leftOutput = 0;
-    for (size_t p = 0; p < pixels; ++p, in += 3, out += N) {
-        const uint32_t colour = uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
-        if (colour != left) {
-            left = colour;
-            leftOutput = colour == above[p] ? aboveOutput[p] : lookUp(colour);
-        }
-        above[p] = colour;
-        aboveOutput[p] = leftOutput;
-        std::memcpy(out, &leftOutput, N);
-    }
+namespace {
+
+inline uint32_t colourAt(const uint8_t* rgb) {
+    return uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
 }
 
+}  // namespace
+
+// Most pixels of a print repeat the one above (a view row spans several print rows, often
+// whole) or the one to their left (a view pixel spans several print pixels under a lens).
+// Runs of pixels like the row above are skipped a block at a time; in the other blocks the
+// pixels unlike the ones above are listed without a branch a pixel, since which of them
+// repeat follows no pattern a branch predictor could learn, and only those are compared
+// with their left neighbours and then looked up.
+template <int N>
+void RgbLookupCube::convertRow(const uint8_t* in, uint8_t* out, size_t pixels) const {
+    constexpr size_t kBlock = 16;
+    if (m_rowOutputs.size() < pixels) {
+        // The row above a first row is white, so that every remembered pixel is a true pair.
+        m_rowBytes.resize(pixels * 3, 255);
+        m_rowOutputs.resize(pixels, lookUp<N>(0xffffff));
+        m_changed.resize(pixels);
+    }
+    uint8_t* above = m_rowBytes.data();
+    uint32_t* outputs = m_rowOutputs.data();
+    uint32_t* changed = m_changed.data();
+    size_t count = 0;
+    for (size_t start = 0; start < pixels; start += kBlock) {
+        const size_t bytes = std::min(kBlock, pixels - start) * 3;
+        if (std::memcmp(in + start * 3, above + start * 3, bytes) == 0)
+            continue;
+        for (size_t i = 0; i < bytes; i += 3) {
+            changed[count] = uint32_t(start + i / 3);
+            count += colourAt(in + start * 3 + i) != colourAt(above + start * 3 + i);
+        }
+        std::memcpy(above + start * 3, in + start * 3, bytes);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const size_t p = changed[i];
+        const uint32_t colour = colourAt(in + p * 3);
+        outputs[p] = p > 0 && colour == colourAt(in + p * 3 - 3) ? outputs[p - 1] : lookUp<N>(colour);
+    }
+    if (N == 4) {
+        // The outputs are packed as their bytes lie, so a row of them is the row of pixels.
+        std::memcpy(out, outputs, pixels * 4);
+        return;
+    }
+    for (size_t p = 0; p < pixels; ++p, out += N)
+        std::memcpy(out, &outputs[p], N);
+}
+
+template <int N>
 uint32_t RgbLookupCube::lookUp(uint32_t colour) const {
     const size_t slot = ((colour * 2654435761u) >> 18) & (kRecent - 1);
     if (m_recentKey[slot] != colour + 1) {
         const uint8_t rgb[3] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)};
         uint32_t packed = 0;
-        interpolate(rgb, reinterpret_cast<uint8_t*>(&packed));
+        interpolate<N>(rgb, reinterpret_cast<uint8_t*>(&packed));
         m_recentKey[slot] = colour + 1;
         m_recentOutput[slot] = packed;
     }
     return m_recentOutput[slot];
 }
 
+template <int N>
 void RgbLookupCube::interpolate(const uint8_t* rgb, uint8_t* out) const {
-    const size_t strideB = size_t(m_channels);
-    const size_t strideG = strideB * kSide;
-    const size_t strideR = strideG * kSide;
-    const int fr = kCell.offset[rgb[0]], fg = kCell.offset[rgb[1]], fb = kCell.offset[rgb[2]];
-    const uint16_t* c000 = m_nodes.data() + kCell.node[rgb[0]] * strideR +
-                           kCell.node[rgb[1]] * strideG + kCell.node[rgb[2]] * strideB;
-    const uint16_t* c111 = c000 + strideR + strideG + strideB;
-    // The tetrahedron of the cell that holds the point: walk from c000 to c111 along the axes
-    // in the order of their offsets, largest first.
-    const uint16_t *a, *b;
-    int w0, w1, w2;
-    if (fr >= fg) {
-        if (fg >= fb) { a = c000 + strideR; b = a + strideG; w0 = fr; w1 = fg; w2 = fb; }
-        else if (fr >= fb) { a = c000 + strideR; b = a + strideB; w0 = fr; w1 = fb; w2 = fg; }
-        else { a = c000 + strideB; b = a + strideR; w0 = fb; w1 = fr; w2 = fg; }
-    } else {
-        if (fr >= fb) { a = c000 + strideG; b = a + strideR; w0 = fg; w1 = fr; w2 = fb; }
-        else if (fg >= fb) { a = c000 + strideG; b = a + strideB; w0 = fg; w1 = fb; w2 = fr; }
-        else { a = c000 + strideB; b = a + strideG; w0 = fb; w1 = fg; w2 = fr; }
-    }
-    // Weights of c000, a, b, c111 sum to 5.
-    if (m_channels == 4)
-        interpolateCell<4>(c000, a, b, c111, w0, w1, w2, out);
-    else
-        interpolateCell<3>(c000, a, b, c111, w0, w1, w2, out);
+    const size_t strideB = N;
+    const size_t strides[3] = {strideB * kSide * kSide, strideB * kSide, strideB};
+    const int offsets[3] = {kCell.offset[rgb[0]], kCell.offset[rgb[1]], kCell.offset[rgb[2]]};
+    const uint16_t* c000 = m_nodes.data() + kCell.node[rgb[0]] * strides[0] +
+                           kCell.node[rgb[1]] * strides[1] + kCell.node[rgb[2]] * strides[2];
+    // Chosen by table rather than by branches: a print's colours pick the tetrahedron at
+    // random, which a branch predictor cannot follow.
+    const Walk walk = kWalks[(offsets[0] >= offsets[1]) << 2 | (offsets[1] >= offsets[2]) << 1 |
+                             (offsets[0] >= offsets[2])];
+    const uint16_t* a = c000 + strides[walk.first];
+    const uint16_t* b = a + strides[walk.second];
+    const uint16_t* c111 = c000 + strides[0] + strides[1] + strides[2];
+    const uint32_t w0 = uint32_t(offsets[walk.first]), w1 = uint32_t(offsets[walk.second]),
+                   w2 = uint32_t(offsets[walk.third]);
+    // The weights of c000, a, b and c111 sum to 5.
+    for (int c = 0; c < N; ++c)
+        out[c] = toByte((kStep - w0) * c000[c] + (w0 - w1) * a[c] + (w1 - w2) * b[c] + w2 * c111[c]);
 }

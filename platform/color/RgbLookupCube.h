@@ -28,7 +28,9 @@ public:
 private:
     template <int N>
     void convertRow(const uint8_t* in, uint8_t* out, size_t pixels) const;
+    template <int N>
     uint32_t lookUp(uint32_t colour) const;
+    template <int N>
     void interpolate(const uint8_t* rgb, uint8_t* out) const;
 
     // A print repeats its colours along and across rows (a lens's colour, a view row stretched
@@ -39,8 +41,9 @@ private:
     std::vector<uint16_t> m_nodes;  // [r][g][b][channel]
     mutable std::vector<uint32_t> m_recentKey;     // colour + 1; 0 for an empty slot
     mutable std::vector<uint32_t> m_recentOutput;  // its outputs, packed
-    // The row converted last, as colours and packed outputs: a pixel whose colour is the one
-    // above it in that row costs a compare.
-    mutable std::vector<uint32_t> m_lastColours;
-    mutable std::vector<uint32_t> m_lastOutputs;
+    // The row converted last, as its RGB bytes and packed outputs, which convert() brings up
+    // to the row it converts: a pixel whose colour is the one above it costs a compare.
+    mutable std::vector<uint8_t> m_rowBytes;
+    mutable std::vector<uint32_t> m_rowOutputs;
+    mutable std::vector<uint32_t> m_changed;  // pixels of the row unlike the ones above
 };

@@ -26,8 +26,9 @@ std::vector<std::vector<uint8_t>> repeatingRows(std::mt19937& random) {
     std::vector<uint8_t> palette(64 * 3);
     for (uint8_t& sample : palette)
         sample = uint8_t(random());
-    // Black, which a fresh cube must not take for a remembered pixel.
+    // Black and white, which a fresh cube must not take for remembered pixels.
     std::fill(palette.begin(), palette.begin() + 3, 0);
+    std::fill(palette.begin() + 3, palette.begin() + 6, 255);
     std::vector<std::vector<uint8_t>> rows;
     for (int r = 0; r < 40; ++r) {
         // Rows of changing length leave remembered pixels beyond the row's end.
