@@ -2,8 +2,8 @@
 // ships it) against the RGB print of the same job, 8 inches at 1200 DPI (69 megapixels), in
 // the same run: the two alternate for
 // seven pairs so that a busy machine slows both alike. Reports each one's median and best
-// rate in print megapixels a second and the CMYK print's share of the RGB rate (the aim is
-// at least 0.5).
+// rate in print megapixels a second, and the CMYK print's share of the RGB rate in each pair,
+// median and lowest (the aim is at least 0.5), with the machine's load before and after.
 #include "doz/ProductionJob.h"
 #include "doz/ViewsPackage.h"
 
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -56,6 +57,15 @@ double printOnce(Views& views, const std::string& profile) {
   return seconds;
 }
 
+// The load averages over 1, 5 and 15 minutes, as uptime shows them: on a shared machine they
+// say how far the rates can be trusted.
+std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return in ? one + " " + five + " " + fifteen : "unknown";
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -70,18 +80,21 @@ int main() {
   }
   Views views;
   const double megapixels = double(kInches * kDpi) * double(kInches * kDpi) * kHeight / kWidth / 1e6;
-  std::vector<double> rgb, cmyk;
+  std::vector<double> rgb, cmyk, shares;
+  const std::string loadBefore = loadAverage();
   printOnce(views, ""); // warms the caches and the page cache of the views
   for (int i = 0; i < kPairs; ++i) {
     rgb.push_back(megapixels / printOnce(views, ""));
     cmyk.push_back(megapixels / printOnce(views, kPressProfile));
+    shares.push_back(cmyk.back() / rgb.back());
   }
-  const double rgbMedian = median(rgb), cmykMedian = median(cmyk);
   std::printf("print of %.1f megapixels, %d pairs\n", megapixels, kPairs);
-  std::printf("RGB (sRGB tagged)   median %7.2f Mpx/s  best %7.2f Mpx/s\n", rgbMedian,
+  std::printf("RGB (sRGB tagged)   median %7.2f Mpx/s  best %7.2f Mpx/s\n", median(rgb),
               *std::max_element(rgb.begin(), rgb.end()));
-  std::printf("CMYK (press ICC)    median %7.2f Mpx/s  best %7.2f Mpx/s\n", cmykMedian,
+  std::printf("CMYK (press ICC)    median %7.2f Mpx/s  best %7.2f Mpx/s\n", median(cmyk),
               *std::max_element(cmyk.begin(), cmyk.end()));
-  std::printf("CMYK / RGB          median %.2f (aim: at least 0.50)\n", cmykMedian / rgbMedian);
+  std::printf("CMYK / RGB by pair  median %.2f  lowest %.2f (aim: at least 0.50)\n", median(shares),
+              *std::min_element(shares.begin(), shares.end()));
+  std::printf("load average        before %s  after %s\n", loadBefore.c_str(), loadAverage().c_str());
   return 0;
 }
