@@ -23,8 +23,7 @@ struct Cell {
 const Cell kCell;
 
 // A sum of five weighted steps of 16-bit nodes to 8 bits, rounded: sum * 255 / (5 * 65535)
-// is sum / 1285, and adding 642 rounds it as adding half of 5 * 65535 before that division
-// would.
+// is sum / 1285, with no 64-bit product on the way.
 inline uint8_t toByte(uint32_t sum) {
     constexpr uint32_t kFull = kStep * 257;
     return uint8_t((sum + kFull / 2) / kFull);
@@ -83,6 +82,8 @@ inline uint32_t colourAt(const uint8_t* rgb) {
 template <int N>
 void RgbLookupCube::convertRow(const uint8_t* in, uint8_t* out, size_t pixels) const {
     constexpr size_t kBlock = 16;
+    if (pixels == 0)
+        return;
     if (m_rowOutputs.size() < pixels) {
         // The row above a first row is white, so that every remembered pixel is a true pair.
         m_rowBytes.resize(pixels * 3, 255);
