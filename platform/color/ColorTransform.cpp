@@ -72,7 +72,7 @@ std::unique_ptr<ColorTransform> ColorTransform::create(const ColorProfile& from,
     // RGB to CMYK reads a cube of the conversion; LittleCMS fills it once, at 16 bits.
     const bool cube = fromLayout == Layout::Rgb && toLayout == Layout::Cmyk;
     cmsHTRANSFORM handle = cmsCreateTransform(
-        static_cast<cmsHPROFILE>(from.handle()), formatOf(fromLayout),
+        static_cast<cmsHPROFILE>(from.handle()), cube ? TYPE_RGB_16 : formatOf(fromLayout),
         static_cast<cmsHPROFILE>(to.handle()), cube ? TYPE_CMYK_16 : formatOf(toLayout),
         kIntents[int(intent)].lcms, flags);
     if (!handle) {
@@ -82,7 +82,7 @@ std::unique_ptr<ColorTransform> ColorTransform::create(const ColorProfile& from,
     std::unique_ptr<ColorTransform> transform(new ColorTransform(handle));
     if (cube)
         transform->m_cube = std::make_unique<RgbLookupCube>(
-            4, [handle](const uint8_t* rgb, uint16_t* out, size_t count) {
+            4, [handle](const uint16_t* rgb, uint16_t* out, size_t count) {
                 cmsDoTransform(handle, rgb, out, cmsUInt32Number(count));
             });
     return transform;

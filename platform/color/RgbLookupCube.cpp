@@ -6,26 +6,34 @@
 
 namespace {
 
-constexpr int kStep = 5;
+// A cell's side in fixed point: a level lies 0 to 256 parts of its cell above the node below.
+constexpr uint32_t kOne = 256;
 
-// Node below an input level, and how far above it the level lies (0 to 5). 255 is taken as
-// the top of the last cell, so the node above is always inside the cube.
+// The 16-bit input level of node i, spread over the whole range as LittleCMS spreads its own.
+inline uint16_t nodeLevel(int i) {
+    return uint16_t((i * 65535 + (RgbLookupCube::kSide - 1) / 2) / (RgbLookupCube::kSide - 1));
+}
+
+// Node below an input level, and how far above it the level lies in 256ths of the cell. 255
+// is taken as the top of the last cell, so the node above is always inside the cube.
 struct Cell {
     std::array<uint8_t, 256> node;
-    std::array<uint8_t, 256> offset;
+    std::array<uint16_t, 256> offset;
     Cell() {
+        constexpr int kCells = RgbLookupCube::kSide - 1;
         for (int v = 0; v < 256; ++v) {
-            node[size_t(v)] = uint8_t(std::min(v / kStep, RgbLookupCube::kSide - 2));
-            offset[size_t(v)] = uint8_t(v - node[size_t(v)] * kStep);
+            const int scaled = (v * kCells * int(kOne) + 127) / 255;  // in 256ths of a cell
+            node[size_t(v)] = uint8_t(std::min(scaled / int(kOne), kCells - 1));
+            offset[size_t(v)] = uint16_t(scaled - node[size_t(v)] * int(kOne));
         }
     }
 };
 const Cell kCell;
 
-// A sum of five weighted steps of 16-bit nodes to 8 bits, rounded: sum * 255 / (5 * 65535)
-// is sum / 1285, with no 64-bit product on the way.
+// A sum of 256ths of 16-bit nodes to 8 bits, rounded: sum * 255 / (256 * 65535) is
+// sum / (256 * 257), with no 64-bit product on the way.
 inline uint8_t toByte(uint32_t sum) {
-    constexpr uint32_t kFull = kStep * 257;
+    constexpr uint32_t kFull = kOne * 257;
     return uint8_t((sum + kFull / 2) / kFull);
 }
 
@@ -43,14 +51,14 @@ constexpr Walk kWalks[8] = {
 
 RgbLookupCube::RgbLookupCube(int channels, const Filler& fill) : m_channels(channels) {
     const size_t nodes = size_t(kSide) * kSide * kSide;
-    std::vector<uint8_t> rgb(nodes * 3);
+    std::vector<uint16_t> rgb(nodes * 3);
     size_t i = 0;
     for (int r = 0; r < kSide; ++r)
         for (int g = 0; g < kSide; ++g)
             for (int b = 0; b < kSide; ++b) {
-                rgb[i++] = uint8_t(r * kStep);
-                rgb[i++] = uint8_t(g * kStep);
-                rgb[i++] = uint8_t(b * kStep);
+                rgb[i++] = nodeLevel(r);
+                rgb[i++] = nodeLevel(g);
+                rgb[i++] = nodeLevel(b);
             }
     m_nodes.resize(nodes * size_t(channels));
     fill(rgb.data(), m_nodes.data(), nodes);
@@ -147,7 +155,7 @@ void RgbLookupCube::interpolate(const uint8_t* rgb, uint8_t* out) const {
     const uint16_t* c111 = c000 + strides[0] + strides[1] + strides[2];
     const uint32_t w0 = uint32_t(offsets[walk.first]), w1 = uint32_t(offsets[walk.second]),
                    w2 = uint32_t(offsets[walk.third]);
-    // The weights of c000, a, b and c111 sum to 5.
+    // The weights of c000, a, b and c111 sum to 256.
     for (int c = 0; c < N; ++c)
-        out[c] = toByte((kStep - w0) * c000[c] + (w0 - w1) * a[c] + (w1 - w2) * b[c] + w2 * c111[c]);
+        out[c] = toByte((kOne - w0) * c000[c] + (w0 - w1) * a[c] + (w1 - w2) * b[c] + w2 * c111[c]);
 }

@@ -1,8 +1,9 @@
-// RgbLookupCube: an 8-bit RGB conversion held as a cube of output values at every fifth input
-// level, read back with tetrahedral interpolation. LittleCMS converts RGB to CMYK through a
-// printer's table-based profile at a fraction of the rate a print is written; the cube, filled
-// by LittleCMS once per print, keeps the conversion within a level or two of its own at many
-// times the speed.
+// RgbLookupCube: an 8-bit RGB conversion held as a cube of 33 x 33 x 33 16-bit output values,
+// read back with tetrahedral interpolation. LittleCMS converts RGB to CMYK through a printer's
+// table-based profile at a fraction of the rate a print is written; the cube, filled by
+// LittleCMS once per print on the grid it reduces an 8-bit RGB conversion to itself, keeps
+// the conversion within a level of its own at many times the speed, and is small enough to
+// stay in a core's nearer caches while the print's other stages run.
 #pragma once
 
 #include <cstddef>
@@ -12,12 +13,12 @@
 
 class RgbLookupCube {
 public:
-    // Nodes a side: input levels 0, 5, ..., 255.
-    static constexpr int kSide = 52;
+    // Nodes a side, spread evenly over the input levels 0 to 255.
+    static constexpr int kSide = 33;
 
-    // `channels` outputs a pixel (3 or 4). `fill` converts `count` RGB pixels of 8 bits to
+    // `channels` outputs a pixel (3 or 4). `fill` converts `count` RGB pixels of 16 bits to
     // 16-bit outputs, as the cube's nodes.
-    using Filler = std::function<void(const uint8_t* rgb, uint16_t* out, size_t count)>;
+    using Filler = std::function<void(const uint16_t* rgb, uint16_t* out, size_t count)>;
     RgbLookupCube(int channels, const Filler& fill);
 
     // Converts `pixels` RGB pixels from `in` to 8-bit outputs in `out`; with 3 channels they

@@ -12,12 +12,12 @@
 
 namespace {
 
-void fillIdentity(const uint8_t* rgb, uint16_t* out, size_t count) {
+void fillIdentity(const uint16_t* rgb, uint16_t* out, size_t count) {
     for (size_t i = 0; i < count; ++i, rgb += 3, out += 4) {
-        out[0] = uint16_t(rgb[0] * 257);
-        out[1] = uint16_t(rgb[1] * 257);
-        out[2] = uint16_t(rgb[2] * 257);
-        out[3] = uint16_t((255 - rgb[0]) * 257);
+        out[0] = rgb[0];
+        out[1] = rgb[1];
+        out[2] = rgb[2];
+        out[3] = uint16_t(65535 - rgb[0]);
     }
 }
 

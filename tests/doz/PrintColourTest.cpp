@@ -136,8 +136,8 @@ TEST(PrintColour, PrinterProfilesConvertThePrintAndTravelInTheFile) {
     int worst = 0;
     for (size_t i = 0; i < got.size(); ++i)
       worst = std::max(worst, std::abs(int(got[i]) - int(expected[i])));
-    // CMYK goes through a lookup cube of the conversion, finer than LittleCMS's own.
-    EXPECT_LE(worst, c.cmyk ? 2 : 0) << "pixels differ from LittleCMS's conversion";
+    // CMYK goes through a lookup cube on LittleCMS's own grid, rounded apart by a level at most.
+    EXPECT_LE(worst, c.cmyk ? 1 : 0) << "pixels differ from LittleCMS's conversion";
   }
 }
 
