@@ -2,8 +2,9 @@
 
 #include "doz/PackageFiles.h"
 #include "doz/RowSource.h"
+#include "doz/StripCompression.h"
+#include "doz/StripPipeline.h"
 #include "doz/TiffHandle.h"
-#include "doz/PackageFiles.h"
 #include "fault/KillSwitch.h"
 #include "fault/OrphanedTemporaries.h"
 
@@ -32,10 +33,22 @@ TiffWriter::TiffWriter() = default;
 
 TiffWriter::~TiffWriter() { abandon(); }
 
-bool TiffWriter::needsBigTiff(int width, int height, int samplesPerPixel) {
+bool TiffWriter::needsBigTiff(int width, int height, int samplesPerPixel, Compression compression) {
   uint64_t raw = uint64_t(width) * uint64_t(height) * uint64_t(samplesPerPixel);
-  // PackBits may grow a row by one byte in 128.
+  // LZW spends at most 12 bits a byte on noise; PackBits and Deflate grow data by less than
+  // one byte in 128.
+  if (compression == Compression::Lzw)
+    return raw + raw / 2 > kClassicLimit;
   return raw + raw / 128 > kClassicLimit;
+}
+
+std::function<bool(const uint8_t*, size_t, std::vector<uint8_t>&)>
+TiffWriter::encoderFor(Compression compression) {
+  switch (compression) {
+  case Compression::Lzw: return lzwCompress;
+  case Compression::Deflate: return deflateCompress;
+  default: return nullptr;
+  }
 }
 
 VxStatus TiffWriter::fail(std::string text) {
@@ -59,9 +72,9 @@ VxStatus TiffWriter::open(const std::string& path, int width, int height, int sa
   if (samplesPerPixel != 1 && samplesPerPixel != 3 && samplesPerPixel != 4)
     return fail("unsupported samples per pixel for " + path);
 
-  bigTiff_ = bigTiff == BigTiff::Always ||
-             (bigTiff == BigTiff::Auto && needsBigTiff(width, height, samplesPerPixel));
-  if (bigTiff == BigTiff::Never && needsBigTiff(width, height, samplesPerPixel))
+  const bool large = needsBigTiff(width, height, samplesPerPixel, compression);
+  bigTiff_ = bigTiff == BigTiff::Always || (bigTiff == BigTiff::Auto && large);
+  if (bigTiff == BigTiff::Never && large)
     return fail("image too large for a classic TIFF file: " + path);
 
   removeOrphanedTemporaries(path, ".partial-");
@@ -94,8 +107,9 @@ VxStatus TiffWriter::open(const std::string& path, int width, int height, int sa
   }
   if (!icc_.empty())
     TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(icc_.size()), icc_.data());
-  TIFFSetField(tif, TIFFTAG_COMPRESSION,
-               compression == Compression::PackBits ? COMPRESSION_PACKBITS : COMPRESSION_NONE);
+  const uint16_t scheme[] = {COMPRESSION_NONE, COMPRESSION_PACKBITS, COMPRESSION_LZW,
+                             COMPRESSION_ADOBE_DEFLATE};
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, scheme[int(compression)]);
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip_));
   if (dpi > 0.0) {
     TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(dpi));
@@ -109,6 +123,7 @@ VxStatus TiffWriter::open(const std::string& path, int width, int height, int sa
   width_ = width;
   height_ = height;
   samples_ = samplesPerPixel;
+  compression_ = compression;
   strip_.assign(rowBytes_ * size_t(rowsPerStrip_), 0);
   rowsInStrip_ = 0;
   nextRow_ = 0;
@@ -116,13 +131,36 @@ VxStatus TiffWriter::open(const std::string& path, int width, int height, int sa
   return kVxOk;
 }
 
+bool TiffWriter::putStrip(uint32_t index, const uint8_t* data, size_t bytes, std::string& why) {
+  gxv_fault::fileCallReached();
+  // Uncompressed and already compressed strips go to the file as they are, without libtiff
+  // copying them through its own buffer first.
+  void* bytesOut = const_cast<uint8_t*>(data);
+  const tmsize_t written =
+      compression_ == Compression::PackBits
+          ? TIFFWriteEncodedStrip(handle_->get(), index, bytesOut, tmsize_t(bytes))
+          : TIFFWriteRawStrip(handle_->get(), index, bytesOut, tmsize_t(bytes));
+  if (written >= 0)
+    return true;
+  why = handle_->lastError("write failed");
+  return false;
+}
+
 VxStatus TiffWriter::flushStrip() {
   if (rowsInStrip_ == 0)
     return kVxOk;
-  tmsize_t bytes = tmsize_t(rowBytes_ * size_t(rowsInStrip_));
-  gxv_fault::fileCallReached();
-  if (TIFFWriteEncodedStrip(handle_->get(), nextStrip_, strip_.data(), bytes) < 0) {
-    std::string why = handle_->lastError("write failed");
+  const size_t bytes = rowBytes_ * size_t(rowsInStrip_);
+  std::string why;
+  std::vector<uint8_t> encoded;
+  auto encode = encoderFor(compression_);
+  bool written = false;
+  if (!encode)
+    written = putStrip(nextStrip_, strip_.data(), bytes, why);
+  else if (encode(strip_.data(), bytes, encoded))
+    written = putStrip(nextStrip_, encoded.data(), encoded.size(), why);
+  else
+    why = "cannot compress strip " + std::to_string(nextStrip_);
+  if (!written) {
     abandon();
     return fail("cannot write " + path_ + ": " + why);
   }
@@ -160,8 +198,52 @@ VxStatus TiffWriter::pumpRow(RowSource& source, std::vector<uint8_t>& row, int y
   return writeRow(row.data());
 }
 
-VxStatus TiffWriter::writeAll(RowSource& source) {
-  return writeAll(source, [](int, int) { return true; });
+VxStatus TiffWriter::writeAll(RowSource& source, const Progress& progress) {
+  if (!handle_)
+    return fail("no TIFF file is open for writing");
+  if (source.width() != width_ || source.height() != height_ ||
+      source.bytesPerPixel() != samples_) {
+    abandon();
+    return fail("row source does not match the image being written to " + path_);
+  }
+  // Rows already given one by one fill their strip the same way before the strips stream.
+  std::vector<uint8_t> row;
+  while (rowsInStrip_ > 0 && nextRow_ < height_)
+    if (VxStatus status = pumpRow(source, row, nextRow_))
+      return status;
+  return pumpStrips(source, progress);
+}
+
+VxStatus TiffWriter::pumpStrips(RowSource& source, const Progress& progress) {
+  StripPipeline pipeline(strip_.size(), nextStrip_, encoderFor(compression_),
+                         [this](uint32_t index, const uint8_t* data, size_t bytes, std::string& why) {
+                           return putStrip(index, data, bytes, why);
+                         });
+  auto quit = [&](std::string why) {
+    pipeline.stop(); // before abandon(): the writer thread uses the handle until then
+    abandon();
+    return fail(std::move(why));
+  };
+  while (nextRow_ < height_) {
+    uint8_t* strip = pipeline.nextBuffer();
+    if (!strip)
+      break; // the writer failed; finish() below tells why
+    const int rows = std::min(rowsPerStrip_, height_ - nextRow_);
+    for (int r = 0; r < rows; ++r, ++nextRow_) {
+      if (source.readRow(nextRow_, strip + rowBytes_ * size_t(r)) != kVxOk)
+        return quit("reading row " + std::to_string(nextRow_) + " for " + path_ + " failed");
+      if (progress && !progress(nextRow_ + 1, height_))
+        return quit("cancelled");
+    }
+    pipeline.submit(rowBytes_ * size_t(rows));
+    ++nextStrip_;
+  }
+  std::string why;
+  if (!pipeline.finish(why)) {
+    abandon();
+    return fail("cannot write " + path_ + ": " + why);
+  }
+  return kVxOk;
 }
 
 VxStatus TiffWriter::finish() {

@@ -1,0 +1,130 @@
+#include "doz/StripCompression.h"
+
+#include <zlib.h>
+
+#include <array>
+
+namespace vx_doz {
+
+namespace {
+
+constexpr int kClear = 256;
+constexpr int kEnd = 257;
+constexpr int kFirstFree = 258;
+constexpr int kMinBits = 9;
+constexpr int kMaxBits = 12;
+// The table is reset one entry before it would need 13-bit codes.
+constexpr int kTableFull = (1 << kMaxBits) - 2;
+
+// Packs codes most significant bit first.
+class CodeWriter {
+public:
+  explicit CodeWriter(std::vector<uint8_t>& out) : out_(out) {}
+  void put(int code, int bits) {
+    buffer_ = (buffer_ << bits) | uint32_t(code);
+    pending_ += bits;
+    while (pending_ >= 8) {
+      pending_ -= 8;
+      out_.push_back(uint8_t(buffer_ >> pending_));
+    }
+  }
+  void flush() {
+    if (pending_ > 0)
+      out_.push_back(uint8_t(buffer_ << (8 - pending_)));
+    pending_ = 0;
+  }
+
+private:
+  std::vector<uint8_t>& out_;
+  uint32_t buffer_ = 0;
+  int pending_ = 0;
+};
+
+// The string table as an open-addressed hash from (prefix code, next byte) to code. Four times
+// as many slots as codes keeps probes short, and clearing it costs 64 KB, not a full
+// 4096 x 256 table.
+class StringTable {
+public:
+  void clear() { keys_.fill(kEmpty); }
+  // The code of prefix + byte, or -1 with `slot` set to where it would be added.
+  int find(int prefix, uint8_t byte, size_t& slot) const {
+    const uint32_t key = (uint32_t(prefix) << 8) | byte;
+    slot = (key * 2654435761u) >> (32 - kSlotBits);
+    while (keys_[slot] != kEmpty) {
+      if (keys_[slot] == key)
+        return codes_[slot];
+      slot = (slot + 1) & (kSlots - 1);
+    }
+    return -1;
+  }
+  void add(size_t slot, int prefix, uint8_t byte, int code) {
+    keys_[slot] = (uint32_t(prefix) << 8) | byte;
+    codes_[slot] = uint16_t(code);
+  }
+
+private:
+  static constexpr int kSlotBits = 14;
+  static constexpr size_t kSlots = size_t(1) << kSlotBits;
+  static constexpr uint32_t kEmpty = ~0u;
+  std::array<uint32_t, kSlots> keys_;
+  std::array<uint16_t, kSlots> codes_;
+};
+
+} // namespace
+
+bool lzwCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out) {
+  out.clear();
+  out.reserve(bytes + bytes / 2 + 16);
+  CodeWriter writer(out);
+  thread_local StringTable table;
+  table.clear();
+  int bits = kMinBits;
+  int nextCode = kFirstFree;
+  writer.put(kClear, bits);
+  if (bytes == 0) {
+    writer.put(kEnd, bits);
+    writer.flush();
+    return true;
+  }
+  // A reader adds each code one step after the writer does, so the writer widens its codes
+  // when its next code would no longer fit, and the reader, one code behind, one earlier.
+  auto added = [&] {
+    if (++nextCode == kTableFull) {
+      writer.put(kClear, bits);
+      table.clear();
+      nextCode = kFirstFree;
+      bits = kMinBits;
+    } else if (nextCode > (1 << bits) - 1) {
+      ++bits;
+    }
+  };
+  int prefix = in[0];
+  for (size_t i = 1; i < bytes; ++i) {
+    size_t slot = 0;
+    const int code = table.find(prefix, in[i], slot);
+    if (code >= 0) {
+      prefix = code;
+      continue;
+    }
+    writer.put(prefix, bits);
+    table.add(slot, prefix, in[i], nextCode);
+    added();
+    prefix = in[i];
+  }
+  writer.put(prefix, bits);
+  added();
+  writer.put(kEnd, bits);
+  writer.flush();
+  return true;
+}
+
+bool deflateCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out) {
+  uLongf length = compressBound(uLong(bytes));
+  out.resize(length);
+  if (compress2(out.data(), &length, in, uLong(bytes), Z_BEST_SPEED) != Z_OK)
+    return false;
+  out.resize(length);
+  return true;
+}
+
+} // namespace vx_doz
