@@ -1,8 +1,9 @@
 #include "doz/StripCompression.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <array>
+#include <memory>
 
 namespace vx_doz {
 
@@ -119,12 +120,17 @@ bool lzwCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out) {
 }
 
 bool deflateCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out) {
-  uLongf length = compressBound(uLong(bytes));
-  out.resize(length);
-  if (compress2(out.data(), &length, in, uLong(bytes), Z_BEST_SPEED) != Z_OK)
+  struct Free {
+    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+  };
+  // Level 1: the fastest, and on photographs within a few percent of the default's size.
+  thread_local std::unique_ptr<libdeflate_compressor, Free> compressor(libdeflate_alloc_compressor(1));
+  if (!compressor)
     return false;
+  out.resize(libdeflate_zlib_compress_bound(compressor.get(), bytes));
+  const size_t length = libdeflate_zlib_compress(compressor.get(), in, bytes, out.data(), out.size());
   out.resize(length);
-  return true;
+  return length > 0;
 }
 
 } // namespace vx_doz
