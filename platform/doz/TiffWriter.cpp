@@ -124,7 +124,6 @@ VxStatus TiffWriter::open(const std::string& path, int width, int height, int sa
   height_ = height;
   samples_ = samplesPerPixel;
   compression_ = compression;
-  strip_.assign(rowBytes_ * size_t(rowsPerStrip_), 0);
   rowsInStrip_ = 0;
   nextRow_ = 0;
   nextStrip_ = 0;
@@ -146,27 +145,31 @@ bool TiffWriter::putStrip(uint32_t index, const uint8_t* data, size_t bytes, std
   return false;
 }
 
-VxStatus TiffWriter::flushStrip() {
-  if (rowsInStrip_ == 0)
-    return kVxOk;
-  const size_t bytes = rowBytes_ * size_t(rowsInStrip_);
-  std::string why;
-  std::vector<uint8_t> encoded;
-  auto encode = encoderFor(compression_);
-  bool written = false;
-  if (!encode)
-    written = putStrip(nextStrip_, strip_.data(), bytes, why);
-  else if (encode(strip_.data(), bytes, encoded))
-    written = putStrip(nextStrip_, encoded.data(), encoded.size(), why);
-  else
-    why = "cannot compress strip " + std::to_string(nextStrip_);
-  if (!written) {
-    abandon();
-    return fail("cannot write " + path_ + ": " + why);
-  }
-  ++nextStrip_;
+uint8_t* TiffWriter::stripBuffer() {
+  if (strip_)
+    return strip_;
+  if (!pipeline_)
+    pipeline_ = std::make_unique<StripPipeline>(
+        rowBytes_ * size_t(rowsPerStrip_), nextStrip_, encoderFor(compression_),
+        [this](uint32_t index, const uint8_t* data, size_t bytes, std::string& why) {
+          return putStrip(index, data, bytes, why);
+        });
+  strip_ = pipeline_->nextBuffer();
+  return strip_;
+}
+
+void TiffWriter::submitStrip() {
+  pipeline_->submit(rowBytes_ * size_t(rowsInStrip_));
+  strip_ = nullptr;
   rowsInStrip_ = 0;
-  return kVxOk;
+  ++nextStrip_;
+}
+
+VxStatus TiffWriter::writeFailed() {
+  std::string why;
+  pipeline_->finish(why);
+  abandon();
+  return fail("cannot write " + path_ + ": " + why);
 }
 
 VxStatus TiffWriter::writeRow(const uint8_t* row) {
@@ -174,28 +177,15 @@ VxStatus TiffWriter::writeRow(const uint8_t* row) {
     return fail("no TIFF file is open for writing");
   if (nextRow_ >= height_)
     return fail("too many rows written to " + path_);
-  std::memcpy(strip_.data() + rowBytes_ * size_t(rowsInStrip_), row, rowBytes_);
+  uint8_t* strip = stripBuffer();
+  if (!strip)
+    return writeFailed();
+  std::memcpy(strip + rowBytes_ * size_t(rowsInStrip_), row, rowBytes_);
   ++rowsInStrip_;
   ++nextRow_;
   if (rowsInStrip_ == rowsPerStrip_)
-    return flushStrip();
+    submitStrip();
   return kVxOk;
-}
-
-VxStatus TiffWriter::pumpRow(RowSource& source, std::vector<uint8_t>& row, int y) {
-  if (!handle_)
-    return fail("no TIFF file is open for writing");
-  if (source.width() != width_ || source.height() != height_ ||
-      source.bytesPerPixel() != samples_) {
-    abandon();
-    return fail("row source does not match the image being written to " + path_);
-  }
-  row.resize(rowBytes_);
-  if (source.readRow(y, row.data()) != kVxOk) {
-    abandon();
-    return fail("reading row " + std::to_string(y) + " for " + path_ + " failed");
-  }
-  return writeRow(row.data());
 }
 
 VxStatus TiffWriter::writeAll(RowSource& source, const Progress& progress) {
@@ -206,42 +196,25 @@ VxStatus TiffWriter::writeAll(RowSource& source, const Progress& progress) {
     abandon();
     return fail("row source does not match the image being written to " + path_);
   }
-  // Rows already given one by one fill their strip the same way before the strips stream.
-  std::vector<uint8_t> row;
-  while (rowsInStrip_ > 0 && nextRow_ < height_)
-    if (VxStatus status = pumpRow(source, row, nextRow_))
-      return status;
-  return pumpStrips(source, progress);
-}
-
-VxStatus TiffWriter::pumpStrips(RowSource& source, const Progress& progress) {
-  StripPipeline pipeline(strip_.size(), nextStrip_, encoderFor(compression_),
-                         [this](uint32_t index, const uint8_t* data, size_t bytes, std::string& why) {
-                           return putStrip(index, data, bytes, why);
-                         });
-  auto quit = [&](std::string why) {
-    pipeline.stop(); // before abandon(): the writer thread uses the handle until then
-    abandon();
-    return fail(std::move(why));
-  };
+  // Rows are made straight into the strip buffers that the pipeline writes.
   while (nextRow_ < height_) {
-    uint8_t* strip = pipeline.nextBuffer();
+    uint8_t* strip = stripBuffer();
     if (!strip)
-      break; // the writer failed; finish() below tells why
-    const int rows = std::min(rowsPerStrip_, height_ - nextRow_);
+      return writeFailed();
+    const int rows = std::min(rowsPerStrip_ - rowsInStrip_, height_ - nextRow_);
     for (int r = 0; r < rows; ++r, ++nextRow_) {
-      if (source.readRow(nextRow_, strip + rowBytes_ * size_t(r)) != kVxOk)
-        return quit("reading row " + std::to_string(nextRow_) + " for " + path_ + " failed");
-      if (progress && !progress(nextRow_ + 1, height_))
-        return quit("cancelled");
+      if (source.readRow(nextRow_, strip + rowBytes_ * size_t(rowsInStrip_)) != kVxOk) {
+        abandon();
+        return fail("reading row " + std::to_string(nextRow_) + " for " + path_ + " failed");
+      }
+      ++rowsInStrip_;
+      if (progress && !progress(nextRow_ + 1, height_)) {
+        abandon();
+        return fail("cancelled");
+      }
     }
-    pipeline.submit(rowBytes_ * size_t(rows));
-    ++nextStrip_;
-  }
-  std::string why;
-  if (!pipeline.finish(why)) {
-    abandon();
-    return fail("cannot write " + path_ + ": " + why);
+    if (rowsInStrip_ == rowsPerStrip_)
+      submitStrip();
   }
   return kVxOk;
 }
@@ -255,8 +228,17 @@ VxStatus TiffWriter::finish() {
     abandon();
     return fail(text);
   }
-  if (VxStatus status = flushStrip())
-    return status;
+  if (rowsInStrip_ > 0)
+    submitStrip();
+  if (pipeline_) {
+    std::string why;
+    const bool written = pipeline_->finish(why);
+    pipeline_.reset();
+    if (!written) {
+      abandon();
+      return fail("cannot write " + path_ + ": " + why);
+    }
+  }
   if (!handle_->close()) {
     std::string why = handle_->lastError("write failed");
     handle_.reset();
@@ -273,8 +255,6 @@ VxStatus TiffWriter::finish() {
     return fail("cannot move the finished file into place at " + path_);
   }
   tempPath_.clear();
-  strip_.clear();
-  strip_.shrink_to_fit();
   std::string ignored;
   syncFolder(fs::path(path_).parent_path().empty() ? fs::path(".") : fs::path(path_).parent_path(),
              ignored);
@@ -282,14 +262,15 @@ VxStatus TiffWriter::finish() {
 }
 
 void TiffWriter::abandon() {
+  pipeline_.reset(); // its threads use the handle until they stop
+  strip_ = nullptr;
+  rowsInStrip_ = 0;
   handle_.reset();
   if (!tempPath_.empty()) {
     std::error_code ec;
     fs::remove(tempPath_, ec);
     tempPath_.clear();
   }
-  strip_.clear();
-  strip_.shrink_to_fit();
 }
 
 } // namespace vx_doz

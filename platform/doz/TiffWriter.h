@@ -1,5 +1,7 @@
 // A streaming TIFF writer: rows go in from top to bottom and leave strip by strip, so
-// memory holds one strip whatever the image size. The file is written under a temporary
+// memory holds a few strips whatever the image size. Strips are compressed and written on
+// other threads while the caller makes the next rows; a write that fails there fails the
+// next call here. The file is written under a temporary
 // name beside the target and renamed only by a successful finish(): a failure, a cancel
 // or a crash never leaves a file under the target name that looks complete.
 #pragma once
@@ -15,6 +17,7 @@
 namespace vx_doz {
 
 class RowSource;
+class StripPipeline;
 class TiffHandle;
 
 class TiffWriter {
@@ -66,19 +69,22 @@ public:
 
 private:
   VxStatus fail(std::string text);
-  VxStatus flushStrip();
-  VxStatus pumpRow(RowSource& source, std::vector<uint8_t>& row, int y);
-  VxStatus pumpStrips(RowSource& source, const Progress& progress);
+  // The strip being filled, from the pipeline (started on first use); null when a write failed.
+  uint8_t* stripBuffer();
+  void submitStrip();
+  // Ends the pipeline after a write failed on it, abandons the file and says why.
+  VxStatus writeFailed();
   // Writes one strip as it goes in the file: already compressed, unless libtiff compresses it.
   bool putStrip(uint32_t index, const uint8_t* data, size_t bytes, std::string& why);
   // Compresses a strip for putStrip; null when putStrip takes the strip as it is.
   static std::function<bool(const uint8_t*, size_t, std::vector<uint8_t>&)> encoderFor(Compression compression);
 
   std::unique_ptr<TiffHandle> handle_;
+  std::unique_ptr<StripPipeline> pipeline_; // declared after handle_: it stops before the handle closes
+  uint8_t* strip_ = nullptr;
   std::string path_;
   std::string tempPath_;
   std::string error_;
-  std::vector<uint8_t> strip_;
   size_t rowBytes_ = 0;
   int width_ = 0;
   int height_ = 0;
