@@ -42,33 +42,44 @@ private:
 };
 
 // The string table as an open-addressed hash from (prefix code, next byte) to code. Four times
-// as many slots as codes keeps probes short, and clearing it costs 64 KB, not a full
-// 4096 x 256 table.
+// as many slots as codes keeps probes short. The table is cleared every few kilobytes of
+// input, so a clear only starts a new generation: an entry of an older one reads as empty,
+// and the slots are wiped only when the generation number wraps.
 class StringTable {
 public:
-  void clear() { keys_.fill(kEmpty); }
+  StringTable() { entries_.fill(0); }
+  void clear() {
+    generation_ = (generation_ + 1) & kGenerationMask;
+    if (generation_ == 0) {
+      entries_.fill(0);
+      generation_ = 1;
+    }
+  }
   // The code of prefix + byte, or -1 with `slot` set to where it would be added.
   int find(int prefix, uint8_t byte, size_t& slot) const {
-    const uint32_t key = (uint32_t(prefix) << 8) | byte;
+    const uint32_t key = (uint32_t(prefix) << 8) | byte; // 20 bits
+    const uint32_t tagged = key | (generation_ << 20);
     slot = (key * 2654435761u) >> (32 - kSlotBits);
-    while (keys_[slot] != kEmpty) {
-      if (keys_[slot] == key)
-        return codes_[slot];
+    for (;;) {
+      const uint64_t entry = entries_[slot];
+      if (uint32_t(entry) >> 20 != generation_)
+        return -1;
+      if (uint32_t(entry) == tagged)
+        return int(entry >> 32);
       slot = (slot + 1) & (kSlots - 1);
     }
-    return -1;
   }
   void add(size_t slot, int prefix, uint8_t byte, int code) {
-    keys_[slot] = (uint32_t(prefix) << 8) | byte;
-    codes_[slot] = uint16_t(code);
+    const uint32_t tagged = (uint32_t(prefix) << 8) | byte | (generation_ << 20);
+    entries_[slot] = (uint64_t(code) << 32) | tagged;
   }
 
 private:
   static constexpr int kSlotBits = 14;
   static constexpr size_t kSlots = size_t(1) << kSlotBits;
-  static constexpr uint32_t kEmpty = ~0u;
-  std::array<uint32_t, kSlots> keys_;
-  std::array<uint16_t, kSlots> codes_;
+  static constexpr uint32_t kGenerationMask = (1u << 12) - 1;
+  std::array<uint64_t, kSlots> entries_; // code << 32 | generation << 20 | prefix << 8 | byte
+  uint32_t generation_ = 1;
 };
 
 } // namespace
