@@ -84,6 +84,13 @@ private:
 
 } // namespace
 
+void differenceRows(uint8_t* rows, size_t bytes, size_t rowBytes, int samplesPerPixel) {
+  const size_t step = size_t(samplesPerPixel);
+  for (uint8_t* row = rows; row + rowBytes <= rows + bytes; row += rowBytes)
+    for (size_t i = rowBytes - 1; i >= step; --i)
+      row[i] = uint8_t(row[i] - row[i - step]);
+}
+
 bool lzwCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out) {
   out.clear();
   out.reserve(bytes + bytes / 2 + 16);

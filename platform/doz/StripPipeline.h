@@ -18,10 +18,10 @@ namespace vx_doz {
 
 class StripPipeline {
 public:
-  // Compresses `bytes` bytes at `in` into `out` (resized to the compressed length); false when
-  // it could not, which stops the pipeline. Runs on encoder threads, several strips at once,
-  // so it must keep no state between calls.
-  using Encode = std::function<bool(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out)>;
+  // Compresses `bytes` bytes at `in` into `out` (resized to the compressed length), free to
+  // change `in` on the way; false when it could not, which stops the pipeline. Runs on encoder
+  // threads, several strips at once, so it must keep no state between calls.
+  using Encode = std::function<bool(uint8_t* in, size_t bytes, std::vector<uint8_t>& out)>;
   // Writes strip `index` (`bytes` bytes at `data`) on the writer thread; returns false with the
   // reason in `why` when the write failed, which stops the pipeline.
   using Write = std::function<bool(uint32_t index, const uint8_t* data, size_t bytes, std::string& why)>;

@@ -42,13 +42,15 @@ bool TiffWriter::needsBigTiff(int width, int height, int samplesPerPixel, Compre
   return raw + raw / 128 > kClassicLimit;
 }
 
-std::function<bool(const uint8_t*, size_t, std::vector<uint8_t>&)>
-TiffWriter::encoderFor(Compression compression) {
-  switch (compression) {
-  case Compression::Lzw: return lzwCompress;
-  case Compression::Deflate: return deflateCompress;
-  default: return nullptr;
-  }
+std::function<bool(uint8_t*, size_t, std::vector<uint8_t>&)> TiffWriter::encoder() const {
+  if (compression_ != Compression::Lzw && compression_ != Compression::Deflate)
+    return nullptr;
+  auto compress = compression_ == Compression::Lzw ? lzwCompress : deflateCompress;
+  return [compress, rowBytes = rowBytes_, samples = samples_](uint8_t* in, size_t bytes,
+                                                             std::vector<uint8_t>& out) {
+    differenceRows(in, bytes, rowBytes, samples);
+    return compress(in, bytes, out);
+  };
 }
 
 VxStatus TiffWriter::fail(std::string text) {
@@ -110,6 +112,8 @@ VxStatus TiffWriter::open(const std::string& path, int width, int height, int sa
   const uint16_t scheme[] = {COMPRESSION_NONE, COMPRESSION_PACKBITS, COMPRESSION_LZW,
                              COMPRESSION_ADOBE_DEFLATE};
   TIFFSetField(tif, TIFFTAG_COMPRESSION, scheme[int(compression)]);
+  if (compression == Compression::Lzw || compression == Compression::Deflate)
+    TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip_));
   if (dpi > 0.0) {
     TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(dpi));
@@ -150,7 +154,7 @@ uint8_t* TiffWriter::stripBuffer() {
     return strip_;
   if (!pipeline_)
     pipeline_ = std::make_unique<StripPipeline>(
-        rowBytes_ * size_t(rowsPerStrip_), nextStrip_, encoderFor(compression_),
+        rowBytes_ * size_t(rowsPerStrip_), nextStrip_, encoder(),
         [this](uint32_t index, const uint8_t* data, size_t bytes, std::string& why) {
           return putStrip(index, data, bytes, why);
         });

@@ -77,7 +77,7 @@ private:
   // Writes one strip as it goes in the file: already compressed, unless libtiff compresses it.
   bool putStrip(uint32_t index, const uint8_t* data, size_t bytes, std::string& why);
   // Compresses a strip for putStrip; null when putStrip takes the strip as it is.
-  static std::function<bool(const uint8_t*, size_t, std::vector<uint8_t>&)> encoderFor(Compression compression);
+  std::function<bool(uint8_t*, size_t, std::vector<uint8_t>&)> encoder() const;
 
   std::unique_ptr<TiffHandle> handle_;
   std::unique_ptr<StripPipeline> pipeline_; // declared after handle_: it stops before the handle closes
