@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 struct FileCloser {
@@ -29,8 +31,11 @@ std::unique_ptr<HTOBitmap> readPpm(const char* path)
     auto bitmap = HTOBitmap::create(width, height, BI_COLOR);
     if (!bitmap)
         return nullptr;
-    for (int y = 0; y < height; ++y)
-        if (fread(bitmap->row(y), 1, size_t(width) * 3, file.get()) != size_t(width) * 3)
+    // Straight into the rows, as vips reads: stdio would copy every byte once more.
+    const size_t rowBytes = size_t(width) * 3;
+    off_t at = ftell(file.get());
+    for (int y = 0; y < height; ++y, at += off_t(rowBytes))
+        if (pread(fileno(file.get()), bitmap->row(y), rowBytes, at) != ssize_t(rowBytes))
             return nullptr;
     return bitmap;
 }
@@ -41,8 +46,11 @@ bool writePpm(const HTOBitmap& bitmap, const char* path)
     if (!file)
         return false;
     fprintf(file.get(), "P6\n%d %d\n255\n", bitmap.width(), bitmap.height());
+    if (fflush(file.get()) != 0)
+        return false;
+    const size_t rowBytes = size_t(bitmap.width()) * 3;
     for (int y = 0; y < bitmap.height(); ++y)
-        if (fwrite(bitmap.row(y), 1, size_t(bitmap.width()) * 3, file.get()) != size_t(bitmap.width()) * 3)
+        if (write(fileno(file.get()), bitmap.row(y), rowBytes) != ssize_t(rowBytes))
             return false;
     return fclose(file.release()) == 0;
 }
