@@ -78,6 +78,10 @@ void PackageCommands::addTo(CLI::App& app)
         ->check(CLI::IsMember({"none", "top", "bottom", "both", "left", "right"}));
     m_interlace->add_option("--marks-height", m_print.marksHeight, "Depth of each alignment bar in inches (default: the package's, 0.25)");
     m_interlace->add_option("--profile", m_print.profile, "Printer ICC profile, RGB or CMYK: the print is converted to it and carries it (default: sRGB)");
+    m_interlace->add_option("--compression", m_print.compression,
+                            "Print file compression: none, lzw or deflate (lossless; default none)")
+        ->check(CLI::IsMember(std::vector<std::string>(std::begin(vx_doz::kPrintCompressionNames),
+                                                       std::end(vx_doz::kPrintCompressionNames))));
     m_interlace->add_option("--intent", m_print.intent, "Rendering intent for the profile: perceptual, relative, saturation or absolute (default: the package's)");
 
     m_job = app.add_subcommand("job", "Gather a views package into one job compound file");
@@ -231,6 +235,8 @@ bool PackageCommands::interlace(HostSession& session, const std::string& vxv, co
         params.m_marks = vx_doz::markPlaceNamed(*overrides.marks).value_or(params.m_marks);
     if (overrides.marksHeight)
         params.m_marksHeight = *overrides.marksHeight;
+    if (overrides.compression)
+        params.m_compression = vx_doz::printCompressionNamed(*overrides.compression).value_or(params.m_compression);
     AString message;
     message.LoadStringA(vxres::kFailedToInterlace);
     std::string why;

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -55,7 +56,7 @@ uint64_t printBytes(float widthInches) {
   return w * (w * kHeight / kWidth) * 3;
 }
 
-// Baseline: the print's byte count written row by row with stdio's buffered writes.
+// Baseline: the print's byte count written row by row with stdio's buffered writes, then synced.
 void BM_PlainWrites(benchmark::State& state) {
   const float inches = float(state.range(0));
   const uint64_t bytes = printBytes(inches);
@@ -67,7 +68,9 @@ void BM_PlainWrites(benchmark::State& state) {
     FILE* file = fopen(views().output().c_str(), "wb");
     for (uint64_t written = 0; file && written < bytes; written += rowBytes)
       fwrite(row.data(), 1, rowBytes, file);
-    if (!file || fclose(file) != 0)
+    // Synced as the print is before it takes its name, as dd conv=fsync would.
+    const bool synced = file && fflush(file) == 0 && fsync(fileno(file)) == 0;
+    if (!file || fclose(file) != 0 || !synced)
       state.SkipWithError("plain write failed");
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     fs::remove(views().output());

@@ -45,6 +45,7 @@ void AVXProductionParams::copyTo(vx_doz::ProductionParams& params) const
         params.SetFilter(m_filter);
         params.SetMarks(m_marks);
         params.SetMarksHeight(static_cast<float>(m_marksHeight));
+        params.SetCompression(m_compression);
         params.SetOutputProfilePath(m_outputProfile.str());
         if (m_renderingIntent >= 0 && m_renderingIntent <= 3)
             params.SetRenderingIntent(static_cast<ColorTransform::Intent>(m_renderingIntent));
@@ -65,6 +66,7 @@ void AVXProductionParams::copyFrom(const vx_doz::ProductionParams& params)
         m_filter = params.GetFilter();
         m_marks = params.GetMarks();
         m_marksHeight = params.GetMarksHeight();
+        m_compression = params.GetCompression();
         m_outputProfile = AString(params.GetOutputProfilePath());
         m_renderingIntent = static_cast<int>(params.GetRenderingIntent());
     } catch (...) {

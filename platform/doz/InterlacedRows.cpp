@@ -56,9 +56,12 @@ InterlacedRows::InterlacedRows(std::vector<VxImage*> views, int printWidth, int 
     lastPrintRow_.resize(size_t(printWidth_) * 3);
     return;
   }
-  pixelEntry_.resize(size_t(printWidth_));
-  for (int x = 0; x < printWidth_; ++x)
-    pixelEntry_[size_t(x)] = layout_.viewAt(x) * int(lenses) + layout_.lensAt(x);
+  for (int x = 0; x < printWidth_; ++x) {
+    const int entry = layout_.viewAt(x) * int(lenses) + layout_.lensAt(x);
+    if (runs_.empty() || runs_.back().entry != entry)
+      runs_.push_back({entry, 0});
+    ++runs_.back().columns;
+  }
   lensPixels_.resize(views_.size() * lenses * 3 + 1);
 }
 
@@ -133,12 +136,21 @@ VxStatus InterlacedRows::readAcrossLenses(int y, uint8_t* out) {
       return status;
     blend(v, along_, y, lensPixels_.data() + size_t(v) * samples);
   }
-  // Four bytes at a time (the fourth is overwritten by the next pixel; `lensPixels_` has a
-  // spare byte at its end), the last pixel on its own so nothing is written past the row.
-  const int last = printWidth_ - 1;
-  for (int x = 0; x < last; ++x)
-    std::memcpy(out + size_t(x) * 3, lensPixels_.data() + size_t(pixelEntry_[size_t(x)]) * 3, 4);
-  std::memcpy(out + size_t(last) * 3, lensPixels_.data() + size_t(pixelEntry_[size_t(last)]) * 3, 3);
+  // Four bytes a pixel (the fourth is overwritten by the next pixel; `lensPixels_` has a spare
+  // byte at its end), the row's last pixel on its own so nothing is written past the row.
+  uint8_t* pixel = out;
+  uint8_t* const last = out + rowBytes() - 3;
+  for (const Run& run : runs_) {
+    uint32_t colour;
+    std::memcpy(&colour, lensPixels_.data() + size_t(run.entry) * 3, 4);
+    for (int i = 0; i < run.columns; ++i, pixel += 3) {
+      if (pixel == last) {
+        std::memcpy(pixel, &colour, 3);
+        break;
+      }
+      std::memcpy(pixel, &colour, 4);
+    }
+  }
   return kVxOk;
 }
 

@@ -69,8 +69,13 @@ private:
   std::vector<int32_t> sums_;
   std::string error_;
 
-  // Vertical lenses: for each print column, its entry in `lensPixels_` (view * lenses + lens).
-  std::vector<int> pixelEntry_;
+  // Vertical lenses: the print row as runs of columns that show one entry of `lensPixels_`
+  // (view * lenses + lens), each a lens's pixel of one view repeated.
+  struct Run {
+    int entry;
+    int columns;
+  };
+  std::vector<Run> runs_;
   std::vector<uint8_t> lensPixels_;
 
   // Horizontal lenses: the lens row last blended, and the print row made from it.

@@ -23,7 +23,12 @@ enum class MarkPlace : int { None, Before, After, Both };
 // How many bars a placement prints.
 inline int barCount(MarkPlace place) { return place == MarkPlace::Both ? 2 : place == MarkPlace::None ? 0 : 1; }
 
+// How the print file is compressed: not at all (the fastest to write and to read), or
+// losslessly with LZW or Deflate, smaller on disk and decoded to the same pixels.
+enum class PrintCompression : int { None, Lzw, Deflate };
+
 inline constexpr std::string_view kPrintFilterNames[] = {"area", "cubic", "lanczos3"};
+inline constexpr std::string_view kPrintCompressionNames[] = {"none", "lzw", "deflate"};
 inline constexpr std::string_view kMarkPlaceNames[] = {"none", "top", "bottom", "both"};
 
 inline std::string_view nameOf(PrintFilter filter) { return kPrintFilterNames[int(filter)]; }
@@ -35,6 +40,13 @@ inline std::optional<PrintFilter> printFilterNamed(std::string_view name) {
   for (int i = 0; i < int(std::size(kPrintFilterNames)); ++i)
     if (name == kPrintFilterNames[i])
       return PrintFilter(i);
+  return std::nullopt;
+}
+
+inline std::optional<PrintCompression> printCompressionNamed(std::string_view name) {
+  for (int i = 0; i < int(std::size(kPrintCompressionNames)); ++i)
+    if (name == kPrintCompressionNames[i])
+      return PrintCompression(i);
   return std::nullopt;
 }
 

@@ -194,8 +194,8 @@ VxStatus ProductionJob::EndJob() {
 }
 
 VxStatus ProductionJob::checkRoomFor(const std::string& path, int bytesPerPixel) {
-  // The print is written uncompressed, so its size is known before the first row: a print
-  // larger than the room on the disk is refused rather than written until the disk is full.
+  // An uncompressed print's size is known before the first row: a print larger than the room
+  // on the disk is refused rather than written until the disk is full.
   namespace fs = std::filesystem;
   const double bytes = double(printWidth_) * double(printHeight_) * bytesPerPixel;
   std::error_code ec;
@@ -221,14 +221,18 @@ VxStatus ProductionJob::WriteFinalImageToFile() {
     EndJob();
     return fail("cannot print " + path + ": " + why);
   }
-  if (VxStatus status = checkRoomFor(path, printRows->bytesPerPixel())) {
+  const PrintCompression compression = params_.GetCompression();
+  VxStatus roomy = compression == PrintCompression::None ? checkRoomFor(path, printRows->bytesPerPixel()) : kVxOk;
+  if (VxStatus status = roomy) {
     EndJob();
     return status;
   }
   TiffWriter writer;
   writer.setColour(printRows->isCmyk(), printRows->profileBytes());
+  const TiffWriter::Compression scheme[] = {TiffWriter::Compression::None, TiffWriter::Compression::Lzw,
+                                            TiffWriter::Compression::Deflate};
   VxStatus status = writer.open(path, printWidth_, printHeight_, printRows->bytesPerPixel(),
-                                params_.GetDpi());
+                                params_.GetDpi(), scheme[int(compression)]);
   if (status == kVxOk) {
     int reported = -1;
     status = writer.writeAll(*printRows, [&](int done, int total) {

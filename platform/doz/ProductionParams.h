@@ -47,6 +47,10 @@ public:
   void SetMarks(MarkPlace place) { marks_ = place; }
   float GetMarksHeight() const { return marksHeight_; }
   void SetMarksHeight(float inches) { marksHeight_ = inches; }
+  // How the print file is compressed (default: not at all).
+  PrintCompression GetCompression() const { return compression_; }
+  void SetCompression(PrintCompression compression) { compression_ = compression; }
+
   // The printer's ICC profile (RGB or CMYK) the print is converted to as it is written; empty
   // leaves the print in sRGB. A CMYK profile makes a CMYK print.
   const std::string& GetOutputProfilePath() const { return outputProfilePath_; }
@@ -66,6 +70,7 @@ private:
   PrintFilter filter_ = PrintFilter::Area;
   MarkPlace marks_ = MarkPlace::None;
   float marksHeight_ = 0.25f;
+  PrintCompression compression_ = PrintCompression::None;
   std::string outputProfilePath_;
   ColorTransform::Intent renderingIntent_ = ColorTransform::Intent::Perceptual;
 };

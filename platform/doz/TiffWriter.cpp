@@ -2,8 +2,9 @@
 
 #include "doz/PackageFiles.h"
 #include "doz/RowSource.h"
+#include "doz/StripCompression.h"
+#include "doz/StripPipeline.h"
 #include "doz/TiffHandle.h"
-#include "doz/PackageFiles.h"
 #include "fault/KillSwitch.h"
 #include "fault/OrphanedTemporaries.h"
 
@@ -32,10 +33,24 @@ TiffWriter::TiffWriter() = default;
 
 TiffWriter::~TiffWriter() { abandon(); }
 
-bool TiffWriter::needsBigTiff(int width, int height, int samplesPerPixel) {
+bool TiffWriter::needsBigTiff(int width, int height, int samplesPerPixel, Compression compression) {
   uint64_t raw = uint64_t(width) * uint64_t(height) * uint64_t(samplesPerPixel);
-  // PackBits may grow a row by one byte in 128.
+  // LZW spends at most 12 bits a byte on noise; PackBits and Deflate grow data by less than
+  // one byte in 128.
+  if (compression == Compression::Lzw)
+    return raw + raw / 2 > kClassicLimit;
   return raw + raw / 128 > kClassicLimit;
+}
+
+std::function<bool(uint8_t*, size_t, std::vector<uint8_t>&)> TiffWriter::encoder() const {
+  if (compression_ != Compression::Lzw && compression_ != Compression::Deflate)
+    return nullptr;
+  auto compress = compression_ == Compression::Lzw ? lzwCompress : deflateCompress;
+  return [compress, rowBytes = rowBytes_, samples = samples_](uint8_t* in, size_t bytes,
+                                                             std::vector<uint8_t>& out) {
+    differenceRows(in, bytes, rowBytes, samples);
+    return compress(in, bytes, out);
+  };
 }
 
 VxStatus TiffWriter::fail(std::string text) {
@@ -59,9 +74,9 @@ VxStatus TiffWriter::open(const std::string& path, int width, int height, int sa
   if (samplesPerPixel != 1 && samplesPerPixel != 3 && samplesPerPixel != 4)
     return fail("unsupported samples per pixel for " + path);
 
-  bigTiff_ = bigTiff == BigTiff::Always ||
-             (bigTiff == BigTiff::Auto && needsBigTiff(width, height, samplesPerPixel));
-  if (bigTiff == BigTiff::Never && needsBigTiff(width, height, samplesPerPixel))
+  const bool large = needsBigTiff(width, height, samplesPerPixel, compression);
+  bigTiff_ = bigTiff == BigTiff::Always || (bigTiff == BigTiff::Auto && large);
+  if (bigTiff == BigTiff::Never && large)
     return fail("image too large for a classic TIFF file: " + path);
 
   removeOrphanedTemporaries(path, ".partial-");
@@ -94,8 +109,11 @@ VxStatus TiffWriter::open(const std::string& path, int width, int height, int sa
   }
   if (!icc_.empty())
     TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(icc_.size()), icc_.data());
-  TIFFSetField(tif, TIFFTAG_COMPRESSION,
-               compression == Compression::PackBits ? COMPRESSION_PACKBITS : COMPRESSION_NONE);
+  const uint16_t scheme[] = {COMPRESSION_NONE, COMPRESSION_PACKBITS, COMPRESSION_LZW,
+                             COMPRESSION_ADOBE_DEFLATE};
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, scheme[int(compression)]);
+  if (compression == Compression::Lzw || compression == Compression::Deflate)
+    TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip_));
   if (dpi > 0.0) {
     TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(dpi));
@@ -109,26 +127,53 @@ VxStatus TiffWriter::open(const std::string& path, int width, int height, int sa
   width_ = width;
   height_ = height;
   samples_ = samplesPerPixel;
-  strip_.assign(rowBytes_ * size_t(rowsPerStrip_), 0);
+  compression_ = compression;
   rowsInStrip_ = 0;
   nextRow_ = 0;
   nextStrip_ = 0;
   return kVxOk;
 }
 
-VxStatus TiffWriter::flushStrip() {
-  if (rowsInStrip_ == 0)
-    return kVxOk;
-  tmsize_t bytes = tmsize_t(rowBytes_ * size_t(rowsInStrip_));
+bool TiffWriter::putStrip(uint32_t index, const uint8_t* data, size_t bytes, std::string& why) {
   gxv_fault::fileCallReached();
-  if (TIFFWriteEncodedStrip(handle_->get(), nextStrip_, strip_.data(), bytes) < 0) {
-    std::string why = handle_->lastError("write failed");
-    abandon();
-    return fail("cannot write " + path_ + ": " + why);
-  }
-  ++nextStrip_;
+  // Uncompressed and already compressed strips go to the file as they are, without libtiff
+  // copying them through its own buffer first.
+  void* bytesOut = const_cast<uint8_t*>(data);
+  const tmsize_t written =
+      compression_ == Compression::PackBits
+          ? TIFFWriteEncodedStrip(handle_->get(), index, bytesOut, tmsize_t(bytes))
+          : TIFFWriteRawStrip(handle_->get(), index, bytesOut, tmsize_t(bytes));
+  if (written >= 0)
+    return true;
+  why = handle_->lastError("write failed");
+  return false;
+}
+
+uint8_t* TiffWriter::stripBuffer() {
+  if (strip_)
+    return strip_;
+  if (!pipeline_)
+    pipeline_ = std::make_unique<StripPipeline>(
+        rowBytes_ * size_t(rowsPerStrip_), nextStrip_, encoder(),
+        [this](uint32_t index, const uint8_t* data, size_t bytes, std::string& why) {
+          return putStrip(index, data, bytes, why);
+        });
+  strip_ = pipeline_->nextBuffer();
+  return strip_;
+}
+
+void TiffWriter::submitStrip() {
+  pipeline_->submit(rowBytes_ * size_t(rowsInStrip_));
+  strip_ = nullptr;
   rowsInStrip_ = 0;
-  return kVxOk;
+  ++nextStrip_;
+}
+
+VxStatus TiffWriter::writeFailed() {
+  std::string why;
+  pipeline_->finish(why);
+  abandon();
+  return fail("cannot write " + path_ + ": " + why);
 }
 
 VxStatus TiffWriter::writeRow(const uint8_t* row) {
@@ -136,15 +181,18 @@ VxStatus TiffWriter::writeRow(const uint8_t* row) {
     return fail("no TIFF file is open for writing");
   if (nextRow_ >= height_)
     return fail("too many rows written to " + path_);
-  std::memcpy(strip_.data() + rowBytes_ * size_t(rowsInStrip_), row, rowBytes_);
+  uint8_t* strip = stripBuffer();
+  if (!strip)
+    return writeFailed();
+  std::memcpy(strip + rowBytes_ * size_t(rowsInStrip_), row, rowBytes_);
   ++rowsInStrip_;
   ++nextRow_;
   if (rowsInStrip_ == rowsPerStrip_)
-    return flushStrip();
+    submitStrip();
   return kVxOk;
 }
 
-VxStatus TiffWriter::pumpRow(RowSource& source, std::vector<uint8_t>& row, int y) {
+VxStatus TiffWriter::writeAll(RowSource& source, const Progress& progress) {
   if (!handle_)
     return fail("no TIFF file is open for writing");
   if (source.width() != width_ || source.height() != height_ ||
@@ -152,16 +200,27 @@ VxStatus TiffWriter::pumpRow(RowSource& source, std::vector<uint8_t>& row, int y
     abandon();
     return fail("row source does not match the image being written to " + path_);
   }
-  row.resize(rowBytes_);
-  if (source.readRow(y, row.data()) != kVxOk) {
-    abandon();
-    return fail("reading row " + std::to_string(y) + " for " + path_ + " failed");
+  // Rows are made straight into the strip buffers that the pipeline writes.
+  while (nextRow_ < height_) {
+    uint8_t* strip = stripBuffer();
+    if (!strip)
+      return writeFailed();
+    const int rows = std::min(rowsPerStrip_ - rowsInStrip_, height_ - nextRow_);
+    for (int r = 0; r < rows; ++r, ++nextRow_) {
+      if (source.readRow(nextRow_, strip + rowBytes_ * size_t(rowsInStrip_)) != kVxOk) {
+        abandon();
+        return fail("reading row " + std::to_string(nextRow_) + " for " + path_ + " failed");
+      }
+      ++rowsInStrip_;
+      if (progress && !progress(nextRow_ + 1, height_)) {
+        abandon();
+        return fail("cancelled");
+      }
+    }
+    if (rowsInStrip_ == rowsPerStrip_)
+      submitStrip();
   }
-  return writeRow(row.data());
-}
-
-VxStatus TiffWriter::writeAll(RowSource& source) {
-  return writeAll(source, [](int, int) { return true; });
+  return kVxOk;
 }
 
 VxStatus TiffWriter::finish() {
@@ -173,8 +232,17 @@ VxStatus TiffWriter::finish() {
     abandon();
     return fail(text);
   }
-  if (VxStatus status = flushStrip())
-    return status;
+  if (rowsInStrip_ > 0)
+    submitStrip();
+  if (pipeline_) {
+    std::string why;
+    const bool written = pipeline_->finish(why);
+    pipeline_.reset();
+    if (!written) {
+      abandon();
+      return fail("cannot write " + path_ + ": " + why);
+    }
+  }
   if (!handle_->close()) {
     std::string why = handle_->lastError("write failed");
     handle_.reset();
@@ -191,8 +259,6 @@ VxStatus TiffWriter::finish() {
     return fail("cannot move the finished file into place at " + path_);
   }
   tempPath_.clear();
-  strip_.clear();
-  strip_.shrink_to_fit();
   std::string ignored;
   syncFolder(fs::path(path_).parent_path().empty() ? fs::path(".") : fs::path(path_).parent_path(),
              ignored);
@@ -200,14 +266,15 @@ VxStatus TiffWriter::finish() {
 }
 
 void TiffWriter::abandon() {
+  pipeline_.reset(); // its threads use the handle until they stop
+  strip_ = nullptr;
+  rowsInStrip_ = 0;
   handle_.reset();
   if (!tempPath_.empty()) {
     std::error_code ec;
     fs::remove(tempPath_, ec);
     tempPath_.clear();
   }
-  strip_.clear();
-  strip_.shrink_to_fit();
 }
 
 } // namespace vx_doz

@@ -1,5 +1,7 @@
 // A streaming TIFF writer: rows go in from top to bottom and leave strip by strip, so
-// memory holds one strip whatever the image size. The file is written under a temporary
+// memory holds a few strips whatever the image size. Strips are compressed and written on
+// other threads while the caller makes the next rows; a write that fails there fails the
+// next call here. The file is written under a temporary
 // name beside the target and renamed only by a successful finish(): a failure, a cancel
 // or a crash never leaves a file under the target name that looks complete.
 #pragma once
@@ -7,6 +9,7 @@
 #include "doz/VxTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,11 +17,13 @@
 namespace vx_doz {
 
 class RowSource;
+class StripPipeline;
 class TiffHandle;
 
 class TiffWriter {
 public:
-  enum class Compression { None, PackBits };
+  // LZW and Deflate strips are compressed on every core while the next ones are computed.
+  enum class Compression { None, PackBits, Lzw, Deflate };
   // Auto switches to BigTIFF when the output could pass what classic TIFF can address.
   enum class BigTiff { Auto, Never, Always };
 
@@ -40,11 +45,12 @@ public:
   // Appends the next row: width * samplesPerPixel bytes.
   VxStatus writeRow(const uint8_t* row);
 
-  // Writes every row of `source` (which must match the size and samples given to open).
-  // `progress`, when given, is told each finished row; returning false cancels the write,
-  // which then fails and abandons the file.
-  template <class Progress> VxStatus writeAll(RowSource& source, Progress&& progress);
-  VxStatus writeAll(RowSource& source);
+  // Writes every row of `source` (which must match the size and samples given to open). Rows
+  // are computed on the calling thread straight into strip buffers that another thread
+  // compresses and writes. `progress`, when given, is told each finished row on the calling
+  // thread; returning false cancels the write, which then fails and abandons the file.
+  using Progress = std::function<bool(int done, int total)>;
+  VxStatus writeAll(RowSource& source, const Progress& progress = {});
 
   // Completes the file and moves it to the target name. Fails when rows are missing.
   VxStatus finish();
@@ -57,23 +63,33 @@ public:
   bool isBigTiff() const { return bigTiff_; }
   const std::string& lastError() const { return error_; }
 
-  // Whether an uncompressed image of these dimensions needs BigTIFF.
-  static bool needsBigTiff(int width, int height, int samplesPerPixel);
+  // Whether an image of these dimensions needs BigTIFF, however badly it compresses.
+  static bool needsBigTiff(int width, int height, int samplesPerPixel,
+                           Compression compression = Compression::None);
 
 private:
   VxStatus fail(std::string text);
-  VxStatus flushStrip();
-  VxStatus pumpRow(RowSource& source, std::vector<uint8_t>& row, int y);
+  // The strip being filled, from the pipeline (started on first use); null when a write failed.
+  uint8_t* stripBuffer();
+  void submitStrip();
+  // Ends the pipeline after a write failed on it, abandons the file and says why.
+  VxStatus writeFailed();
+  // Writes one strip as it goes in the file: already compressed, unless libtiff compresses it.
+  bool putStrip(uint32_t index, const uint8_t* data, size_t bytes, std::string& why);
+  // Compresses a strip for putStrip; null when putStrip takes the strip as it is.
+  std::function<bool(uint8_t*, size_t, std::vector<uint8_t>&)> encoder() const;
 
   std::unique_ptr<TiffHandle> handle_;
+  std::unique_ptr<StripPipeline> pipeline_; // declared after handle_: it stops before the handle closes
+  uint8_t* strip_ = nullptr;
   std::string path_;
   std::string tempPath_;
   std::string error_;
-  std::vector<uint8_t> strip_;
   size_t rowBytes_ = 0;
   int width_ = 0;
   int height_ = 0;
   int samples_ = 0;
+  Compression compression_ = Compression::None;
   int rowsPerStrip_ = 0;
   int rowsInStrip_ = 0;
   int nextRow_ = 0;
@@ -82,20 +98,5 @@ private:
   bool cmyk_ = false;
   std::vector<uint8_t> icc_;
 };
-
-template <class Progress>
-VxStatus TiffWriter::writeAll(RowSource& source, Progress&& progress) {
-  std::vector<uint8_t> row;
-  for (int y = nextRow_; y < height_; ++y) {
-    if (VxStatus status = pumpRow(source, row, y))
-      return status;
-    if (!progress(y + 1, height_)) {
-      abandon();
-      error_ = "cancelled";
-      return kVxFailed;
-    }
-  }
-  return kVxOk;
-}
 
 } // namespace vx_doz

@@ -1,6 +1,8 @@
-// Resampling with stb_image_resize for the filtered methods and a small loop for nearest
-// neighbour. The output is made a band of rows at a time: stb is told the band's offset within
-// the whole output, so every band sees exactly the filter taps a whole-image call would.
+// Resampling with our separable resampler for bilinear and Lanczos (the common cases, several
+// times faster), stb_image_resize for bicubic and for bilinear with alpha (stb weighs colour by
+// alpha), and a small loop for nearest neighbour. stb makes the output a band of rows at a
+// time, told the band's offset within the whole output, so every band sees exactly the filter
+// taps a whole-image call would.
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 // stb's own consistency checks fire on sound input at some scale ratios (a triangle filter
 // reducing 61 to 40 columns trips the check that the raw weights sum below 1.1, just before
@@ -13,6 +15,7 @@
 
 #include "pxrl/HTOBitmap.h"
 #include "pxrl/HTOProgressInfo.h"
+#include "pxrl/HTOSeparableResample.h"
 
 #include <algorithm>
 #include <cstring>
@@ -87,9 +90,11 @@ int resampleRaster(const HTOBitmap& src, const HTORect& region, HTOBitmap& dst, 
     switch (method) {
     case HTO_ZOOM_NEAREST: status = resampleNearest(src, region, dst, progress); break;
     case HTO_ZOOM_BILINEAR:
-        status = resampleFiltered(src, region, dst, STBIR_FILTER_TRIANGLE, STBIR_FILTER_TRIANGLE,
-                                  progress);
+        status = src.bytesPerPixel() == 4
+                     ? resampleFiltered(src, region, dst, STBIR_FILTER_TRIANGLE, STBIR_FILTER_TRIANGLE, progress)
+                     : resampleSeparable(src, region, dst, HTOKernel::Triangle, progress);
         break;
+    case HTO_ZOOM_LANCZOS3: status = resampleSeparable(src, region, dst, HTOKernel::Lanczos3, progress); break;
     case HTO_ZOOM_BICUBIC:
         status = resampleFiltered(src, region, dst, STBIR_FILTER_CATMULLROM,
                                   STBIR_FILTER_MITCHELL, progress);

@@ -12,6 +12,7 @@ enum HTOZoomMethod : int {
     HTO_ZOOM_NEAREST = 0,   // "Nearest neighbor": each output pixel copies the nearest input one
     HTO_ZOOM_BILINEAR = 1,  // "Bilinear": a triangle filter, widened when reducing (no aliasing)
     HTO_ZOOM_BICUBIC = 2,   // Catmull-Rom when enlarging, Mitchell when reducing
+    HTO_ZOOM_LANCZOS3 = 3,  // windowed sinc over three lobes, widened when reducing
 };
 
 // Resamples region of src onto the whole of dst (same mode, any size), a band of rows at a

@@ -6,7 +6,7 @@ TOF_BmpZoomOp::TOF_BmpZoomOp(unsigned width, unsigned height, int method)
     : m_width(width), m_height(height), m_method(method) {}
 
 std::unique_ptr<HTOBitmap> TOF_BmpZoomOp::makeResult(const HTOBitmap& source, int& status) {
-    if (m_method < HTO_ZOOM_NEAREST || m_method > HTO_ZOOM_BICUBIC) {
+    if (m_method < HTO_ZOOM_NEAREST || m_method > HTO_ZOOM_LANCZOS3) {
         status = HTO_ERR_PARAM;
         return nullptr;
     }

@@ -146,9 +146,17 @@ TEST(ProductionJob, VerticalScalingFiltersInsteadOfRepeatingRows) {
   EXPECT_GE(between, 4) << "a resampling filter blends across the edge";
 }
 
+// Plain and compressed prints alike, each written strip by strip by other threads.
 TEST(ProductionJob, WritesATiffThatMatchesTheRowsWithItsDpi) {
-  Print print(5, 64, 48);
+  using vx_doz::PrintCompression;
+  const std::pair<PrintCompression, uint16_t> schemes[] = {{PrintCompression::None, COMPRESSION_NONE},
+                                                           {PrintCompression::Lzw, COMPRESSION_LZW},
+                                                           {PrintCompression::Deflate, COMPRESSION_ADOBE_DEFLATE}};
+  for (auto [compression, tag] : schemes) {
+  SCOPED_TRACE(std::string(vx_doz::kPrintCompressionNames[int(compression)]));
+  Print print(5, 64, 48, true);
   ProductionParams params = paramsOf(2.0f, 300.0f, 60.12f);
+  params.SetCompression(compression);
   std::string path = (print.folder.path() / "print.tif").string();
   params.SetFinalImageFullName(path);
   print.job.SetProductionParams(&params);
@@ -166,7 +174,9 @@ TEST(ProductionJob, WritesATiffThatMatchesTheRowsWithItsDpi) {
   EXPECT_EQ(tiff.xres, 300.0f);
   EXPECT_EQ(tiff.yres, 300.0f);
   EXPECT_EQ(tiff.unit, RESUNIT_INCH);
+  EXPECT_EQ(tiff.compression, tag);
   EXPECT_TRUE(tiff.rows == readAllRows(print)) << "the file differs from the rows served";
+  }
 }
 
 TEST(ProductionJob, BadSettingsAndCancelsLeaveNoFileAndThePackageUnchanged) {
@@ -200,16 +210,18 @@ TEST(ProductionJob, BadSettingsAndCancelsLeaveNoFileAndThePackageUnchanged) {
 // A disk that fills up in the middle of the print, made real with a file size limit in a child
 // process: the job fails with a reason, leaves no partial TIFF, and an older print stays.
 TEST(ProductionJobDeathTest, ADiskFullMidWriteFailsAndKeepsTheOlderPrint) {
-  Print print(4, 60, 40);
+  for (auto compression : {vx_doz::PrintCompression::None, vx_doz::PrintCompression::Deflate}) {
+  Print print(4, 60, 40, true);
   const fs::path out = print.folder.path() / "out" / "print.tif";
   fs::create_directory(out.parent_path());
   writeText(out, "the print of yesterday");
   ProductionParams params = paramsOf(4.0f, 600.0f, 50.0f);  // 2400 x 1600, about 11 MB
+  params.SetCompression(compression);
   params.SetFinalImageFullName(out.string());
   print.job.SetProductionParams(params);
 
   auto printOnAFullDisk = [&] {
-    DiskFullScope full(1 << 20);
+    DiskFullScope full(1 << 16); // below even the compressed print
     if (!full.active())
       std::_Exit(2);
     const bool failed = print.job.WriteFinalImageToFile() != 0 && !print.job.GetLastErrorText().empty();
@@ -218,6 +230,7 @@ TEST(ProductionJobDeathTest, ADiskFullMidWriteFailsAndKeepsTheOlderPrint) {
   EXPECT_EXIT(printOnAFullDisk(), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(readText(out), "the print of yesterday");
   EXPECT_EQ(std::distance(fs::directory_iterator(out.parent_path()), {}), 1) << "a partial file is left";
+  }
 }
 
 TEST(ProductionJob, RowAccessRefusesWhatItCannotServe) {

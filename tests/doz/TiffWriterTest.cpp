@@ -11,21 +11,23 @@ using vx_doz::TiffWriter;
 
 namespace {
 
-// Rows whose bytes depend on row, column and sample.
+// Rows whose bytes depend on row, column and sample: a gradient, or noise, which fills
+// LZW's table over and over and so passes through every code width.
 class GradientRows : public vx_doz::RowSource {
 public:
-  GradientRows(int w, int h, int spp) : w_(w), h_(h), spp_(spp) {}
+  GradientRows(int w, int h, int spp, bool noisy = false) : w_(w), h_(h), spp_(spp), noisy_(noisy) {}
   int width() const override { return w_; }
   int height() const override { return h_; }
   int bytesPerPixel() const override { return spp_; }
   vx_doz::VxStatus readRow(int y, uint8_t* out) override {
     for (int i = 0; i < w_ * spp_; ++i)
-      out[i] = uint8_t(y * 31 + i * 3);
+      out[i] = noisy_ ? uint8_t((uint32_t(y * 7919 + i) * 2654435761u) >> 24) : uint8_t(y * 31 + i * 3);
     return 0;
   }
 
 private:
   int w_, h_, spp_;
+  bool noisy_;
 };
 
 size_t filesIn(const std::filesystem::path& folder) {
@@ -33,11 +35,14 @@ size_t filesIn(const std::filesystem::path& folder) {
 }
 
 TEST(TiffWriter, WritesPixelsAndResolutionThatLibtiffReadsBack) {
-  for (auto compression : {TiffWriter::Compression::None, TiffWriter::Compression::PackBits}) {
+  using C = TiffWriter::Compression;
+  const std::pair<C, uint16_t> schemes[] = {{C::None, COMPRESSION_NONE}, {C::PackBits, COMPRESSION_PACKBITS},
+                                            {C::Lzw, COMPRESSION_LZW}, {C::Deflate, COMPRESSION_ADOBE_DEFLATE}};
+  for (auto [compression, tag] : schemes) {
     for (int spp : {1, 3, 4}) {
       TempFolder folder;
       std::string path = (folder.path() / "out.tif").string();
-      GradientRows rows(700, 333, spp); // several strips, the last one short
+      GradientRows rows(700, 333, spp, spp == 4); // several strips, the last one short
       TiffWriter writer;
       ASSERT_EQ(writer.open(path, 700, 333, spp, 300.0, compression), 0) << writer.lastError();
       ASSERT_EQ(writer.writeAll(rows), 0) << writer.lastError();
@@ -46,6 +51,7 @@ TEST(TiffWriter, WritesPixelsAndResolutionThatLibtiffReadsBack) {
 
       const doztest::TiffFile tiff = doztest::readTiff(path);
       EXPECT_EQ(tiff.samples, spp);
+      EXPECT_EQ(tiff.compression, tag);
       EXPECT_EQ(tiff.xres, 300.0f);
       EXPECT_EQ(tiff.yres, 300.0f);
       EXPECT_EQ(tiff.unit, RESUNIT_INCH);

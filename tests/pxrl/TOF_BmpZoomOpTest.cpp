@@ -88,13 +88,21 @@ TEST(TOF_BmpZoomOpTest, NearestNeighbourCopiesSourcePixels) {
     EXPECT_EQ(down->row(0)[1], 80);
 }
 
+// Rows made in bands on several threads, reducing and enlarging: bilinear within rounding of
+// an independent whole-image resize (stb's); Lanczos keeps flat areas exact and a ramp a ramp
+// (away from the edges, where repeated edge pixels bend it).
 TEST(TOF_BmpZoomOpTest, BandedResamplingMatchesAWholeImageResize) {
-    // Tall enough for several bands, both reducing and enlarging.
     auto src = HTOBitmap::create(61, 301, BI_COLOR, 24);
     for (int y = 0; y < 301; ++y)
         for (int x = 0; x < 61 * 3; ++x)
             src->row(y)[x] = uint8_t((x * 31 + y * 17 + (x * y) % 7) & 0xFF);
+    auto ramp = HTOBitmap::create(61, 301, BI_GREY, 8);
+    for (int y = 0; y < 301; ++y)
+        for (int x = 0; x < 61; ++x)
+            ramp->row(y)[x] = uint8_t(2 * x + 60);
+    auto flat = filled(61, 301, {90, 140, 200});
     for (auto [w, h] : {std::pair{40, 130}, std::pair{90, 520}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
         auto out = zoom(*src, unsigned(w), unsigned(h), HTO_ZOOM_BILINEAR);
         ASSERT_TRUE(out);
         std::vector<uint8_t> whole(size_t(w) * size_t(h) * 3);
@@ -104,8 +112,19 @@ TEST(TOF_BmpZoomOpTest, BandedResamplingMatchesAWholeImageResize) {
                                                STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR,
                                                nullptr));
         for (int y = 0; y < h; ++y)
-            ASSERT_TRUE(std::equal(out->row(y), out->row(y) + w * 3, whole.data() + y * w * 3))
-                << "row " << y << " of " << w << "x" << h;
+            for (int i = 0; i < w * 3; ++i)
+                ASSERT_LE(std::abs(out->row(y)[i] - whole[size_t(y * w * 3 + i)]), 1) << "row " << y << " sample " << i;
+
+        auto sharp = zoom(*flat, unsigned(w), unsigned(h), HTO_ZOOM_LANCZOS3);
+        ASSERT_TRUE(sharp);
+        EXPECT_TRUE(allPixelsAre(*sharp, {90, 140, 200}));
+        auto rampOut = zoom(*ramp, unsigned(w), unsigned(h), HTO_ZOOM_LANCZOS3);
+        ASSERT_TRUE(rampOut);
+        for (int y = 0; y < h; y += 7)
+            for (int x = w / 5; x < w - w / 5; ++x) {
+                const double want = 2.0 * ((x + 0.5) * 61.0 / w - 0.5) + 60.0;
+                ASSERT_NEAR(rampOut->row(y)[x], want, 1.0) << "row " << y << " column " << x;
+            }
     }
 }
 

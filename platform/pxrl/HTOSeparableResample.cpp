@@ -1,0 +1,177 @@
+#include "pxrl/HTOSeparableResample.h"
+
+#include "pxrl/HTOBitmap.h"
+#include "pxrl/HTOProgressInfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Weights carry 14 fractional bits. The row blended across the source rows keeps 6 of them
+// (int16 holds a Lanczos overshoot of 255 x 1.3 x 64), so the two passes round only once.
+constexpr int kWeightBits = 14;
+constexpr int kKeptBits = 6;
+constexpr int kBandRows = 64;
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define HTO_HOT_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define HTO_HOT_LOOP
+#endif
+
+double sinc(double x)
+{
+    if (x == 0.0)
+        return 1.0;
+    const double px = M_PI * x;
+    return std::sin(px) / px;
+}
+
+double kernelAt(HTOKernel kernel, double x)
+{
+    x = std::fabs(x);
+    if (kernel == HTOKernel::Triangle)
+        return x < 1.0 ? 1.0 - x : 0.0;
+    return x < 3.0 ? sinc(x) * sinc(x / 3.0) : 0.0;
+}
+
+// The taps of one axis: output pixel d reads count source pixels from first[d] on.
+struct AxisWeights {
+    std::vector<int> first;
+    int count = 0; // the same for every output pixel, padded with zero weights
+    std::vector<int16_t> weights; // count a pixel
+
+    AxisWeights(int sourceLength, int outputLength, HTOKernel kernel)
+    {
+        const double scale = double(outputLength) / double(sourceLength);
+        const double stretch = std::min(1.0, scale); // widen the kernel when reducing
+        const double support = (kernel == HTOKernel::Triangle ? 1.0 : 3.0) / stretch;
+        count = std::min(sourceLength, int(std::ceil(support)) * 2 + 1);
+        first.resize(size_t(outputLength));
+        weights.assign(size_t(outputLength) * size_t(count), 0);
+        std::vector<double> taps(static_cast<size_t>(count));
+        for (int d = 0; d < outputLength; ++d) {
+            const double centre = (d + 0.5) / scale - 0.5;
+            // Taps beyond the edges fold onto the edge pixels, so the run stays inside.
+            const int start = std::clamp(int(std::floor(centre - support)) + 1, 0, sourceLength - count);
+            std::fill(taps.begin(), taps.end(), 0.0);
+            double total = 0.0;
+            for (int i = int(std::floor(centre - support)) + 1; i <= int(std::ceil(centre + support)) - 1; ++i) {
+                const double w = kernelAt(kernel, (i - centre) * stretch);
+                taps[size_t(std::clamp(i, start, start + count - 1) - start)] += w;
+                total += w;
+            }
+            first[size_t(d)] = start;
+            setFixed(d, taps, total);
+        }
+    }
+
+    // Rounds the taps to integers that sum to exactly one, the rounding error on the largest.
+    void setFixed(int d, const std::vector<double>& taps, double total)
+    {
+        int16_t* w = &weights[size_t(d) * size_t(count)];
+        int sum = 0, largest = 0;
+        for (int j = 0; j < count; ++j) {
+            w[j] = int16_t(std::lround(taps[size_t(j)] / total * (1 << kWeightBits)));
+            sum += w[j];
+            if (w[j] > w[largest])
+                largest = j;
+        }
+        w[largest] = int16_t(w[largest] + (1 << kWeightBits) - sum);
+    }
+};
+
+HTO_HOT_LOOP void addRow(int32_t* __restrict sums, const uint8_t* __restrict row, int32_t weight, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        sums[i] += weight * int32_t(row[i]);
+}
+
+HTO_HOT_LOOP void keepRow(const int32_t* __restrict sums, int16_t* __restrict out, size_t count)
+{
+    constexpr int32_t half = 1 << (kWeightBits - kKeptBits - 1);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = int16_t((sums[i] + half) >> (kWeightBits - kKeptBits));
+}
+
+template <int Channels>
+void blendAcross(const int16_t* row, const AxisWeights& across, uint8_t* out, int width)
+{
+    constexpr int shift = kWeightBits + kKeptBits;
+    constexpr int32_t half = 1 << (shift - 1);
+    const int taps = across.count;
+    for (int x = 0; x < width; ++x, out += Channels) {
+        const int16_t* w = &across.weights[size_t(x) * size_t(taps)];
+        const int16_t* in = row + size_t(across.first[size_t(x)]) * Channels;
+        int32_t sum[Channels] = {};
+        for (int j = 0; j < taps; ++j, in += Channels)
+            for (int c = 0; c < Channels; ++c)
+                sum[c] += int32_t(w[j]) * in[c];
+        for (int c = 0; c < Channels; ++c)
+            out[c] = uint8_t(std::clamp((sum[c] + half) >> shift, 0, 255));
+    }
+}
+
+struct Job {
+    const HTOBitmap& src;
+    const HTORect& region;
+    HTOBitmap& dst;
+    AxisWeights down; // across rows
+    AxisWeights across; // across columns
+    int channels;
+};
+
+// Output rows [from, to), with buffers of its own so that threads share nothing they write.
+void resampleRows(const Job& job, int from, int to)
+{
+    const size_t samples = size_t(job.region.width()) * size_t(job.channels);
+    const uint8_t* origin = job.src.row(job.region.top) + size_t(job.region.left) * size_t(job.channels);
+    const size_t stride = job.src.rowBytes();
+    std::vector<int32_t> sums(samples);
+    std::vector<int16_t> row(samples);
+    for (int y = from; y < to; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int16_t* w = &job.down.weights[size_t(y) * size_t(job.down.count)];
+        const uint8_t* in = origin + size_t(job.down.first[size_t(y)]) * stride;
+        for (int j = 0; j < job.down.count; ++j, in += stride)
+            if (w[j] != 0)
+                addRow(sums.data(), in, w[j], samples);
+        keepRow(sums.data(), row.data(), samples);
+        uint8_t* out = job.dst.row(y);
+        switch (job.channels) {
+        case 1: blendAcross<1>(row.data(), job.across, out, job.dst.width()); break;
+        case 3: blendAcross<3>(row.data(), job.across, out, job.dst.width()); break;
+        default: blendAcross<4>(row.data(), job.across, out, job.dst.width()); break;
+        }
+    }
+}
+
+} // namespace
+
+int resampleSeparable(const HTOBitmap& src, const HTORect& region, HTOBitmap& dst, HTOKernel kernel,
+                      HTOProgressInfo* progress)
+{
+    const int outH = dst.height();
+    Job job{src, region, dst, AxisWeights(region.height(), outH, kernel),
+            AxisWeights(region.width(), dst.width(), kernel), src.bytesPerPixel()};
+    // Each band of rows is shared between the cores; a band is short enough to report
+    // progress and notice a cancel often.
+    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    for (int y0 = 0; y0 < outH; y0 += kBandRows * threads) {
+        if (progress && progress->report(int(int64_t(y0) * 100 / outH)))
+            return HTO_ERR_CANCELLED;
+        const int rows = std::min(kBandRows * threads, outH - y0);
+        const int share = (rows + threads - 1) / threads;
+        std::vector<std::thread> helpers;
+        for (int t = 1; t < threads && y0 + t * share < y0 + rows; ++t)
+            helpers.emplace_back(resampleRows, std::cref(job), y0 + t * share, std::min(y0 + rows, y0 + (t + 1) * share));
+        resampleRows(job, y0, std::min(y0 + rows, y0 + share));
+        for (std::thread& helper : helpers)
+            helper.join();
+    }
+    return HTO_OK;
+}
