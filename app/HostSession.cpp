@@ -2,7 +2,7 @@
 
 #include "image/AVXImage.h"
 #include "ui/VxFailureBox.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 #include "host/AClassRegistry.h"
 #include "host/AProgressReporter.h"

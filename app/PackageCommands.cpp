@@ -7,7 +7,7 @@
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
 #include "ui/VxFailureBox.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 #include "host/AAnimatedGifWriter.h"
 #include "host/ABitmapContactSheetWriter.h"

@@ -9,7 +9,7 @@
 #include "composition/AVXComposition.h"
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 #include "host/ABitmap.h"
 #include "pxrl/HTOBitmap.h"

@@ -2,8 +2,8 @@
 
 #include "serve/BrowserResponder.h"
 
-#include "ui/AVXCompositionPage.h"
-#include "ui/AVXImagePage.h"
+#include "tools/AVXCompositionPage.h"
+#include "tools/AVXImagePage.h"
 
 #include "host/ATool.h"
 

@@ -1,12 +1,14 @@
 #include "composition/AVXComposition.h"
 
+#include "base/VxClassNames.h"
+
 #include "composition/AVXRenderSettings.h"
 #include "composition/AVxCompositionWrapper.h"
 #include "image/AVXImage.h"
 #include "package/AFolderOps.h"
 #include "package/AViewsPackageWrapper.h"
 #include "raster/ResizeBitmap.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 #include "host/AProgressReporter.h"
 #include "host/AQuickMatrix.h"
@@ -19,7 +21,7 @@
 #include <string>
 #include <vector>
 
-const AString AVXComposition::m_ClassName("AVXComposition");
+const AString AVXComposition::m_ClassName(vxnames::kComposition);
 
 namespace {
 

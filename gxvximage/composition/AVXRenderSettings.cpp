@@ -3,7 +3,7 @@
 #include "image/AVXImage.h"
 #include "ui/AFlattenOptionsDlg.h"
 #include "ui/VxSettingsCheck.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 
 AVXRenderSettings AVXRenderSettings::fromMainPackage(const AVXImage& main, const std::string& name)
@@ -36,8 +36,11 @@ bool AVXRenderSettings::ask()
         entered.m_horizontalFlip = dlg.m_orientation == 1 ? 1 : 0;
         // A flattened package stored with such settings could not be interlaced, nor even
         // loaded again at a sensible size: the user corrects them or cancels.
-        if (!acceptUsableSettings(entered))
+        std::string why;
+        if (!entered.isUsable(why)) {
+            showUnusableSettings(why);
             continue;
+        }
         params = entered;
         views = dlg.m_numberOfViews;
         packageName = dlg.m_packageName;

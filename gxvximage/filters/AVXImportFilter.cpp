@@ -1,7 +1,9 @@
 #include "filters/AVXImportFilter.h"
 
+#include "base/VxClassNames.h"
+
 #include "image/AVXImage.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 #include "host/ADevice.h"
 #include "host/ADrawInfo.h"
@@ -17,7 +19,7 @@
 #include <memory>
 #include <new>
 
-const AString AVXImportFilter::m_ClassName("AVXImportFilter");
+const AString AVXImportFilter::m_ClassName(vxnames::kImportFilter);
 
 namespace {
 

@@ -1,8 +1,10 @@
 #include "filters/AVXVExportFilter.h"
 
+#include "base/VxClassNames.h"
+
 #include "composition/AVXComposition.h"
 #include "image/AVXImage.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 #include "host/ADatabase.h"
 #include "host/ADocument.h"
@@ -17,7 +19,7 @@
 #include <new>
 #include <system_error>
 
-const AString AVXVExportFilter::m_ClassName("AVXVExportFilter");
+const AString AVXVExportFilter::m_ClassName(vxnames::kExportFilter);
 
 AVXVExportFilter::AVXVExportFilter()
 {

@@ -3,8 +3,10 @@
 // AVXImageDraw.cpp.
 #include "image/AVXImage.h"
 
+#include "base/VxClassNames.h"
+
 #include "package/AViewsPackageWrapper.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 #include "host/AStringArray.h"
 
@@ -12,7 +14,7 @@
 
 #include <new>
 
-const AString AVXImage::m_ClassName("AVXImage");
+const AString AVXImage::m_ClassName(vxnames::kImage);
 
 namespace {
 

@@ -9,8 +9,8 @@
 // writes no record, and the archive stores a null object in its place.
 #include "image/AVXImage.h"
 
-#include "filters/AVXImportFilter.h"
-#include "ui/VxStringIds.h"
+#include "base/VxClassNames.h"
+#include "base/VxStringIds.h"
 
 #include "host/AArchive.h"
 #include "host/ADocument.h"
@@ -74,7 +74,7 @@ bool askForPackage(const AString& stored, AFilePath& path)
         if (index == AMergeTool::kPromptCancelled)
             return false;
         const AImportFilter* filter = AMergeTool::GetFilterByNameAndIndex(path, index);
-        if (filter && filter->getClassName() == AVXImportFilter::stgetClassName() && path.exists())
+        if (filter && filter->getClassName() == vxnames::kImportFilter && path.exists())
             return true;
     }
 }

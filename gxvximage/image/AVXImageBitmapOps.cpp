@@ -5,7 +5,7 @@
 
 #include "image/ABmpAddVectorsOp.h"
 #include "raster/RasterFailure.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 #include "host/AAlgoProgressBar.h"
 #include "host/ABitmapOp.h"

@@ -2,7 +2,7 @@
 // operations see, and every frame follows the image wherever it is moved.
 #include "image/AVXImage.h"
 
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 #include "host/ADocView.h"
 #include "host/ADocument.h"

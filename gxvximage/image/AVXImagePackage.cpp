@@ -7,7 +7,7 @@
 #include "image/AVXImage.h"
 
 #include "package/AViewsPackageWrapper.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 #include "host/AProgressReporter.h"
 #include "host/ATransparentBitmap.h"

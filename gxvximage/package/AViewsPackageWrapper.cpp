@@ -1,6 +1,6 @@
 #include "package/AViewsPackageWrapper.h"
 
-#include "filters/VXPCompoundFile.h"
+#include "jobfile/VXPCompoundFile.h"
 #include "package/AFolderOps.h"
 #include "package/APackagePathCheck.h"
 

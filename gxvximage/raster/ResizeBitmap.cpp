@@ -3,7 +3,7 @@
 #include "raster/ABmpZoomOp.h"
 #include "raster/RasterFailure.h"
 
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 #include "host/ABitmap.h"
 #include "host/AObList.h"

@@ -1,11 +1,13 @@
 #include "tools/AMotionViewCreateTool.h"
 
+#include "base/VxClassNames.h"
+
 #include "composition/AUROP_SelectSwap.h"
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
 #include "ui/AMotionViewOptionsDlg.h"
 #include "ui/VxSettingsCheck.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 #include "host/AArchive.h"
 #include "host/ADatabase.h"
@@ -19,7 +21,7 @@
 #include <new>
 #include <string>
 
-AString AMotionViewCreateTool::m_ClassName("AMotionViewCreateTool");
+AString AMotionViewCreateTool::m_ClassName(vxnames::kMotionViewCreateTool);
 
 namespace {
 
@@ -201,8 +203,10 @@ int AMotionViewCreateTool::onToolStart()
         params.m_horizontalFlip = dlg.m_orientation == 1 ? 1 : 0;
         // A package stored with a width of 0 (or a pitch finer than the printer) could not
         // be printed or even loaded again: the user corrects the values or cancels.
-        if (acceptUsableSettings(params))
+        std::string why;
+        if (params.isUsable(why))
             break;
+        showUnusableSettings(why);
     }
     image->setProductionParams(params);
     image->setName(dlg.m_viewName.c_str());

@@ -7,7 +7,7 @@
 #include "raster/ChangeColorMode.h"
 #include "raster/ResizeBitmap.h"
 #include "ui/AResizeOptionsDlg.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 #include "host/AProgressReporter.h"
 #include "host/ATransparentBitmap.h"

@@ -1,5 +1,7 @@
 #include "tools/APitchTestTool.h"
 
+#include "base/VxClassNames.h"
+
 #include "doz/PitchTestJob.h"
 #include "host/AArchive.h"
 #include "host/ADocView.h"
@@ -9,7 +11,7 @@
 #include "mfc/AfxMessageBox.h"
 #include "ui/VxFailureBox.h"
 #include "ui/AVXPitchTestDlg.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 #include "win/WinPath.h"
 
 #include <cstdlib>
@@ -18,7 +20,7 @@
 #include <optional>
 #include <string>
 
-AString APitchTestTool::m_ClassName("APitchTestTool");
+AString APitchTestTool::m_ClassName(vxnames::kPitchTestTool);
 
 APitchTestTool::APitchTestTool()
 {

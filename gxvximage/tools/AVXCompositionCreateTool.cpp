@@ -1,9 +1,11 @@
 #include "tools/AVXCompositionCreateTool.h"
 
+#include "base/VxClassNames.h"
+
 #include "composition/AUROP_SelectSwap.h"
 #include "composition/AVXComposition.h"
 #include "image/AVXImage.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 #include "host/ADatabase.h"
 #include "host/ADocView.h"
@@ -13,7 +15,7 @@
 #include <memory>
 #include <new>
 
-const AString AVXCompositionCreateTool::m_ClassName("AVXCompositionCreateTool");
+const AString AVXCompositionCreateTool::m_ClassName(vxnames::kCompositionCreateTool);
 
 AVXCompositionCreateTool::AVXCompositionCreateTool()
 {

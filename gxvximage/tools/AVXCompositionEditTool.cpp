@@ -1,14 +1,16 @@
 #include "tools/AVXCompositionEditTool.h"
 
-#include "ui/AVXCompositionPage.h"
-#include "ui/VxStringIds.h"
+#include "base/VxClassNames.h"
+
+#include "tools/AVXCompositionPage.h"
+#include "base/VxStringIds.h"
 
 #include "host/AArchive.h"
 
 #include <cstdint>
 #include <new>
 
-const AString AVXCompositionEditTool::m_ClassName("AVXCompositionEditTool");
+const AString AVXCompositionEditTool::m_ClassName(vxnames::kCompositionEditTool);
 
 AVXCompositionEditTool::AVXCompositionEditTool()
     : m_flattenName(AString::loadString(vxres::kUntitled))

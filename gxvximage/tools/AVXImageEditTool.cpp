@@ -1,8 +1,10 @@
 #include "tools/AVXImageEditTool.h"
 
+#include "base/VxClassNames.h"
+
 #include "image/AVXImage.h"
-#include "ui/AVXImagePage.h"
-#include "ui/VxStringIds.h"
+#include "tools/AVXImagePage.h"
+#include "base/VxStringIds.h"
 
 #include "host/ADocView.h"
 #include "host/ASelection.h"
@@ -10,7 +12,7 @@
 #include <cmath>
 #include <new>
 
-const AString AVXImageEditTool::m_ClassName("AVXImageEditTool");
+const AString AVXImageEditTool::m_ClassName(vxnames::kImageEditTool);
 
 AVXImageEditTool::AVXImageEditTool()
 {
@@ -18,7 +20,7 @@ AVXImageEditTool::AVXImageEditTool()
     setDirtySelection(1);
     setCommandID(kCommandId);
     setBitmapID(vxres::kIconViewPackage);
-    addPage(new AVXImagePage(this), 0);
+    addPage(new AVXImagePage(this, this), 0);
 }
 
 AVXImageEditTool::~AVXImageEditTool() = default;

@@ -6,7 +6,7 @@
 #include "image/AVXImage.h"
 #include "tools/AVXFrameMarks.h"
 #include "tools/OpaqueMask.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 #include "host/ADatabase.h"
 #include "host/AProgressReporter.h"

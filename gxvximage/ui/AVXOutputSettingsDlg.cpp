@@ -3,7 +3,7 @@
 #include "host/AString.h"
 #include "host/AUnits.h"
 #include "mfc/CFileDialog.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "support/TempFolder.h"
 
 #include "tools/AVXImageEditTool.h"
-#include "ui/AVXImagePage.h"
+#include "tools/AVXImagePage.h"
 
 #include "host/AToolEngine.h"
 #include "mfc/CResponder.h"

@@ -5,7 +5,7 @@
 
 #include "tools/AVXFrameMarks.h"
 #include "tools/AVXImageEditTool.h"
-#include "ui/AVXImagePage.h"
+#include "tools/AVXImagePage.h"
 
 #include "host/ADrawInfo.h"
 #include "host/AOffscreenDevice.h"

@@ -21,7 +21,25 @@
 #include <vector>
 
 class AVXImage;
-class AVXImageEditTool;
+class ATool;
+
+// What the page asks of the tool that shows it. The tool implements it, so the page knows no
+// more of the tool than these calls and the tool's header is the only one that names both.
+class AVXImageFrameActions {
+public:
+    virtual AVXImage* getTargetImage() const = 0;
+    virtual double getPreviewRate() const = 0;
+    virtual int setPreviewRate(double rate) = 0;
+    virtual bool isPreviewRunning() const = 0;
+    virtual int startPreview() = 0;
+    virtual int stopPreview() = 0;
+    virtual int addVectors() = 0;
+    virtual int insertBlendedFrames() = 0;
+    virtual int insertSeparatorFrames() = 0;
+
+protected:
+    ~AVXImageFrameActions() = default;
+};
 
 class AVXImagePage : public APropertyPage {
 public:
@@ -45,10 +63,9 @@ public:
     static constexpr int kSliderMin = 5;
     static constexpr int kSliderMax = 100;
 
-    explicit AVXImagePage(AVXImageEditTool* tool);
+    // tool and actions are the same object, seen as the host's tool and as the page's owner.
+    AVXImagePage(ATool* tool, AVXImageFrameActions* actions);
     ~AVXImagePage() override;
-
-    AVXImageEditTool* getTool() const;
 
     // --- Page life --------------------------------------------------------------------------
     // Icons, the slider's range and its position from the tool's preview rate.
@@ -95,6 +112,7 @@ private:
     void onSeparator();
     void onInterlaceSettings();
 
+    AVXImageFrameActions* m_actions;
     std::map<int, ControlState> m_controls;
     std::map<int, unsigned> m_icons;
     AVXOutputSettingsDlg m_interlaceDlg;

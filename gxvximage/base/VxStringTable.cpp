@@ -1,6 +1,6 @@
-#include "ui/VxStringTable.h"
+#include "base/VxStringTable.h"
 
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 #include <iterator>
 

@@ -1,4 +1,4 @@
-#include "ui/AVXCompositionPage.h"
+#include "tools/AVXCompositionPage.h"
 
 #include "composition/AUROP_SelectSwap.h"
 #include "composition/AVXComposition.h"
@@ -6,7 +6,7 @@
 #include "image/AVXImage.h"
 #include "tools/AVXCompositionEditTool.h"
 #include "ui/AViewOptDialog.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 #include "host/ADatabase.h"
 #include "host/ADocView.h"

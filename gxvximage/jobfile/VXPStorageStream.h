@@ -4,7 +4,7 @@
 // buffer however much is written. Write-only: job files are not read back by this module.
 #pragma once
 
-#include "filters/VXPComRef.h"
+#include "jobfile/VXPComRef.h"
 
 #include "host/AArchiveStream.h"
 #include "win/StructuredStorage.h"

@@ -1,7 +1,7 @@
-#include "filters/VXPCompoundFile.h"
+#include "jobfile/VXPCompoundFile.h"
 
-#include "filters/VXPJobSources.h"
-#include "filters/VXPJobWriter.h"
+#include "jobfile/VXPJobSources.h"
+#include "jobfile/VXPJobWriter.h"
 
 #include <exception>
 #include <string>

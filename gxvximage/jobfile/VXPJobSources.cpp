@@ -1,4 +1,4 @@
-#include "filters/VXPJobSources.h"
+#include "jobfile/VXPJobSources.h"
 
 #include <filesystem>
 #include <sys/stat.h>

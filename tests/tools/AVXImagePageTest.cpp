@@ -7,7 +7,7 @@
 
 #include "image/AVXProductionParams.h"
 #include "tools/AVXImageEditTool.h"
-#include "ui/AVXImagePage.h"
+#include "tools/AVXImagePage.h"
 
 #include "host/AProgressSink.h"
 #include "host/ARecordingProgress.h"

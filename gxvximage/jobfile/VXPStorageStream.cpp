@@ -1,6 +1,6 @@
-#include "filters/VXPStorageStream.h"
+#include "jobfile/VXPStorageStream.h"
 
-#include "filters/VXPWideText.h"
+#include "jobfile/VXPWideText.h"
 
 #include <cstdio>
 

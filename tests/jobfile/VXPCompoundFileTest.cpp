@@ -3,7 +3,7 @@
 // nothing at its path and the package as it was.
 #include "support/TempFolder.h"
 
-#include "filters/VXPCompoundFile.h"
+#include "jobfile/VXPCompoundFile.h"
 
 #include "host/ARecordingProgress.h"
 #include "win/WinFaultInjector.h"

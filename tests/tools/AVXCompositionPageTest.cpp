@@ -3,7 +3,7 @@
 #include "support/CompositionTestSupport.h"
 
 #include "tools/AVXCompositionEditTool.h"
-#include "ui/AVXCompositionPage.h"
+#include "tools/AVXCompositionPage.h"
 
 #include "host/AUnits.h"
 #include "mfc/CDialog.h"

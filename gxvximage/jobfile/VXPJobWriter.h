@@ -12,8 +12,8 @@
 // path, since the storage layer may have put a partial file there when it was released.
 #pragma once
 
-#include "filters/VXPComRef.h"
-#include "filters/VXPJobSources.h"
+#include "jobfile/VXPComRef.h"
+#include "jobfile/VXPJobSources.h"
 
 #include "host/AArchive.h"
 #include "win/StructuredStorage.h"

@@ -1,8 +1,8 @@
-#include "filters/VXPJobWriter.h"
+#include "jobfile/VXPJobWriter.h"
 
-#include "filters/VXPStorageStream.h"
-#include "filters/VXPWideText.h"
-#include "ui/VxStringIds.h"
+#include "jobfile/VXPStorageStream.h"
+#include "jobfile/VXPWideText.h"
+#include "base/VxStringIds.h"
 
 #include "host/AFile.h"
 #include "host/AProgressReporter.h"

@@ -3,7 +3,7 @@
 // Exported under its plain name for the host and other modules.
 #pragma once
 
-#include "plugin/APlugInExportList.h"
+#include "base/VxExport.h"
 
 #include "host/AFilePath.h"
 #include "host/AStringArray.h"

@@ -1,20 +1,21 @@
-#include "ui/AVXImagePage.h"
+#include "tools/AVXImagePage.h"
 
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
-#include "tools/AVXImageEditTool.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 #include "ui/VxSettingsCheck.h"
 
 #include "host/AFilePath.h"
 #include "host/AProgressReporter.h"
+#include "host/ATool.h"
 
 #include "mfc/AfxMessageBox.h"
 #include "ui/VxFailureBox.h"
 
 #include <cmath>
 
-AVXImagePage::AVXImagePage(AVXImageEditTool* tool) : APropertyPage(tool, IDD)
+AVXImagePage::AVXImagePage(ATool* tool, AVXImageFrameActions* actions)
+    : APropertyPage(tool, IDD), m_actions(actions)
 {
     const struct {
         int id;
@@ -45,14 +46,9 @@ AVXImagePage::AVXImagePage(AVXImageEditTool* tool) : APropertyPage(tool, IDD)
 
 AVXImagePage::~AVXImagePage() = default;
 
-AVXImageEditTool* AVXImagePage::getTool() const
-{
-    return static_cast<AVXImageEditTool*>(getOwner());
-}
-
 AVXImage* AVXImagePage::image() const
 {
-    return getTool() ? getTool()->getTargetImage() : nullptr;
+    return m_actions ? m_actions->getTargetImage() : nullptr;
 }
 
 BOOL AVXImagePage::OnInitDialog()
@@ -64,7 +60,7 @@ BOOL AVXImagePage::OnInitDialog()
     ControlState& slider = state(kSpeedSlider);
     slider.lower = kSliderMin;
     slider.upper = kSliderMax;
-    slider.position = getTool() ? int(getTool()->getPreviewRate() * 10.0) : kSliderMin;
+    slider.position = m_actions ? int(m_actions->getPreviewRate() * 10.0) : kSliderMin;
     return TRUE;
 }
 
@@ -94,7 +90,7 @@ void AVXImagePage::updatePageFromTool()
     m_applyToAll = target->isApplyToAll() ? 1 : 0;
     DoDataExchange(false);
 
-    const bool previewing = getTool()->isPreviewRunning();
+    const bool previewing = m_actions->isPreviewRunning();
     const bool editable = !previewing && !target->isLocked();
     const bool framesEditable = editable && target->getPackageType() == AVXImage::kPackagePlain &&
                                 target->getNumberOfFrames() >= 2;
@@ -116,7 +112,7 @@ int AVXImagePage::updateToolFromPage()
     DoDataExchange(true);
     target->setCurrentFrame(m_frameIndex);
     target->setApplyToAll(m_applyToAll);
-    getTool()->redrawSelection(1);
+    getOwner()->redrawSelection(1);
     return 1;
 }
 
@@ -208,35 +204,35 @@ void AVXImagePage::onFrameSelChange()
 
 void AVXImagePage::onHScroll()
 {
-    getTool()->setPreviewRate(state(kSpeedSlider).position * 0.1);
+    m_actions->setPreviewRate(state(kSpeedSlider).position * 0.1);
 }
 
 void AVXImagePage::onStartPreview()
 {
-    getTool()->startPreview();
+    m_actions->startPreview();
     updatePageFromTool();
 }
 
 void AVXImagePage::onStopPreview()
 {
-    getTool()->stopPreview();
+    m_actions->stopPreview();
     updatePageFromTool();
 }
 
 void AVXImagePage::onAddVectors()
 {
-    getTool()->addVectors();
+    m_actions->addVectors();
 }
 
 void AVXImagePage::onBlend()
 {
-    getTool()->insertBlendedFrames();
+    m_actions->insertBlendedFrames();
     updatePageFromTool();
 }
 
 void AVXImagePage::onSeparator()
 {
-    getTool()->insertSeparatorFrames();
+    m_actions->insertSeparatorFrames();
     updatePageFromTool();
 }
 
@@ -276,11 +272,13 @@ void AVXImagePage::onInterlaceSettings()
         chosen.m_confirmedByUser = 1;
         // The image refuses settings it cannot print with, and a TIFF would then be made with
         // the old ones as if all were well: the user corrects them or cancels.
-        if (acceptUsableSettings(chosen))
+        std::string why;
+        if (chosen.isUsable(why))
             break;
+        showUnusableSettings(why);
     }
 
-    AVXImageEditTool* tool = getTool();
+    ATool* tool = getOwner();
     tool->preChangeObject(0, nullptr);
     target->onSetProductionParams(chosen);
     if (dlg.m_saveToTiff) {
