@@ -8,7 +8,7 @@
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
 
-#include "host/AProgressReporter.h"
+#include "host/progress/AProgressReporter.h"
 
 
 #include <CLI/CLI.hpp>

@@ -6,9 +6,9 @@
 #include "MotionViewCommand.h"
 #include "PackageCommands.h"
 
-#include "host/ABitmap.h"
-#include "host/ABitmapPngWriter.h"
-#include "host/AGeometry.h"
+#include "host/model/ABitmap.h"
+#include "host/formats/ABitmapPngWriter.h"
+#include "host/core/AGeometry.h"
 #include "mfc/AfxTypes.h"
 #include "mfc/DialogScript.h"
 

@@ -4,10 +4,10 @@
 #include "ui/VxFailureBox.h"
 #include "base/VxStringIds.h"
 
-#include "host/AClassRegistry.h"
-#include "host/AProgressReporter.h"
-#include "host/ARoot.h"
-#include "host/ATool.h"
+#include "host/core/AClassRegistry.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/core/ARoot.h"
+#include "host/tools/ATool.h"
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CResponder.h"
 

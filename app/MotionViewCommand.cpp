@@ -7,10 +7,10 @@
 #include "image/AVXImage.h"
 #include "package/APackagePathCheck.h"
 
-#include "host/ABitmap.h"
-#include "host/ABitmapFileReader.h"
-#include "host/ADatabase.h"
-#include "host/AProgressReporter.h"
+#include "host/model/ABitmap.h"
+#include "host/formats/ABitmapFileReader.h"
+#include "host/model/ADatabase.h"
+#include "host/progress/AProgressReporter.h"
 #include "mfc/AfxTypes.h"
 #include "mfc/DialogScript.h"
 

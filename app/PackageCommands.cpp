@@ -9,10 +9,10 @@
 #include "ui/VxFailureBox.h"
 #include "base/VxStringIds.h"
 
-#include "host/AAnimatedGifWriter.h"
-#include "host/ABitmapContactSheetWriter.h"
-#include "host/AProgressReporter.h"
-#include "host/ATransparentBitmap.h"
+#include "host/formats/AAnimatedGifWriter.h"
+#include "host/formats/ABitmapContactSheetWriter.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include "color/ColorTransform.h"
 

@@ -9,7 +9,7 @@
 #include "ScriptCommand.h"
 #include "serve/ServeCommand.h"
 
-#include "host/ARoot.h"
+#include "host/core/ARoot.h"
 
 #include <CLI/CLI.hpp>
 

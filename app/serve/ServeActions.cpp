@@ -11,11 +11,11 @@
 #include "image/AVXProductionParams.h"
 #include "base/VxStringIds.h"
 
-#include "host/ABitmap.h"
+#include "host/model/ABitmap.h"
 #include "pxrl/HTOBitmap.h"
-#include "host/ADatabase.h"
-#include "host/AProgressReporter.h"
-#include "host/ATool.h"
+#include "host/model/ADatabase.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/tools/ATool.h"
 
 #include <algorithm>
 #include <iomanip>

@@ -5,7 +5,7 @@
 #include "tools/AVXCompositionPage.h"
 #include "tools/AVXImagePage.h"
 
-#include "host/ATool.h"
+#include "host/tools/ATool.h"
 
 using json = nlohmann::json;
 

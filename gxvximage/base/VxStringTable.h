@@ -2,7 +2,7 @@
 // with the host while the module is loaded, so AString::LoadStringA finds the texts.
 #pragma once
 
-#include "host/AStringTable.h"
+#include "host/core/AStringTable.h"
 
 #include <cstddef>
 

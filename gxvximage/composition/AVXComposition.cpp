@@ -10,8 +10,8 @@
 #include "raster/ResizeBitmap.h"
 #include "base/VxStringIds.h"
 
-#include "host/AProgressReporter.h"
-#include "host/AQuickMatrix.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/core/AQuickMatrix.h"
 #include "mfc/AfxMessageBox.h"
 
 #include <cmath>

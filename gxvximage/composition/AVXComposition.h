@@ -9,8 +9,8 @@
 // its frames; failures are returned as null, with the reason in getLastFlattenError().
 #pragma once
 
-#include "host/AFilePath.h"
-#include "host/AGroup.h"
+#include "host/core/AFilePath.h"
+#include "host/model/AGroup.h"
 
 #include <string>
 

@@ -5,10 +5,10 @@
 #include "image/AVXImage.h"
 #include "base/VxStringIds.h"
 
-#include "host/ADevice.h"
-#include "host/ADrawInfo.h"
-#include "host/AFile.h"
-#include "host/AProgressReporter.h"
+#include "host/model/ADevice.h"
+#include "host/model/ADrawInfo.h"
+#include "host/core/AFile.h"
+#include "host/progress/AProgressReporter.h"
 
 #include "mfc/AfxMessageBox.h"
 #include "ui/VxFailureBox.h"

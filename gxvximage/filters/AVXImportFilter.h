@@ -3,7 +3,7 @@
 // new 3D image that refers to the package where it lies on disk (nothing is copied).
 #pragma once
 
-#include "host/AImportFilter.h"
+#include "host/formats/AImportFilter.h"
 
 #include <cstdint>
 

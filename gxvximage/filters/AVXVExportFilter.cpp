@@ -6,11 +6,11 @@
 #include "image/AVXImage.h"
 #include "base/VxStringIds.h"
 
-#include "host/ADatabase.h"
-#include "host/ADocument.h"
-#include "host/AFile.h"
-#include "host/AProgressReporter.h"
-#include "host/ASelection.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocument.h"
+#include "host/core/AFile.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/model/ASelection.h"
 #include "mfc/AfxMessageBox.h"
 #include "ui/VxFailureBox.h"
 

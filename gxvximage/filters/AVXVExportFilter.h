@@ -5,7 +5,7 @@
 // Any other object is left to the base filter.
 #pragma once
 
-#include "host/AExportFilter.h"
+#include "host/formats/AExportFilter.h"
 
 #include <string>
 

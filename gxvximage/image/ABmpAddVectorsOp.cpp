@@ -2,11 +2,11 @@
 
 #include "raster/ChangeColorMode.h"
 
-#include "host/ABitmap.h"
-#include "host/ADocView.h"
-#include "host/ADrawInfo.h"
-#include "host/AObList.h"
-#include "host/AOffscreenDevice.h"
+#include "host/model/ABitmap.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADrawInfo.h"
+#include "host/core/AObList.h"
+#include "host/model/AOffscreenDevice.h"
 
 #include "pxrl/HTOBitmap.h"
 

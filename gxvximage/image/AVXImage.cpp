@@ -8,7 +8,7 @@
 #include "package/AViewsPackageWrapper.h"
 #include "base/VxStringIds.h"
 
-#include "host/AStringArray.h"
+#include "host/core/AStringArray.h"
 
 #include "doz/ProductionJob.h"
 

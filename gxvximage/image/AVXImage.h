@@ -11,9 +11,9 @@
 // one there is no progress and no cancel, and a cancel counts as a failure.
 #pragma once
 
-#include "host/ABitmap.h"
-#include "host/AFilePath.h"
-#include "host/AObList.h"
+#include "host/model/ABitmap.h"
+#include "host/core/AFilePath.h"
+#include "host/core/AObList.h"
 
 #include <cstdint>
 #include <memory>

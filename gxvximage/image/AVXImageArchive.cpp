@@ -12,12 +12,12 @@
 #include "base/VxClassNames.h"
 #include "base/VxStringIds.h"
 
-#include "host/AArchive.h"
-#include "host/ADocument.h"
-#include "host/AImportFilter.h"
-#include "host/AMergeTool.h"
-#include "host/AProgressReporter.h"
-#include "host/AToolEngine.h"
+#include "host/core/AArchive.h"
+#include "host/model/ADocument.h"
+#include "host/formats/AImportFilter.h"
+#include "host/tools/AMergeTool.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/tools/AToolEngine.h"
 
 #include "mfc/AfxMessageBox.h"
 #include "ui/VxFailureBox.h"

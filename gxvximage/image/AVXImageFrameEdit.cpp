@@ -5,8 +5,8 @@
 #include "image/AUROP_InsertFrame.h"
 #include "image/AUROP_SetViewOptsOp.h"
 
-#include "host/AParent.h"
-#include "host/ATransparentBitmap.h"
+#include "host/model/AParent.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include <cmath>
 

@@ -6,8 +6,8 @@
 // colour in its own raster and the mask byte in its mask bitmap.
 #include "image/AVXImage.h"
 
-#include "host/AProgressReporter.h"
-#include "host/ATransparentBitmap.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include "doz/VxImage.h"
 

@@ -11,7 +11,7 @@
 #include "image/AVXProductionParams.h"
 #include "package/AViewsPackageWrapper.h"
 
-#include "host/AProgressReporter.h"
+#include "host/progress/AProgressReporter.h"
 
 #include "doz/ProductionJob.h"
 #include "doz/ViewsPackage.h"

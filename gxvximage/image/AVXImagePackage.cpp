@@ -9,8 +9,8 @@
 #include "package/AViewsPackageWrapper.h"
 #include "base/VxStringIds.h"
 
-#include "host/AProgressReporter.h"
-#include "host/ATransparentBitmap.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include "pxrl/HTOBitmap.h"
 

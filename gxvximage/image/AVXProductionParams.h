@@ -5,7 +5,7 @@
 #pragma once
 
 #include "doz/PrintOptions.h"
-#include "host/AString.h"
+#include "host/core/AString.h"
 
 #include <string>
 

@@ -5,8 +5,8 @@
 
 #include "base/VxExport.h"
 
-#include "host/AFilePath.h"
-#include "host/AStringArray.h"
+#include "host/core/AFilePath.h"
+#include "host/core/AStringArray.h"
 
 // Writes the job file at jobPath from the files names, given relative to folder, in that order.
 // Returns 1 when the job file was written completely, 0 when anything failed or the progress

@@ -5,9 +5,9 @@
 // nothing: no job file is begun for a package that cannot go into one.
 #pragma once
 
-#include "host/AFilePath.h"
-#include "host/AString.h"
-#include "host/AStringArray.h"
+#include "host/core/AFilePath.h"
+#include "host/core/AString.h"
+#include "host/core/AStringArray.h"
 
 #include <cstdint>
 #include <string>

@@ -4,8 +4,8 @@
 #include "jobfile/VXPWideText.h"
 #include "base/VxStringIds.h"
 
-#include "host/AFile.h"
-#include "host/AProgressReporter.h"
+#include "host/core/AFile.h"
+#include "host/progress/AProgressReporter.h"
 
 #include <cstdio>
 

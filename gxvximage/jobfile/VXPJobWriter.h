@@ -15,7 +15,7 @@
 #include "jobfile/VXPComRef.h"
 #include "jobfile/VXPJobSources.h"
 
-#include "host/AArchive.h"
+#include "host/core/AArchive.h"
 #include "win/StructuredStorage.h"
 
 #include <string>

@@ -6,7 +6,7 @@
 
 #include "jobfile/VXPComRef.h"
 
-#include "host/AArchiveStream.h"
+#include "host/core/AArchiveStream.h"
 #include "win/StructuredStorage.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "package/AFolderOps.h"
 
-#include "host/AFilePath.h"
+#include "host/core/AFilePath.h"
 #include "win/WinFileSystem.h"
 
 #include <cstring>

@@ -4,9 +4,9 @@
 #include "package/AFolderOps.h"
 #include "package/APackagePathCheck.h"
 
-#include "host/AFilePath.h"
-#include "host/AProgressReporter.h"
-#include "host/AStringArray.h"
+#include "host/core/AFilePath.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/core/AStringArray.h"
 #include "win/WinFileLock.h"
 #include "win/WinFileSystem.h"
 

@@ -4,6 +4,6 @@
 
 #include "base/VxExport.h"
 
-#include "host/APlugInExport.h"
+#include "host/core/APlugInExport.h"
 
 extern "C" GXV_EXPORT const APlugInExportEntry* APlugInExportGetList();

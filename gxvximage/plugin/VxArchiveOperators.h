@@ -3,8 +3,8 @@
 // and hands it over. The caller owns what it gets.
 #pragma once
 
-#include "host/AArchive.h"
-#include "host/ARoot.h"
+#include "host/core/AArchive.h"
+#include "host/core/ARoot.h"
 
 class AMotionViewCreateTool;
 class APitchTestTool;

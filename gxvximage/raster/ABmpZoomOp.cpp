@@ -1,6 +1,6 @@
 #include "raster/ABmpZoomOp.h"
 
-#include "host/AString.h"
+#include "host/core/AString.h"
 
 #include "pxrl/HTOBitmap.h"
 #include "pxrl/TOF_BmpZoomOp.h"

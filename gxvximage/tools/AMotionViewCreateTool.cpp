@@ -9,11 +9,11 @@
 #include "ui/VxSettingsCheck.h"
 #include "base/VxStringIds.h"
 
-#include "host/AArchive.h"
-#include "host/ADatabase.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/AProgressReporter.h"
+#include "host/core/AArchive.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/progress/AProgressReporter.h"
 #include "mfc/AfxMessageBox.h"
 #include "ui/VxFailureBox.h"
 

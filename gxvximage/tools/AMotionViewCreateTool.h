@@ -8,7 +8,7 @@
 // image put in place of the selection, as one undo step that also brings the selection back.
 #pragma once
 
-#include "host/ATool.h"
+#include "host/tools/ATool.h"
 
 class AObList;
 

@@ -5,8 +5,8 @@
 // tool it derives from takes over.
 #pragma once
 
-#include "host/AFilePath.h"
-#include "host/AMergeTool.h"
+#include "host/core/AFilePath.h"
+#include "host/tools/AMergeTool.h"
 
 class APitchTestTool : public AMergeTool {
 public:

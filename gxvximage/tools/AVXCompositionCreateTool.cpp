@@ -7,9 +7,9 @@
 #include "image/AVXImage.h"
 #include "base/VxStringIds.h"
 
-#include "host/ADatabase.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
 #include "mfc/AfxMessageBox.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 // started and ends itself on every path.
 #pragma once
 
-#include "host/ATool.h"
+#include "host/tools/ATool.h"
 
 class AVXCompositionCreateTool : public ATool {
 public:

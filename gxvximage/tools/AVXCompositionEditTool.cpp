@@ -5,7 +5,7 @@
 #include "tools/AVXCompositionPage.h"
 #include "base/VxStringIds.h"
 
-#include "host/AArchive.h"
+#include "host/core/AArchive.h"
 
 #include <cstdint>
 #include <new>

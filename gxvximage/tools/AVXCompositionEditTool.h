@@ -4,7 +4,7 @@
 // the package name), with its other settings.
 #pragma once
 
-#include "host/ARubberTool.h"
+#include "host/tools/ARubberTool.h"
 
 class AVXCompositionEditTool : public ARubberTool {
 public:

@@ -8,11 +8,11 @@
 #include "ui/AViewOptDialog.h"
 #include "base/VxStringIds.h"
 
-#include "host/ADatabase.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/AProgressReporter.h"
-#include "host/AUnits.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/core/AUnits.h"
 #include "mfc/AfxMessageBox.h"
 #include "ui/VxFailureBox.h"
 

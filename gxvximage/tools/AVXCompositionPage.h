@@ -8,7 +8,7 @@
 // selected row, and the notifications a list control sends, which the user* calls stand for.
 #pragma once
 
-#include "host/APropertyPage.h"
+#include "host/controls/APropertyPage.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "tools/AVXFrameMarks.h"
 
-#include "host/ATransparentBitmap.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include <memory>
 #include <new>

@@ -6,8 +6,8 @@
 #include "tools/AVXImagePage.h"
 #include "base/VxStringIds.h"
 
-#include "host/ADocView.h"
-#include "host/ASelection.h"
+#include "host/model/ADocView.h"
+#include "host/model/ASelection.h"
 
 #include <cmath>
 #include <new>

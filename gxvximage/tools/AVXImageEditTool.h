@@ -9,7 +9,7 @@
 #include "ui/ABlendOptionsDlg.h"
 #include "ui/AInsertFramesDlg.h"
 
-#include "host/ARubberTool.h"
+#include "host/tools/ARubberTool.h"
 
 class ABitmap;
 class AVXImage;

@@ -8,9 +8,9 @@
 #include "tools/OpaqueMask.h"
 #include "base/VxStringIds.h"
 
-#include "host/ADatabase.h"
-#include "host/AProgressReporter.h"
-#include "host/ATransparentBitmap.h"
+#include "host/model/ADatabase.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include "mfc/AfxMessageBox.h"
 

@@ -5,9 +5,9 @@
 #include "base/VxStringIds.h"
 #include "ui/VxSettingsCheck.h"
 
-#include "host/AFilePath.h"
-#include "host/AProgressReporter.h"
-#include "host/ATool.h"
+#include "host/core/AFilePath.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/tools/ATool.h"
 
 #include "mfc/AfxMessageBox.h"
 #include "ui/VxFailureBox.h"

@@ -11,8 +11,8 @@
 
 #include "ui/AVXOutputSettingsDlg.h"
 
-#include "host/APropertyPage.h"
-#include "host/AString.h"
+#include "host/controls/APropertyPage.h"
+#include "host/core/AString.h"
 
 #include "mfc/CWnd.h"
 

@@ -1,6 +1,6 @@
 #include "ui/AResizeOptionsDlg.h"
 
-#include "host/AString.h"
+#include "host/core/AString.h"
 #include "base/VxStringIds.h"
 
 AResizeOptionsDlg::AResizeOptionsDlg(CWnd* parent) : CDialog(IDD, parent) {}

@@ -1,7 +1,7 @@
 #include "ui/AVXOutputSettingsDlg.h"
 
-#include "host/AString.h"
-#include "host/AUnits.h"
+#include "host/core/AString.h"
+#include "host/core/AUnits.h"
 #include "mfc/CFileDialog.h"
 #include "base/VxStringIds.h"
 

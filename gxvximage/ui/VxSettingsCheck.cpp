@@ -2,7 +2,7 @@
 
 #include "base/VxStringIds.h"
 
-#include "host/AString.h"
+#include "host/core/AString.h"
 #include "mfc/AfxMessageBox.h"
 
 void showUnusableSettings(const std::string& why)

@@ -6,7 +6,7 @@
 #include "image/AVXImage.h"
 
 #include "doz/VxComposition.h"
-#include "host/AProgressReporter.h"
+#include "host/progress/AProgressReporter.h"
 #include "mfc/CDialog.h"
 
 #include <gmock/gmock.h>

@@ -4,13 +4,13 @@
 
 #include "support/VxDocumentTestSupport.h"
 
-#include "host/ADatabase.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/AFile.h"
-#include "host/AOffscreenDevice.h"
-#include "host/ARecordingProgress.h"
-#include "host/AToolEngine.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/core/AFile.h"
+#include "host/model/AOffscreenDevice.h"
+#include "host/progress/ARecordingProgress.h"
+#include "host/tools/AToolEngine.h"
 
 #include <gmock/gmock.h>
 

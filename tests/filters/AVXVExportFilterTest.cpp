@@ -5,7 +5,7 @@
 
 #include "filters/AVXVExportFilter.h"
 
-#include "host/AFile.h"
+#include "host/core/AFile.h"
 #include "mfc/CDialog.h"
 
 #include <gmock/gmock.h>

@@ -1,8 +1,8 @@
 #include "ArchiveTestClasses.h"
 
-#include "host/AArchive.h"
-#include "host/AByteStream.h"
-#include "host/AFileStream.h"
+#include "host/core/AArchive.h"
+#include "host/core/AByteStream.h"
+#include "host/core/AFileStream.h"
 
 #include <gtest/gtest.h>
 

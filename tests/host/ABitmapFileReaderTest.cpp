@@ -1,6 +1,6 @@
 // Pictures made here with libpng, libjpeg and libtiff themselves are read back into host
 // bitmaps: pixels, masks, resolutions, and refusals of damaged or oversized files.
-#include "host/ABitmapFileReader.h"
+#include "host/formats/ABitmapFileReader.h"
 
 #include "HostObjTestSupport.h"
 #include "PictureSamples.h"

@@ -1,12 +1,12 @@
 // The host's picture writers: PNG round trips through the reader, contact sheets, animated
 // GIFs read back with giflib, and files that only ever appear complete.
-#include "host/AAnimatedGifWriter.h"
-#include "host/ABitmapContactSheetWriter.h"
-#include "host/ABitmapFileReader.h"
-#include "host/ABitmapPngWriter.h"
+#include "host/formats/AAnimatedGifWriter.h"
+#include "host/formats/ABitmapContactSheetWriter.h"
+#include "host/formats/ABitmapFileReader.h"
+#include "host/formats/ABitmapPngWriter.h"
 
-#include "host/ABitmap.h"
-#include "host/ATransparentBitmap.h"
+#include "host/model/ABitmap.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include "pxrl/HTOBitmap.h"
 

@@ -1,11 +1,11 @@
-#include "host/ABitmap.h"
+#include "host/model/ABitmap.h"
 
-#include "host/ABitmapOp.h"
-#include "host/ADatabase.h"
-#include "host/ADocument.h"
-#include "host/ADrawInfo.h"
-#include "host/AOffscreenDevice.h"
-#include "host/ATransparentBitmap.h"
+#include "host/model/ABitmapOp.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocument.h"
+#include "host/model/ADrawInfo.h"
+#include "host/model/AOffscreenDevice.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include "pxrl/HTOBitmap.h"
 

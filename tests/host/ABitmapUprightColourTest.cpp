@@ -1,7 +1,7 @@
 // Pictures as cameras and colour tools leave them: every EXIF and TIFF orientation, embedded
 // ICC profiles made here with LittleCMS, and TIFF files of several pages. The expected pixels
 // are worked out here from the orientation's own definition and from LittleCMS directly.
-#include "host/ABitmapFileReader.h"
+#include "host/formats/ABitmapFileReader.h"
 
 #include "HostObjTestSupport.h"
 #include "PictureSamples.h"

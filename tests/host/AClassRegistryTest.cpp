@@ -1,6 +1,6 @@
-#include "host/AClassRegistry.h"
-#include "host/ARoot.h"
-#include "host/AString.h"
+#include "host/core/AClassRegistry.h"
+#include "host/core/ARoot.h"
+#include "host/core/AString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "host/ADocument.h"
+#include "host/model/ADocument.h"
 
-#include "host/ABitmap.h"
-#include "host/ADatabase.h"
-#include "host/AGroup.h"
-#include "host/ATransparentBitmap.h"
-#include "host/AUnits.h"
+#include "host/model/ABitmap.h"
+#include "host/model/ADatabase.h"
+#include "host/model/AGroup.h"
+#include "host/model/ATransparentBitmap.h"
+#include "host/core/AUnits.h"
 
 #include "HostObjTestSupport.h"
 #include "pxrl/HTOBitmap.h"

@@ -1,5 +1,5 @@
-#include "host/AFigure.h"
-#include "host/AGroup.h"
+#include "host/model/AFigure.h"
+#include "host/model/AGroup.h"
 
 #include "HostObjTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "host/AFilePath.h"
+#include "host/core/AFilePath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "host/AMergeTool.h"
+#include "host/tools/AMergeTool.h"
 #include "mfc/CScriptedResponder.h"
 
-#include "host/AClassRegistry.h"
-#include "host/ADatabase.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/AFile.h"
-#include "host/AImportFilter.h"
-#include "host/AToolEngine.h"
+#include "host/core/AClassRegistry.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/core/AFile.h"
+#include "host/formats/AImportFilter.h"
+#include "host/tools/AToolEngine.h"
 
 #include "HostObjTestSupport.h"
 

@@ -1,10 +1,10 @@
-#include "host/ASelection.h"
+#include "host/model/ASelection.h"
 
-#include "host/ABitmap.h"
-#include "host/ADatabase.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/AGroup.h"
+#include "host/model/ABitmap.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/model/AGroup.h"
 
 #include "HostObjTestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "host/AString.h"
-#include "host/AStringArray.h"
-#include "host/AStringTable.h"
+#include "host/core/AString.h"
+#include "host/core/AStringArray.h"
+#include "host/core/AStringTable.h"
 
 #include <gtest/gtest.h>
 

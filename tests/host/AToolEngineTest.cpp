@@ -1,12 +1,12 @@
-#include "host/AToolEngine.h"
+#include "host/tools/AToolEngine.h"
 
-#include "host/AArchive.h"
-#include "host/AByteStream.h"
-#include "host/AClassRegistry.h"
-#include "host/ADatabase.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/ATool.h"
+#include "host/core/AArchive.h"
+#include "host/core/AByteStream.h"
+#include "host/core/AClassRegistry.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/tools/ATool.h"
 
 #include "HostObjTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "host/AUndoList.h"
+#include "host/model/AUndoList.h"
 
 #include <gtest/gtest.h>
 

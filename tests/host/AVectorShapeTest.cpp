@@ -1,11 +1,11 @@
 // The host's vector objects drawn on an off-screen device: antialiased edges, exact fills,
 // strokes around outlines, ellipses, paths with holes, and placement by matrices.
-#include "host/AEllipseShape.h"
-#include "host/ADrawInfo.h"
-#include "host/AOffscreenDevice.h"
-#include "host/APathShape.h"
-#include "host/ARasterizer.h"
-#include "host/ARectangleShape.h"
+#include "host/model/AEllipseShape.h"
+#include "host/model/ADrawInfo.h"
+#include "host/model/AOffscreenDevice.h"
+#include "host/model/APathShape.h"
+#include "host/model/ARasterizer.h"
+#include "host/model/ARectangleShape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Small object classes that the archive tests store and read back through the class registry.
 #pragma once
 
-#include "host/AArchive.h"
-#include "host/AClassRegistry.h"
-#include "host/ARoot.h"
-#include "host/AString.h"
+#include "host/core/AArchive.h"
+#include "host/core/AClassRegistry.h"
+#include "host/core/ARoot.h"
+#include "host/core/AString.h"
 
 #include <memory>
 #include <vector>

@@ -2,9 +2,9 @@
 // small figure class registered by name so documents holding it can be read back.
 #pragma once
 
-#include "host/AArchive.h"
-#include "host/AClassRegistry.h"
-#include "host/AFigure.h"
+#include "host/core/AArchive.h"
+#include "host/core/AClassRegistry.h"
+#include "host/model/AFigure.h"
 
 #include <atomic>
 #include <filesystem>

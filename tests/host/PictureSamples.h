@@ -2,9 +2,9 @@
 // host bitmaps back, for the picture reader tests.
 #pragma once
 
-#include "host/ABitmap.h"
-#include "host/ABitmapFileReader.h"
-#include "host/ATransparentBitmap.h"
+#include "host/model/ABitmap.h"
+#include "host/formats/ABitmapFileReader.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include "pxrl/HTOBitmap.h"
 

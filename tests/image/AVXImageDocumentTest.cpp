@@ -4,10 +4,10 @@
 // that cannot be read as written, where the user is told and nothing on disk is written over.
 #include "support/VxDocumentTestSupport.h"
 
-#include "host/AArchive.h"
-#include "host/ADatabase.h"
-#include "host/ADocument.h"
-#include "host/AFigure.h"
+#include "host/core/AArchive.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocument.h"
+#include "host/model/AFigure.h"
 
 #include "mfc/AfxMessageBox.h"
 #include "mfc/CScriptedResponder.h"

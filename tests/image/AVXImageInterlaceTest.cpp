@@ -6,10 +6,10 @@
 #include "image/AVXProductionParams.h"
 #include "package/AViewsPackageWrapper.h"
 
-#include "host/ADatabase.h"
-#include "host/ADocument.h"
-#include "host/AProgressReporter.h"
-#include "host/ARecordingProgress.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocument.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/progress/ARecordingProgress.h"
 
 #include <tiffio.h>
 

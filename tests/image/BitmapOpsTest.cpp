@@ -5,9 +5,9 @@
 
 #include "image/ABmpAddVectorsOp.h"
 
-#include "host/ABitmapOp.h"
-#include "host/ARecordingProgress.h"
-#include "host/ARectangleShape.h"
+#include "host/model/ABitmapOp.h"
+#include "host/progress/ARecordingProgress.h"
+#include "host/model/ARectangleShape.h"
 
 #include "pxrl/HTOBitmap.h"
 

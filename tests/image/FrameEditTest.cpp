@@ -4,7 +4,7 @@
 
 #include "image/AUROP_InsertFrame.h"
 
-#include "host/AGroup.h"
+#include "host/model/AGroup.h"
 
 #include <gtest/gtest.h>
 

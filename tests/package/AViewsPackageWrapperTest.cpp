@@ -2,10 +2,10 @@
 // with progress, copying between wrappers, job files, and failures that must delete nothing.
 #include "PackageTestSupport.h"
 
-#include "host/AFilePath.h"
-#include "host/AProgressReporter.h"
-#include "host/AProgressSink.h"
-#include "host/ARecordingProgress.h"
+#include "host/core/AFilePath.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/progress/AProgressSink.h"
+#include "host/progress/ARecordingProgress.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>

@@ -5,8 +5,8 @@
 
 #include "support/DiskFullScope.h"
 
-#include "host/ADatabase.h"
-#include "host/ADocument.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocument.h"
 
 #include <fstream>
 #include <sstream>

@@ -5,8 +5,8 @@
 // the way is told and the document still refers to the whole package that is on disk.
 #include "RoadTestSupport.h"
 
-#include "host/ADatabase.h"
-#include "host/ADocument.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocument.h"
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CScriptedResponder.h"
 

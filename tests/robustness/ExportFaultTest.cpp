@@ -11,7 +11,7 @@
 #include "filters/AVXVExportFilter.h"
 #include "image/AVXProductionParams.h"
 
-#include "host/AFile.h"
+#include "host/core/AFile.h"
 #include "mfc/AfxMessageLog.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // every package and job file as it was and the edited frames in memory, and then succeeds.
 #include "RoadTestSupport.h"
 
-#include "host/AFilePath.h"
+#include "host/core/AFilePath.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "support/VxDocumentTestSupport.h"
 
 #include "doz/ViewsPackage.h"
-#include "host/ABitmapPngWriter.h"
+#include "host/formats/ABitmapPngWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 
 #include "support/TempFolder.h"
 
-#include "host/ADatabase.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/AProgressSink.h"
-#include "host/ARecordingProgress.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/progress/AProgressSink.h"
+#include "host/progress/ARecordingProgress.h"
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CResponder.h"
 #include "mfc/CScriptedResponder.h"

@@ -9,7 +9,7 @@
 #include "tools/AVXImageEditTool.h"
 #include "tools/AVXImagePage.h"
 
-#include "host/AToolEngine.h"
+#include "host/tools/AToolEngine.h"
 #include "mfc/CResponder.h"
 #include "mfc/CScriptedResponder.h"
 

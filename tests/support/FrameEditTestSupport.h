@@ -4,11 +4,11 @@
 
 #include "image/AVXImage.h"
 
-#include "host/ABitmap.h"
-#include "host/ADatabase.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/ATransparentBitmap.h"
+#include "host/model/ABitmap.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include "mfc/AfxMessageLog.h"
 

@@ -10,10 +10,10 @@
 #include "package/AViewsPackageWrapper.h"
 #include "plugin/APlugInExportList.h"
 
-#include "host/ABitmap.h"
-#include "host/AClassRegistry.h"
-#include "host/AImportFilter.h"
-#include "host/AMergeTool.h"
+#include "host/model/ABitmap.h"
+#include "host/core/AClassRegistry.h"
+#include "host/formats/AImportFilter.h"
+#include "host/tools/AMergeTool.h"
 
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CFileDialog.h"

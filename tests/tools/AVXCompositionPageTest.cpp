@@ -5,7 +5,7 @@
 #include "tools/AVXCompositionEditTool.h"
 #include "tools/AVXCompositionPage.h"
 
-#include "host/AUnits.h"
+#include "host/core/AUnits.h"
 #include "mfc/CDialog.h"
 
 #include <gmock/gmock.h>

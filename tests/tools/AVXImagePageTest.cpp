@@ -9,9 +9,9 @@
 #include "tools/AVXImageEditTool.h"
 #include "tools/AVXImagePage.h"
 
-#include "host/AProgressSink.h"
-#include "host/ARecordingProgress.h"
-#include "host/AToolEngine.h"
+#include "host/progress/AProgressSink.h"
+#include "host/progress/ARecordingProgress.h"
+#include "host/tools/AToolEngine.h"
 
 #include "mfc/CDialog.h"
 #include "mfc/CResponder.h"

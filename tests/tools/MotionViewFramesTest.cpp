@@ -2,7 +2,7 @@
 // 24-bit RGB pixels of one size and one kind of transparency, checked pixel by pixel.
 #include "MotionViewTestSupport.h"
 
-#include "host/AObList.h"
+#include "host/core/AObList.h"
 #include "mfc/CDialog.h"
 
 #include <gmock/gmock.h>

@@ -6,8 +6,8 @@
 
 #include "tools/AMotionViewCreateTool.h"
 
-#include "host/ABitmap.h"
-#include "host/ATransparentBitmap.h"
+#include "host/model/ABitmap.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include <cstdint>
 #include <string>

@@ -7,8 +7,8 @@
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
 
-#include "host/AArchive.h"
-#include "host/AByteStream.h"
+#include "host/core/AArchive.h"
+#include "host/core/AByteStream.h"
 #include "mfc/CDialog.h"
 
 #include <gmock/gmock.h>

@@ -10,8 +10,8 @@
 #include "tools/APitchTestTool.h"
 #include "tools/AVXImageEditTool.h"
 
-#include "host/AArchive.h"
-#include "host/AByteStream.h"
+#include "host/core/AArchive.h"
+#include "host/core/AByteStream.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "ui/AResizeOptionsDlg.h"
 #include "ui/AViewOptDialog.h"
 
-#include "host/AUnits.h"
+#include "host/core/AUnits.h"
 
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CScriptedResponder.h"

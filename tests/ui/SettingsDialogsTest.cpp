@@ -3,7 +3,7 @@
 #include "ui/AVXOutputSettingsDlg.h"
 #include "ui/AVXPitchTestDlg.h"
 
-#include "host/AUnits.h"
+#include "host/core/AUnits.h"
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CScriptedResponder.h"
 
