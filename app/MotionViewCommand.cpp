@@ -6,6 +6,8 @@
 
 #include "image/AVXImage.h"
 #include "package/APackagePathCheck.h"
+#include "ui/AMotionViewOptionsDlg.h"
+#include "ui/AResizeOptionsDlg.h"
 
 #include "host/model/ABitmap.h"
 #include "host/formats/ABitmapFileReader.h"
@@ -27,16 +29,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Control IDs of the "Motion View Settings" dialog.
+// The dialogs the tool asks, answered for the user.
+using Settings = AMotionViewOptionsDlg;
 enum : int {
-    kSettingsDialog = 10511,
-    kViewName = 1002,
-    kLensLpi = 1003,
-    kPrinterDpi = 1004,
-    kOutputWidth = 1159,
-    kVertical = 1039,
-    kHorizontal = 1027,
-    kResizeDialog = 10513,
+    kSettingsDialog = Settings::IDD,
+    kViewName = Settings::kNameEdit,
+    kLensLpi = Settings::kLensLpiEdit,
+    kPrinterDpi = Settings::kResolutionEdit,
+    kOutputWidth = Settings::kOutputWidthEdit,
+    kVertical = Settings::kVerticalRadio,
+    kHorizontal = Settings::kHorizontalRadio,
+    kResizeDialog = AResizeOptionsDlg::IDD,
 };
 
 // Every picture is brought to the first one's size. A picture of another shape is stretched,

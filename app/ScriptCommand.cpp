@@ -6,6 +6,8 @@
 
 #include "image/AVXImage.h"
 #include "package/APackagePathCheck.h"
+#include "ui/AMotionViewOptionsDlg.h"
+#include "ui/AResizeOptionsDlg.h"
 
 #include "host/model/ABitmap.h"
 #include "host/formats/ABitmapFileReader.h"
@@ -221,16 +223,17 @@ bool ScriptRunner::motionView(const std::vector<std::string>& words, std::string
             return false;
     }
     DialogScript settings;
-    settings.type(1002, words[1]);
+    using Dialog = AMotionViewOptionsDlg;
+    settings.type(Dialog::kNameEdit, words[1]);
     if (words.size() > 2)
-        settings.type(1003, words[2]);
+        settings.type(Dialog::kLensLpiEdit, words[2]);
     if (words.size() > 3)
-        settings.type(1004, words[3]);
+        settings.type(Dialog::kResolutionEdit, words[3]);
     if (words.size() > 4)
-        settings.type(1159, words[4]);
-    m_session.responder().addDialog(10511, settings.ok());
+        settings.type(Dialog::kOutputWidthEdit, words[4]);
+    m_session.responder().addDialog(Dialog::IDD, settings.ok());
     m_session.responder().answerMessage("different sizes", IDOK);
-    m_session.responder().addDialog(10513, DialogScript().ok());
+    m_session.responder().addDialog(AResizeOptionsDlg::IDD, DialogScript().ok());
     return m_session.runTool("AMotionViewCreateTool", error);
 }
 

@@ -18,7 +18,7 @@ AVXRenderSettings AVXRenderSettings::fromMainPackage(const AVXImage& main, const
 bool AVXRenderSettings::ask()
 {
     AFlattenOptionsDlg dlg;
-    dlg.m_packageName = packageName;
+    dlg.m_name = packageName;
     dlg.m_numberOfViews = views;
     dlg.m_outputWidth = params.m_width;
     dlg.m_lensLpi = params.m_lpi;
@@ -43,7 +43,7 @@ bool AVXRenderSettings::ask()
         }
         params = entered;
         views = dlg.m_numberOfViews;
-        packageName = dlg.m_packageName;
+        packageName = dlg.m_name;
         return true;
     }
 }

@@ -186,7 +186,7 @@ int AMotionViewCreateTool::onToolStart()
     dlg.m_orientation = m_settings.lensOrientation;
     AString name;
     name.Format("%s%d", "Package", m_packageCounter);
-    dlg.m_viewName = name.c_str();
+    dlg.m_name = name.c_str();
     // The number is used up whatever the user answers.
     ++m_packageCounter;
 
@@ -209,7 +209,7 @@ int AMotionViewCreateTool::onToolStart()
         showUnusableSettings(why);
     }
     image->setProductionParams(params);
-    image->setName(dlg.m_viewName.c_str());
+    image->setName(dlg.m_name.c_str());
 
     // Centred on what it replaces.
     const AFPoint centre = selection->getBoundingBox().CenterPoint();

@@ -9,7 +9,7 @@
 #include "host/model/ADocument.h"
 #include "host/core/AFile.h"
 #include "host/model/AOffscreenDevice.h"
-#include "host/progress/ARecordingProgress.h"
+#include "support/RecordingProgress.h"
 #include "host/tools/AToolEngine.h"
 
 #include <gmock/gmock.h>

@@ -1,7 +1,7 @@
 #include "host/progress/AAlgoProgressBar.h"
 #include "host/progress/AConsoleProgress.h"
 #include "host/progress/AProgressReporter.h"
-#include "host/progress/ARecordingProgress.h"
+#include "support/RecordingProgress.h"
 #include "host/core/AStringTable.h"
 
 #include <gtest/gtest.h>

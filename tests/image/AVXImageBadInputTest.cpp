@@ -3,7 +3,7 @@
 #include "image/ImageTestSupport.h"
 
 #include "host/progress/AProgressReporter.h"
-#include "host/progress/ARecordingProgress.h"
+#include "support/RecordingProgress.h"
 
 #include "doz/ViewsPackage.h"
 

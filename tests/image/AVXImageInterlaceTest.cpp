@@ -9,7 +9,7 @@
 #include "host/model/ADatabase.h"
 #include "host/model/ADocument.h"
 #include "host/progress/AProgressReporter.h"
-#include "host/progress/ARecordingProgress.h"
+#include "support/RecordingProgress.h"
 
 #include <tiffio.h>
 

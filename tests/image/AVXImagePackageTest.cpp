@@ -6,7 +6,7 @@
 #include "raster/ResizeBitmap.h"
 
 #include "host/progress/AProgressReporter.h"
-#include "host/progress/ARecordingProgress.h"
+#include "support/RecordingProgress.h"
 #include "host/core/AStringArray.h"
 
 #include "doz/ViewsPackage.h"

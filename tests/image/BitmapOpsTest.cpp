@@ -6,7 +6,7 @@
 #include "image/ABmpAddVectorsOp.h"
 
 #include "host/model/ABitmapOp.h"
-#include "host/progress/ARecordingProgress.h"
+#include "support/RecordingProgress.h"
 #include "host/model/ARectangleShape.h"
 
 #include "pxrl/HTOBitmap.h"

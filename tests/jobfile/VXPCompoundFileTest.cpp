@@ -5,7 +5,7 @@
 
 #include "jobfile/VXPCompoundFile.h"
 
-#include "host/progress/ARecordingProgress.h"
+#include "support/RecordingProgress.h"
 #include "win/WinFaultInjector.h"
 
 #include <gsf/gsf-infile-msole.h>

@@ -5,7 +5,7 @@
 #include "host/core/AFilePath.h"
 #include "host/progress/AProgressReporter.h"
 #include "host/progress/AProgressSink.h"
-#include "host/progress/ARecordingProgress.h"
+#include "support/RecordingProgress.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>

@@ -6,7 +6,7 @@
 #include "host/model/ABitmap.h"
 #include "host/core/AObList.h"
 #include "host/progress/AProgressReporter.h"
-#include "host/progress/ARecordingProgress.h"
+#include "support/RecordingProgress.h"
 #include "host/model/ATransparentBitmap.h"
 
 #include "mfc/AfxMessageLog.h"

@@ -16,7 +16,7 @@
 #include "host/model/ADocView.h"
 #include "host/model/ADocument.h"
 #include "host/progress/AProgressSink.h"
-#include "host/progress/ARecordingProgress.h"
+#include "support/RecordingProgress.h"
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CResponder.h"
 #include "mfc/CScriptedResponder.h"

@@ -10,7 +10,7 @@
 #include "host/model/ADrawInfo.h"
 #include "host/model/AOffscreenDevice.h"
 #include "host/progress/AProgressSink.h"
-#include "host/progress/ARecordingProgress.h"
+#include "support/RecordingProgress.h"
 #include "host/model/ARectangleShape.h"
 #include "host/model/ASolidBrush.h"
 #include "host/tools/AToolEngine.h"

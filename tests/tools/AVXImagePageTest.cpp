@@ -10,7 +10,7 @@
 #include "tools/AVXImagePage.h"
 
 #include "host/progress/AProgressSink.h"
-#include "host/progress/ARecordingProgress.h"
+#include "support/RecordingProgress.h"
 #include "host/tools/AToolEngine.h"
 
 #include "mfc/CDialog.h"

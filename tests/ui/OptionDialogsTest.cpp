@@ -50,12 +50,12 @@ TEST_F(OptionDialogsTest, RenderSettingsRefuseViewCountsOutsideOneToHundredAndGa
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(shown(), accepted ? std::vector<std::string>{} : std::vector<std::string>{"Please enter an integer between 1 and 100."});
         EXPECT_EQ(dlg.m_numberOfViews, accepted ? 100 : 7);
-        EXPECT_EQ(dlg.m_packageName, "Flat");
+        EXPECT_EQ(dlg.m_name, "Flat");
     }
 
     // A name cleared leaves OK dead until the user gives up.
     AFlattenOptionsDlg flatten;
-    flatten.m_packageName = "Package1";
+    flatten.m_name = "Package1";
     user.addDialog(AFlattenOptionsDlg::IDD, DialogScript().then([](CDialog& d) {
         d.userType(1002, "Walk");
         EXPECT_TRUE(enabled(d, IDOK));
@@ -64,7 +64,7 @@ TEST_F(OptionDialogsTest, RenderSettingsRefuseViewCountsOutsideOneToHundredAndGa
     }).ok());
     EXPECT_EQ(flatten.DoModal(), IDCANCEL);
     EXPECT_THAT(user.refusedActions(), ElementsAre(::testing::HasSubstr("click 1")));
-    EXPECT_EQ(flatten.m_packageName, "Package1");
+    EXPECT_EQ(flatten.m_name, "Package1");
     EXPECT_EQ(user.unusedScripts(), 0u);
 }
 
@@ -74,7 +74,7 @@ TEST_F(OptionDialogsTest, MotionViewSettingsReadWhatWasTyped)
     user.addDialog("Motion View Settings", DialogScript().type(1002, "Walk cycle").type(1004, "720")
                                                .type(1003, "40.5").type(1159, "24").click(1027).ok());
     EXPECT_EQ(motion.DoModal(), IDOK);
-    EXPECT_EQ(motion.m_viewName, "Walk cycle");
+    EXPECT_EQ(motion.m_name, "Walk cycle");
     EXPECT_DOUBLE_EQ(motion.m_printerResolution, 720);
     EXPECT_DOUBLE_EQ(motion.m_lensLpi, 40.5);
     EXPECT_DOUBLE_EQ(motion.m_outputWidth, 24);

@@ -1,0 +1,28 @@
+#include "ui/APrintSettingsDlg.h"
+
+#include "ui/ANameGate.h"
+
+APrintSettingsDlg::APrintSettingsDlg(UINT templateId, CWnd* parent) : CDialog(templateId, parent)
+{
+    onEditChange(kNameEdit, [this] { ANameGate::onNameEdited(*this, kNameEdit, m_okButton); });
+}
+
+BOOL APrintSettingsDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CenterWindow();
+    return TRUE;
+}
+
+void APrintSettingsDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDOK, m_okButton);
+    DDX_Text(pDX, kResolutionEdit, m_printerResolution);
+    DDX_Text(pDX, kLensLpiEdit, m_lensLpi);
+    DDX_Text(pDX, kNameEdit, m_name);
+    DDX_Text(pDX, kOutputWidthEdit, m_outputWidth);
+    DDX_Radio(pDX, kVerticalRadio, m_orientation);
+    exchangeMore(pDX);
+    ANameGate::enableOk(m_name, m_okButton);
+}
