@@ -9,6 +9,7 @@
 // its frames; failures are returned as null, with the reason in getLastFlattenError().
 #pragma once
 
+#include "base/VxClassIdentity.h"
 #include "host/core/AFilePath.h"
 #include "host/model/AGroup.h"
 
@@ -28,17 +29,11 @@ public:
     AVXComposition& operator=(const AVXComposition&) = delete;
 
     // --- Class identity ---------------------------------------------------------------------
-    static const AString m_ClassName;
-    static const AString& stgetClassName() { return m_ClassName; }
-    // A new, empty composite view, or null when it cannot be allocated.
-    static ARoot* stcreateInstance();
+    // stcreateInstance: a new, empty composite view, or null when it cannot be allocated.
+    VX_CLASS_IDENTITY(stgetDisplayNameID(), stgetDisplayIconID())
     // "Composite View" and its icon.
     static unsigned stgetDisplayNameID();
     static unsigned stgetDisplayIconID();
-    const AString& getClassName() const override { return m_ClassName; }
-    unsigned getDisplayNameID() const override { return stgetDisplayNameID(); }
-    unsigned getDisplayIconID() const override { return stgetDisplayIconID(); }
-    ARoot* createInstance() const override { return stcreateInstance(); }
     int getVersion() const override { return kClassVersion; }
     // "Composite View".
     AString getInfoString() const;

@@ -11,6 +11,7 @@
 // one there is no progress and no cancel, and a cancel counts as a failure.
 #pragma once
 
+#include "base/VxClassIdentity.h"
 #include "host/model/ABitmap.h"
 #include "host/core/AFilePath.h"
 #include "host/core/AObList.h"
@@ -52,15 +53,9 @@ public:
     AVXImage& operator=(const AVXImage&) = delete;
 
     // --- Class identity ---------------------------------------------------------------------
-    static const AString m_ClassName;
-    static const AString& stgetClassName() { return m_ClassName; }
-    static ARoot* stcreateInstance();
+    VX_CLASS_IDENTITY(stgetDisplayNameID(), stgetDisplayIconID())
     static unsigned stgetDisplayNameID();
     static unsigned stgetDisplayIconID();
-    const AString& getClassName() const override { return m_ClassName; }
-    unsigned getDisplayNameID() const override { return stgetDisplayNameID(); }
-    unsigned getDisplayIconID() const override { return stgetDisplayIconID(); }
-    ARoot* createInstance() const override { return stcreateInstance(); }
     int getVersion() const override;
 
     // --- State ------------------------------------------------------------------------------

@@ -110,3 +110,19 @@ bool AVXProductionParams::operator==(const AVXProductionParams& other) const
            (m_marks == vx_doz::MarkPlace::None || isSame(m_marksHeight, other.m_marksHeight)) &&
            m_outputProfile == other.m_outputProfile && m_renderingIntent == other.m_renderingIntent;
 }
+
+std::string AVXProductionParams::whyUnusable() const
+{
+    std::string why;
+    isUsable(why);
+    return why;
+}
+
+void AVXProductionParams::setPrint(double width, double dpi, double lpi, bool horizontalLenses)
+{
+    m_width = width;
+    m_dpi = dpi;
+    m_lpi = lpi;
+    m_rotate = 0;
+    m_horizontalFlip = horizontalLenses ? 1 : 0;
+}

@@ -51,6 +51,12 @@ public:
     // single precision): width, resolution and pitch positive and finite, and no more lenses
     // an inch than printer dots. Otherwise why says what is wrong.
     bool isUsable(std::string& why) const;
+    // What isUsable says is wrong; empty when nothing is.
+    std::string whyUnusable() const;
+
+    // The print a settings dialog asks for: width, printer resolution and lens pitch, no
+    // rotation, and the views flipped under horizontal lenses.
+    void setPrint(double width, double dpi, double lpi, bool horizontalLenses);
 
     // Same print: width, resolution, pitch (and mark depth, with marks) each within 1e-5, same
     // rotation, flip, filter, marks, printer profile and intent. The output file name does not count.

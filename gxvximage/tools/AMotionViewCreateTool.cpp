@@ -6,7 +6,6 @@
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
 #include "ui/AMotionViewOptionsDlg.h"
-#include "ui/VxSettingsCheck.h"
 #include "base/VxStringIds.h"
 
 #include "host/core/AArchive.h"
@@ -21,7 +20,7 @@
 #include <new>
 #include <string>
 
-AString AMotionViewCreateTool::m_ClassName(vxnames::kMotionViewCreateTool);
+const AString AMotionViewCreateTool::m_ClassName(vxnames::kMotionViewCreateTool);
 
 namespace {
 
@@ -76,13 +75,7 @@ AMotionViewCreateTool::AMotionViewCreateTool()
 
 AMotionViewCreateTool::~AMotionViewCreateTool() = default;
 
-const AString& AMotionViewCreateTool::stgetClassName() { return m_ClassName; }
-
 ARoot* AMotionViewCreateTool::stcreateInstance() { return new (std::nothrow) AMotionViewCreateTool(); }
-
-const AString& AMotionViewCreateTool::getClassName() const { return m_ClassName; }
-
-ARoot* AMotionViewCreateTool::createInstance() const { return stcreateInstance(); }
 
 int AMotionViewCreateTool::arcaSerialize(AArchive& ar)
 {
@@ -190,23 +183,16 @@ int AMotionViewCreateTool::onToolStart()
     // The number is used up whatever the user answers.
     ++m_packageCounter;
 
+    // A package stored with a width of 0 (or a pitch finer than the printer) could not be
+    // printed or even loaded again: the user corrects the values or cancels.
     AVXProductionParams params;
-    for (;;) {
-        if (dlg.DoModal() != IDOK) {
-            notifyEnd();
-            return 1;
-        }
-        params.m_width = dlg.m_outputWidth;
-        params.m_dpi = dlg.m_printerResolution;
-        params.m_lpi = dlg.m_lensLpi;
-        params.m_rotate = 0;
-        params.m_horizontalFlip = dlg.m_orientation == 1 ? 1 : 0;
-        // A package stored with a width of 0 (or a pitch finer than the printer) could not
-        // be printed or even loaded again: the user corrects the values or cancels.
-        std::string why;
-        if (params.isUsable(why))
-            break;
-        showUnusableSettings(why);
+    const bool chosen = dlg.askUntilUsable([&] {
+        params.setPrint(dlg.m_outputWidth, dlg.m_printerResolution, dlg.m_lensLpi, dlg.horizontalLenses());
+        return params.whyUnusable();
+    });
+    if (!chosen) {
+        notifyEnd();
+        return 1;
     }
     image->setProductionParams(params);
     image->setName(dlg.m_name.c_str());

@@ -8,6 +8,7 @@
 // image put in place of the selection, as one undo step that also brings the selection back.
 #pragma once
 
+#include "base/VxClassIdentity.h"
 #include "host/tools/ATool.h"
 
 class AObList;
@@ -31,14 +32,7 @@ public:
     ~AMotionViewCreateTool() override;
 
     // The class name the host stores and creates the tool by.
-    static AString m_ClassName;
-    static const AString& stgetClassName();
-    static ARoot* stcreateInstance();
-
-    const AString& getClassName() const override;
-    unsigned getDisplayNameID() const override { return 0; }
-    unsigned getDisplayIconID() const override { return 0; }
-    ARoot* createInstance() const override;
+    VX_CLASS_IDENTITY(0, 0)
     int getVersion() const override { return kClassVersion; }
     // The base's settings, then width, LPI, DPI and orientation. The package counter is not
     // stored. A damaged archive leaves the settings as they were.

@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-AString APitchTestTool::m_ClassName(vxnames::kPitchTestTool);
+const AString APitchTestTool::m_ClassName(vxnames::kPitchTestTool);
 
 APitchTestTool::APitchTestTool()
 {
@@ -32,13 +32,7 @@ APitchTestTool::APitchTestTool()
 
 APitchTestTool::~APitchTestTool() = default;
 
-const AString& APitchTestTool::stgetClassName() { return m_ClassName; }
-
 ARoot* APitchTestTool::stcreateInstance() { return new (std::nothrow) APitchTestTool(); }
-
-const AString& APitchTestTool::getClassName() const { return m_ClassName; }
-
-ARoot* APitchTestTool::createInstance() const { return stcreateInstance(); }
 
 AFilePath APitchTestTool::defaultOutputFile()
 {

@@ -5,6 +5,7 @@
 // tool it derives from takes over.
 #pragma once
 
+#include "base/VxClassIdentity.h"
 #include "host/core/AFilePath.h"
 #include "host/tools/AMergeTool.h"
 
@@ -32,14 +33,7 @@ public:
     ~APitchTestTool() override;
 
     // The class name the host stores and creates the tool by.
-    static AString m_ClassName;
-    static const AString& stgetClassName();
-    static ARoot* stcreateInstance();
-
-    const AString& getClassName() const override;
-    unsigned getDisplayNameID() const override { return 0; }
-    unsigned getDisplayIconID() const override { return 0; }
-    ARoot* createInstance() const override;
+    VX_CLASS_IDENTITY(0, 0)
     int getVersion() const override { return kClassVersion; }
     // The base's settings, then the nine settings in the stored order (printerDpi seventh).
     int arcaSerialize(AArchive& ar) override;

@@ -4,6 +4,7 @@
 // the package name), with its other settings.
 #pragma once
 
+#include "base/VxClassIdentity.h"
 #include "host/tools/ARubberTool.h"
 
 class AVXCompositionEditTool : public ARubberTool {
@@ -17,14 +18,8 @@ public:
     ~AVXCompositionEditTool() override;
 
     // --- Class identity ---------------------------------------------------------------------
-    static const AString m_ClassName;
-    static const AString& stgetClassName() { return m_ClassName; }
-    // A new tool, or null when it cannot be allocated.
-    static ARoot* stcreateInstance();
-    const AString& getClassName() const override { return m_ClassName; }
-    unsigned getDisplayNameID() const override { return 0; }
-    unsigned getDisplayIconID() const override { return 0; }
-    ARoot* createInstance() const override { return stcreateInstance(); }
+    // stcreateInstance: a new tool, or null when it cannot be allocated.
+    VX_CLASS_IDENTITY(0, 0)
     int getVersion() const override { return kClassVersion; }
 
     // The base's settings, then the flatten proposals. A damaged archive leaves the proposals

@@ -5,6 +5,7 @@
 // frames. Every change to the image is one undo step of the document.
 #pragma once
 
+#include "base/VxClassIdentity.h"
 #include "tools/AVXImagePage.h"
 #include "ui/ABlendOptionsDlg.h"
 #include "ui/AInsertFramesDlg.h"
@@ -35,13 +36,7 @@ public:
     ~AVXImageEditTool() override;
 
     // --- Identity ---------------------------------------------------------------------------
-    static const AString m_ClassName;
-    static const AString& stgetClassName() { return m_ClassName; }
-    static ARoot* stcreateInstance();
-    const AString& getClassName() const override { return m_ClassName; }
-    unsigned getDisplayNameID() const override { return 0; }
-    unsigned getDisplayIconID() const override { return 0; }
-    ARoot* createInstance() const override { return stcreateInstance(); }
+    VX_CLASS_IDENTITY(0, 0)
     int getVersion() const override { return kClassVersion; }
 
     // --- Tool events ------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "ui/APrintSettingsDlg.h"
 
 #include "ui/ANameGate.h"
+#include "ui/VxSettingsCheck.h"
 
 APrintSettingsDlg::APrintSettingsDlg(UINT templateId, CWnd* parent) : CDialog(templateId, parent)
 {
@@ -25,4 +26,16 @@ void APrintSettingsDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Radio(pDX, kVerticalRadio, m_orientation);
     exchangeMore(pDX);
     ANameGate::enableOk(m_name, m_okButton);
+}
+
+bool APrintSettingsDlg::askUntilUsable(const std::function<std::string()>& whyUnusable)
+{
+    for (;;) {
+        if (DoModal() != IDOK)
+            return false;
+        const std::string why = whyUnusable();
+        if (why.empty())
+            return true;
+        showUnusableSettings(why);
+    }
 }

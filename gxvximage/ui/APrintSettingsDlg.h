@@ -7,6 +7,7 @@
 #include "mfc/CDataExchange.h"
 #include "mfc/CDialog.h"
 
+#include <functional>
 #include <string>
 
 class APrintSettingsDlg : public CDialog {
@@ -26,6 +27,12 @@ public:
     std::string m_name;
     double m_outputWidth = 18.0;        // inches
     int m_orientation = 0;              // 0 vertical lenses, 1 horizontal
+
+    bool horizontalLenses() const { return m_orientation == 1; }
+    // Shows the dialog until the user cancels (false) or presses OK on entries in which
+    // whyUnusable finds no fault (true). A fault is shown in a stop box, and the dialog comes
+    // back with the entries as the user left them.
+    bool askUntilUsable(const std::function<std::string()>& whyUnusable);
 
 protected:
     APrintSettingsDlg(UINT templateId, CWnd* parent);
