@@ -5,6 +5,7 @@
 #pragma once
 
 // nameId and iconId are expressions evaluated on every call (0 where the class shows none).
+// clang-format off
 #define VX_CLASS_IDENTITY(nameId, iconId)                                                      \
     static const AString m_ClassName;                                                          \
     static const AString& stgetClassName() { return m_ClassName; }                             \
@@ -13,3 +14,4 @@
     unsigned getDisplayNameID() const override { return nameId; }                              \
     unsigned getDisplayIconID() const override { return iconId; }                              \
     ARoot* createInstance() const override { return stcreateInstance(); }
+// clang-format on

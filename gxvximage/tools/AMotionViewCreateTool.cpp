@@ -53,6 +53,20 @@ private:
 };
 
 // Puts the objects of list that are in document back into the view's selection.
+// Duplicates of the selected bitmaps, in order, into frames; the reason when an object has no
+// place among them (anything but a plain or transparent bitmap: a 3D image is a bitmap too).
+const char* copyFrames(const AObList& selected, AObList& frames)
+{
+    for (ARoot* item : selected) {
+        auto* bitmap = isFrameClass(item) ? dynamic_cast<ABitmap*>(item) : nullptr;
+        ABitmap* copy = bitmap ? bitmap->deepDuplicate() : nullptr;
+        if (!copy)
+            return "a selected object is not a bitmap that can be copied";
+        frames.AddTail(copy);
+    }
+    return frames.IsEmpty() ? "no unlocked bitmap is selected" : nullptr;
+}
+
 void reselect(ASelection& selection, const AObList& list, const ADocument* document)
 {
     selection.resetSelection(0);
@@ -146,17 +160,8 @@ int AMotionViewCreateTool::onToolStart()
     // All the work is done on duplicates: the selected objects stay as they are until the
     // image replaces them.
     OwnedBitmaps frames;
-    for (ARoot* item : selected) {
-        // Anything but a plain or transparent bitmap (a 3D image is a bitmap too) has no
-        // place among the frames.
-        auto* bitmap = isFrameClass(item) ? dynamic_cast<ABitmap*>(item) : nullptr;
-        ABitmap* copy = bitmap ? bitmap->deepDuplicate() : nullptr;
-        if (!copy)
-            return fail(true, "a selected object is not a bitmap that can be copied");
-        frames.list().AddTail(copy);
-    }
-    if (frames.list().IsEmpty())
-        return fail(true, "no unlocked bitmap is selected");
+    if (const char* refused = copyFrames(selected, frames.list()))
+        return fail(true, refused);
     if (!prepareFrameBitmaps(frames.list()))
         return fail(!m_progressCancelled,
                     "the bitmaps were not brought to one size and colour mode");
@@ -172,6 +177,22 @@ int AMotionViewCreateTool::onToolStart()
     }
     frames.release();
 
+    if (!askNameAndPrint(*image, firstWidth)) {
+        notifyEnd();
+        return 1;
+    }
+    // Centred on what it replaces.
+    const AFPoint centre = selection->getBoundingBox().CenterPoint();
+    const AFPoint own = image->getBoundingBox().CenterPoint();
+    image->move(centre.x - own.x, centre.y - own.y);
+    if (!replaceSelection(image, *selection, selected, document))
+        return fail(true, "the 3D image could not take the bitmaps' place in the document");
+    notifyEnd();
+    return 1;
+}
+
+bool AMotionViewCreateTool::askNameAndPrint(AVXImage& image, double firstWidth)
+{
     AMotionViewOptionsDlg dlg;
     dlg.m_outputWidth = firstWidth;
     dlg.m_lensLpi = m_settings.lensLpi;
@@ -190,20 +211,19 @@ int AMotionViewCreateTool::onToolStart()
         params.setPrint(dlg.m_outputWidth, dlg.m_printerResolution, dlg.m_lensLpi, dlg.horizontalLenses());
         return params.whyUnusable();
     });
-    if (!chosen) {
-        notifyEnd();
-        return 1;
-    }
-    image->setProductionParams(params);
-    image->setName(dlg.m_name.c_str());
+    if (!chosen)
+        return false;
+    image.setProductionParams(params);
+    image.setName(dlg.m_name.c_str());
+    return true;
+}
 
-    // Centred on what it replaces.
-    const AFPoint centre = selection->getBoundingBox().CenterPoint();
-    const AFPoint own = image->getBoundingBox().CenterPoint();
-    image->move(centre.x - own.x, centre.y - own.y);
-
+bool AMotionViewCreateTool::replaceSelection(std::unique_ptr<AVXImage>& image, ASelection& selection,
+                                             const AObList& selected, ADocument* document)
+{
+    ADatabase* db = selection.getDatabase();
     AObList before;
-    selection->getSelectedChildren(before);
+    selection.getSelectedChildren(before);
     AUndoList& undo = document->getUndoList();
     // The two brackets below are one change to the user: one step, one undo.
     undo.beginStep(getToolName().c_str());
@@ -213,7 +233,7 @@ int AMotionViewCreateTool::onToolStart()
     if (recorded)
         undo.addOp(new AUROP_SelectSwap(document, before, AObList()));
 
-    selection->resetSelection(0);
+    selection.resetSelection(0);
     bool inserted = false;
     bool done = preChangeObject(0, nullptr) != 0;
     if (done) {
@@ -232,8 +252,8 @@ int AMotionViewCreateTool::onToolStart()
         // An inserted image went with the undone insertion.
         if (inserted)
             image.release();
-        reselect(*selection, before, document);
-        return fail(true, "the 3D image could not take the bitmaps' place in the document");
+        reselect(selection, before, document);
+        return false;
     }
 
     AVXImage* placed = image.release();
@@ -243,7 +263,6 @@ int AMotionViewCreateTool::onToolStart()
         undo.addOp(new AUROP_SelectSwap(document, AObList(), made));
     }
     undo.endStep();
-    selection->addSelection(placed, 0, 1);
-    notifyEnd();
-    return 1;
+    selection.addSelection(placed, 0, 1);
+    return true;
 }

@@ -11,7 +11,12 @@
 #include "base/VxClassIdentity.h"
 #include "host/tools/ATool.h"
 
+#include <memory>
+
 class AObList;
+class ADocument;
+class ASelection;
+class AVXImage;
 
 class AMotionViewCreateTool : public ATool {
 public:
@@ -57,6 +62,13 @@ public:
     int getPackageCounter() const { return m_packageCounter; }
 
 private:
+    // "Motion View Settings" for the new image: its name and print. False when cancelled.
+    bool askNameAndPrint(AVXImage& image, double firstWidth);
+    // Puts image in the place of the selected bitmaps as one undo step, and selects it. False,
+    // with the document and selection as they were, when that fails.
+    bool replaceSelection(std::unique_ptr<AVXImage>& image, ASelection& selection, const AObList& selected,
+                          ADocument* document);
+
     Settings m_settings;
     int m_packageCounter = 1;
     bool m_progressCancelled = false;

@@ -9,6 +9,10 @@
 #include "host/core/AFilePath.h"
 #include "host/tools/AMergeTool.h"
 
+#include <string>
+
+class AVXPitchTestDlg;
+
 class APitchTestTool : public AMergeTool {
 public:
     // What the tool remembers between uses (and across sessions, through arcaSerialize).
@@ -49,5 +53,13 @@ public:
     static AFilePath defaultOutputFile();
 
 private:
+    // Offers the remembered settings; on OK remembers the new ones. False when cancelled.
+    bool askSettings(AVXPitchTestDlg& dlg);
+    // Writes the print the dialog describes; its file's path in written. False, with the user
+    // told unless he stopped it, when it was not written.
+    bool writePrint(const AVXPitchTestDlg& dlg, std::string& written);
+    // Hands the written file to the merge tool for the user to place.
+    int placeWrittenFile(const std::string& written);
+
     Settings m_settings;
 };
