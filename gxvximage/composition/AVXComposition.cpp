@@ -167,6 +167,49 @@ AVXImage* AVXComposition::failFlatten(std::string reason)
     return nullptr;
 }
 
+bool AVXComposition::addMember(AVxCompositionWrapper& composition, AVXImage& image, const AVXImage& main,
+                               int index, std::vector<std::unique_ptr<AVXImage>>& temporaries,
+                               AProgressReporter* progress)
+{
+    auto failMember = [this](std::string reason) {
+        failFlatten(std::move(reason));
+        return false;
+    };
+    const std::string which =
+        "view " + std::to_string(index) + " (" +
+        (image.getFilePath().IsEmpty() ? image.getName().str() : image.getFilePath().str()) + ")";
+    AVXImage* member = &image;
+    vx_doz::VxPoint<long> at{0, 0};
+    if (&image != &main) {
+        long left = 0, top = 0, right = 0, bottom = 0;
+        if (!placeOnCanvas(image, main, left, top, right, bottom))
+            return failMember(which + " cannot be placed on the canvas");
+        at = {left, top};
+        if (right - left != image.getWidth() || bottom - top != image.getHeight()) {
+            std::unique_ptr<AVXImage> resized = resizedDuplicate(image, right - left, bottom - top);
+            if (!resized)
+                return failMember(which + " cannot be resized to the canvas's resolution");
+            member = resized.get();
+            temporaries.push_back(std::move(resized));
+        }
+    }
+    // The library reads the package, so it must hold what the frames show.
+    if (!member->storeImages(member->getWrapper(), progress))
+        return failMember(which + ": its frames cannot be written to its package: " +
+                           inUserTerms(member->getLastErrorText(), *member, image));
+    vx_doz::VxStatus status = vx_doz::kVxFailed;
+    try {
+        status = composition.AddViewsPackage(member->getWrapper()->getPackage(), at,
+                                             -image.getDepth());
+    } catch (...) {
+        AfxMessageBox(kLibraryException, MB_OK);
+        return failMember(which + ": " + kLibraryException);
+    }
+    if (status != vx_doz::kVxOk)
+        return failMember(which + ": " + inUserTerms(composition.getLastErrorText(), *member, image));
+    return true;
+}
+
 AVXImage* AVXComposition::createFlattenedViewsPackage(int frames, AProgressReporter* progress)
 {
     m_flattenError.clear();
@@ -197,38 +240,8 @@ AVXImage* AVXComposition::createFlattenedViewsPackage(int frames, AProgressRepor
         auto* image = dynamic_cast<AVXImage*>(child);
         if (!image || image->hasObjectFlag(kObjHidden))
             continue;
-        const std::string which =
-            "view " + std::to_string(index) + " (" +
-            (image->getFilePath().IsEmpty() ? image->getName().str() : image->getFilePath().str()) + ")";
-        AVXImage* member = image;
-        vx_doz::VxPoint<long> at{0, 0};
-        if (image != main) {
-            long left = 0, top = 0, right = 0, bottom = 0;
-            if (!placeOnCanvas(*image, *main, left, top, right, bottom))
-                return failFlatten(which + " cannot be placed on the canvas");
-            at = {left, top};
-            if (right - left != image->getWidth() || bottom - top != image->getHeight()) {
-                std::unique_ptr<AVXImage> resized = resizedDuplicate(*image, right - left, bottom - top);
-                if (!resized)
-                    return failFlatten(which + " cannot be resized to the canvas's resolution");
-                member = resized.get();
-                temporaries.push_back(std::move(resized));
-            }
-        }
-        // The library reads the package, so it must hold what the frames show.
-        if (!member->storeImages(member->getWrapper(), progress))
-            return failFlatten(which + ": its frames cannot be written to its package: " +
-                               inUserTerms(member->getLastErrorText(), *member, *image));
-        vx_doz::VxStatus status = vx_doz::kVxFailed;
-        try {
-            status = composition.AddViewsPackage(member->getWrapper()->getPackage(), at,
-                                                 -image->getDepth());
-        } catch (...) {
-            AfxMessageBox(kLibraryException, MB_OK);
-            return failFlatten(which + ": " + kLibraryException);
-        }
-        if (status != vx_doz::kVxOk)
-            return failFlatten(which + ": " + inUserTerms(composition.getLastErrorText(), *member, *image));
+        if (!addMember(composition, *image, *main, index, temporaries, progress))
+            return nullptr;
     }
 
     std::unique_ptr<AViewsPackageWrapper> flattened(composition.createFlattenedViewsPackage());

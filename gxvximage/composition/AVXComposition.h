@@ -13,10 +13,13 @@
 #include "host/core/AFilePath.h"
 #include "host/model/AGroup.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class AProgressReporter;
 class AVXImage;
+class AVxCompositionWrapper;
 
 class AVXComposition : public AGroup {
 public:
@@ -62,6 +65,11 @@ public:
 
 private:
     AVXImage* failFlatten(std::string reason);
+    // Hands one shown member (the index-th child) to the library, on the main package's
+    // canvas, resized by a copy kept in temporaries when its resolution differs. False, with
+    // the reason kept, when it cannot be.
+    bool addMember(AVxCompositionWrapper& composition, AVXImage& image, const AVXImage& main, int index,
+                   std::vector<std::unique_ptr<AVXImage>>& temporaries, AProgressReporter* progress);
     // text with member's working copy named as the user knows shown (its own file).
     static std::string inUserTerms(std::string text, const AVXImage& member, const AVXImage& shown);
 
