@@ -236,6 +236,9 @@ private:
 
     // Gives the image its own raster: the package's size at dpi, 24 bits a pixel.
     int createOwnRaster(int width, int height, double dpi);
+    // Drops what the image held and starts an empty package of width x height views (masked:
+    // with a transparency mask), with the image's own raster. The reason when it cannot.
+    std::string startPackage(int width, int height, bool masked);
     // Installs a loaded package and its frames (taken over) once everything has been read.
     void adoptPackage(AViewsPackageWrapper* wrapper, std::vector<std::unique_ptr<ABitmap>>& frames);
     // Deletes the frames and empties the list.

@@ -83,6 +83,26 @@ bool AVXImage::framesFitPackage(int format) const
     return true;
 }
 
+std::string AVXImage::startPackage(int width, int height, bool masked)
+{
+    destroy();
+    m_wrapper = new AViewsPackageWrapper();
+    if (m_wrapper->createPackage(masked ? vx_doz::kFormatRGBMask : vx_doz::kFormatRGB) != 0)
+        return m_wrapper->getLastErrorText();
+    m_packageType = m_wrapper->getPackageType();
+    setObjectCaps(kCapEditPixels, 1);
+
+    const float widthInches = m_wrapper->getProductionParams()->GetWidthInches();
+    const double dpi = double(float(width) / widthInches);
+    if (!isUsableDpi(dpi))
+        return "the package's print width gives no usable resolution";
+    if (!createOwnRaster(width, height, dpi))
+        return "no memory for an image of " + sizeText(width, height);
+    if (m_wrapper->setSize(width, height) != 0)
+        return m_wrapper->getPackage()->GetLastErrorText();
+    return {};
+}
+
 int AVXImage::create(const AObList& bitmaps, AProgressReporter* progress)
 {
     // Everything that would make the package unusable is refused before anything changes.
@@ -99,25 +119,7 @@ int AVXImage::create(const AObList& bitmaps, AProgressReporter* progress)
             return fail("every bitmap must be " + sizeText(width, height) +
                         (masked ? " and transparent, as the first one is" : ", as the first one is"));
 
-    destroy();
-    m_wrapper = new AViewsPackageWrapper();
-    if (m_wrapper->createPackage(masked ? vx_doz::kFormatRGBMask : vx_doz::kFormatRGB) != 0) {
-        const std::string why = m_wrapper->getLastErrorText();
-        destroy();
-        return fail(why);
-    }
-    m_packageType = m_wrapper->getPackageType();
-    setObjectCaps(kCapEditPixels, 1);
-
-    const float widthInches = m_wrapper->getProductionParams()->GetWidthInches();
-    const double dpi = double(float(width) / widthInches);
-    std::string why;
-    if (!isUsableDpi(dpi))
-        why = "the package's print width gives no usable resolution";
-    else if (!createOwnRaster(width, height, dpi))
-        why = "no memory for an image of " + sizeText(width, height);
-    else if (m_wrapper->setSize(width, height) != 0)
-        why = m_wrapper->getPackage()->GetLastErrorText();
+    std::string why = startPackage(width, height, masked);
     if (!why.empty()) {
         destroy();
         return fail(why);
