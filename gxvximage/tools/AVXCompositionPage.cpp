@@ -4,7 +4,7 @@
 #include "composition/AVXComposition.h"
 #include "composition/AVXRenderSettings.h"
 #include "image/AVXImage.h"
-#include "tools/AVXCompositionEditTool.h"
+#include "host/tools/ATool.h"
 #include "ui/AViewOptDialog.h"
 #include "base/VxStringIds.h"
 
@@ -34,8 +34,8 @@ bool isHidden(const AVXImage& view)
 
 }  // namespace
 
-AVXCompositionPage::AVXCompositionPage(AVXCompositionEditTool* owner)
-    : APropertyPage(owner, IDD), m_tool(owner)
+AVXCompositionPage::AVXCompositionPage(ATool* owner, AVXFlattenProposal& proposal)
+    : APropertyPage(owner, IDD), m_tool(owner), m_proposal(proposal)
 {
     m_columnTitles[0] = AString::loadString(vxres::kViewsColumn).str();
     m_columnTitles[1] = AString::loadString(vxres::kDepthsColumn).str();
@@ -201,9 +201,9 @@ void AVXCompositionPage::onRender()
         AfxMessageBox(AString::loadString(vxres::kOnlyOne3DPackage).c_str(), MB_OK);
         return;
     }
-    AVXRenderSettings settings = AVXRenderSettings::fromMainPackage(*main, m_tool->getFlattenName().str());
+    AVXRenderSettings settings = AVXRenderSettings::fromMainPackage(*main, m_proposal.name.str());
     if (main->getPackageType() != AVXImage::kPackageWithDepth)
-        settings.views = m_tool->getFlattenViewCount();
+        settings.views = m_proposal.views;
     if (!settings.ask())
         return;
 
@@ -247,6 +247,6 @@ void AVXCompositionPage::onRender()
     }
     m_tool->postChangeObject(AString::loadString(vxres::kFlattenCompositeView).c_str(), 0, 2);
     selection->addSelection(placed, 0, 1);
-    m_tool->setFlattenViewCount(settings.views);
-    m_tool->setFlattenName(settings.packageName.c_str());
+    m_proposal.views = settings.views;
+    m_proposal.name = settings.packageName.c_str();
 }

@@ -9,13 +9,23 @@
 #pragma once
 
 #include "host/controls/APropertyPage.h"
+#include "host/core/AString.h"
 
 #include <string>
 #include <vector>
 
 class AVXComposition;
-class AVXCompositionEditTool;
 class AVXImage;
+class ATool;
+
+// What "Render Settings" proposes: the number of views (for a main package without depth) and
+// the package name. The tool keeps it with its settings; the page stores the user's answers
+// back after a flatten.
+struct AVXFlattenProposal {
+    static constexpr int kDefaultViewCount = 8;
+    int views = kDefaultViewCount;
+    AString name;
+};
 
 class AVXCompositionPage : public APropertyPage {
 public:
@@ -32,7 +42,8 @@ public:
         AVXImage* view = nullptr;
     };
 
-    explicit AVXCompositionPage(AVXCompositionEditTool* owner);
+    // proposal belongs to owner and lives as long as it.
+    AVXCompositionPage(ATool* owner, AVXFlattenProposal& proposal);
     ~AVXCompositionPage() override;
 
     // Page start: the two columns, the rows, the columns sized to fit, the first row selected.
@@ -77,7 +88,8 @@ private:
     std::string depthText(const AVXImage& view) const;
     void sizeColumns();
 
-    AVXCompositionEditTool* m_tool;
+    ATool* m_tool;
+    AVXFlattenProposal& m_proposal;
     std::vector<Row> m_rows;
     int m_selected = -1;
     bool m_listReady = false;
