@@ -48,7 +48,9 @@ bool decodeOne(const unsigned char* text, std::size_t size, std::size_t& i, char
     return true;
 }
 
-void encodeOne(char32_t c, std::string& out)
+} // namespace
+
+void appendUtf8(char32_t c, std::string& out)
 {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
         c = kReplacement;
@@ -68,8 +70,6 @@ void encodeOne(char32_t c, std::string& out)
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-
-} // namespace
 
 int MultiByteToWideChar(UINT, DWORD flags, const char* text, int srcLength, WCHAR* wide, int wideLength)
 {
@@ -115,7 +115,7 @@ int WideCharToMultiByte(UINT, DWORD, const WCHAR* wide, int srcLength, char* tex
                                              : static_cast<std::size_t>(srcLength);
     std::string encoded;
     for (std::size_t i = 0; i < size; ++i)
-        encodeOne(static_cast<char32_t>(wide[i]), encoded);
+        appendUtf8(static_cast<char32_t>(wide[i]), encoded);
     if (textLength == 0)
         return static_cast<int>(encoded.size());
     if (encoded.size() > static_cast<std::size_t>(textLength)) {

@@ -1,5 +1,7 @@
 #include "host/core/AArchive.h"
 
+#include "win/WinText.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -11,25 +13,6 @@ namespace {
 // Strings from a stream that cannot tell its length are read in pieces of this size, so a
 // damaged length costs at most what the stream really holds.
 constexpr size_t kStringChunk = 64 * 1024;
-
-void appendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 std::string utf16ToUtf8(const std::string& bytes)
 {
@@ -47,7 +30,7 @@ std::string utf16ToUtf8(const std::string& bytes)
         } else if (cp >= 0xD800 && cp < 0xE000) {
             cp = 0xFFFD;
         }
-        appendUtf8(out, cp);
+        appendUtf8(char32_t(cp), out);
     }
     return out;
 }
