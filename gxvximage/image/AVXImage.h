@@ -239,6 +239,9 @@ private:
     // Drops what the image held and starts an empty package of width x height views (masked:
     // with a transparency mask), with the image's own raster. The reason when it cannot.
     std::string startPackage(int width, int height, bool masked);
+    // A loaded image's package as its document is saved: a package never saved is offered a
+    // file name, a changed one is offered to be written. The path the record keeps.
+    AFilePath savePackageWithDocument();
     // Installs a loaded package and its frames (taken over) once everything has been read.
     void adoptPackage(AViewsPackageWrapper* wrapper, std::vector<std::unique_ptr<ABitmap>>& frames);
     // Deletes the frames and empties the list.

@@ -81,34 +81,40 @@ bool askForPackage(const AString& stored, AFilePath& path)
 
 }  // namespace
 
+AFilePath AVXImage::savePackageWithDocument()
+{
+    const AFilePath stored = m_filePath;
+    if (!m_filePath.IsEmpty()) {
+        if (isModified() && askYes(vxres::kWriteViewPackageToDisk, m_filePath.c_str())) {
+            AProgressReporter progress(1, 1, vxres::kExporting);
+            if (!save(&progress) && !progress.checkCancel())
+                tell(vxres::kUnableToWriteViewPackage, nullptr, MB_ICONSTOP, m_lastError);
+        }
+        return stored;
+    }
+    AString filter = AString::loadString(vxres::kVexelViewPackageFilter);
+    filter.Replace('\n', '|');
+    filter += kAllFilesFilter;
+    CFileDialog dialog(FALSE, kPackageExtension, getName().c_str(), OFN_OVERWRITEPROMPT, filter.c_str(),
+                       nullptr);
+    if (dialog.DoModal() == IDOK) {
+        AProgressReporter progress(1, 1, vxres::kExporting);
+        if (!saveAs(AFilePath(dialog.GetPathName()), &progress) && !progress.checkCancel())
+            tell(vxres::kUnableToWriteViewPackage, nullptr, MB_ICONSTOP, m_lastError);
+    }
+    return m_filePath.GetFullPath();
+}
+
 int AVXImage::arcaSerialize(AArchive& ar)
 {
     ar.TagStart();
     int result = 1;
 
     if (ar.isStoring()) {
-        AFilePath stored = m_filePath;
-        if (!isLoaded()) {
-            // Nothing to save; the image still refers to the package it was read with.
-            if (m_filePath.IsEmpty())
-                return 0;
-        } else if (m_filePath.IsEmpty()) {
-            AString filter = AString::loadString(vxres::kVexelViewPackageFilter);
-            filter.Replace('\n', '|');
-            filter += kAllFilesFilter;
-            CFileDialog dialog(FALSE, kPackageExtension, getName().c_str(), OFN_OVERWRITEPROMPT,
-                               filter.c_str(), nullptr);
-            if (dialog.DoModal() == IDOK) {
-                AProgressReporter progress(1, 1, vxres::kExporting);
-                if (!saveAs(AFilePath(dialog.GetPathName()), &progress) && !progress.checkCancel())
-                    tell(vxres::kUnableToWriteViewPackage, nullptr, MB_ICONSTOP, m_lastError);
-            }
-            stored = m_filePath.GetFullPath();
-        } else if (isModified() && askYes(vxres::kWriteViewPackageToDisk, m_filePath.c_str())) {
-            AProgressReporter progress(1, 1, vxres::kExporting);
-            if (!save(&progress) && !progress.checkCancel())
-                tell(vxres::kUnableToWriteViewPackage, nullptr, MB_ICONSTOP, m_lastError);
-        }
+        // Nothing to save; the image still refers to the package it was read with, if any.
+        if (!isLoaded() && m_filePath.IsEmpty())
+            return 0;
+        const AFilePath stored = isLoaded() ? savePackageWithDocument() : m_filePath;
         ar.Tag(1);
         ar << AString(stored.str());
         ar.Tag(2);
