@@ -14,8 +14,7 @@
 #include <filesystem>
 
 HostSession::HostSession()
-    : m_progressScope(&m_progress),
-      m_document(std::make_unique<ADocument>()),
+    : m_progressScope(&m_progress), m_document(std::make_unique<ADocument>()),
       m_view(std::make_unique<ADocView>(m_document.get()))
 {
     AfxSetResponder(&m_responder);
@@ -73,7 +72,8 @@ std::unique_ptr<AVXImage> HostSession::loadImage(const std::string& vxvPath, std
     message.LoadStringA(vxres::kFailedToImportViewPackage);
     AString text;
     text.Format(message.c_str(), vxvPath.c_str());
-    error = progress.checkCancel() ? std::string("cancelled") : withReason(text, owned->getLastErrorText()).str();
+    error =
+        progress.checkCancel() ? std::string("cancelled") : withReason(text, owned->getLastErrorText()).str();
     return nullptr;
 }
 

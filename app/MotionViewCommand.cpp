@@ -16,7 +16,6 @@
 #include "mfc/AfxTypes.h"
 #include "mfc/DialogScript.h"
 
-
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -103,14 +102,18 @@ bool placePictures(HostSession& session, const std::vector<std::string>& picture
 
 void MotionViewCommand::addTo(CLI::App& app)
 {
-    m_command = app.add_subcommand("motion-view", "Make a 3D image (views package) from pictures, one view each");
+    m_command =
+        app.add_subcommand("motion-view", "Make a 3D image (views package) from pictures, one view each");
     using namespace HostChecks;
-    m_command->add_option("pictures", m_pictures, "PNG, JPEG or TIFF pictures, in view order")->required()
+    m_command->add_option("pictures", m_pictures, "PNG, JPEG or TIFF pictures, in view order")
+        ->required()
         ->check(nonEmptyPath());
-    m_command->add_option("-o,--output", m_folder, "Folder the package folder is made in")->required()
+    m_command->add_option("-o,--output", m_folder, "Folder the package folder is made in")
+        ->required()
         ->check(nonEmptyPath());
     m_command->add_option("--name", m_name, "Package name (default: Package1)")->check(packageName());
-    m_command->add_option("--lpi", m_lpi, "Lenses per inch of the lens sheet (default 15)")->check(positiveUpTo(kMaxLpi));
+    m_command->add_option("--lpi", m_lpi, "Lenses per inch of the lens sheet (default 15)")
+        ->check(positiveUpTo(kMaxLpi));
     m_command->add_option("--dpi", m_dpi, "Printer resolution in dots per inch (default 600)")
         ->check(positiveUpTo(kMaxDpi));
     m_command->add_option("--width", m_width, "Print width in inches (default: the first picture's width)")
@@ -126,7 +129,8 @@ bool MotionViewCommand::wasChosen() const
 std::string MotionViewCommand::makeMotionView(HostSession& session, const std::vector<std::string>& pictures,
                                               const std::string& folder, const std::string& name,
                                               std::optional<double> lpi, std::optional<double> dpi,
-                                              std::optional<double> width, bool horizontal, std::string& error)
+                                              std::optional<double> width, bool horizontal,
+                                              std::string& error)
 {
     for (const std::string& picture : pictures)
         if (!HostChecks::readableFile(fs::absolute(picture).string(), error))
@@ -182,8 +186,8 @@ std::string MotionViewCommand::makeMotionView(HostSession& session, const std::v
 int MotionViewCommand::run(HostSession& session)
 {
     std::string error;
-    std::string vxv = makeMotionView(session, m_pictures, m_folder, m_name, m_lpi, m_dpi, m_width,
-                                     m_horizontal, error);
+    std::string vxv =
+        makeMotionView(session, m_pictures, m_folder, m_name, m_lpi, m_dpi, m_width, m_horizontal, error);
     if (vxv.empty())
         return HostText::fail(error);
     std::cout << "Views package written: " << vxv << "\n";

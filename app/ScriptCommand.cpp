@@ -91,7 +91,8 @@ bool ScriptRunner::run(const std::vector<std::string>& words, std::string& error
             return false;
         selection()->resetSelection(0);
         if (!document.openFromFile(AFilePath(absolute(words[1]).c_str()))) {
-            error = document.getLastError().IsEmpty() ? "cannot open " + words[1] : document.getLastError().str();
+            error =
+                document.getLastError().IsEmpty() ? "cannot open " + words[1] : document.getLastError().str();
             return false;
         }
         for (const AString& skipped : document.getSkippedObjects())
@@ -102,7 +103,8 @@ bool ScriptRunner::run(const std::vector<std::string>& words, std::string& error
         if (!needs(1))
             return false;
         if (!document.saveToFile(AFilePath(absolute(words[1]).c_str()))) {
-            error = document.getLastError().IsEmpty() ? "cannot save " + words[1] : document.getLastError().str();
+            error =
+                document.getLastError().IsEmpty() ? "cannot save " + words[1] : document.getLastError().str();
             return false;
         }
         for (const AString& skipped : document.getSkippedObjects())
@@ -167,7 +169,8 @@ bool ScriptRunner::import(const std::string& path, std::string& error)
         return false;
     }
     std::unique_ptr<AFile> opened(filter->openFile(file));
-    AObject* object = opened ? filter->importFile(opened.get(), AFPoint(0, 0), &m_session.document()) : nullptr;
+    AObject* object =
+        opened ? filter->importFile(opened.get(), AFPoint(0, 0), &m_session.document()) : nullptr;
     filter->cleanup();
     if (!object) {
         error = m_session.lastErrorMessage();
@@ -214,7 +217,8 @@ bool ScriptRunner::motionView(const std::vector<std::string>& words, std::string
     if (!APackagePathCheck::isValidPackageName(words[1], error))
         return false;
     static const std::pair<const char*, double> kNumbers[] = {
-        {"the lens LPI", HostChecks::kMaxLpi}, {"the printer DPI", HostChecks::kMaxDpi},
+        {"the lens LPI", HostChecks::kMaxLpi},
+        {"the printer DPI", HostChecks::kMaxDpi},
         {"the print width in inches", HostChecks::kMaxInches}};
     for (size_t i = 2; i < words.size(); ++i) {
         double value = 0;
@@ -272,9 +276,11 @@ void ScriptRunner::list()
 
 void ScriptCommand::addTo(CLI::App& app)
 {
-    m_command = app.add_subcommand("run", "Run host actions from a script on one document (open, save, place, "
-                                          "import, select, motion-view, undo, redo, answer, choose, list)");
-    m_command->add_option("script", m_script, "The script file, or - for standard input")->required()
+    m_command =
+        app.add_subcommand("run", "Run host actions from a script on one document (open, save, place, "
+                                  "import, select, motion-view, undo, redo, answer, choose, list)");
+    m_command->add_option("script", m_script, "The script file, or - for standard input")
+        ->required()
         ->check(HostChecks::nonEmptyPath());
 }
 
@@ -304,7 +310,8 @@ bool ScriptCommand::runLines(HostSession& session, const std::vector<std::string
         if (done && unanswered.size() > unansweredBefore) {
             std::string question = unanswered[unansweredBefore];
             std::replace(question.begin(), question.end(), '\n', ' ');
-            error = "the question \"" + question + "\" has no answer; give one first with: answer TEXT yes|no|ok|cancel";
+            error = "the question \"" + question +
+                    "\" has no answer; give one first with: answer TEXT yes|no|ok|cancel";
             done = false;
         }
         if (!done) {

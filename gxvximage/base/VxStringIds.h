@@ -4,8 +4,8 @@
 namespace vxres {
 
 // Strings
-inline constexpr unsigned kVexelViewPackageFilter = 12407;   // save dialog file type
-inline constexpr unsigned kViewPackage = 12408;              // display name of a 3D image
+inline constexpr unsigned kVexelViewPackageFilter = 12407;  // save dialog file type
+inline constexpr unsigned kViewPackage = 12408;             // display name of a 3D image
 inline constexpr unsigned kWriteViewPackageToDisk = 12416;
 inline constexpr unsigned kAddVectorsTo = 12442;
 inline constexpr unsigned kUnableToWriteViewPackage = 12443;

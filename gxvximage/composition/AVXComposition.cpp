@@ -36,8 +36,8 @@ long roundToPixel(double value)
 
 // Where child's pixels land in main's pixel grid: its whole raster taken into the document and
 // from there into main's pixels. False when main's placement cannot be inverted.
-bool placeOnCanvas(const AVXImage& child, const AVXImage& main, long& left, long& top,
-                   long& right, long& bottom)
+bool placeOnCanvas(const AVXImage& child, const AVXImage& main, long& left, long& top, long& right,
+                   long& bottom)
 {
     const AQuickMatrix mainToDocument = main.getPixelToDocument();
     if (!mainToDocument.isInvertible())
@@ -196,11 +196,10 @@ bool AVXComposition::addMember(AVxCompositionWrapper& composition, AVXImage& ima
     // The library reads the package, so it must hold what the frames show.
     if (!member->storeImages(member->getWrapper(), progress))
         return failMember(which + ": its frames cannot be written to its package: " +
-                           inUserTerms(member->getLastErrorText(), *member, image));
+                          inUserTerms(member->getLastErrorText(), *member, image));
     vx_doz::VxStatus status = vx_doz::kVxFailed;
     try {
-        status = composition.AddViewsPackage(member->getWrapper()->getPackage(), at,
-                                             -image.getDepth());
+        status = composition.AddViewsPackage(member->getWrapper()->getPackage(), at, -image.getDepth());
     } catch (...) {
         AfxMessageBox(kLibraryException, MB_OK);
         return failMember(which + ": " + kLibraryException);
@@ -257,8 +256,7 @@ AVXImage* AVXComposition::createFlattenedViewsPackage(int frames, AProgressRepor
     return result.release();
 }
 
-AVXImage* AVXComposition::createFlattenedViewsPackage(AFilePath& path, int quiet,
-                                                      AProgressReporter* progress)
+AVXImage* AVXComposition::createFlattenedViewsPackage(AFilePath& path, int quiet, AProgressReporter* progress)
 {
     m_flattenError.clear();
     AVXImage* main = getMainViewsPackage();

@@ -4,7 +4,6 @@
 #include "ui/AFlattenOptionsDlg.h"
 #include "base/VxStringIds.h"
 
-
 AVXRenderSettings AVXRenderSettings::fromMainPackage(const AVXImage& main, const std::string& name)
 {
     AVXRenderSettings settings;

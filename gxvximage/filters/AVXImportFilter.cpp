@@ -73,9 +73,9 @@ AObject* AVXImportFilter::importFile(AFile* file, const AFPoint& point, ADocumen
     if (!image->load(path, &progress, 0, 100)) {
         // A user who stopped the import knows nothing was imported.
         if (!progress.checkCancel())
-            showFailure(AString::format(AString::loadString(vxres::kFailedToImportViewPackage).c_str(),
-                                        path.c_str()),
-                        image->getLastErrorText());
+            showFailure(
+                AString::format(AString::loadString(vxres::kFailedToImportViewPackage).c_str(), path.c_str()),
+                image->getLastErrorText());
         return nullptr;
     }
     image->move(point.x, point.y);

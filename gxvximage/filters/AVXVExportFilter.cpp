@@ -99,7 +99,8 @@ int AVXVExportFilter::exportComposition(const AFilePath& path, AVXComposition& c
     // Begun only once there is progress to show, so it does not stand behind Render Settings.
     AProgressReporter progress(0, 1, vxres::kExporting);
     AFilePath target(path);
-    std::unique_ptr<AVXImage> flattened(composition.createFlattenedViewsPackage(target, getNoPrompt(), &progress));
+    std::unique_ptr<AVXImage> flattened(
+        composition.createFlattenedViewsPackage(target, getNoPrompt(), &progress));
     if (!flattened) {
         // Nothing was written at path. The composite view says nothing of its own when its
         // flatten fails (a member it cannot place, a full disk), so the export tells it as it

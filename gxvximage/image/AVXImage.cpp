@@ -106,8 +106,7 @@ double AVXImage::getFarDepth() const
 
 AString AVXImage::getInfoString() const
 {
-    return AString::format("%s (%s)", AString::loadString(vxres::kViewPackage).c_str(),
-                           getName().c_str());
+    return AString::format("%s (%s)", AString::loadString(vxres::kViewPackage).c_str(), getName().c_str());
 }
 
 void AVXImage::makeName(AFilePath path)

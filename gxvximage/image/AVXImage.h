@@ -42,7 +42,11 @@ class AVXImage : public ABitmap {
 public:
     // Package types: none (not loaded), the library's plain package (frames may be inserted
     // and removed), a package with depth (fixed frames, near and far depth).
-    enum PackageType : int { kPackageNone = 0, kPackagePlain = 1, kPackageWithDepth = 2 };
+    enum PackageType : int {
+        kPackageNone = 0,
+        kPackagePlain = 1,
+        kPackageWithDepth = 2
+    };
 
     // An unloaded image; it cannot be rotated, skewed, turned into a path or retouched until
     // a package is loaded or created.
@@ -210,8 +214,8 @@ protected:
     // changed. The reporter, when given, runs over its whole 0 to 100.
     int storeImages(AViewsPackageWrapper* wrapper, AProgressReporter* progress);
     // A new frame read from view, rows streamed straight into it; null on failure or cancel.
-    ABitmap* createFrameFromView(vx_doz::VxImage* view, double dpi, AProgressReporter* progress,
-                                 int base, int span);
+    ABitmap* createFrameFromView(vx_doz::VxImage* view, double dpi, AProgressReporter* progress, int base,
+                                 int span);
     // Writes frame into view row by row; 1 on success.
     int writeFrameToView(const ABitmap* frame, vx_doz::VxImage* view);
     // Gives every frame and mask the image's matrix.

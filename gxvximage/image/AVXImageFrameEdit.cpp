@@ -116,8 +116,8 @@ int AVXImage::onSetAttributes(double depth, int shown)
         return 0;
     const bool recordUndo = hasObjectFlag(kObjRecordUndo);
     reportChange_DrawArea();
-    AUndoRedoOp* undo = recordUndo ? new AUROP_SetViewOptsOp(this, m_depth, depth, hidden ? 0 : 1, show ? 1 : 0)
-                                   : nullptr;
+    AUndoRedoOp* undo =
+        recordUndo ? new AUROP_SetViewOptsOp(this, m_depth, depth, hidden ? 0 : 1, show ? 1 : 0) : nullptr;
     m_depth = depth;
     setObjectFlags(kObjHidden, show ? 0 : 1);
     reportChange(undo, 0);

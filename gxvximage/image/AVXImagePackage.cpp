@@ -213,7 +213,8 @@ int AVXImage::load(AViewsPackageWrapper* wrapper, AProgressReporter* progress, i
         if (progress) {
             if (progress->checkCancel())
                 return fail("cancelled");
-            progress->setProgress(nullptr, int(unsigned(base) + unsigned(i + 1) * unsigned(span) / unsigned(n)));
+            progress->setProgress(nullptr,
+                                  int(unsigned(base) + unsigned(i + 1) * unsigned(span) / unsigned(n)));
         }
     }
 
@@ -225,8 +226,7 @@ int AVXImage::load(AViewsPackageWrapper* wrapper, AProgressReporter* progress, i
     return 1;
 }
 
-void AVXImage::adoptPackage(AViewsPackageWrapper* wrapper,
-                            std::vector<std::unique_ptr<ABitmap>>& frames)
+void AVXImage::adoptPackage(AViewsPackageWrapper* wrapper, std::vector<std::unique_ptr<ABitmap>>& frames)
 {
     destroy();
     m_wrapper = wrapper;
@@ -266,10 +266,9 @@ int AVXImage::storeImages(AViewsPackageWrapper* wrapper, AProgressReporter* prog
     int height = getHeight();
     if (const ABitmap* first = getFrame(0)) {
         if (first->getWidth() != width || first->getHeight() != height) {
-            if (!createBitmap(first->getWidth(), first->getHeight(), first->getXDPI(),
-                              first->getYDPI(), 24, 1, BI_COLOR, 0, nullptr))
-                return fail("no memory for an image of " +
-                            sizeText(first->getWidth(), first->getHeight()));
+            if (!createBitmap(first->getWidth(), first->getHeight(), first->getXDPI(), first->getYDPI(), 24,
+                              1, BI_COLOR, 0, nullptr))
+                return fail("no memory for an image of " + sizeText(first->getWidth(), first->getHeight()));
             width = getWidth();
             height = getHeight();
         }
@@ -282,8 +281,8 @@ int AVXImage::storeImages(AViewsPackageWrapper* wrapper, AProgressReporter* prog
     int views = wrapper->getNumberOfViews();
     if (n != views) {
         if (wrapper->getPackageType() != vx_doz::kPackagePlain)
-            return fail("a package with depth keeps its " + std::to_string(views) +
-                        " views; the image has " + std::to_string(n) + " frames");
+            return fail("a package with depth keeps its " + std::to_string(views) + " views; the image has " +
+                        std::to_string(n) + " frames");
         for (; views > n; --views)
             if (wrapper->deleteImage(views - 1) != 0)
                 return fail(wrapper->getPackage()->GetLastErrorText());

@@ -17,20 +17,18 @@ class AVXProductionParams {
 public:
     AVXProductionParams() = default;
     // A print of width inches at dpi for a lens sheet of lpi, without an output file.
-    AVXProductionParams(double width, double dpi, double lpi, int rotate = 0,
-                        int horizontalFlip = 0)
+    AVXProductionParams(double width, double dpi, double lpi, int rotate = 0, int horizontalFlip = 0)
         : m_width(width), m_dpi(dpi), m_lpi(lpi), m_rotate(rotate), m_horizontalFlip(horizontalFlip)
-    {
-    }
+    {}
 
-    double m_width = 20.0;          // print width, inches
-    double m_dpi = 400.0;           // printer resolution, dots an inch
-    double m_lpi = 20.0;            // lenses an inch of the lens sheet
-    int m_rotate = 0;               // 1: the lenses run horizontally
-    int m_horizontalFlip = 0;       // 1: the views follow each other the other way under a lens
-    AString m_finalImageFullName;   // where the interlaced image is written
-    AString m_outputProfile;        // printer ICC profile the print is converted to; empty: sRGB
-    int m_renderingIntent = 0;      // ColorTransform::Intent: 0 perceptual, 1 relative, 2, 3
+    double m_width = 20.0;         // print width, inches
+    double m_dpi = 400.0;          // printer resolution, dots an inch
+    double m_lpi = 20.0;           // lenses an inch of the lens sheet
+    int m_rotate = 0;              // 1: the lenses run horizontally
+    int m_horizontalFlip = 0;      // 1: the views follow each other the other way under a lens
+    AString m_finalImageFullName;  // where the interlaced image is written
+    AString m_outputProfile;       // printer ICC profile the print is converted to; empty: sRGB
+    int m_renderingIntent = 0;     // ColorTransform::Intent: 0 perceptual, 1 relative, 2, 3
     // Set to 1 once the user has confirmed the settings in the interlace settings dialog.
     // Travels with the record, never reaches the library and takes no part in comparisons.
     int m_confirmedByUser = 0;

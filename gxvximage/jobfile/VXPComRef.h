@@ -4,7 +4,8 @@
 
 #include <utility>
 
-template <typename T> class VXPComRef {
+template <typename T>
+class VXPComRef {
 public:
     VXPComRef() = default;
     // Takes over one reference that the caller already holds.

@@ -14,8 +14,8 @@
 #include <vector>
 
 struct VXPJobSource {
-    AString name;      // as the caller gave it, relative to the folder
-    AFilePath path;    // the folder and the name
+    AString name;    // as the caller gave it, relative to the folder
+    AFilePath path;  // the folder and the name
     std::uint64_t size = 0;
 };
 

@@ -19,7 +19,8 @@ class AVXVExportFilter;
 // The one body behind every operator below. A record of another class gives null: the object
 // that was made is deleted rather than handed out under the wrong type. A null or damaged
 // record gives null too. T must be complete where this is instantiated.
-template <class T> AArchive& readArchiveObject(AArchive& ar, T*& object)
+template <class T>
+AArchive& readArchiveObject(AArchive& ar, T*& object)
 {
     ARoot* read = ar.arcaReadObject();
     object = dynamic_cast<T*>(read);

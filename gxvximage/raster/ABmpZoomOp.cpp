@@ -7,8 +7,7 @@
 
 ABmpZoomOp::ABmpZoomOp(unsigned width, unsigned height, int method)
     : m_width(width), m_height(height), m_method(method)
-{
-}
+{}
 
 ABmpZoomOp::~ABmpZoomOp() = default;
 

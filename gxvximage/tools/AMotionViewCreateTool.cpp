@@ -89,7 +89,10 @@ AMotionViewCreateTool::AMotionViewCreateTool()
 
 AMotionViewCreateTool::~AMotionViewCreateTool() = default;
 
-ARoot* AMotionViewCreateTool::stcreateInstance() { return new (std::nothrow) AMotionViewCreateTool(); }
+ARoot* AMotionViewCreateTool::stcreateInstance()
+{
+    return new (std::nothrow) AMotionViewCreateTool();
+}
 
 int AMotionViewCreateTool::arcaSerialize(AArchive& ar)
 {
@@ -163,8 +166,7 @@ int AMotionViewCreateTool::onToolStart()
     if (const char* refused = copyFrames(selected, frames.list()))
         return fail(true, refused);
     if (!prepareFrameBitmaps(frames.list()))
-        return fail(!m_progressCancelled,
-                    "the bitmaps were not brought to one size and colour mode");
+        return fail(!m_progressCancelled, "the bitmaps were not brought to one size and colour mode");
 
     // What the user's first picture measures, before it takes the image's resolution.
     const double firstWidth = static_cast<ABitmap*>(frames.list().GetHead())->getBoundingBox().Width();
@@ -241,8 +243,8 @@ bool AMotionViewCreateTool::replaceSelection(std::unique_ptr<AVXImage>& image, A
         done = inserted && postChangeObject(getToolName().c_str(), 0, 2);
     }
     if (done)
-        done = preChangeObject(0, nullptr) && db->removeObjects(selected, 1) &&
-               postChangeObject(nullptr, 0, 2);
+        done =
+            preChangeObject(0, nullptr) && db->removeObjects(selected, 1) && postChangeObject(nullptr, 0, 2);
     if (!done) {
         // Everything recorded since the step opened is undone, the bitmaps are back.
         if (isChanging())

@@ -24,10 +24,10 @@ public:
     struct Settings {
         // Kept and stored with the settings; the dialog is seeded with the first frame's
         // width instead, which is what the user's picture measures.
-        double outputWidth = 20.0;   // inches
+        double outputWidth = 20.0;  // inches
         double lensLpi = 15.0;
         double printerDpi = 600.0;
-        int lensOrientation = 0;     // 0 vertical lenses, 1 horizontal
+        int lensOrientation = 0;  // 0 vertical lenses, 1 horizontal
     };
 
     static constexpr int kClassVersion = 60;

@@ -26,8 +26,7 @@ namespace {
 // and scaled alike across and down. Anything else has to be drawn into new pixels first.
 bool showsPixelsAsStored(const AQuickMatrix& m)
 {
-    return std::fabs(m.a - m.d) < 1e-5 && std::fabs(m.b) < 1e-5 && std::fabs(m.c) < 1e-5 &&
-           m.a > 0.0;
+    return std::fabs(m.a - m.d) < 1e-5 && std::fabs(m.b) < 1e-5 && std::fabs(m.c) < 1e-5 && m.a > 0.0;
 }
 
 // Where a raster lands in the document and how many pixels at dpi cover that place.
@@ -37,8 +36,7 @@ struct Footprint {
     int height = 0;
 };
 
-bool footprintOf(const AQuickMatrix& pixelToDocument, int width, int height, double dpi,
-                 Footprint& out)
+bool footprintOf(const AQuickMatrix& pixelToDocument, int width, int height, double dpi, Footprint& out)
 {
     if (!pixelToDocument.isInvertible() || !std::isfinite(dpi) || dpi <= 0.0)
         return false;
@@ -185,7 +183,8 @@ bool convertFrames(AObList& bitmaps, FrameSurvey& survey, bool& cancelled)
             survey.width = entry->getWidth();
             survey.height = entry->getHeight();
         }
-        const ABitmap* mask = transparent ? static_cast<ATransparentBitmap*>(entry)->getMaskBitmap() : nullptr;
+        const ABitmap* mask =
+            transparent ? static_cast<ATransparentBitmap*>(entry)->getMaskBitmap() : nullptr;
         if (entry->getWidth() != survey.width || entry->getHeight() != survey.height ||
             (mask && (mask->getWidth() != survey.width || mask->getHeight() != survey.height)))
             survey.sameSize = false;

@@ -32,7 +32,10 @@ APitchTestTool::APitchTestTool()
 
 APitchTestTool::~APitchTestTool() = default;
 
-ARoot* APitchTestTool::stcreateInstance() { return new (std::nothrow) APitchTestTool(); }
+ARoot* APitchTestTool::stcreateInstance()
+{
+    return new (std::nothrow) APitchTestTool();
+}
 
 AFilePath APitchTestTool::defaultOutputFile()
 {
@@ -162,9 +165,9 @@ bool APitchTestTool::writePrint(const AVXPitchTestDlg& dlg, std::string& written
     }
     // The user who stopped the print knows it was not made.
     if (!cancelled)
-        showFailure(kFailedMessage, path ? job.lastError()
-                                         : "\"" + dlg.m_outputFileName +
-                                               "\" is not a file name this system can write to",
+        showFailure(kFailedMessage,
+                    path ? job.lastError()
+                         : "\"" + dlg.m_outputFileName + "\" is not a file name this system can write to",
                     MB_ICONSTOP);
     return false;
 }

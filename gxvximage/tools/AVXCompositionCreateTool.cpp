@@ -85,8 +85,8 @@ int AVXCompositionCreateTool::onToolStart()
     bool done = preChangeObject(0, nullptr) != 0;
     if (done) {
         inserted = db->insertObject(composition.get(), nullptr, 0, 0) != 0;
-        done = inserted && db->removeObjects(images, 0) &&
-               composition->onInsertChildren(images, nullptr, 0, 0);
+        done =
+            inserted && db->removeObjects(images, 0) && composition->onInsertChildren(images, nullptr, 0, 0);
     }
     if (!done) {
         // Everything recorded so far is undone: the images are back where they were, and an

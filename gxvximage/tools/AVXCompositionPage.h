@@ -36,9 +36,9 @@ public:
 
     // One row of the view list.
     struct Row {
-        std::string name;        // column "Views": the view's name
-        std::string depth;       // column "Depths": depth, or near and far depth
-        bool checked = false;    // the view is visible
+        std::string name;      // column "Views": the view's name
+        std::string depth;     // column "Depths": depth, or near and far depth
+        bool checked = false;  // the view is visible
         AVXImage* view = nullptr;
     };
 

@@ -92,8 +92,8 @@ void AVXImagePage::updatePageFromTool()
 
     const bool previewing = m_actions->isPreviewRunning();
     const bool editable = !previewing && !target->isLocked();
-    const bool framesEditable = editable && target->getPackageType() == AVXImage::kPackagePlain &&
-                                target->getNumberOfFrames() >= 2;
+    const bool framesEditable =
+        editable && target->getPackageType() == AVXImage::kPackagePlain && target->getNumberOfFrames() >= 2;
     enable(kStartPreviewButton, !previewing);
     enable(kStopPreviewButton, previewing);
     enable(kAddVectorsButton, editable);
@@ -181,18 +181,31 @@ bool AVXImagePage::userClick(int id)
     if (!isEnabled(id))
         return false;
     switch (id) {
-    case kStartPreviewButton: onStartPreview(); break;
-    case kStopPreviewButton: onStopPreview(); break;
-    case kAddVectorsButton: onAddVectors(); break;
-    case kBlendButton: onBlend(); break;
-    case kSeparatorButton: onSeparator(); break;
-    case kInterlaceSettingsButton: onInterlaceSettings(); break;
+    case kStartPreviewButton:
+        onStartPreview();
+        break;
+    case kStopPreviewButton:
+        onStopPreview();
+        break;
+    case kAddVectorsButton:
+        onAddVectors();
+        break;
+    case kBlendButton:
+        onBlend();
+        break;
+    case kSeparatorButton:
+        onSeparator();
+        break;
+    case kInterlaceSettingsButton:
+        onInterlaceSettings();
+        break;
     case kApplyToAllCheck: {
         ControlState& all = state(kApplyToAllCheck);
         all.check = all.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
         break;
     }
-    default: return false;
+    default:
+        return false;
     }
     return true;
 }
@@ -249,7 +262,8 @@ void AVXImagePage::onInterlaceSettings()
     dlg.m_printerResolution = params.m_dpi;
     dlg.m_exactLpi = params.m_lpi;
     dlg.m_tiffResolution = params.m_dpi;
-    dlg.m_orientation = params.m_horizontalFlip ? AVXOutputSettingsDlg::kHorizontal : AVXOutputSettingsDlg::kVertical;
+    dlg.m_orientation =
+        params.m_horizontalFlip ? AVXOutputSettingsDlg::kHorizontal : AVXOutputSettingsDlg::kVertical;
     AFilePath tiffPath = target->getFilePath();
     if (tiffPath.IsEmpty()) {
         dlg.m_tiffPath = "output.tif";
@@ -258,7 +272,8 @@ void AVXImagePage::onInterlaceSettings()
         dlg.m_tiffPath = tiffPath.str() + ".tif";
     }
     dlg.m_marksInches = vx_doz::barCount(params.m_marks) * params.m_marksHeight;
-    dlg.m_aspectRatio = target->getWidth() > 0 ? double(target->getHeight()) / double(target->getWidth()) : 0.0;
+    dlg.m_aspectRatio =
+        target->getWidth() > 0 ? double(target->getHeight()) / double(target->getWidth()) : 0.0;
     AVXProductionParams chosen = params;
     for (;;) {
         if (dlg.DoModal() != IDOK)

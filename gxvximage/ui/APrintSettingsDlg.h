@@ -22,11 +22,11 @@ public:
     };
 
     CButton m_okButton;
-    double m_printerResolution = 300.0; // dots per inch
+    double m_printerResolution = 300.0;  // dots per inch
     double m_lensLpi = 20.0;
     std::string m_name;
-    double m_outputWidth = 18.0;        // inches
-    int m_orientation = 0;              // 0 vertical lenses, 1 horizontal
+    double m_outputWidth = 18.0;  // inches
+    int m_orientation = 0;        // 0 vertical lenses, 1 horizontal
 
     bool horizontalLenses() const { return m_orientation == 1; }
     // Shows the dialog until the user cancels (false) or presses OK on entries in which

@@ -22,9 +22,9 @@ public:
     ANumEdit m_depthEdit;
     // Steps the depth; depths are not limited.
     AFSpinButtonCtrl m_depthSpin;
-    std::string m_name;   // display only
+    std::string m_name;  // display only
     int m_visible = 0;
-    double m_depth = 0.0; // inches
+    double m_depth = 0.0;  // inches
 
 protected:
     BOOL OnInitDialog() override;

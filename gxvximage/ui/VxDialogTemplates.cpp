@@ -49,16 +49,16 @@ DialogTemplate printSettings(UINT id, const char* title, const char* nameLabel, 
 
 DialogTemplate motionViewSettings()
 {
-    DialogTemplate t = printSettings(AMotionViewOptionsDlg::IDD, "Motion View Settings", "View name:",
-                                      AMotionViewOptionsDlg::kOrientationBox);
+    DialogTemplate t = printSettings(AMotionViewOptionsDlg::IDD, "Motion View Settings",
+                                     "View name:", AMotionViewOptionsDlg::kOrientationBox);
     addOkCancel(t);
     return t;
 }
 
 DialogTemplate renderSettings()
 {
-    DialogTemplate t = printSettings(AFlattenOptionsDlg::IDD, "Render Settings", "Package name:",
-                                      AFlattenOptionsDlg::kOrientationBox);
+    DialogTemplate t = printSettings(AFlattenOptionsDlg::IDD, "Render Settings",
+                                     "Package name:", AFlattenOptionsDlg::kOrientationBox);
     t.controls.push_back({kLabel, K::Static, "Number of Views:", kStyleGroup});
     t.controls.push_back({AFlattenOptionsDlg::kNumberOfViewsEdit, K::Edit});
     addOkCancel(t);
@@ -111,8 +111,8 @@ DialogTemplate resizeOptions()
 {
     DialogTemplate t{AResizeOptionsDlg::IDD, "Resize options", {}};
     t.controls = {
-        {kLabel, K::Static, "Width:"},  {1159, K::Edit}, {kLabel, K::Static, "Pixels"},
-        {kLabel, K::Static, "Height:"}, {1160, K::Edit}, {kLabel, K::Static, "Pixels"},
+        {kLabel, K::Static, "Width:"},  {1159, K::Edit},     {kLabel, K::Static, "Pixels"},
+        {kLabel, K::Static, "Height:"}, {1160, K::Edit},     {kLabel, K::Static, "Pixels"},
         {kLabel, K::Static, "Method:"}, {1158, K::ComboBox},
     };
     addOkCancel(t);
@@ -123,12 +123,8 @@ DialogTemplate viewOptions()
 {
     DialogTemplate t{AViewOptDialog::IDD, "View Options", {}};
     t.controls = {
-        {1045, K::Static, "Name:"},
-        {1046, K::Static},
-        {1044, K::CheckBox, "Visible"},
-        {1047, K::Static, "Depth:"},
-        {1048, K::Edit},
-        {1049, K::Spin},
+        {1045, K::Static, "Name:"},  {1046, K::Static}, {1044, K::CheckBox, "Visible"},
+        {1047, K::Static, "Depth:"}, {1048, K::Edit},   {1049, K::Spin},
     };
     addOkCancel(t);
     return t;

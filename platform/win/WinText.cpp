@@ -48,7 +48,7 @@ bool decodeOne(const unsigned char* text, std::size_t size, std::size_t& i, char
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void appendUtf8(char32_t c, std::string& out)
 {
@@ -77,8 +77,8 @@ int MultiByteToWideChar(UINT, DWORD flags, const char* text, int srcLength, WCHA
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const std::size_t size = srcLength == -1 ? std::char_traits<char>::length(text) + 1
-                                             : static_cast<std::size_t>(srcLength);
+    const std::size_t size =
+        srcLength == -1 ? std::char_traits<char>::length(text) + 1 : static_cast<std::size_t>(srcLength);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     std::wstring decoded;
     for (std::size_t i = 0; i < size;) {
@@ -111,8 +111,8 @@ int WideCharToMultiByte(UINT, DWORD, const WCHAR* wide, int srcLength, char* tex
     }
     if (usedDefaultChar)
         *usedDefaultChar = FALSE;
-    const std::size_t size = srcLength == -1 ? std::char_traits<WCHAR>::length(wide) + 1
-                                             : static_cast<std::size_t>(srcLength);
+    const std::size_t size =
+        srcLength == -1 ? std::char_traits<WCHAR>::length(wide) + 1 : static_cast<std::size_t>(srcLength);
     std::string encoded;
     for (std::size_t i = 0; i < size; ++i)
         appendUtf8(static_cast<char32_t>(wide[i]), encoded);

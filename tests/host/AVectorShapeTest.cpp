@@ -27,8 +27,14 @@ std::unique_ptr<AOffscreenDevice> drawn(AVectorShape& shape, int width, int heig
     return device;
 }
 
-int red(const AOffscreenDevice& device, int x, int y) { return device.pixel(x, y)[0]; }
-int green(const AOffscreenDevice& device, int x, int y) { return device.pixel(x, y)[1]; }
+int red(const AOffscreenDevice& device, int x, int y)
+{
+    return device.pixel(x, y)[0];
+}
+int green(const AOffscreenDevice& device, int x, int y)
+{
+    return device.pixel(x, y)[1];
+}
 
 const ASolidBrush kBlackBrush(ARGBColor{0, 0, 0});
 
@@ -56,8 +62,7 @@ TEST(AVectorShape, TurnedRectangleEdgeHasIntermediateValues)
 {
     ARectangleShape rect(AFRect(-10, -10, 10, 10));
     rect.setBrush(&kBlackBrush);
-    auto device = drawn(rect, 40, 40,
-                        AQuickMatrix::rotation(kPi / 7) * AQuickMatrix::translation(20, 20));
+    auto device = drawn(rect, 40, 40, AQuickMatrix::rotation(kPi / 7) * AQuickMatrix::translation(20, 20));
     int partial = 0;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)

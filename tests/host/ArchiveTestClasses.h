@@ -12,7 +12,11 @@
 // A leaf object with three fields in numbered tags.
 class TestShape : public ARoot {
 public:
-    static const AString& stgetClassName() { static const AString name("TestShape"); return name; }
+    static const AString& stgetClassName()
+    {
+        static const AString name("TestShape");
+        return name;
+    }
     static ARoot* stcreateInstance() { return new TestShape; }
     const AString& getClassName() const override { return stgetClassName(); }
     ARoot* createInstance() const override { return stcreateInstance(); }
@@ -57,7 +61,11 @@ protected:
 // A container whose children are objects of their own.
 class TestGroup : public ARoot {
 public:
-    static const AString& stgetClassName() { static const AString name("TestGroup"); return name; }
+    static const AString& stgetClassName()
+    {
+        static const AString name("TestGroup");
+        return name;
+    }
     static ARoot* stcreateInstance() { return new TestGroup; }
     const AString& getClassName() const override { return stgetClassName(); }
     ARoot* createInstance() const override { return stcreateInstance(); }

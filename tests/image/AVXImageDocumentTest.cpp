@@ -199,8 +199,8 @@ TEST_F(AVXImageDocumentTest, UserFindsAMissingPackageAndOtherFilesAreRefused)
     }
     ASSERT_GT(notesIndex, 0);
     responder.answerMessage("does not exist", IDYES);
-    responder.addFile(dir.str("notes.txt"), allFilesIndex);        // another filter's file
-    responder.addFile(dir.str("found/harbour.vxv"), notesIndex);   // a package, read as notes
+    responder.addFile(dir.str("notes.txt"), allFilesIndex);       // another filter's file
+    responder.addFile(dir.str("found/harbour.vxv"), notesIndex);  // a package, read as notes
     responder.addFile(dir.str("found/harbour.vxv"), allFilesIndex);
 
     auto doc = openDocument(docPath());

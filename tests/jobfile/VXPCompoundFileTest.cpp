@@ -96,7 +96,8 @@ public:
         if (!input || isStorage(input.get()))
             return std::nullopt;
         std::string bytes(static_cast<std::size_t>(gsf_input_size(input.get())), '\0');
-        if (!bytes.empty() && !gsf_input_read(input.get(), bytes.size(), reinterpret_cast<guint8*>(bytes.data())))
+        if (!bytes.empty() &&
+            !gsf_input_read(input.get(), bytes.size(), reinterpret_cast<guint8*>(bytes.data())))
             return std::nullopt;
         return bytes;
     }
@@ -161,8 +162,13 @@ TEST(VXPCompoundFile, EveryFileAndNameReadsBackByteForByte)
     // Sizes around the chunk size, empty, and larger than the archive's buffer; name lengths
     // either side of the escape (the longest run through a subfolder); and enough files to
     // need several directory sectors.
-    std::vector<std::string> names{"flower.vxv", "flower_0.tif", "flower_1.tif", "flower_2.tif",
-                                   "flower_3.tif", "flower_4.tif", std::string(250, 'a') + ".tif",
+    std::vector<std::string> names{"flower.vxv",
+                                   "flower_0.tif",
+                                   "flower_1.tif",
+                                   "flower_2.tif",
+                                   "flower_3.tif",
+                                   "flower_4.tif",
+                                   std::string(250, 'a') + ".tif",
                                    std::string(251, 'b') + ".tif",
                                    std::string(200, 'c') + "/" + std::string(96, 'd') + ".tif"};
     const std::size_t sizes[] = {97, 0, 1024, 1025, 5000, 70001};
@@ -299,7 +305,9 @@ TEST_F(JobFileFailure, FileOf4GiBIsRefusedWithoutBeingRead)
 {
     // A sparse file: its length is 4 GiB but it takes no room, and reading it would take long.
     const fs::path huge = m_folder.path() / "huge.tif";
-    { std::ofstream(huge, std::ios::binary); }
+    {
+        std::ofstream(huge, std::ios::binary);
+    }
     fs::resize_file(huge, std::uint64_t(1) << 32);
     ARecordingProgress progress;
     AScopedProgressSink scoped(&progress);
@@ -317,9 +325,9 @@ TEST_F(JobFileFailure, NamesThatLeaveTheFolderOrAJobPathThatIsASourceAreRefused)
     TempFolder outside;
     outside.write("secret.txt", "not part of the package");
     const std::string relative = "../" + outside.path().filename().string() + "/secret.txt";
-    for (const std::string& name : {relative, outside.str("secret.txt"), std::string("views/../../x"),
-                                    std::string("..\\secret.txt"), std::string("C:\\secret.txt"),
-                                    std::string()}) {
+    for (const std::string& name :
+         {relative, outside.str("secret.txt"), std::string("views/../../x"), std::string("..\\secret.txt"),
+          std::string("C:\\secret.txt"), std::string()}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(write({"pkg.vxv", name}), 0);
         expectNothingChanged();
@@ -347,12 +355,15 @@ TEST_F(JobFileFailure, NamesThatLeaveTheFolderOrAJobPathThatIsASourceAreRefused)
 TEST_F(JobFileFailure, EveryStorageCallThatFailsLeavesNoJobFile)
 {
     // Four files make 5 storages, 5 streams and a handful of stream writes: fail each in turn.
-    const std::pair<WinCall, unsigned> cases[] = {{WinCall::CreateDocfile, 1}, {WinCall::CreateStorage, 5},
-                                                  {WinCall::CreateStream, 5}, {WinCall::StreamWrite, 5},
+    const std::pair<WinCall, unsigned> cases[] = {{WinCall::CreateDocfile, 1},
+                                                  {WinCall::CreateStorage, 5},
+                                                  {WinCall::CreateStream, 5},
+                                                  {WinCall::StreamWrite, 5},
                                                   {WinCall::Commit, 1}};
     for (const auto& [call, calls] : cases) {
         for (unsigned nth = 1; nth <= calls; ++nth) {
-            SCOPED_TRACE("call kind " + std::to_string(static_cast<int>(call)) + ", nth " + std::to_string(nth));
+            SCOPED_TRACE("call kind " + std::to_string(static_cast<int>(call)) + ", nth " +
+                         std::to_string(nth));
             WinFaultInjector::instance().reset();
             WinFaultInjector::instance().arm(call, nth, ERROR_DISK_FULL);
             EXPECT_EQ(write(), 0);

@@ -56,7 +56,8 @@ public:
         fs::create_directories(docs / "B");
         {
             ADocument older;
-            older.getDatabase()->insertObject(vxdoc::savedImage((docs / "B" / "Q.vxv").string(), 4, kWidth, kHeight));
+            older.getDatabase()->insertObject(
+                vxdoc::savedImage((docs / "B" / "Q.vxv").string(), 4, kWidth, kHeight));
             EXPECT_EQ(older.saveToFile(AFilePath(docPath().string())), 1) << older.getLastError().c_str();
             m_olderFrames = framesOf(*firstImage(older));
         }

@@ -50,7 +50,6 @@ inline const Colour kGrey{90, 90, 90};
 inline constexpr UINT kRenderSettingsDialog = 10533;
 inline constexpr UINT kViewOptionsDialog = 10532;
 
-
 // A 3D image of `frames` frames of width x height pixels, every pixel colour, printing at dpi,
 // moved by (x, y) inches. Its package is made but never saved under a name.
 inline AVXImage* solidImage(int width, int height, Colour colour, double dpi = 20.0, double x = 0.0,

@@ -43,7 +43,8 @@ protected:
         return out;
     }
     // Puts object into the document's page without an undo step.
-    template <class T> T* place(T* object, bool select = false)
+    template <class T>
+    T* place(T* object, bool select = false)
     {
         EXPECT_TRUE(db().insertChild(object));
         if (select)

@@ -119,7 +119,8 @@ public:
     AUndoList& undo() { return m_document.getUndoList(); }
 
     // Puts object at the top of the page (no undo step) and returns it.
-    template <class T> T* add(T* object)
+    template <class T>
+    T* add(T* object)
     {
         EXPECT_EQ(database().insertChild(object), 1);
         return object;

@@ -36,7 +36,6 @@ namespace vxdoc {
 namespace fs = std::filesystem;
 using ::TempFolder;
 
-
 // The module's classes known to the host by name for the life of the scope, as while the
 // host has the module loaded. Classes some other part of the test run registered stay as
 // they are.

@@ -14,8 +14,8 @@ using namespace comptest;
 using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ::testing::StartsWith;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -83,9 +83,11 @@ TEST_F(CompositionPageTest, CheckingAndEditingAViewAreUndoableChanges)
     EXPECT_FALSE(b->hasObjectFlag(kObjHidden));
 
     // "Edit..." through a double click: View Options with the view's values.
-    user.addDialog(kViewOptionsDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(1048)->text, "0");
-    }).type(1048, "2.5").click(1044).ok());
+    user.addDialog(kViewOptionsDialog, DialogScript()
+                                           .then([](CDialog& d) { EXPECT_EQ(d.control(1048)->text, "0"); })
+                                           .type(1048, "2.5")
+                                           .click(1044)
+                                           .ok());
     page().userDoubleClick(2);
     EXPECT_DOUBLE_EQ(c->getDepth(), 2.5);
     EXPECT_TRUE(c->hasObjectFlag(kObjHidden));
@@ -111,10 +113,14 @@ TEST_F(CompositionPageTest, RenderPlacesTheFlattenedImageAsOneStepAndKeepsTheAns
     page().OnInitDialog();
 
     // A new tool proposes an untitled package of 8 views.
-    user.addDialog(kRenderSettingsDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(1002)->text, "Untitled");
-        EXPECT_EQ(d.control(1051)->text, "8");
-    }).type(1002, "Scene").type(1051, "12").ok());
+    user.addDialog(kRenderSettingsDialog, DialogScript()
+                                              .then([](CDialog& d) {
+                                                  EXPECT_EQ(d.control(1002)->text, "Untitled");
+                                                  EXPECT_EQ(d.control(1051)->text, "8");
+                                              })
+                                              .type(1002, "Scene")
+                                              .type(1051, "12")
+                                              .ok());
     page().onRender();
     EXPECT_THAT(shownTexts(), IsEmpty());
     ASSERT_EQ(children().size(), 2u);
@@ -154,7 +160,8 @@ TEST_F(CompositionPageTest, RenderFailuresAreToldUnlessCancelled)
     const auto before = temp.entries();
     user.addDialog(kRenderSettingsDialog, DialogScript().ok());
     page().onRender();
-    EXPECT_THAT(shownTexts(), ElementsAre(AllOf(StartsWith("Failed to flatten composite view\n"), HasSubstr("canvas"))));
+    EXPECT_THAT(shownTexts(),
+                ElementsAre(AllOf(StartsWith("Failed to flatten composite view\n"), HasSubstr("canvas"))));
     EXPECT_EQ(AfxMessageLog::instance().messages()[0].type, MB_ICONSTOP);
     EXPECT_EQ(temp.entries(), before);
 

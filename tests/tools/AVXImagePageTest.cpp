@@ -148,15 +148,22 @@ TEST_F(ImagePageTest, InterlaceSettingsAreOneUndoableChangeAndWriteTheTiff)
     const std::string tiff = temp.str("Poster/Poster.tif");
 
     // The dialog shows the image's settings; one inch at 300 DPI, 20 LPI, lenses horizontal.
-    user.addDialog(kInterlaceDialog, DialogScript().then([&](CDialog& d) {
-        auto& dlg = static_cast<AVXOutputSettingsDlg&>(d);
-        EXPECT_DOUBLE_EQ(dlg.m_outputWidth, 2.0);
-        EXPECT_DOUBLE_EQ(dlg.m_exactLpi, 30.0);
-        EXPECT_DOUBLE_EQ(dlg.m_printerResolution, 200.0);
-        EXPECT_EQ(dlg.m_tiffPath, tiff);
-        EXPECT_DOUBLE_EQ(dlg.m_aspectRatio, 20.0 / 60.0);
-    }).type(kWidth, "1").type(kLpi, "20").type(kPrinterDpi, "300").focus(kLpi).click(kHorizontal)
-      .check(kSaveTiff, true).ok());
+    user.addDialog(kInterlaceDialog, DialogScript()
+                                         .then([&](CDialog& d) {
+                                             auto& dlg = static_cast<AVXOutputSettingsDlg&>(d);
+                                             EXPECT_DOUBLE_EQ(dlg.m_outputWidth, 2.0);
+                                             EXPECT_DOUBLE_EQ(dlg.m_exactLpi, 30.0);
+                                             EXPECT_DOUBLE_EQ(dlg.m_printerResolution, 200.0);
+                                             EXPECT_EQ(dlg.m_tiffPath, tiff);
+                                             EXPECT_DOUBLE_EQ(dlg.m_aspectRatio, 20.0 / 60.0);
+                                         })
+                                         .type(kWidth, "1")
+                                         .type(kLpi, "20")
+                                         .type(kPrinterDpi, "300")
+                                         .focus(kLpi)
+                                         .click(kHorizontal)
+                                         .check(kSaveTiff, true)
+                                         .ok());
     ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
     EXPECT_THAT(scene.messages(), IsEmpty());
     const AVXProductionParams chosen = paramsOf(*image);
@@ -170,9 +177,11 @@ TEST_F(ImagePageTest, InterlaceSettingsAreOneUndoableChangeAndWriteTheTiff)
 
     // Cancel changes nothing and writes nothing; the TIFF check keeps its last state.
     fs::remove(tiff);
-    user.addDialog(kInterlaceDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(kSaveTiff)->check, BST_CHECKED);
-    }).type(kWidth, "3").cancel());
+    user.addDialog(kInterlaceDialog,
+                   DialogScript()
+                       .then([](CDialog& d) { EXPECT_EQ(d.control(kSaveTiff)->check, BST_CHECKED); })
+                       .type(kWidth, "3")
+                       .cancel());
     ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
     EXPECT_EQ(paramsOf(*image), chosen);
     EXPECT_FALSE(fs::exists(tiff));
@@ -188,11 +197,14 @@ TEST_F(ImagePageTest, AFailedInterlaceIsToldAndUnusableSettingsAreNotTaken)
     // A pitch finer than the printer cannot be printed: the user is told why and asked again;
     // nothing is taken and no TIFF is written.
     const std::string tiff = temp.str("print.tif");
-    user.addDialog(kInterlaceDialog, DialogScript().type(kLpi, "500").type(kPrinterDpi, "300")
-                                         .check(kSaveTiff, true).type(kTiffPath, tiff).ok());
-    user.addDialog(kInterlaceDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(kLpi)->text, "500");
-    }).cancel());
+    user.addDialog(kInterlaceDialog, DialogScript()
+                                         .type(kLpi, "500")
+                                         .type(kPrinterDpi, "300")
+                                         .check(kSaveTiff, true)
+                                         .type(kTiffPath, tiff)
+                                         .ok());
+    user.addDialog(kInterlaceDialog,
+                   DialogScript().then([](CDialog& d) { EXPECT_EQ(d.control(kLpi)->text, "500"); }).cancel());
     ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
     ASSERT_EQ(AfxMessageLog::instance().messages().size(), 1u);
     EXPECT_THAT(scene.messages()[0], StartsWith("These settings cannot be used: "));
@@ -203,11 +215,11 @@ TEST_F(ImagePageTest, AFailedInterlaceIsToldAndUnusableSettingsAreNotTaken)
 
     // A TIFF that cannot be written: told, and the new settings stay as one change.
     AfxMessageLog::instance().clear();
-    user.addDialog(kInterlaceDialog, DialogScript().type(kLpi, "25")
-                                         .type(kTiffPath, temp.str("missing/print.tif")).ok());
+    user.addDialog(kInterlaceDialog,
+                   DialogScript().type(kLpi, "25").type(kTiffPath, temp.str("missing/print.tif")).ok());
     ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
     EXPECT_THAT(scene.messages(), ElementsAre(AllOf(StartsWith("Failed to interlace views package\n"),
-                                                   HasSubstr("does not exist"))));
+                                                    HasSubstr("does not exist"))));
     EXPECT_DOUBLE_EQ(paramsOf(*image).m_lpi, 25.0);
     EXPECT_EQ(undo().getUndoLabel(), "Change");
     ASSERT_EQ(undo().undo(), 1);

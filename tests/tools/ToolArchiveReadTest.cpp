@@ -21,7 +21,8 @@ namespace {
 
 // Writes one object of T, one of another class and a null record, then reads all three back
 // through T's operator: only the first gives a T.
-template <class T, class Other> void expectTypedRead()
+template <class T, class Other>
+void expectTypedRead()
 {
     vxdoc::ModuleClassesScope classes;
     AByteStream stream;

@@ -38,20 +38,18 @@ std::string utf16ToUtf8(const std::string& bytes)
 }  // namespace
 
 AArchive::AArchive(AArchiveStream& stream, unsigned mode, int version)
-    : m_stream(&stream), m_loading(mode & load), m_flushOnDelete(!(mode & bNoFlushOnDelete)), m_version(version)
-{
-}
+    : m_stream(&stream), m_loading(mode & load), m_flushOnDelete(!(mode & bNoFlushOnDelete)),
+      m_version(version)
+{}
 
 AArchive::AArchive(std::unique_ptr<AArchiveStream> stream, unsigned mode, int version)
     : m_stream(stream.get()), m_ownedStream(std::move(stream)), m_loading(mode & load),
       m_flushOnDelete(!(mode & bNoFlushOnDelete)), m_version(version)
-{
-}
+{}
 
 AArchive::AArchive(unsigned mode, int version)
     : m_loading(mode & load), m_flushOnDelete(!(mode & bNoFlushOnDelete)), m_version(version)
-{
-}
+{}
 
 AArchive::~AArchive()
 {
@@ -255,7 +253,8 @@ bool AArchive::readInt(uint64_t& value, int bytes)
 
 namespace {
 
-template <typename T> void assignFrom(T& out, uint64_t raw, bool ok)
+template <typename T>
+void assignFrom(T& out, uint64_t raw, bool ok)
 {
     if (ok)
         out = static_cast<T>(raw);
@@ -263,14 +262,54 @@ template <typename T> void assignFrom(T& out, uint64_t raw, bool ok)
 
 }  // namespace
 
-AArchive& AArchive::operator>>(int8_t& v) { uint64_t r = 0; assignFrom(v, r, readInt(r, 1)); return *this; }
-AArchive& AArchive::operator>>(uint8_t& v) { uint64_t r = 0; assignFrom(v, r, readInt(r, 1)); return *this; }
-AArchive& AArchive::operator>>(int16_t& v) { uint64_t r = 0; assignFrom(v, r, readInt(r, 2)); return *this; }
-AArchive& AArchive::operator>>(uint16_t& v) { uint64_t r = 0; assignFrom(v, r, readInt(r, 2)); return *this; }
-AArchive& AArchive::operator>>(int32_t& v) { uint64_t r = 0; assignFrom(v, r, readInt(r, 4)); return *this; }
-AArchive& AArchive::operator>>(uint32_t& v) { uint64_t r = 0; assignFrom(v, r, readInt(r, 4)); return *this; }
-AArchive& AArchive::operator>>(int64_t& v) { uint64_t r = 0; assignFrom(v, r, readInt(r, 8)); return *this; }
-AArchive& AArchive::operator>>(uint64_t& v) { uint64_t r = 0; assignFrom(v, r, readInt(r, 8)); return *this; }
+AArchive& AArchive::operator>>(int8_t& v)
+{
+    uint64_t r = 0;
+    assignFrom(v, r, readInt(r, 1));
+    return *this;
+}
+AArchive& AArchive::operator>>(uint8_t& v)
+{
+    uint64_t r = 0;
+    assignFrom(v, r, readInt(r, 1));
+    return *this;
+}
+AArchive& AArchive::operator>>(int16_t& v)
+{
+    uint64_t r = 0;
+    assignFrom(v, r, readInt(r, 2));
+    return *this;
+}
+AArchive& AArchive::operator>>(uint16_t& v)
+{
+    uint64_t r = 0;
+    assignFrom(v, r, readInt(r, 2));
+    return *this;
+}
+AArchive& AArchive::operator>>(int32_t& v)
+{
+    uint64_t r = 0;
+    assignFrom(v, r, readInt(r, 4));
+    return *this;
+}
+AArchive& AArchive::operator>>(uint32_t& v)
+{
+    uint64_t r = 0;
+    assignFrom(v, r, readInt(r, 4));
+    return *this;
+}
+AArchive& AArchive::operator>>(int64_t& v)
+{
+    uint64_t r = 0;
+    assignFrom(v, r, readInt(r, 8));
+    return *this;
+}
+AArchive& AArchive::operator>>(uint64_t& v)
+{
+    uint64_t r = 0;
+    assignFrom(v, r, readInt(r, 8));
+    return *this;
+}
 
 AArchive& AArchive::operator>>(bool& v)
 {

@@ -139,7 +139,8 @@ public:
     AArchive& operator>>(AFilePath& v);
 
     // Stores or loads value, whichever the direction is; 1 while the archive is good.
-    template <typename T> int exchange(T& value)
+    template <typename T>
+    int exchange(T& value)
     {
         if (isStoring())
             *this << value;
@@ -176,8 +177,8 @@ public:
 
 private:
     struct Record {
-        uint64_t end = 0;        // loading: position just past the record's TagEnd marker
-        size_t lengthAt = 0;     // storing: offset of the length field in m_pending
+        uint64_t end = 0;     // loading: position just past the record's TagEnd marker
+        size_t lengthAt = 0;  // storing: offset of the length field in m_pending
     };
 
     AArchive& writeInt(uint64_t value, int bytes);

@@ -15,10 +15,14 @@ constexpr uint8_t kMarkField = 0xA3;
 std::string describe(uint8_t marker)
 {
     switch (marker) {
-    case kMarkStart: return "a record start";
-    case kMarkEnd: return "a record end";
-    case kMarkField: return "a field tag";
-    default: break;
+    case kMarkStart:
+        return "a record start";
+    case kMarkEnd:
+        return "a record end";
+    case kMarkField:
+        return "a field tag";
+    default:
+        break;
     }
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "byte 0x%02X", marker);
@@ -37,7 +41,8 @@ bool AArchive::expectMarker(uint8_t marker, const char* what)
     if (found == marker)
         return true;
     m_position -= 1;  // report the position of the marker itself
-    failRead(AString::format("expected %s but found %s", what, describe(static_cast<uint8_t>(found)).c_str()));
+    failRead(
+        AString::format("expected %s but found %s", what, describe(static_cast<uint8_t>(found)).c_str()));
     m_position += 1;
     return false;
 }
@@ -208,11 +213,11 @@ int AArchive::arcaWriteObject(ARoot* object)
         return 0;
     // Nothing of the record has reached the stream yet: take it back and leave a null record,
     // so a document that goes on being written stays readable.
-    AString reason = m_failed ? m_error
-                              : AString(m_records.size() != depth + 1 ? "it left a record open"
-                                                                      : "it reported a failure");
-    m_skipped.push_back(AString::format("object of class \"%s\" was not written: %s", className.c_str(),
-                                        reason.c_str()));
+    AString reason =
+        m_failed ? m_error
+                 : AString(m_records.size() != depth + 1 ? "it left a record open" : "it reported a failure");
+    m_skipped.push_back(
+        AString::format("object of class \"%s\" was not written: %s", className.c_str(), reason.c_str()));
     m_pending.resize(startAt);
     m_records.resize(depth);
     m_position = startPosition;
@@ -282,7 +287,8 @@ ARoot* AArchive::arcaReadObject()
         delete object;
         if (!m_failed)
             setFailed("the object left a record open");
-        recoverToRecordEnd(depth, AString::format("damaged record of class \"%s\" skipped", className.c_str()));
+        recoverToRecordEnd(depth,
+                           AString::format("damaged record of class \"%s\" skipped", className.c_str()));
         return nullptr;
     }
     m_lastObjectResult = result;

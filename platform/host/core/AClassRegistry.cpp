@@ -82,7 +82,8 @@ void AClassRegistry::unregisterExportList(const APlugInExportEntry* list)
         return;
     std::lock_guard lock(registryMutex());
     auto& all = registry();
-    all.erase(std::remove_if(all.begin(), all.end(), [&](const Entry& e) { return e.list == list; }), all.end());
+    all.erase(std::remove_if(all.begin(), all.end(), [&](const Entry& e) { return e.list == list; }),
+              all.end());
 }
 
 int AClassRegistry::registerClass(const char* className, Factory factory, int32_t kind)

@@ -1,6 +1,7 @@
 #include "host/core/AFile.h"
 
-int AFile::Open(const AFilePath& path, unsigned flags) {
+int AFile::Open(const AFilePath& path, unsigned flags)
+{
     Close();
     const char* mode = "rb";
     if (flags & kCreate)
@@ -12,7 +13,8 @@ int AFile::Open(const AFilePath& path, unsigned flags) {
     return m_file ? 1 : 0;
 }
 
-uint64_t AFile::GetLength() const {
+uint64_t AFile::GetLength() const
+{
     if (!m_file)
         return 0;
     FILE* f = m_file.get();
@@ -24,14 +26,17 @@ uint64_t AFile::GetLength() const {
     return end < 0 ? 0 : uint64_t(end);
 }
 
-size_t AFile::Read(void* data, size_t size) {
+size_t AFile::Read(void* data, size_t size)
+{
     return m_file ? std::fread(data, 1, size, m_file.get()) : 0;
 }
 
-size_t AFile::Write(const void* data, size_t size) {
+size_t AFile::Write(const void* data, size_t size)
+{
     return m_file ? std::fwrite(data, 1, size, m_file.get()) : 0;
 }
 
-bool AFile::Seek(uint64_t offset) {
+bool AFile::Seek(uint64_t offset)
+{
     return m_file && std::fseek(m_file.get(), long(offset), SEEK_SET) == 0;
 }

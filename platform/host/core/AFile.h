@@ -39,7 +39,11 @@ public:
 
 private:
     struct Closer {
-        void operator()(FILE* f) const { if (f) std::fclose(f); }
+        void operator()(FILE* f) const
+        {
+            if (f)
+                std::fclose(f);
+        }
     };
 
     std::unique_ptr<FILE, Closer> m_file;

@@ -35,7 +35,12 @@ public:
     AFilePath& operator+=(const char* component);
     AFilePath& operator+=(const std::string& component) { return *this += component.c_str(); }
     AFilePath& operator+=(const AString& component) { return *this += component.c_str(); }
-    AFilePath operator+(const char* component) const { AFilePath p(*this); p += component; return p; }
+    AFilePath operator+(const char* component) const
+    {
+        AFilePath p(*this);
+        p += component;
+        return p;
+    }
     // Drops the last component: "a/b/c.vxv" becomes "a/b", "/a" becomes "/", "a" becomes "".
     AFilePath& operator--();
     AFilePath operator--(int);

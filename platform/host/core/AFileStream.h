@@ -9,7 +9,10 @@
 
 class AFileStream : public AArchiveStream {
 public:
-    enum class Mode { Read, Write };
+    enum class Mode {
+        Read,
+        Write
+    };
 
     // Opens path for reading, or creates (replacing) it for writing; null with a reason in
     // error when the file cannot be opened.
@@ -26,7 +29,11 @@ public:
 
 private:
     struct Closer {
-        void operator()(FILE* f) const { if (f) std::fclose(f); }
+        void operator()(FILE* f) const
+        {
+            if (f)
+                std::fclose(f);
+        }
     };
     AFileStream() = default;
 

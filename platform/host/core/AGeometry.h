@@ -14,7 +14,8 @@ struct AFPoint {
     friend bool operator==(const AFPoint&, const AFPoint&) = default;
 };
 
-template <typename T> struct ARectOf {
+template <typename T>
+struct ARectOf {
     T left = 0;
     T top = 0;
     T right = 0;
@@ -30,30 +31,47 @@ template <typename T> struct ARectOf {
     void SetRectEmpty() { left = top = right = bottom = 0; }
 
     // Grows the rectangle by dx on the left and right and by dy at the top and bottom.
-    void InflateRect(T dx, T dy) { left -= dx; right += dx; top -= dy; bottom += dy; }
-    void OffsetRect(T dx, T dy) { left += dx; right += dx; top += dy; bottom += dy; }
+    void InflateRect(T dx, T dy)
+    {
+        left -= dx;
+        right += dx;
+        top -= dy;
+        bottom += dy;
+    }
+    void OffsetRect(T dx, T dy)
+    {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
     // Swaps the edges so that left <= right and top <= bottom.
     void NormalizeRect()
     {
-        if (left > right) std::swap(left, right);
-        if (top > bottom) std::swap(top, bottom);
+        if (left > right)
+            std::swap(left, right);
+        if (top > bottom)
+            std::swap(top, bottom);
     }
     bool PtInRect(T x, T y) const { return x >= left && x < right && y >= top && y < bottom; }
 
     // The smallest rectangle holding both; an empty operand does not count.
     ARectOf Union(const ARectOf& other) const
     {
-        if (other.IsRectEmpty()) return *this;
-        if (IsRectEmpty()) return other;
-        return {std::min(left, other.left), std::min(top, other.top),
-                std::max(right, other.right), std::max(bottom, other.bottom)};
+        if (other.IsRectEmpty())
+            return *this;
+        if (IsRectEmpty())
+            return other;
+        return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+                std::max(bottom, other.bottom)};
     }
     // The common part; empty (all zero) when they do not overlap.
     ARectOf Intersect(const ARectOf& other) const
     {
-        ARectOf r{std::max(left, other.left), std::max(top, other.top),
-                  std::min(right, other.right), std::min(bottom, other.bottom)};
-        if (r.IsRectEmpty()) r.SetRectEmpty();
+        ARectOf r{std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+                  std::min(bottom, other.bottom)};
+        if (r.IsRectEmpty())
+            r.SetRectEmpty();
         return r;
     }
     friend bool operator==(const ARectOf&, const ARectOf&) = default;

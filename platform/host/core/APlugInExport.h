@@ -10,7 +10,7 @@ enum APlugInExportKind : int32_t {
     kExportEnd = 0,          // closes the list; every field zero
     kExportObjectClass = 1,  // a document object class, with its edit tool
     kExportTool = 2,
-    kExportListStart = 3,    // opens the list; only the kind is set
+    kExportListStart = 3,  // opens the list; only the kind is set
     kExportImportFilter = 4,
     kExportExportFilter = 5,
 };

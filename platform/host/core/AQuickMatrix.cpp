@@ -51,12 +51,8 @@ AQuickMatrix AQuickMatrix::inverse() const
 
 AQuickMatrix operator*(const AQuickMatrix& A, const AQuickMatrix& B)
 {
-    return {A.a * B.a + A.b * B.c,
-            A.a * B.b + A.b * B.d,
-            A.c * B.a + A.d * B.c,
-            A.c * B.b + A.d * B.d,
-            A.e * B.a + A.f * B.c + B.e,
-            A.e * B.b + A.f * B.d + B.f};
+    return {A.a * B.a + A.b * B.c, A.a * B.b + A.b * B.d,       A.c * B.a + A.d * B.c,
+            A.c * B.b + A.d * B.d, A.e * B.a + A.f * B.c + B.e, A.e * B.b + A.f * B.d + B.f};
 }
 
 void AQuickMatrix::transform(double& x, double& y) const

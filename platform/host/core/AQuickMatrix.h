@@ -15,7 +15,8 @@ public:
     // The identity.
     AQuickMatrix() = default;
     AQuickMatrix(double a_, double b_, double c_, double d_, double e_, double f_)
-        : a(a_), b(b_), c(c_), d(d_), e(e_), f(f_) {}
+        : a(a_), b(b_), c(c_), d(d_), e(e_), f(f_)
+    {}
 
     static AQuickMatrix identity() { return {}; }
     static AQuickMatrix translation(double tx, double ty) { return {1, 0, 0, 1, tx, ty}; }

@@ -31,7 +31,11 @@ public:
     // Character access; an index outside the text yields '\0' instead of reading past the end.
     char GetAt(int index) const;
     void SetAt(int index, char c);
-    template <std::integral I> char operator[](I index) const { return GetAt(static_cast<int>(index)); }
+    template <std::integral I>
+    char operator[](I index) const
+    {
+        return GetAt(static_cast<int>(index));
+    }
 
     // Replaces every occurrence of from by to; returns how many were replaced.
     int Replace(const char* from, const char* to);
@@ -51,7 +55,11 @@ public:
     void MakeLower();
     void TrimLeft();
     void TrimRight();
-    void Trim() { TrimRight(); TrimLeft(); }
+    void Trim()
+    {
+        TrimRight();
+        TrimLeft();
+    }
 
     // Case-sensitive and case-insensitive three-way comparisons (<0, 0, >0).
     int Compare(const char* other) const;
@@ -67,14 +75,42 @@ public:
     // The text of id from the registered string tables, or an empty string.
     static AString loadString(unsigned id);
 
-    AString& operator+=(const AString& other) { m_text += other.m_text; return *this; }
-    AString& operator+=(const char* other) { if (other) m_text += other; return *this; }
-    AString& operator+=(char c) { m_text += c; return *this; }
+    AString& operator+=(const AString& other)
+    {
+        m_text += other.m_text;
+        return *this;
+    }
+    AString& operator+=(const char* other)
+    {
+        if (other)
+            m_text += other;
+        return *this;
+    }
+    AString& operator+=(char c)
+    {
+        m_text += c;
+        return *this;
+    }
 
     friend AString operator+(const AString& a, const AString& b) { return AString(a.m_text + b.m_text); }
-    friend AString operator+(const AString& a, const char* b) { AString r(a); r += b; return r; }
-    friend AString operator+(const char* a, const AString& b) { AString r(a); r += b; return r; }
-    friend AString operator+(const AString& a, char b) { AString r(a); r += b; return r; }
+    friend AString operator+(const AString& a, const char* b)
+    {
+        AString r(a);
+        r += b;
+        return r;
+    }
+    friend AString operator+(const char* a, const AString& b)
+    {
+        AString r(a);
+        r += b;
+        return r;
+    }
+    friend AString operator+(const AString& a, char b)
+    {
+        AString r(a);
+        r += b;
+        return r;
+    }
 
     friend bool operator==(const AString& a, const AString& b) { return a.m_text == b.m_text; }
     friend bool operator==(const AString& a, const char* b) { return a.m_text == (b ? b : ""); }
@@ -85,6 +121,7 @@ private:
     std::string m_text;
 };
 
-template <> struct std::hash<AString> {
+template <>
+struct std::hash<AString> {
     size_t operator()(const AString& s) const noexcept { return std::hash<std::string>()(s.str()); }
 };

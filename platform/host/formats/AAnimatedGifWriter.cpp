@@ -33,16 +33,21 @@ struct Box {
     size_t end;  // range of the occupied cells list
 };
 
-int cellOf(const uint8_t* rgb) {
+int cellOf(const uint8_t* rgb)
+{
     return (rgb[0] >> 3) << 10 | (rgb[1] >> 3) << 5 | (rgb[2] >> 3);
 }
-int axisOf(int cell, int axis) { return (cell >> (10 - 5 * axis)) & 31; }
+int axisOf(int cell, int axis)
+{
+    return (cell >> (10 - 5 * axis)) & 31;
+}
 
 class MedianCut {
 public:
     // Builds the palette of rgb (packed pixels) and the index of every pixel.
     void run(const std::vector<uint8_t>& rgb, std::vector<GifByteType>& indices,
-             std::vector<GifColorType>& palette) {
+             std::vector<GifColorType>& palette)
+    {
         m_cells.assign(kCells, Cell{});
         std::vector<int> occupied;
         for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
@@ -79,7 +84,8 @@ public:
 
 private:
     // Splits the box with the most pixels times extent; false when no box can be split.
-    bool splitLargest(std::vector<int>& occupied, std::vector<Box>& boxes) {
+    bool splitLargest(std::vector<int>& occupied, std::vector<Box>& boxes)
+    {
         size_t best = boxes.size();
         uint64_t bestScore = 0;
         int bestAxis = 0;
@@ -112,9 +118,7 @@ private:
         Box& box = boxes[best];
         auto first = occupied.begin() + std::ptrdiff_t(box.begin);
         auto last = occupied.begin() + std::ptrdiff_t(box.end);
-        std::sort(first, last, [&](int a, int b) {
-            return axisOf(a, bestAxis) < axisOf(b, bestAxis);
-        });
+        std::sort(first, last, [&](int a, int b) { return axisOf(a, bestAxis) < axisOf(b, bestAxis); });
         uint64_t total = 0;
         for (auto it = first; it != last; ++it)
             total += m_cells[size_t(*it)].count;
@@ -136,12 +140,14 @@ private:
     std::vector<Cell> m_cells;
 };
 
-int writeToStream(GifFileType* gif, const GifByteType* data, int length) {
+int writeToStream(GifFileType* gif, const GifByteType* data, int length)
+{
     return int(std::fwrite(data, 1, size_t(length), static_cast<FILE*>(gif->UserData)));
 }
 
 // GIF colour maps hold a power of two of colours.
-int mapSizeFor(size_t colours) {
+int mapSizeFor(size_t colours)
+{
     int size = 2;
     while (size_t(size) < colours)
         size *= 2;
@@ -152,9 +158,13 @@ int mapSizeFor(size_t colours) {
 
 AAnimatedGifWriter::AAnimatedGifWriter() = default;
 
-AAnimatedGifWriter::~AAnimatedGifWriter() { abandon(); }
+AAnimatedGifWriter::~AAnimatedGifWriter()
+{
+    abandon();
+}
 
-void AAnimatedGifWriter::abandon() {
+void AAnimatedGifWriter::abandon()
+{
     if (m_gif) {
         int status = 0;
         EGifCloseFile(m_gif, &status);
@@ -165,12 +175,13 @@ void AAnimatedGifWriter::abandon() {
     m_width = m_height = 0;
 }
 
-std::string AAnimatedGifWriter::failure(const std::string& reason) const {
+std::string AAnimatedGifWriter::failure(const std::string& reason) const
+{
     return m_path.str() + ": " + reason;
 }
 
-bool AAnimatedGifWriter::open(const AFilePath& path, const AAnimatedGifOptions& options,
-                              std::string& error) {
+bool AAnimatedGifWriter::open(const AFilePath& path, const AAnimatedGifOptions& options, std::string& error)
+{
     abandon();
     m_path = path;
     m_options = options;
@@ -191,7 +202,8 @@ bool AAnimatedGifWriter::open(const AFilePath& path, const AAnimatedGifOptions& 
     return true;
 }
 
-bool AAnimatedGifWriter::startScreen(const ABitmap& first, std::string& error) {
+bool AAnimatedGifWriter::startScreen(const ABitmap& first, std::string& error)
+{
     int width = first.getWidth();
     int height = first.getHeight();
     const int longest = std::max(width, height);
@@ -201,8 +213,8 @@ bool AAnimatedGifWriter::startScreen(const ABitmap& first, std::string& error) {
         height = std::max(1, int(std::lround(height * scale)));
     }
     if (width <= 0 || height <= 0 || width > kMaxGifSide || height > kMaxGifSide) {
-        error = failure("a GIF frame of " + std::to_string(width) + " x " +
-                        std::to_string(height) + " pixels cannot be written");
+        error = failure("a GIF frame of " + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels cannot be written");
         return false;
     }
     if (EGifPutScreenDesc(m_gif, width, height, 8, 0, nullptr) == GIF_ERROR) {
@@ -226,7 +238,8 @@ bool AAnimatedGifWriter::startScreen(const ABitmap& first, std::string& error) {
     return true;
 }
 
-bool AAnimatedGifWriter::addFrame(const ABitmap& frame, std::string& error) {
+bool AAnimatedGifWriter::addFrame(const ABitmap& frame, std::string& error)
+{
     if (!m_gif) {
         error = failure("the animation is not open");
         return false;
@@ -253,8 +266,7 @@ bool AAnimatedGifWriter::addFrame(const ABitmap& frame, std::string& error) {
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     const size_t extensionSize = EGifGCBToExtension(&control, extension);
-    if (!map || EGifPutExtension(m_gif, GRAPHICS_EXT_FUNC_CODE, int(extensionSize), extension) ==
-                    GIF_ERROR ||
+    if (!map || EGifPutExtension(m_gif, GRAPHICS_EXT_FUNC_CODE, int(extensionSize), extension) == GIF_ERROR ||
         EGifPutImageDesc(m_gif, 0, 0, m_width, m_height, false, map.get()) == GIF_ERROR) {
         error = failure(map ? GifErrorString(m_gif->Error) : "out of memory");
         return false;
@@ -269,7 +281,8 @@ bool AAnimatedGifWriter::addFrame(const ABitmap& frame, std::string& error) {
     return true;
 }
 
-bool AAnimatedGifWriter::close(std::string& error) {
+bool AAnimatedGifWriter::close(std::string& error)
+{
     if (!m_gif || m_frames == 0) {
         error = failure(m_gif ? "the animation has no frames" : "the animation is not open");
         abandon();
@@ -289,7 +302,8 @@ bool AAnimatedGifWriter::close(std::string& error) {
 }
 
 bool AAnimatedGifWriter::write(const std::vector<const ABitmap*>& frames, const AFilePath& path,
-                               const AAnimatedGifOptions& options, std::string& error) {
+                               const AAnimatedGifOptions& options, std::string& error)
+{
     AAnimatedGifWriter gif;
     if (!gif.open(path, options, error))
         return false;

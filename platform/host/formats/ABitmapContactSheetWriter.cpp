@@ -33,19 +33,21 @@ struct Layout {
     int cellHeight() const { return thumb + labelBand; }
 };
 
-Layout layoutFor(int count, const AContactSheetOptions& options) {
+Layout layoutFor(int count, const AContactSheetOptions& options)
+{
     Layout layout;
     layout.thumb = std::max(1, options.thumbnailSize);
     layout.gap = std::max(0, options.gap);
     layout.labelBand = options.labels ? kGlyphHeight + std::max(2, layout.gap / 2) : 0;
     count = std::max(1, count);
-    layout.columns = options.columns > 0 ? std::min(options.columns, count)
-                                         : int(std::ceil(std::sqrt(double(count))));
+    layout.columns =
+        options.columns > 0 ? std::min(options.columns, count) : int(std::ceil(std::sqrt(double(count))));
     layout.rows = (count + layout.columns - 1) / layout.columns;
     return layout;
 }
 
-void drawNumber(HTOBitmap& sheet, int number, int centreX, int top) {
+void drawNumber(HTOBitmap& sheet, int number, int centreX, int top)
+{
     const std::string text = std::to_string(number);
     const int width = int(text.size()) * kGlyphAdvance - kLabelScale;
     int left = centreX - width / 2;
@@ -70,16 +72,18 @@ void drawNumber(HTOBitmap& sheet, int number, int centreX, int top) {
 
 }  // namespace
 
-void ABitmapContactSheetWriter::sheetSize(int count, const AContactSheetOptions& options,
-                                          int& width, int& height) {
+void ABitmapContactSheetWriter::sheetSize(int count, const AContactSheetOptions& options, int& width,
+                                          int& height)
+{
     const Layout layout = layoutFor(count, options);
     width = layout.columns * layout.thumb + (layout.columns + 1) * layout.gap;
     height = layout.rows * layout.cellHeight() + (layout.rows + 1) * layout.gap;
 }
 
-std::unique_ptr<ABitmap> ABitmapContactSheetWriter::make(
-    const std::vector<const ABitmap*>& bitmaps, const AContactSheetOptions& options,
-    std::string& error) {
+std::unique_ptr<ABitmap> ABitmapContactSheetWriter::make(const std::vector<const ABitmap*>& bitmaps,
+                                                         const AContactSheetOptions& options,
+                                                         std::string& error)
+{
     if (bitmaps.empty()) {
         error = "there are no pictures for the contact sheet";
         return nullptr;
@@ -112,8 +116,8 @@ std::unique_ptr<ABitmap> ABitmapContactSheetWriter::make(
             done = false;
             break;
         }
-        const double scale = std::min({1.0, double(layout.thumb) / bitmap->getWidth(),
-                                       double(layout.thumb) / bitmap->getHeight()});
+        const double scale = std::min(
+            {1.0, double(layout.thumb) / bitmap->getWidth(), double(layout.thumb) / bitmap->getHeight()});
         const int tw = std::max(1, int(std::lround(bitmap->getWidth() * scale)));
         const int th = std::max(1, int(std::lround(bitmap->getHeight() * scale)));
         if (!ABitmapFileWriter::renderRgb(*bitmap, tw, th, options.background, thumb, error)) {
@@ -140,9 +144,9 @@ std::unique_ptr<ABitmap> ABitmapContactSheetWriter::make(
     return sheet;
 }
 
-bool ABitmapContactSheetWriter::write(const std::vector<const ABitmap*>& bitmaps,
-                                      const AFilePath& path, const AContactSheetOptions& options,
-                                      std::string& error) {
+bool ABitmapContactSheetWriter::write(const std::vector<const ABitmap*>& bitmaps, const AFilePath& path,
+                                      const AContactSheetOptions& options, std::string& error)
+{
     std::string reason;
     std::unique_ptr<ABitmap> sheet = make(bitmaps, options, reason);
     if (!sheet) {

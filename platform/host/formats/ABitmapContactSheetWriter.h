@@ -26,13 +26,11 @@ public:
     // The sheet as a new 24-bit bitmap at 72 dpi; null with the reason in error (no bitmaps,
     // one without pixels, a sheet too large for the raster toolkit).
     static std::unique_ptr<ABitmap> make(const std::vector<const ABitmap*>& bitmaps,
-                                         const AContactSheetOptions& options,
-                                         std::string& error);
+                                         const AContactSheetOptions& options, std::string& error);
     // make, then the sheet written to path as PNG; false with the reason in error.
     static bool write(const std::vector<const ABitmap*>& bitmaps, const AFilePath& path,
                       const AContactSheetOptions& options, std::string& error);
 
     // The sheet's pixel size for count pictures, as make lays them out.
-    static void sheetSize(int count, const AContactSheetOptions& options, int& width,
-                          int& height);
+    static void sheetSize(int count, const AContactSheetOptions& options, int& width, int& height);
 };

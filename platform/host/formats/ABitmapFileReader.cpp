@@ -26,10 +26,14 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-double usableDpi(double dpi) { return std::isfinite(dpi) && dpi > 0 ? dpi : kDefaultDpi; }
+double usableDpi(double dpi)
+{
+    return std::isfinite(dpi) && dpi > 0 ? dpi : kDefaultDpi;
+}
 
 ABitmap* readAs(ABitmapFileReader::Format format, FILE* file, const ABitmapReadLimits& limits,
-                std::string& error) {
+                std::string& error)
+{
     // A decoder that runs out of memory part-way must not take the caller down with it.
     try {
         switch (format) {
@@ -51,7 +55,8 @@ ABitmap* readAs(ABitmapFileReader::Format format, FILE* file, const ABitmapReadL
 
 }  // namespace
 
-ABitmapFileReader::Format ABitmapFileReader::detectFormat(const void* head, size_t size) {
+ABitmapFileReader::Format ABitmapFileReader::detectFormat(const void* head, size_t size)
+{
     auto* b = static_cast<const uint8_t*>(head);
     static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (size >= 8 && std::memcmp(b, png, 8) == 0)
@@ -65,18 +70,23 @@ ABitmapFileReader::Format ABitmapFileReader::detectFormat(const void* head, size
     return Format::Unknown;
 }
 
-const char* ABitmapFileReader::formatName(Format format) {
+const char* ABitmapFileReader::formatName(Format format)
+{
     switch (format) {
-    case Format::Png: return "PNG";
-    case Format::Jpeg: return "JPEG";
-    case Format::Tiff: return "TIFF";
-    case Format::Unknown: break;
+    case Format::Png:
+        return "PNG";
+    case Format::Jpeg:
+        return "JPEG";
+    case Format::Tiff:
+        return "TIFF";
+    case Format::Unknown:
+        break;
     }
     return "unknown";
 }
 
-ABitmap* ABitmapFileReader::read(const AFilePath& path, std::string& error,
-                                 const ABitmapReadLimits& limits) {
+ABitmap* ABitmapFileReader::read(const AFilePath& path, std::string& error, const ABitmapReadLimits& limits)
+{
     const std::string name = path.str();
     FilePtr file(std::fopen(path.getNativePath().c_str(), "rb"));
     if (!file) {
@@ -98,7 +108,8 @@ ABitmap* ABitmapFileReader::read(const AFilePath& path, std::string& error,
 }
 
 ABitmap* ABitmapFileReader::readMemory(const void* data, size_t size, std::string& error,
-                                       const ABitmapReadLimits& limits, Format format) {
+                                       const ABitmapReadLimits& limits, Format format)
+{
     if (!data || size == 0) {
         error = "the picture is empty";
         return nullptr;
@@ -117,12 +128,12 @@ ABitmap* ABitmapFileReader::readMemory(const void* data, size_t size, std::strin
 namespace {
 
 // "name[N]" with N a page number from 1: false for any other name.
-bool splitPage(const std::string& name, std::string& file, int& page) {
+bool splitPage(const std::string& name, std::string& file, int& page)
+{
     if (name.size() < 4 || name.back() != ']')
         return false;
     const size_t open = name.rfind('[');
-    if (open == std::string::npos || open == 0 || open + 2 > name.size() - 1 ||
-        name.size() - open > 8)
+    if (open == std::string::npos || open == 0 || open + 2 > name.size() - 1 || name.size() - open > 8)
         return false;
     int number = 0;
     for (size_t i = open + 1; i + 1 < name.size(); ++i) {
@@ -139,13 +150,13 @@ bool splitPage(const std::string& name, std::string& file, int& page) {
 
 }  // namespace
 
-ABitmap* readBitmapFile(const AFilePath& path, std::string& error) {
+ABitmap* readBitmapFile(const AFilePath& path, std::string& error)
+{
     ABitmapReadLimits limits;
     AFilePath file = path;
     std::string base;
     int page = 0;
-    if (splitPage(path.str(), base, page) && AFilePath(base.c_str()).exists() &&
-        !path.exists()) {
+    if (splitPage(path.str(), base, page) && AFilePath(base.c_str()).exists() && !path.exists()) {
         file = AFilePath(base.c_str());
         limits.page = page;
     }
@@ -161,8 +172,9 @@ ABitmapFileReader::Canvas::Canvas(const ABitmapReadLimits& limits) : m_limits(li
 
 ABitmapFileReader::Canvas::~Canvas() = default;
 
-bool ABitmapFileReader::Canvas::begin(long long width, long long height, double dpiX,
-                                      double dpiY, bool withMask, std::string& error) {
+bool ABitmapFileReader::Canvas::begin(long long width, long long height, double dpiX, double dpiY,
+                                      bool withMask, std::string& error)
+{
     if (width <= 0 || height <= 0) {
         error = "the picture has no pixels";
         return false;
@@ -190,8 +202,7 @@ bool ABitmapFileReader::Canvas::begin(long long width, long long height, double 
     }
     if (withMask) {
         mask = std::make_unique<ABitmap>();
-        if (!mask->createBitmap(int(width), int(height), xDpi, yDpi, 8, 1, BI_MASK, 0,
-                                nullptr)) {
+        if (!mask->createBitmap(int(width), int(height), xDpi, yDpi, 8, 1, BI_MASK, 0, nullptr)) {
             error = "not enough memory for a picture of " + size + " pixels";
             return false;
         }
@@ -205,25 +216,30 @@ bool ABitmapFileReader::Canvas::begin(long long width, long long height, double 
     return true;
 }
 
-uint8_t* ABitmapFileReader::Canvas::rgbRow(int y) { return m_rgbRaster->row(y); }
+uint8_t* ABitmapFileReader::Canvas::rgbRow(int y)
+{
+    return m_rgbRaster->row(y);
+}
 
-uint8_t* ABitmapFileReader::Canvas::maskRow(int y) {
+uint8_t* ABitmapFileReader::Canvas::maskRow(int y)
+{
     return m_maskRaster ? m_maskRaster->row(y) : nullptr;
 }
 
-bool ABitmapFileReader::Canvas::setColourProfile(const void* icc, size_t size) {
+bool ABitmapFileReader::Canvas::setColourProfile(const void* icc, size_t size)
+{
     std::string why;
     auto profile = ColorProfile::fromMemory(icc, size, why);
     if (!profile || profile->space() != ColorProfile::Space::Rgb)
         return false;
     auto srgb = ColorProfile::srgb();
     m_toSrgb = ColorTransform::create(*profile, ColorTransform::Layout::Rgb, *srgb,
-                                      ColorTransform::Layout::Rgb,
-                                      ColorTransform::Intent::Perceptual, why);
+                                      ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual, why);
     return m_toSrgb != nullptr;
 }
 
-ABitmap* ABitmapFileReader::Canvas::take() {
+ABitmap* ABitmapFileReader::Canvas::take()
+{
     if (m_toSrgb && m_rgbRaster)
         for (int y = 0; y < m_height; ++y)
             m_toSrgb->convert(m_rgbRaster->row(y), m_rgbRaster->row(y), size_t(m_width));
@@ -235,7 +251,8 @@ ABitmap* ABitmapFileReader::Canvas::take() {
     return m_bitmap.release();
 }
 
-std::unique_ptr<ABitmap> ABitmapFileReader::Canvas::upright(const ABitmapOrientation& orientation) {
+std::unique_ptr<ABitmap> ABitmapFileReader::Canvas::upright(const ABitmapOrientation& orientation)
+{
     const bool swap = orientation.swapsSides();
     const int width = swap ? m_height : m_width;
     const int height = swap ? m_width : m_height;

@@ -31,7 +31,7 @@ struct ABitmapReadLimits {
     static constexpr int kDefaultMaxSide = 65535;
     static constexpr uint64_t kDefaultMaxBytes = uint64_t(1) << 30;
 
-    int maxSide = kDefaultMaxSide;        // pixels a side
+    int maxSide = kDefaultMaxSide;         // pixels a side
     uint64_t maxBytes = kDefaultMaxBytes;  // decoded bytes: 3 a pixel, 4 with a mask
     // The page of a file of several (a multi-page TIFF), counted from 1. 0 reads a file of one
     // page and refuses one of several, rather than guess which the user meant.
@@ -40,7 +40,12 @@ struct ABitmapReadLimits {
 
 class ABitmapFileReader {
 public:
-    enum class Format { Unknown, Png, Jpeg, Tiff };
+    enum class Format {
+        Unknown,
+        Png,
+        Jpeg,
+        Tiff
+    };
 
     // The format that the first bytes of a file announce; Unknown for anything else.
     static Format detectFormat(const void* head, size_t size);
@@ -48,13 +53,11 @@ public:
 
     // Reads the picture in path; null with "<path>: <reason>" in error. The caller owns the
     // bitmap.
-    static ABitmap* read(const AFilePath& path, std::string& error,
-                         const ABitmapReadLimits& limits = {});
+    static ABitmap* read(const AFilePath& path, std::string& error, const ABitmapReadLimits& limits = {});
     // Reads a picture held in memory (format Unknown: detected from the bytes); null with the
     // reason in error.
     static ABitmap* readMemory(const void* data, size_t size, std::string& error,
-                               const ABitmapReadLimits& limits = {},
-                               Format format = Format::Unknown);
+                               const ABitmapReadLimits& limits = {}, Format format = Format::Unknown);
 
     // The bitmap a format reader fills in: made once the header is known, after the size has
     // passed the limits, then filled row by row through direct row pointers.

@@ -14,10 +14,14 @@
 
 namespace {
 
-std::string systemReason() { return std::strerror(errno); }
+std::string systemReason()
+{
+    return std::strerror(errno);
+}
 
 // A copy of raster at width x height, or null (with the reason) when the toolkit refuses.
-std::unique_ptr<HTOBitmap> resized(HTOBitmap& raster, int width, int height, std::string& error) {
+std::unique_ptr<HTOBitmap> resized(HTOBitmap& raster, int width, int height, std::string& error)
+{
     TOF_BmpZoomOp zoom(unsigned(width), unsigned(height), HTO_ZOOM_BILINEAR);
     zoom.appendHTOBitmap(&raster);
     const int status = zoom.doAction(nullptr);
@@ -33,9 +37,13 @@ std::unique_ptr<HTOBitmap> resized(HTOBitmap& raster, int width, int height, std
 
 ABitmapFileWriter::ABitmapFileWriter(const AFilePath& target) : m_target(target) {}
 
-ABitmapFileWriter::~ABitmapFileWriter() { discard(); }
+ABitmapFileWriter::~ABitmapFileWriter()
+{
+    discard();
+}
 
-void ABitmapFileWriter::discard() {
+void ABitmapFileWriter::discard()
+{
     if (m_file)
         std::fclose(m_file);
     m_file = nullptr;
@@ -44,7 +52,8 @@ void ABitmapFileWriter::discard() {
     m_tempPath.clear();
 }
 
-bool ABitmapFileWriter::open(std::string& error) {
+bool ABitmapFileWriter::open(std::string& error)
+{
     discard();
     const std::string target = m_target.getNativePath();
     if (target.empty() || m_target.getFileName().IsEmpty()) {
@@ -74,7 +83,8 @@ bool ABitmapFileWriter::open(std::string& error) {
     return true;
 }
 
-bool ABitmapFileWriter::commit(std::string& error) {
+bool ABitmapFileWriter::commit(std::string& error)
+{
     if (!m_file) {
         error = m_target.str() + ": the file was not opened";
         return false;
@@ -92,9 +102,9 @@ bool ABitmapFileWriter::commit(std::string& error) {
     return true;
 }
 
-bool ABitmapFileWriter::renderRgb(const ABitmap& bitmap, int width, int height,
-                                  const uint8_t background[3], std::vector<uint8_t>& rgb,
-                                  std::string& error) {
+bool ABitmapFileWriter::renderRgb(const ABitmap& bitmap, int width, int height, const uint8_t background[3],
+                                  std::vector<uint8_t>& rgb, std::string& error)
+{
     HTOBitmap* raster = bitmap.getFinalHTOBmp();
     if (!raster || width <= 0 || height <= 0) {
         error = "the picture has no pixels";
@@ -114,8 +124,8 @@ bool ABitmapFileWriter::renderRgb(const ABitmap& bitmap, int width, int height,
     auto* transparent = dynamic_cast<const ATransparentBitmap*>(&bitmap);
     if (transparent && transparent->getMaskBitmap()) {
         HTOBitmap* maskRaster = transparent->getMaskBitmap()->getFinalHTOBmp();
-        if (maskRaster && maskRaster->bytesPerPixel() == 1 &&
-            maskRaster->width() == raster->width() && maskRaster->height() == raster->height()) {
+        if (maskRaster && maskRaster->bytesPerPixel() == 1 && maskRaster->width() == raster->width() &&
+            maskRaster->height() == raster->height()) {
             mask = maskRaster;
             if (maskRaster->width() != width || maskRaster->height() != height) {
                 scaledMask = resized(*maskRaster, width, height, error);

@@ -30,7 +30,8 @@ struct JpegErrors {
     bool truncated;
 };
 
-[[noreturn]] void onJpegError(j_common_ptr cinfo) {
+[[noreturn]] void onJpegError(j_common_ptr cinfo)
+{
     auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, errors->message);
     std::longjmp(errors->jump, 1);
@@ -38,7 +39,8 @@ struct JpegErrors {
 
 // libjpeg pads a file that ends early with grey and only warns; a picture missing its last
 // rows is a damaged picture, so that warning is remembered. Nothing is printed.
-void onJpegMessage(j_common_ptr cinfo, int level) {
+void onJpegMessage(j_common_ptr cinfo, int level)
+{
     auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
     if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
         errors->truncated = true;
@@ -51,14 +53,16 @@ struct JpegReadHandle {
     JOCTET* icc = nullptr;  // the embedded profile, malloc'ed by libjpeg
     unsigned iccSize = 0;
 
-    JpegReadHandle() {
+    JpegReadHandle()
+    {
         std::memset(&cinfo, 0, sizeof cinfo);
         std::memset(&errors, 0, sizeof errors);
         cinfo.err = jpeg_std_error(&errors.base);
         errors.base.error_exit = onJpegError;
         errors.base.emit_message = onJpegMessage;
     }
-    ~JpegReadHandle() {
+    ~JpegReadHandle()
+    {
         jpeg_destroy_decompress(&cinfo);
         std::free(icc);
     }
@@ -66,7 +70,8 @@ struct JpegReadHandle {
     JpegReadHandle& operator=(const JpegReadHandle&) = delete;
 };
 
-void readResolution(const jpeg_decompress_struct& cinfo, double& dpiX, double& dpiY) {
+void readResolution(const jpeg_decompress_struct& cinfo, double& dpiX, double& dpiY)
+{
     if (cinfo.density_unit == 1) {
         dpiX = cinfo.X_density;
         dpiY = cinfo.Y_density;
@@ -78,7 +83,8 @@ void readResolution(const jpeg_decompress_struct& cinfo, double& dpiX, double& d
 
 // CMYK samples to RGB. Adobe's files store the inks inverted (255 is no ink), which is what
 // makes the plain product come out right for them.
-void cmykToRgb(const uint8_t* cmyk, int width, bool inverted, uint8_t* rgb) {
+void cmykToRgb(const uint8_t* cmyk, int width, bool inverted, uint8_t* rgb)
+{
     for (int x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
         const int k = inverted ? cmyk[3] : 255 - cmyk[3];
         for (int c = 0; c < 3; ++c) {
@@ -91,7 +97,8 @@ void cmykToRgb(const uint8_t* cmyk, int width, bool inverted, uint8_t* rgb) {
 constexpr int kExifMarker = JPEG_APP0 + 1;
 constexpr int kIccMarker = JPEG_APP0 + 2;
 
-ABitmapOrientation orientationOf(const jpeg_decompress_struct& cinfo) {
+ABitmapOrientation orientationOf(const jpeg_decompress_struct& cinfo)
+{
     static const char kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
     for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
         if (m->marker == kExifMarker && m->data_length > sizeof kExif &&
@@ -102,7 +109,8 @@ ABitmapOrientation orientationOf(const jpeg_decompress_struct& cinfo) {
 
 // A CMYK picture with its own CMYK profile goes through it to sRGB; null when it has none that
 // fits, and the plain ink arithmetic applies.
-std::unique_ptr<ColorTransform> cmykToSrgb(const JpegReadHandle& handle, bool inverted) {
+std::unique_ptr<ColorTransform> cmykToSrgb(const JpegReadHandle& handle, bool inverted)
+{
     if (!handle.icc)
         return nullptr;
     std::string why;
@@ -110,18 +118,16 @@ std::unique_ptr<ColorTransform> cmykToSrgb(const JpegReadHandle& handle, bool in
     if (!profile || profile->space() != ColorProfile::Space::Cmyk)
         return nullptr;
     auto srgb = ColorProfile::srgb();
-    return ColorTransform::create(*profile,
-                                  inverted ? ColorTransform::Layout::InvertedCmyk
-                                           : ColorTransform::Layout::Cmyk,
-                                  *srgb, ColorTransform::Layout::Rgb,
-                                  ColorTransform::Intent::Perceptual, why);
+    return ColorTransform::create(
+        *profile, inverted ? ColorTransform::Layout::InvertedCmyk : ColorTransform::Layout::Cmyk, *srgb,
+        ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual, why);
 }
 
 // Every libjpeg call that may fail runs here, after the setjmp; the objects it fills belong
 // to the caller so that the jump back skips no destructor.
 bool decode(JpegReadHandle& handle, FILE* file, ABitmapFileReader::Canvas& canvas,
-            std::vector<uint8_t>& scratch, std::unique_ptr<ColorTransform>& inks,
-            std::string& reason) {
+            std::vector<uint8_t>& scratch, std::unique_ptr<ColorTransform>& inks, std::string& reason)
+{
     jpeg_decompress_struct& cinfo = handle.cinfo;
     if (setjmp(handle.errors.jump)) {
         reason = handle.errors.message;
@@ -188,8 +194,8 @@ bool decode(JpegReadHandle& handle, FILE* file, ABitmapFileReader::Canvas& canva
 
 }  // namespace
 
-ABitmap* ABitmapJpegReader::read(FILE* file, const ABitmapReadLimits& limits,
-                                 std::string& error) {
+ABitmap* ABitmapJpegReader::read(FILE* file, const ABitmapReadLimits& limits, std::string& error)
+{
     JpegReadHandle handle;
     ABitmapFileReader::Canvas canvas(limits);
     std::vector<uint8_t> scratch;

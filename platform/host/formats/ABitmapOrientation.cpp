@@ -12,7 +12,8 @@ struct ExifDataReleaser {
 
 }  // namespace
 
-ABitmapOrientation ABitmapOrientation::fromExif(const uint8_t* data, size_t size) {
+ABitmapOrientation ABitmapOrientation::fromExif(const uint8_t* data, size_t size)
+{
     if (!data || size == 0 || size > 0xffffffffu)
         return ABitmapOrientation(kUpright);
     std::unique_ptr<ExifData, ExifDataReleaser> exif(exif_data_new());
@@ -30,18 +31,42 @@ ABitmapOrientation ABitmapOrientation::fromExif(const uint8_t* data, size_t size
     return ABitmapOrientation(exif_get_short(entry->data, order));
 }
 
-void ABitmapOrientation::place(int x, int y, int width, int height, int& uprightX,
-                               int& uprightY) const {
+void ABitmapOrientation::place(int x, int y, int width, int height, int& uprightX, int& uprightY) const
+{
     const int mirroredX = width - 1 - x;
     const int mirroredY = height - 1 - y;
     switch (m_value) {
-    case 2: uprightX = mirroredX; uprightY = y; return;
-    case 3: uprightX = mirroredX; uprightY = mirroredY; return;
-    case 4: uprightX = x; uprightY = mirroredY; return;
-    case 5: uprightX = y; uprightY = x; return;
-    case 6: uprightX = mirroredY; uprightY = x; return;
-    case 7: uprightX = mirroredY; uprightY = mirroredX; return;
-    case 8: uprightX = y; uprightY = mirroredX; return;
-    default: uprightX = x; uprightY = y; return;
+    case 2:
+        uprightX = mirroredX;
+        uprightY = y;
+        return;
+    case 3:
+        uprightX = mirroredX;
+        uprightY = mirroredY;
+        return;
+    case 4:
+        uprightX = x;
+        uprightY = mirroredY;
+        return;
+    case 5:
+        uprightX = y;
+        uprightY = x;
+        return;
+    case 6:
+        uprightX = mirroredY;
+        uprightY = x;
+        return;
+    case 7:
+        uprightX = mirroredY;
+        uprightY = mirroredX;
+        return;
+    case 8:
+        uprightX = y;
+        uprightY = mirroredX;
+        return;
+    default:
+        uprightX = x;
+        uprightY = y;
+        return;
     }
 }

@@ -14,7 +14,8 @@ constexpr double kMetresPerInch = 0.0254;
 
 // libpng reports a fatal error by calling this and never returning: the reason is kept and
 // control goes back to the setjmp in decode.
-[[noreturn]] void onPngError(png_structp png, png_const_charp message) {
+[[noreturn]] void onPngError(png_structp png, png_const_charp message)
+{
     auto* reason = static_cast<std::string*>(png_get_error_ptr(png));
     if (reason)
         reason->assign(message ? message : "PNG error");
@@ -26,12 +27,13 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 // libpng's own stdio reader says only "Read Error"; a short file is the usual cause, and
 // saying so helps the user.
-void readFromFile(png_structp png, png_bytep data, size_t length) {
+void readFromFile(png_structp png, png_bytep data, size_t length)
+{
     auto* file = static_cast<FILE*>(png_get_io_ptr(png));
     if (std::fread(data, 1, length, file) == length)
         return;
-    png_error(png, std::ferror(file) ? "the file could not be read"
-                                     : "the file ends before the picture does");
+    png_error(png,
+              std::ferror(file) ? "the file could not be read" : "the file ends before the picture does");
 }
 
 // Owns libpng's read and info structures.
@@ -39,8 +41,10 @@ class PngReadHandle {
 public:
     explicit PngReadHandle(std::string* reason)
         : m_png(png_create_read_struct(PNG_LIBPNG_VER_STRING, reason, onPngError, onPngWarning)),
-          m_info(m_png ? png_create_info_struct(m_png) : nullptr) {}
-    ~PngReadHandle() {
+          m_info(m_png ? png_create_info_struct(m_png) : nullptr)
+    {}
+    ~PngReadHandle()
+    {
         if (m_png)
             png_destroy_read_struct(&m_png, m_info ? &m_info : nullptr, nullptr);
     }
@@ -59,14 +63,16 @@ private:
 // Whole pixels per metre cannot hold most resolutions in dots per inch exactly: 150 dpi is
 // stored as 5906, which reads as 150.012. A value within half a step of a whole number of
 // dots per inch is taken to be that number.
-double inchesFromMetres(png_uint_32 perMetre) {
+double inchesFromMetres(png_uint_32 perMetre)
+{
     const double dpi = perMetre * kMetresPerInch;
     const double whole = std::round(dpi);
     return std::abs(dpi - whole) <= kMetresPerInch / 2 ? whole : dpi;
 }
 
 // The resolution recorded in pHYs, when it is in pixels per metre; 0 otherwise.
-void readResolution(png_structp png, png_infop info, double& dpiX, double& dpiY) {
+void readResolution(png_structp png, png_infop info, double& dpiX, double& dpiY)
+{
     png_uint_32 x = 0, y = 0;
     int unit = PNG_RESOLUTION_UNKNOWN;
     if (png_get_pHYs(png, info, &x, &y, &unit) && unit == PNG_RESOLUTION_METER) {
@@ -77,7 +83,8 @@ void readResolution(png_structp png, png_infop info, double& dpiX, double& dpiY)
 
 // Every picture is asked of libpng as 8-bit RGB, with a fourth alpha sample when it has any
 // transparency.
-void requestRgb8(png_structp png, png_infop info) {
+void requestRgb8(png_structp png, png_infop info)
+{
     const int colorType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
     if (colorType == PNG_COLOR_TYPE_PALETTE)
@@ -94,8 +101,8 @@ void requestRgb8(png_structp png, png_infop info) {
 
 // What the file says about its pixels besides their values: which way up they are (an eXIf
 // chunk before the image data) and the ICC profile they are in (iCCP).
-void readColourAndOrientation(png_structp png, png_infop info,
-                              ABitmapFileReader::Canvas& canvas) {
+void readColourAndOrientation(png_structp png, png_infop info, ABitmapFileReader::Canvas& canvas)
+{
     png_charp name = nullptr;
     int compression = 0;
     png_bytep profile = nullptr;
@@ -114,7 +121,8 @@ void readColourAndOrientation(png_structp png, png_infop info,
 #endif
 }
 
-void splitAlpha(const uint8_t* rgba, int width, uint8_t* rgb, uint8_t* mask) {
+void splitAlpha(const uint8_t* rgba, int width, uint8_t* rgb, uint8_t* mask)
+{
     for (int x = 0; x < width; ++x, rgba += 4, rgb += 3) {
         rgb[0] = rgba[0];
         rgb[1] = rgba[1];
@@ -127,7 +135,8 @@ void splitAlpha(const uint8_t* rgba, int width, uint8_t* rgb, uint8_t* mask) {
 // the caller, so the jump back from an error skips no destructor; nothing with a destructor
 // is made in this frame after the setjmp.
 bool decode(png_structp png, png_infop info, FILE* file, ABitmapFileReader::Canvas& canvas,
-            std::vector<uint8_t>& scratch, std::string& reason) {
+            std::vector<uint8_t>& scratch, std::string& reason)
+{
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_read_fn(png, file, readFromFile);
@@ -178,8 +187,8 @@ bool decode(png_structp png, png_infop info, FILE* file, ABitmapFileReader::Canv
 
 }  // namespace
 
-ABitmap* ABitmapPngReader::read(FILE* file, const ABitmapReadLimits& limits,
-                                std::string& error) {
+ABitmap* ABitmapPngReader::read(FILE* file, const ABitmapReadLimits& limits, std::string& error)
+{
     std::string reason;
     PngReadHandle handle(&reason);
     if (!handle.isValid()) {

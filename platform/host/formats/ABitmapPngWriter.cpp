@@ -16,7 +16,8 @@ namespace {
 
 constexpr double kInchesPerMetre = 1.0 / 0.0254;
 
-[[noreturn]] void onPngError(png_structp png, png_const_charp message) {
+[[noreturn]] void onPngError(png_structp png, png_const_charp message)
+{
     auto* reason = static_cast<std::string*>(png_get_error_ptr(png));
     if (reason)
         reason->assign(message ? message : "PNG error");
@@ -30,8 +31,10 @@ class PngWriteHandle {
 public:
     explicit PngWriteHandle(std::string* reason)
         : m_png(png_create_write_struct(PNG_LIBPNG_VER_STRING, reason, onPngError, onPngWarning)),
-          m_info(m_png ? png_create_info_struct(m_png) : nullptr) {}
-    ~PngWriteHandle() {
+          m_info(m_png ? png_create_info_struct(m_png) : nullptr)
+    {}
+    ~PngWriteHandle()
+    {
         if (m_png)
             png_destroy_write_struct(&m_png, m_info ? &m_info : nullptr);
     }
@@ -56,7 +59,8 @@ struct PngSource {
     int channels = 3;
 };
 
-bool describe(const ABitmap& bitmap, PngSource& source, std::string& reason) {
+bool describe(const ABitmap& bitmap, PngSource& source, std::string& reason)
+{
     source.colour = bitmap.getFinalHTOBmp();
     if (!source.colour) {
         reason = "the bitmap has no pixels";
@@ -85,15 +89,15 @@ bool describe(const ABitmap& bitmap, PngSource& source, std::string& reason) {
 
 // Every libpng call that may fail runs here, after the setjmp; the objects it fills belong
 // to the caller, so the jump back from an error skips no destructor.
-bool encode(png_structp png, png_infop info, FILE* file, const PngSource& source, double dpiX,
-            double dpiY, std::vector<uint8_t>& scratch) {
+bool encode(png_structp png, png_infop info, FILE* file, const PngSource& source, double dpiX, double dpiY,
+            std::vector<uint8_t>& scratch)
+{
     if (setjmp(png_jmpbuf(png)))
         return false;
     const HTOBitmap& colour = *source.colour;
     png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(colour.width()), png_uint_32(colour.height()), 8,
-                 source.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(colour.width()), png_uint_32(colour.height()), 8, source.colorType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_pHYs(png, info, png_uint_32(std::lround(dpiX * kInchesPerMetre)),
                  png_uint_32(std::lround(dpiY * kInchesPerMetre)), PNG_RESOLUTION_METER);
     // Every bitmap is sRGB once read; saying so keeps colour-managed viewers from guessing.
@@ -122,7 +126,8 @@ bool encode(png_structp png, png_infop info, FILE* file, const PngSource& source
 
 }  // namespace
 
-bool ABitmapPngWriter::write(const ABitmap& bitmap, const AFilePath& path, std::string& error) {
+bool ABitmapPngWriter::write(const ABitmap& bitmap, const AFilePath& path, std::string& error)
+{
     std::string reason;
     PngSource source;
     if (!describe(bitmap, source, reason)) {
@@ -134,8 +139,8 @@ bool ABitmapPngWriter::write(const ABitmap& bitmap, const AFilePath& path, std::
         return false;
     PngWriteHandle handle(&reason);
     std::vector<uint8_t> scratch;
-    if (!handle.isValid() || !encode(handle.png(), handle.info(), output.file(), source,
-                                     bitmap.getXDPI(), bitmap.getYDPI(), scratch)) {
+    if (!handle.isValid() || !encode(handle.png(), handle.info(), output.file(), source, bitmap.getXDPI(),
+                                     bitmap.getYDPI(), scratch)) {
         error = path.str() + ": PNG: " + (reason.empty() ? "out of memory" : reason);
         return false;
     }

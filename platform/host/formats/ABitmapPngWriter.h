@@ -17,6 +17,7 @@ public:
     static bool write(const ABitmap& bitmap, const AFilePath& path, std::string& error);
 };
 
-inline bool writePngFile(const ABitmap& bitmap, const AFilePath& path, std::string& error) {
+inline bool writePngFile(const ABitmap& bitmap, const AFilePath& path, std::string& error)
+{
     return ABitmapPngWriter::write(bitmap, path, error);
 }

@@ -19,23 +19,35 @@ constexpr size_t kMaxBandBytes = size_t(64) << 20;
 
 // --- libtiff over a stdio stream -----------------------------------------------------------
 
-FILE* fileOf(thandle_t handle) { return static_cast<FILE*>(handle); }
+FILE* fileOf(thandle_t handle)
+{
+    return static_cast<FILE*>(handle);
+}
 
-tmsize_t readProc(thandle_t handle, void* buffer, tmsize_t size) {
+tmsize_t readProc(thandle_t handle, void* buffer, tmsize_t size)
+{
     return tmsize_t(std::fread(buffer, 1, size_t(size), fileOf(handle)));
 }
 
-tmsize_t writeProc(thandle_t, void*, tmsize_t) { return -1; }
+tmsize_t writeProc(thandle_t, void*, tmsize_t)
+{
+    return -1;
+}
 
-toff_t seekProc(thandle_t handle, toff_t offset, int whence) {
+toff_t seekProc(thandle_t handle, toff_t offset, int whence)
+{
     if (fseeko(fileOf(handle), off_t(offset), whence) != 0)
         return toff_t(-1);
     return toff_t(ftello(fileOf(handle)));
 }
 
-int closeProc(thandle_t) { return 0; }
+int closeProc(thandle_t)
+{
+    return 0;
+}
 
-toff_t sizeProc(thandle_t handle) {
+toff_t sizeProc(thandle_t handle)
+{
     FILE* file = fileOf(handle);
     const off_t here = ftello(file);
     fseeko(file, 0, SEEK_END);
@@ -44,11 +56,15 @@ toff_t sizeProc(thandle_t handle) {
     return toff_t(end < 0 ? 0 : end);
 }
 
-int mapProc(thandle_t, void**, toff_t*) { return 0; }
+int mapProc(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
 void unmapProc(thandle_t, void*, toff_t) {}
 
 // The first error libtiff reports is the one that explains the failure; warnings are dropped.
-int onTiffError(TIFF*, void* user, const char*, const char* format, va_list args) {
+int onTiffError(TIFF*, void* user, const char*, const char* format, va_list args)
+{
     auto* reason = static_cast<std::string*>(user);
     if (reason && reason->empty()) {
         char text[512];
@@ -58,22 +74,26 @@ int onTiffError(TIFF*, void* user, const char*, const char* format, va_list args
     return 1;
 }
 
-int onTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int onTiffWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
 
 struct TiffCloser {
     void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
-TiffPtr openTiff(FILE* file, std::string* reason) {
+TiffPtr openTiff(FILE* file, std::string* reason)
+{
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options)
         return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(options, onTiffError, reason);
     TIFFOpenOptionsSetWarningHandlerExtR(options, onTiffWarning, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAlloc);
-    TiffPtr tiff(TIFFClientOpenExt("picture", "rm", file, readProc, writeProc, seekProc,
-                                   closeProc, sizeProc, mapProc, unmapProc, options));
+    TiffPtr tiff(TIFFClientOpenExt("picture", "rm", file, readProc, writeProc, seekProc, closeProc, sizeProc,
+                                   mapProc, unmapProc, options));
     TIFFOpenOptionsFree(options);
     return tiff;
 }
@@ -84,14 +104,16 @@ TiffPtr openTiff(FILE* file, std::string* reason) {
 class RgbaImage {
 public:
     RgbaImage() = default;
-    ~RgbaImage() {
+    ~RgbaImage()
+    {
         if (m_begun)
             TIFFRGBAImageEnd(&m_image);
     }
     RgbaImage(const RgbaImage&) = delete;
     RgbaImage& operator=(const RgbaImage&) = delete;
 
-    bool begin(TIFF* tiff, std::string& reason) {
+    bool begin(TIFF* tiff, std::string& reason)
+    {
         char message[1024] = {};
         if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&m_image, tiff, 1, message)) {
             reason = message[0] ? message : "the TIFF picture's layout is not supported";
@@ -107,24 +129,23 @@ private:
     bool m_begun = false;
 };
 
-void readResolution(TIFF* tiff, double& dpiX, double& dpiY) {
+void readResolution(TIFF* tiff, double& dpiX, double& dpiY)
+{
     float x = 0, y = 0;
     uint16_t unit = RESUNIT_INCH;
-    if (!TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) ||
-        !TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y))
+    if (!TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) || !TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y))
         return;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
     // Without a unit the values are only an aspect ratio: the default resolution applies.
-    const double scale = unit == RESUNIT_INCH         ? 1.0
-                         : unit == RESUNIT_CENTIMETER ? kCentimetresPerInch
-                                                      : 0.0;
+    const double scale = unit == RESUNIT_INCH ? 1.0 : unit == RESUNIT_CENTIMETER ? kCentimetresPerInch : 0.0;
     dpiX = x * scale;
     dpiY = y * scale;
 }
 
 // Rows decoded per call: a whole strip or tile row when it fits the band budget, so a strip
 // is not decoded again for each band it spans.
-int bandRows(TIFF* tiff, int width, int height) {
+int bandRows(TIFF* tiff, int width, int height)
+{
     uint32_t rows = 0;
     if (TIFFIsTiled(tiff))
         TIFFGetField(tiff, TIFFTAG_TILELENGTH, &rows);
@@ -139,7 +160,8 @@ int bandRows(TIFF* tiff, int width, int height) {
 
 // libtiff hands back associated colour whenever there is alpha; the mask carries the alpha,
 // so the colour is divided back out.
-uint8_t unassociate(uint32_t value, uint32_t alpha) {
+uint8_t unassociate(uint32_t value, uint32_t alpha)
+{
     if (alpha == 0)
         return 0;
     if (alpha == 255)
@@ -147,7 +169,8 @@ uint8_t unassociate(uint32_t value, uint32_t alpha) {
     return uint8_t(std::min<uint32_t>(255, (value * 255 + alpha / 2) / alpha));
 }
 
-void storeRow(const uint32_t* abgr, int width, uint8_t* rgb, uint8_t* mask) {
+void storeRow(const uint32_t* abgr, int width, uint8_t* rgb, uint8_t* mask)
+{
     for (int x = 0; x < width; ++x) {
         const uint32_t p = abgr[x];
         const uint32_t a = TIFFGetA(p);
@@ -167,7 +190,8 @@ void storeRow(const uint32_t* abgr, int width, uint8_t* rgb, uint8_t* mask) {
 
 // Goes to the page asked for (counted from 1; 0 when the file must hold one page). Reduced
 // copies (thumbnails) beside a picture are not pages of their own.
-bool choosePage(TIFF* tiff, int page, std::string& reason) {
+bool choosePage(TIFF* tiff, int page, std::string& reason)
+{
     const std::string before = reason;
     std::vector<tdir_t> pages;
     do {
@@ -184,13 +208,12 @@ bool choosePage(TIFF* tiff, int page, std::string& reason) {
         return false;
     }
     if (page == 0 && count > 1) {
-        reason = "the TIFF file holds " + std::to_string(count) +
-                 " pages; choose one of pages 1 to " + std::to_string(count);
+        reason = "the TIFF file holds " + std::to_string(count) + " pages; choose one of pages 1 to " +
+                 std::to_string(count);
         return false;
     }
     if (page < 0 || size_t(page) > count || count == 0) {
-        reason = "the TIFF file has no page " + std::to_string(page) + "; it holds " +
-                 std::to_string(count);
+        reason = "the TIFF file has no page " + std::to_string(page) + "; it holds " + std::to_string(count);
         return false;
     }
     if (!TIFFSetDirectory(tiff, pages[page == 0 ? 0 : size_t(page) - 1])) {
@@ -201,14 +224,16 @@ bool choosePage(TIFF* tiff, int page, std::string& reason) {
     return true;
 }
 
-void readColourProfile(TIFF* tiff, ABitmapFileReader::Canvas& canvas) {
+void readColourProfile(TIFF* tiff, ABitmapFileReader::Canvas& canvas)
+{
     uint32_t size = 0;
     void* profile = nullptr;
     if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &profile) && profile && size > 0)
         canvas.setColourProfile(profile, size);
 }
 
-bool decode(TIFF* tiff, int page, ABitmapFileReader::Canvas& canvas, std::string& reason) {
+bool decode(TIFF* tiff, int page, ABitmapFileReader::Canvas& canvas, std::string& reason)
+{
     if (!choosePage(tiff, page, reason))
         return false;
     uint32_t width = 0, height = 0;
@@ -228,8 +253,7 @@ bool decode(TIFF* tiff, int page, ABitmapFileReader::Canvas& canvas, std::string
         return false;
 
     // Rows are asked for as the file stores them; the canvas turns the picture upright.
-    const int orientation = rgba.orientation >= ORIENTATION_TOPLEFT &&
-                                    rgba.orientation <= ORIENTATION_LEFTBOT
+    const int orientation = rgba.orientation >= ORIENTATION_TOPLEFT && rgba.orientation <= ORIENTATION_LEFTBOT
                                 ? rgba.orientation
                                 : ORIENTATION_TOPLEFT;
     rgba.req_orientation = uint16_t(orientation);
@@ -250,16 +274,15 @@ bool decode(TIFF* tiff, int page, ABitmapFileReader::Canvas& canvas, std::string
             return false;
         }
         for (int i = 0; i < rows; ++i)
-            storeRow(pixels.data() + size_t(i) * w, w, canvas.rgbRow(top + i),
-                     canvas.maskRow(top + i));
+            storeRow(pixels.data() + size_t(i) * w, w, canvas.rgbRow(top + i), canvas.maskRow(top + i));
     }
     return true;
 }
 
 }  // namespace
 
-ABitmap* ABitmapTiffReader::read(FILE* file, const ABitmapReadLimits& limits,
-                                 std::string& error) {
+ABitmap* ABitmapTiffReader::read(FILE* file, const ABitmapReadLimits& limits, std::string& error)
+{
     std::string reason;
     ABitmapFileReader::Canvas canvas(limits);
     {

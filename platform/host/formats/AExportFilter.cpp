@@ -10,7 +10,8 @@
 AExportFilter::AExportFilter() = default;
 AExportFilter::~AExportFilter() = default;
 
-AFile* AExportFilter::openFile(AFilePath& path) {
+AFile* AExportFilter::openFile(AFilePath& path)
+{
     auto file = std::make_unique<AFile>();
     unsigned flags = path.exists() ? AFile::kWrite : AFile::kCreate | AFile::kReadWrite;
     if (!file->Open(path, flags))
@@ -18,12 +19,14 @@ AFile* AExportFilter::openFile(AFilePath& path) {
     return file.release();
 }
 
-int AExportFilter::exportFile(AFile* file, ASelection* selection) {
+int AExportFilter::exportFile(AFile* file, ASelection* selection)
+{
     AObject* first = selection ? selection->getSelectedChild(0) : nullptr;
     return first ? exportFile(file, first) : 0;
 }
 
-int AExportFilter::exportFile(AFile* file, ADocument* document) {
+int AExportFilter::exportFile(AFile* file, ADocument* document)
+{
     ADatabase* db = document ? document->getDatabase(0) : nullptr;
     if (!db)
         return 0;
@@ -33,7 +36,8 @@ int AExportFilter::exportFile(AFile* file, ADocument* document) {
     return first ? exportFile(file, first) : 0;
 }
 
-AString AExportFilter::getFileExt() const {
+AString AExportFilter::getFileExt() const
+{
     int newline = m_description.Find('\n');
     if (newline < 0)
         return {};

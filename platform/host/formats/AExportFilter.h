@@ -20,7 +20,8 @@ public:
     const AString& getDescription() const { return m_description; }
     void setDescription(const char* description) { m_description = description; }
     // Whether the host offers the filter for a selection and for a whole document.
-    void setExportScopes(int selection, int document) {
+    void setExportScopes(int selection, int document)
+    {
         m_forSelection = selection != 0;
         m_forDocument = document != 0;
     }

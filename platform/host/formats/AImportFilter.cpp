@@ -10,7 +10,8 @@
 AImportFilter::AImportFilter() = default;
 AImportFilter::~AImportFilter() = default;
 
-int AImportFilter::isFileSupported(AFilePath& path, int flags) {
+int AImportFilter::isFileSupported(AFilePath& path, int flags)
+{
     int newline = m_description.Find('\n');
     if (newline < 0)
         return 0;
@@ -32,22 +33,26 @@ int AImportFilter::isFileSupported(AFilePath& path, int flags) {
     return 0;
 }
 
-AFile* AImportFilter::openFile(AFilePath& path) {
+AFile* AImportFilter::openFile(AFilePath& path)
+{
     auto file = std::make_unique<AFile>();
     if (!file->Open(path, AFile::kRead))
         return nullptr;
     return file.release();
 }
 
-AObject* AImportFilter::importFile(AFile* file, const AFPoint& point, ADocument* document) {
+AObject* AImportFilter::importFile(AFile* file, const AFPoint& point, ADocument* document)
+{
     return nullptr;
 }
 
-AString AImportFilter::getFileSizeText(AFile* file) {
+AString AImportFilter::getFileSizeText(AFile* file)
+{
     return AUnits::byteToStr(file ? file->GetLength() : 0);
 }
 
-AFRect AImportFilter::getBoundingBox(AFile* file, ADocument* document) {
+AFRect AImportFilter::getBoundingBox(AFile* file, ADocument* document)
+{
     std::unique_ptr<AObject> object(importFile(file, AFPoint(0, 0), document));
     return object ? object->getBoundingBox() : AFRect();
 }

@@ -15,37 +15,47 @@ namespace {
 
 constexpr int kRasterizeTile = 512;
 
-BI_BMPTYPE typeFor(int bitsPerPixel, int colorType) {
+BI_BMPTYPE typeFor(int bitsPerPixel, int colorType)
+{
     if (bitsPerPixel == 8)
         return colorType == BI_MASK ? BI_MASK : BI_GREY;
     return BI_COLOR;
 }
 
-bool isResolution(double dpi) { return std::isfinite(dpi) && dpi > 0; }
+bool isResolution(double dpi)
+{
+    return std::isfinite(dpi) && dpi > 0;
+}
 
 }  // namespace
 
 ABitmap::ABitmap() = default;
 
-ABitmap::~ABitmap() { clearRasters(); }
+ABitmap::~ABitmap()
+{
+    clearRasters();
+}
 
-const AString& ABitmap::stgetClassName() {
+const AString& ABitmap::stgetClassName()
+{
     static const AString name("ABitmap");
     return name;
 }
 
-void ABitmap::clearRasters() {
+void ABitmap::clearRasters()
+{
     for (HTOBitmap* raster : m_stack)
         delete raster;
     m_stack.clear();
 }
 
-int ABitmap::createBitmap(int width, int height, double dpiX, double dpiY, int bitsPerPixel,
-                          int planes, int colorType, int flags, const void* palette) {
+int ABitmap::createBitmap(int width, int height, double dpiX, double dpiY, int bitsPerPixel, int planes,
+                          int colorType, int flags, const void* palette)
+{
     if (planes != 1 || palette || !isResolution(dpiX) || !isResolution(dpiY))
         return 0;
-    auto raster = HTOBitmap::create(width, height, typeFor(bitsPerPixel, colorType),
-                                    bitsPerPixel, dpiX, dpiY);
+    auto raster =
+        HTOBitmap::create(width, height, typeFor(bitsPerPixel, colorType), bitsPerPixel, dpiX, dpiY);
     if (!raster)
         return 0;
     clearRasters();
@@ -57,13 +67,21 @@ int ABitmap::createBitmap(int width, int height, double dpiX, double dpiY, int b
     return 1;
 }
 
-int ABitmap::getWidth() const { return hasRaster() ? m_stack.back()->width() : 0; }
-int ABitmap::getHeight() const { return hasRaster() ? m_stack.back()->height() : 0; }
-int ABitmap::getBitsPerPixel() const {
+int ABitmap::getWidth() const
+{
+    return hasRaster() ? m_stack.back()->width() : 0;
+}
+int ABitmap::getHeight() const
+{
+    return hasRaster() ? m_stack.back()->height() : 0;
+}
+int ABitmap::getBitsPerPixel() const
+{
     return hasRaster() ? m_stack.back()->bitsPerPixel() : 0;
 }
 
-int ABitmap::onSetDPI(double dpiX, double dpiY) {
+int ABitmap::onSetDPI(double dpiX, double dpiY)
+{
     if (!isResolution(dpiX) || !isResolution(dpiY))
         return 0;
     reportChange_DrawArea();
@@ -76,31 +94,35 @@ int ABitmap::onSetDPI(double dpiX, double dpiY) {
     return 1;
 }
 
-AFRect ABitmap::getLocalBox() const {
+AFRect ABitmap::getLocalBox() const
+{
     if (!hasRaster())
         return AFigure::getLocalBox();
     return AFRect(0, 0, getWidth() / m_dpiX, getHeight() / m_dpiY);
 }
 
-void ABitmap::lockAccess() {
+void ABitmap::lockAccess()
+{
     if (HTOBitmap* raster = getFinalHTOBmp())
         raster->prepAccess();
 }
 
-void ABitmap::unlockAccess() {
+void ABitmap::unlockAccess()
+{
     if (HTOBitmap* raster = getFinalHTOBmp())
         raster->endAccess();
 }
 
-int ABitmap::readData(const ARect& rect, void* buffer) const {
+int ABitmap::readData(const ARect& rect, void* buffer) const
+{
     HTOBitmap* raster = getFinalHTOBmp();
     if (!raster)
         return 0;
-    return raster->getBits(HTORect{rect.left, rect.top, rect.right, rect.bottom}, buffer) ==
-           HTO_OK;
+    return raster->getBits(HTORect{rect.left, rect.top, rect.right, rect.bottom}, buffer) == HTO_OK;
 }
 
-int ABitmap::writeData(const ARect& rect, const void* buffer, int channel) {
+int ABitmap::writeData(const ARect& rect, const void* buffer, int channel)
+{
     HTOBitmap* raster = getFinalHTOBmp();
     if (!raster)
         return 0;
@@ -121,9 +143,13 @@ int ABitmap::writeData(const ARect& rect, const void* buffer, int channel) {
     return raster->setBits(r, merged.data()) == HTO_OK;
 }
 
-HTOBitmap* ABitmap::getFinalHTOBmp() const { return m_stack.empty() ? nullptr : m_stack.back(); }
+HTOBitmap* ABitmap::getFinalHTOBmp() const
+{
+    return m_stack.empty() ? nullptr : m_stack.back();
+}
 
-void ABitmap::setHTOBitmap(HTOBitmap* raster) {
+void ABitmap::setHTOBitmap(HTOBitmap* raster)
+{
     if (!m_stack.empty())
         m_stack.pop_back();
     if (raster)
@@ -131,14 +157,16 @@ void ABitmap::setHTOBitmap(HTOBitmap* raster) {
     invalidateResult();
 }
 
-void ABitmap::addResultBmp(HTOBitmap* raster) {
+void ABitmap::addResultBmp(HTOBitmap* raster)
+{
     if (!raster)
         return;
     m_stack.push_back(raster);
     invalidateResult();
 }
 
-bool ABitmap::removeResultBmp(HTOBitmap* raster) {
+bool ABitmap::removeResultBmp(HTOBitmap* raster)
+{
     for (auto it = m_stack.begin(); it != m_stack.end(); ++it) {
         if (*it == raster) {
             m_stack.erase(it);
@@ -149,7 +177,8 @@ bool ABitmap::removeResultBmp(HTOBitmap* raster) {
     return false;
 }
 
-int ABitmap::onAddBitmapOp(ABitmapOp* op) {
+int ABitmap::onAddBitmapOp(ABitmapOp* op)
+{
     if (!op || isLocked() || !op->getResult())
         return 0;
     reportChange_DrawArea();
@@ -164,12 +193,14 @@ int ABitmap::onAddBitmapOp(ABitmapOp* op) {
     return 1;
 }
 
-void ABitmap::getBmpList(AObList& list) {
+void ABitmap::getBmpList(AObList& list)
+{
     list.RemoveAll();
     list.AddTail(this);
 }
 
-HTOMarquee* ABitmap::getClippedMarquee() {
+HTOMarquee* ABitmap::getClippedMarquee()
+{
     HTOBitmap* raster = getFinalHTOBmp();
     if (!m_marquee || !raster)
         return nullptr;
@@ -177,23 +208,27 @@ HTOMarquee* ABitmap::getClippedMarquee() {
     return &m_clippedMarquee;
 }
 
-void ABitmap::setMarquee(const ARect& rect) {
+void ABitmap::setMarquee(const ARect& rect)
+{
     if (rect.IsRectEmpty())
         m_marquee.reset();
     else
         m_marquee = std::make_unique<HTOMarquee>(HTORect{rect.left, rect.top, rect.right, rect.bottom});
 }
 
-void ABitmap::getRasterizeBufferSize(int& width, int& height) const {
+void ABitmap::getRasterizeBufferSize(int& width, int& height) const
+{
     width = kRasterizeTile;
     height = kRasterizeTile;
 }
 
-AQuickMatrix ABitmap::getPixelToDocument() const {
+AQuickMatrix ABitmap::getPixelToDocument() const
+{
     return AQuickMatrix::scaling(1.0 / m_dpiX, 1.0 / m_dpiY) * getMatrix();
 }
 
-int ABitmap::draw(ADevice* device, ADrawInfo* info) {
+int ABitmap::draw(ADevice* device, ADrawInfo* info)
+{
     if (hasObjectFlag(kObjHidden))
         return 1;
     HTOBitmap* raster = getFinalHTOBmp();
@@ -205,12 +240,14 @@ int ABitmap::draw(ADevice* device, ADrawInfo* info) {
     return device->drawRaster(*raster, getDrawMask(), toDevice);
 }
 
-void ABitmap::getShapeImage(unsigned short& large, unsigned short& small) const {
+void ABitmap::getShapeImage(unsigned short& large, unsigned short& small) const
+{
     large = 0;
     small = 0;
 }
 
-int ABitmap::deepCopy(const ARoot& source) {
+int ABitmap::deepCopy(const ARoot& source)
+{
     auto* other = dynamic_cast<const ABitmap*>(&source);
     if (!other || !AFigure::deepCopy(source))
         return 0;
@@ -229,11 +266,13 @@ int ABitmap::deepCopy(const ARoot& source) {
     return 1;
 }
 
-ABitmap* ABitmap::deepDuplicate() const {
+ABitmap* ABitmap::deepDuplicate() const
+{
     return dynamic_cast<ABitmap*>(duplicate());
 }
 
-int ABitmap::arcaSerialize(AArchive& ar) {
+int ABitmap::arcaSerialize(AArchive& ar)
+{
     ar.TagStart();
     ar.Tag(0);
     if (!AFigure::arcaSerialize(ar))

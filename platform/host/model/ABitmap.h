@@ -29,8 +29,8 @@ public:
     // Replaces the bitmap's rasters with a new, black one. bitsPerPixel 8 (with colorType
     // BI_GREY or BI_MASK), 24 or 32 (colour); planes must be 1, flags are the host's, and a
     // palette is not supported (must be null). 1 on success, 0 when refused.
-    int createBitmap(int width, int height, double dpiX, double dpiY, int bitsPerPixel,
-                     int planes, int colorType, int flags, const void* palette);
+    int createBitmap(int width, int height, double dpiX, double dpiY, int bitsPerPixel, int planes,
+                     int colorType, int flags, const void* palette);
 
     // --- Description -------------------------------------------------------------------------
     bool hasRaster() const { return !m_stack.empty(); }

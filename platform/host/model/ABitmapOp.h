@@ -20,8 +20,7 @@ public:
 
     // Runs the operation on raster (not changed), limited to marquee when given, and keeps the
     // new raster as the result (replacing one still held). Returns the result, or null.
-    virtual HTOBitmap* apply(HTOBitmap* raster, HTOMarquee* marquee,
-                             HTOProgressInfo* progress) = 0;
+    virtual HTOBitmap* apply(HTOBitmap* raster, HTOMarquee* marquee, HTOProgressInfo* progress) = 0;
 
     HTOBitmap* getResult() const { return m_result; }
     // Hands the result to the caller; the operation no longer holds it.

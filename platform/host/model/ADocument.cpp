@@ -26,37 +26,43 @@ constexpr int32_t kMaxPages = 4096;
 
 }  // namespace
 
-ADocument::ADocument() {
+ADocument::ADocument()
+{
     registerModelClasses();
     m_databases.push_back(std::make_unique<ADatabase>());
     m_databases.back()->setOwnerDocument(this);
 }
 
-ADocument::~ADocument() {
+ADocument::~ADocument()
+{
     // Undo operations refer to objects of the tree: they go first.
     m_undo.clear();
     m_databases.clear();
 }
 
-AObList ADocument::getDatabaseList() const {
+AObList ADocument::getDatabaseList() const
+{
     AObList list;
     for (const auto& db : m_databases)
         list.AddTail(db.get());
     return list;
 }
 
-ADatabase* ADocument::getDatabase(int index) const {
+ADatabase* ADocument::getDatabase(int index) const
+{
     if (index < 0 || index >= int(m_databases.size()))
         return nullptr;
     return m_databases[size_t(index)].get();
 }
 
-int ADocument::fail(const char* format, const char* detail) {
+int ADocument::fail(const char* format, const char* detail)
+{
     m_error.Format(format, detail ? detail : "");
     return 0;
 }
 
-int ADocument::saveToFile(const AFilePath& path) {
+int ADocument::saveToFile(const AFilePath& path)
+{
     const std::string target = path.getNativePath();
     // The temporary name is the process's own, so two programs saving one document never
     // write into one file; the last rename wins, and each rename puts a whole document.
@@ -110,7 +116,8 @@ int ADocument::saveToFile(const AFilePath& path) {
     return 1;
 }
 
-int ADocument::openFromFile(const AFilePath& path) {
+int ADocument::openFromFile(const AFilePath& path)
+{
     std::string error;
     auto stream = AFileStream::open(path, AFileStream::Mode::Read, error);
     if (!stream)
@@ -121,7 +128,8 @@ int ADocument::openFromFile(const AFilePath& path) {
         AFilePath& path;
         AFilePath previous;
         bool keep = false;
-        ~PathDuringRead() {
+        ~PathDuringRead()
+        {
             if (!keep)
                 path = previous;
         }
@@ -163,7 +171,8 @@ int ADocument::openFromFile(const AFilePath& path) {
     }
     ar.TagEnd();
     if (!ar.good())
-        return fail("%s", AString::format("%s is damaged: %s", path.c_str(), ar.getErrorText().c_str()).c_str());
+        return fail("%s",
+                    AString::format("%s is damaged: %s", path.c_str(), ar.getErrorText().c_str()).c_str());
 
     m_undo.clear();
     m_databases = std::move(loaded);
@@ -177,17 +186,20 @@ int ADocument::openFromFile(const AFilePath& path) {
     return 1;
 }
 
-void ADocument::addDirtyArea(const AFRect& area) {
+void ADocument::addDirtyArea(const AFRect& area)
+{
     m_dirty = m_dirty.Union(area);
     ++m_dirtyReports;
 }
 
-void ADocument::clearDirtyArea() {
+void ADocument::clearDirtyArea()
+{
     m_dirty = AFRect();
     m_dirtyReports = 0;
 }
 
-AColorItem* ADocument::addColor(const ARGBColor& color, int flags) {
+AColorItem* ADocument::addColor(const ARGBColor& color, int flags)
+{
     for (const auto& item : m_colors)
         if (item->getColor() == color && item->getFlags() == flags)
             return item.get();
@@ -195,7 +207,8 @@ AColorItem* ADocument::addColor(const ARGBColor& color, int flags) {
     return m_colors.back().get();
 }
 
-int ADocument::addBrush(const ASolidBrush* brush, int flags) {
+int ADocument::addBrush(const ASolidBrush* brush, int flags)
+{
     if (!brush)
         return -1;
     const std::pair<ARGBColor, int> paint(brush->getColor(), flags);

@@ -9,10 +9,12 @@ class ADocView;
 class ADrawInfo {
 public:
     // Draw modes the host passes; objects that draw differently for output test for them.
-    enum : int { kScreen = 1, kOutput = 8 };
+    enum : int {
+        kScreen = 1,
+        kOutput = 8
+    };
 
-    ADrawInfo(int drawMode, ADocView* view, int flags)
-        : m_mode(drawMode), m_view(view), m_flags(flags) {}
+    ADrawInfo(int drawMode, ADocView* view, int flags) : m_mode(drawMode), m_view(view), m_flags(flags) {}
 
     int getDrawMode() const { return m_mode; }
     ADocView* getView() const { return m_view; }

@@ -10,7 +10,8 @@ constexpr double kFlatness = 0.05;
 
 }  // namespace
 
-AEllipseShape::AEllipseShape(const AFRect& box) {
+AEllipseShape::AEllipseShape(const AFRect& box)
+{
     AFRect normal = box;
     normal.NormalizeRect();
     setLocalBox(normal);
@@ -18,12 +19,14 @@ AEllipseShape::AEllipseShape(const AFRect& box) {
 
 AEllipseShape::~AEllipseShape() = default;
 
-const AString& AEllipseShape::stgetClassName() {
+const AString& AEllipseShape::stgetClassName()
+{
     static const AString name("AEllipseShape");
     return name;
 }
 
-void AEllipseShape::getOutlines(const AQuickMatrix& toDevice, std::vector<Outline>& outlines) const {
+void AEllipseShape::getOutlines(const AQuickMatrix& toDevice, std::vector<Outline>& outlines) const
+{
     const AFRect box = getShapeBox();
     const AFPoint centre = box.CenterPoint();
     const double rx = box.Width() / 2.0, ry = box.Height() / 2.0;

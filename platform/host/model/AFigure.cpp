@@ -6,21 +6,25 @@
 AFigure::AFigure() = default;
 AFigure::~AFigure() = default;
 
-int AFigure::move(double dx, double dy) {
+int AFigure::move(double dx, double dy)
+{
     return applyMatrix(AQuickMatrix::translation(dx, dy));
 }
 
-int AFigure::scale(const AFPoint& origin, double sx, double sy) {
+int AFigure::scale(const AFPoint& origin, double sx, double sy)
+{
     return applyMatrix(AQuickMatrix::scaling(sx, sy, origin.x, origin.y));
 }
 
-int AFigure::applyMatrix(const AQuickMatrix& matrix) {
+int AFigure::applyMatrix(const AQuickMatrix& matrix)
+{
     m_matrix = m_matrix * matrix;
     invalidateResult();
     return 1;
 }
 
-APathShape* AFigure::convertToPath() const {
+APathShape* AFigure::convertToPath() const
+{
     const AFRect box = getLocalBox();
     auto* path = new APathShape();
     path->moveTo(box.left, box.top);
@@ -32,7 +36,8 @@ APathShape* AFigure::convertToPath() const {
     return path;
 }
 
-int AFigure::deepCopy(const ARoot& source) {
+int AFigure::deepCopy(const ARoot& source)
+{
     auto* other = dynamic_cast<const AFigure*>(&source);
     if (!other || !AObject::deepCopy(source))
         return 0;
@@ -43,7 +48,8 @@ int AFigure::deepCopy(const ARoot& source) {
 
 namespace {
 
-void exchangeRect(AArchive& ar, AFRect& r) {
+void exchangeRect(AArchive& ar, AFRect& r)
+{
     ar.exchange(r.left);
     ar.exchange(r.top);
     ar.exchange(r.right);
@@ -52,14 +58,14 @@ void exchangeRect(AArchive& ar, AFRect& r) {
 
 }  // namespace
 
-int AFigure::arcaSerialize(AArchive& ar) {
+int AFigure::arcaSerialize(AArchive& ar)
+{
     ar.TagStart();
     ar.Tag(0);
     if (!AObject::arcaSerialize(ar))
         return 0;
     ar.Tag(1);
-    for (double* entry : {&m_matrix.a, &m_matrix.b, &m_matrix.c, &m_matrix.d, &m_matrix.e,
-                          &m_matrix.f})
+    for (double* entry : {&m_matrix.a, &m_matrix.b, &m_matrix.c, &m_matrix.d, &m_matrix.e, &m_matrix.f})
         ar.exchange(*entry);
     ar.Tag(2);
     // Figures that compute their box (bitmaps) store the current one, so a reader that cannot

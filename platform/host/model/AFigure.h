@@ -17,7 +17,11 @@ public:
 
     // --- Placement ---------------------------------------------------------------------------
     const AQuickMatrix& getMatrix() const { return m_matrix; }
-    void setMatrix(const AQuickMatrix& matrix) { m_matrix = matrix; invalidateResult(); }
+    void setMatrix(const AQuickMatrix& matrix)
+    {
+        m_matrix = matrix;
+        invalidateResult();
+    }
     // The figure's extent in its own coordinates; the bounding box is its image under the
     // matrix.
     virtual AFRect getLocalBox() const { return m_localBox; }

@@ -3,7 +3,8 @@
 AGroup::AGroup() = default;
 AGroup::~AGroup() = default;
 
-const AString& AGroup::stgetClassName() {
+const AString& AGroup::stgetClassName()
+{
     static const AString name("AGroup");
     return name;
 }

@@ -10,11 +10,15 @@
 
 namespace {
 
-ARoot* makeDatabase() { return new ADatabase(); }
+ARoot* makeDatabase()
+{
+    return new ADatabase();
+}
 
 }  // namespace
 
-void registerModelClasses() {
+void registerModelClasses()
+{
     static std::once_flag once;
     std::call_once(once, [] {
         AClassRegistry::registerClass("ABitmap", &ABitmap::stcreateInstance);

@@ -12,31 +12,37 @@
 AObject::AObject() = default;
 AObject::~AObject() = default;
 
-void AObject::setObjectFlags(unsigned flags, int on) {
+void AObject::setObjectFlags(unsigned flags, int on)
+{
     m_flags = on ? (m_flags | flags) : (m_flags & ~flags);
 }
 
-void AObject::setObjectCaps(unsigned caps, int on) {
+void AObject::setObjectCaps(unsigned caps, int on)
+{
     m_caps = on ? (m_caps | caps) : (m_caps & ~caps);
 }
 
-bool AObject::isLocked() const {
+bool AObject::isLocked() const
+{
     for (const AObject* o = this; o; o = o->getParent())
         if (o->hasObjectFlag(kObjLocked))
             return true;
     return false;
 }
 
-ADatabase* AObject::getDatabase() const {
+ADatabase* AObject::getDatabase() const
+{
     return m_parent ? m_parent->getDatabase() : nullptr;
 }
 
-ADocument* AObject::getDocument() const {
+ADocument* AObject::getDocument() const
+{
     ADatabase* db = getDatabase();
     return db ? db->getOwnerDocument() : nullptr;
 }
 
-int AObject::reportChange(AUndoRedoOp* op, int flags) {
+int AObject::reportChange(AUndoRedoOp* op, int flags)
+{
     std::unique_ptr<AUndoRedoOp> owned(op);
     invalidateResult();
     ADocument* doc = getDocument();
@@ -48,12 +54,14 @@ int AObject::reportChange(AUndoRedoOp* op, int flags) {
     return 1;
 }
 
-void AObject::reportChange_DrawArea() {
+void AObject::reportChange_DrawArea()
+{
     if (ADocument* doc = getDocument())
         doc->addDirtyArea(getBoundingBox());
 }
 
-int AObject::deepCopy(const ARoot& source) {
+int AObject::deepCopy(const ARoot& source)
+{
     auto* other = dynamic_cast<const AObject*>(&source);
     if (!other)
         return 0;
@@ -64,7 +72,8 @@ int AObject::deepCopy(const ARoot& source) {
     return 1;
 }
 
-AObject* AObject::duplicate() const {
+AObject* AObject::duplicate() const
+{
     std::unique_ptr<ARoot> copy(createInstance());
     auto* object = dynamic_cast<AObject*>(copy.get());
     if (!object || !object->deepCopy(*this))
@@ -73,7 +82,8 @@ AObject* AObject::duplicate() const {
     return object;
 }
 
-int AObject::arcaSerialize(AArchive& ar) {
+int AObject::arcaSerialize(AArchive& ar)
+{
     ar.TagStart();
     ar.Tag(1);
     ar.exchange(m_name);
@@ -85,7 +95,8 @@ int AObject::arcaSerialize(AArchive& ar) {
     return ar.good() ? 1 : 0;
 }
 
-AResult* AObject::getResult() {
+AResult* AObject::getResult()
+{
     if (m_result && isResultValid())
         return m_result.get();
     // getNewResult may drop the kept result itself; the new one replaces whatever is left.
@@ -96,6 +107,7 @@ AResult* AObject::getResult() {
     return made;
 }
 
-void AObject::destroyResult() {
+void AObject::destroyResult()
+{
     m_result.reset();
 }

@@ -21,16 +21,16 @@ class AUndoRedoOp;
 
 // Object flags. A new object starts with kRecordUndo and kNotifyParent set.
 enum EObjectFlags : unsigned {
-    kObjLocked = 0x10,              // the user locked the object: edits are refused
-    kObjNotifyParent = 0x1000000,   // tell the parent of changes (onNotifyChildChangeAttribute)
-    kObjHidden = 0x8000000,         // drawn as nothing
-    kObjOwnMatrix = 0x20000000,     // the object's matrix was set apart from its owner's
-    kObjRecordUndo = 0x40000000,    // changes are recorded as undo operations
+    kObjLocked = 0x10,             // the user locked the object: edits are refused
+    kObjNotifyParent = 0x1000000,  // tell the parent of changes (onNotifyChildChangeAttribute)
+    kObjHidden = 0x8000000,        // drawn as nothing
+    kObjOwnMatrix = 0x20000000,    // the object's matrix was set apart from its owner's
+    kObjRecordUndo = 0x40000000,   // changes are recorded as undo operations
 };
 
 // Capabilities: commands test these before they offer themselves for an object.
 enum EObjectCaps : unsigned {
-    kCapEditPixels = 0x800,     // raster commands (filters, retouching, resizing) may run
+    kCapEditPixels = 0x800,  // raster commands (filters, retouching, resizing) may run
     kCapRotate = 0x1000,
     kCapSkew = 0x10000,
     kCapConvertToPath = 0x40000,

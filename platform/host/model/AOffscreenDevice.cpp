@@ -10,14 +10,16 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 
-int sideOf(double extent) {
+int sideOf(double extent)
+{
     if (!std::isfinite(extent))
         return 1;
     return std::clamp(int(std::lround(extent)), 1, kMaxSide);
 }
 
 // The colour of raster pixel (x, y) as R, G, B.
-void rgbAt(const HTOBitmap& raster, int x, int y, uint8_t out[3]) {
+void rgbAt(const HTOBitmap& raster, int x, int y, uint8_t out[3])
+{
     const uint8_t* p = raster.row(y) + size_t(x) * size_t(raster.bytesPerPixel());
     if (raster.type() == BI_COLOR) {
         out[0] = p[0];
@@ -30,24 +32,26 @@ void rgbAt(const HTOBitmap& raster, int x, int y, uint8_t out[3]) {
 
 }  // namespace
 
-AOffscreenDevice::AOffscreenDevice(ADevice* parent, const AFRect& rect, int mode,
-                                   int bitsPerPixel)
+AOffscreenDevice::AOffscreenDevice(ADevice* parent, const AFRect& rect, int mode, int bitsPerPixel)
     : m_width(sideOf(rect.Width())), m_height(sideOf(rect.Height())),
       m_bytesPerPixel(bitsPerPixel == 32 ? 4 : 3),
-      m_pixels(size_t(m_width) * size_t(m_height) * size_t(m_bytesPerPixel), 255) {}
+      m_pixels(size_t(m_width) * size_t(m_height) * size_t(m_bytesPerPixel), 255)
+{}
 
-bool AOffscreenDevice::isInside(const ARect& r) const {
-    return !r.IsRectEmpty() && r.left >= 0 && r.top >= 0 && r.right <= m_width &&
-           r.bottom <= m_height;
+bool AOffscreenDevice::isInside(const ARect& r) const
+{
+    return !r.IsRectEmpty() && r.left >= 0 && r.top >= 0 && r.right <= m_width && r.bottom <= m_height;
 }
 
-const uint8_t* AOffscreenDevice::pixel(int x, int y) const {
+const uint8_t* AOffscreenDevice::pixel(int x, int y) const
+{
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return nullptr;
     return m_pixels.data() + (size_t(y) * size_t(m_width) + size_t(x)) * size_t(m_bytesPerPixel);
 }
 
-int AOffscreenDevice::writeBits(const ARect& rect, const void* buffer) {
+int AOffscreenDevice::writeBits(const ARect& rect, const void* buffer)
+{
     if (!buffer || !isInside(rect))
         return 0;
     size_t span = size_t(rect.Width()) * size_t(m_bytesPerPixel);
@@ -57,7 +61,8 @@ int AOffscreenDevice::writeBits(const ARect& rect, const void* buffer) {
     return 1;
 }
 
-int AOffscreenDevice::readBits(const ARect& rect, void* buffer) const {
+int AOffscreenDevice::readBits(const ARect& rect, void* buffer) const
+{
     if (!buffer || !isInside(rect))
         return 0;
     size_t span = size_t(rect.Width()) * size_t(m_bytesPerPixel);
@@ -68,7 +73,8 @@ int AOffscreenDevice::readBits(const ARect& rect, void* buffer) const {
 }
 
 int AOffscreenDevice::drawRaster(const HTOBitmap& raster, const HTOBitmap* mask,
-                                 const AQuickMatrix& pixelToDevice) {
+                                 const AQuickMatrix& pixelToDevice)
+{
     if (!pixelToDevice.isInvertible())
         return 0;
     if (mask && (mask->width() != raster.width() || mask->height() != raster.height()))
@@ -101,7 +107,8 @@ int AOffscreenDevice::drawRaster(const HTOBitmap& raster, const HTOBitmap* mask,
     return 1;
 }
 
-void AOffscreenDevice::Fill(unsigned char red, unsigned char green, unsigned char blue) {
+void AOffscreenDevice::Fill(unsigned char red, unsigned char green, unsigned char blue)
+{
     for (size_t i = 0; i < m_pixels.size(); i += size_t(m_bytesPerPixel)) {
         m_pixels[i] = red;
         m_pixels[i + 1] = green;

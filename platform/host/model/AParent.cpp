@@ -7,18 +7,24 @@
 
 AParent::AParent() = default;
 
-AParent::~AParent() { deleteChildren(); }
+AParent::~AParent()
+{
+    deleteChildren();
+}
 
-void AParent::deleteChildren() {
+void AParent::deleteChildren()
+{
     while (!m_children.IsEmpty())
         delete static_cast<AObject*>(m_children.RemoveTail());
 }
 
-AObject* AParent::getChildAt(int index) const {
+AObject* AParent::getChildAt(int index) const
+{
     return static_cast<AObject*>(m_children.GetAt(index));
 }
 
-int AParent::insertChild(AObject* child, int index) {
+int AParent::insertChild(AObject* child, int index)
+{
     if (!child || child->getParent() || child == this)
         return 0;
     if (index < 0)
@@ -30,7 +36,8 @@ int AParent::insertChild(AObject* child, int index) {
     return 1;
 }
 
-int AParent::detachChild(AObject* child) {
+int AParent::detachChild(AObject* child)
+{
     if (!child || !m_children.Remove(child))
         return 0;
     child->setParent(nullptr);
@@ -38,7 +45,8 @@ int AParent::detachChild(AObject* child) {
     return 1;
 }
 
-int AParent::onInsertChild(AObject* child, AObject* ref, int options, int redraw) {
+int AParent::onInsertChild(AObject* child, AObject* ref, int options, int redraw)
+{
     int index = ref ? indexOfChild(ref) : -1;
     if (ref && index < 0)
         return 0;
@@ -52,7 +60,8 @@ int AParent::onInsertChild(AObject* child, AObject* ref, int options, int redraw
     return reportChange(op, 0);
 }
 
-int AParent::onInsertChildren(const AObList& list, AObject* ref, int options, int redraw) {
+int AParent::onInsertChildren(const AObList& list, AObject* ref, int options, int redraw)
+{
     int done = 1;
     for (ARoot* item : list)
         if (!onInsertChild(dynamic_cast<AObject*>(item), ref, options, redraw))
@@ -60,7 +69,8 @@ int AParent::onInsertChildren(const AObList& list, AObject* ref, int options, in
     return done;
 }
 
-int AParent::onRemoveChild(AObject* child, int release) {
+int AParent::onRemoveChild(AObject* child, int release)
+{
     int index = indexOfChild(child);
     if (index < 0)
         return 0;
@@ -75,23 +85,29 @@ int AParent::onRemoveChild(AObject* child, int release) {
     return reportChange(new AUROP_InsertRemoveChild(this, child, index, false, release != 0), 0);
 }
 
-void AParent::onNotifyChildChangeAttribute(AObject* child) {
+void AParent::onNotifyChildChangeAttribute(AObject* child)
+{
     ++m_childChanges;
     invalidateResult();
     if (getParent() && hasObjectFlag(kObjNotifyParent))
         getParent()->onNotifyChildChangeAttribute(this);
 }
 
-ADatabase* AParent::getDatabase() const { return AObject::getDatabase(); }
+ADatabase* AParent::getDatabase() const
+{
+    return AObject::getDatabase();
+}
 
-AFRect AParent::getBoundingBox() const {
+AFRect AParent::getBoundingBox() const
+{
     AFRect box;
     for (ARoot* item : m_children)
         box = box.Union(static_cast<AObject*>(item)->getBoundingBox());
     return box;
 }
 
-int AParent::applyMatrix(const AQuickMatrix& matrix) {
+int AParent::applyMatrix(const AQuickMatrix& matrix)
+{
     AFigure::applyMatrix(matrix);
     for (ARoot* item : m_children)
         if (auto* figure = dynamic_cast<AFigure*>(item))
@@ -99,7 +115,8 @@ int AParent::applyMatrix(const AQuickMatrix& matrix) {
     return 1;
 }
 
-int AParent::draw(ADevice* device, ADrawInfo* info) {
+int AParent::draw(ADevice* device, ADrawInfo* info)
+{
     if (hasObjectFlag(kObjHidden))
         return 1;
     int drawn = 0;
@@ -108,7 +125,8 @@ int AParent::draw(ADevice* device, ADrawInfo* info) {
     return drawn;
 }
 
-int AParent::deepCopy(const ARoot& source) {
+int AParent::deepCopy(const ARoot& source)
+{
     auto* other = dynamic_cast<const AParent*>(&source);
     if (!other || !AFigure::deepCopy(source))
         return 0;
@@ -122,7 +140,8 @@ int AParent::deepCopy(const ARoot& source) {
     return 1;
 }
 
-int AParent::arcaSerialize(AArchive& ar) {
+int AParent::arcaSerialize(AArchive& ar)
+{
     ar.TagStart();
     ar.Tag(0);
     if (!AFigure::arcaSerialize(ar))

@@ -8,25 +8,31 @@ namespace {
 // Device pixels a flattened curve's chords are allowed to span, at most.
 constexpr double kChordLength = 2.0;
 
-AFPoint bezier(const AFPoint& p0, const AFPoint& p1, const AFPoint& p2, const AFPoint& p3, double t) {
+AFPoint bezier(const AFPoint& p0, const AFPoint& p1, const AFPoint& p2, const AFPoint& p3, double t)
+{
     const double u = 1.0 - t;
     const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
     return {a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y};
 }
 
-double distance(const AFPoint& a, const AFPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+double distance(const AFPoint& a, const AFPoint& b)
+{
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
 
 }  // namespace
 
 APathShape::APathShape() = default;
 APathShape::~APathShape() = default;
 
-const AString& APathShape::stgetClassName() {
+const AString& APathShape::stgetClassName()
+{
     static const AString name("APathShape");
     return name;
 }
 
-void APathShape::grow(const AFPoint& p) {
+void APathShape::grow(const AFPoint& p)
+{
     AFRect box = getShapeBox();
     if (!m_hasBox) {
         box = AFRect(p.x, p.y, p.x, p.y);
@@ -40,13 +46,15 @@ void APathShape::grow(const AFPoint& p) {
     setLocalBox(box);
 }
 
-void APathShape::moveTo(double x, double y) {
+void APathShape::moveTo(double x, double y)
+{
     m_current = AFPoint(x, y);
     m_elements.push_back({Verb::kMove, {m_current, {}, {}}});
     grow(m_current);
 }
 
-void APathShape::lineTo(double x, double y) {
+void APathShape::lineTo(double x, double y)
+{
     if (m_elements.empty())
         moveTo(0, 0);
     m_current = AFPoint(x, y);
@@ -54,7 +62,8 @@ void APathShape::lineTo(double x, double y) {
     grow(m_current);
 }
 
-void APathShape::curveTo(double c1x, double c1y, double c2x, double c2y, double x, double y) {
+void APathShape::curveTo(double c1x, double c1y, double c2x, double c2y, double x, double y)
+{
     if (m_elements.empty())
         moveTo(0, 0);
     Element element{Verb::kCurve, {AFPoint(c1x, c1y), AFPoint(c2x, c2y), AFPoint(x, y)}};
@@ -64,12 +73,14 @@ void APathShape::curveTo(double c1x, double c1y, double c2x, double c2y, double 
     m_current = AFPoint(x, y);
 }
 
-void APathShape::closePath() {
+void APathShape::closePath()
+{
     if (!m_elements.empty())
         m_elements.push_back({Verb::kClose, {}});
 }
 
-int APathShape::deepCopy(const ARoot& source) {
+int APathShape::deepCopy(const ARoot& source)
+{
     auto* other = dynamic_cast<const APathShape*>(&source);
     if (!other || !AVectorShape::deepCopy(source))
         return 0;
@@ -80,7 +91,8 @@ int APathShape::deepCopy(const ARoot& source) {
     return 1;
 }
 
-void APathShape::getOutlines(const AQuickMatrix& toDevice, std::vector<Outline>& outlines) const {
+void APathShape::getOutlines(const AQuickMatrix& toDevice, std::vector<Outline>& outlines) const
+{
     Outline outline;
     outline.closed = false;
     AFPoint last;

@@ -33,7 +33,12 @@ protected:
     void getOutlines(const AQuickMatrix& toDevice, std::vector<Outline>& outlines) const override;
 
 private:
-    enum class Verb { kMove, kLine, kCurve, kClose };
+    enum class Verb {
+        kMove,
+        kLine,
+        kCurve,
+        kClose
+    };
     struct Element {
         Verb verb;
         AFPoint points[3];

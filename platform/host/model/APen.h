@@ -11,8 +11,16 @@ class AQuickMatrix;
 
 class APen {
 public:
-    enum Cap : int { kButtCap = 0, kRoundCap = 1, kSquareCap = 2 };
-    enum Join : int { kMiterJoin = 0, kRoundJoin = 1, kBevelJoin = 2 };
+    enum Cap : int {
+        kButtCap = 0,
+        kRoundCap = 1,
+        kSquareCap = 2
+    };
+    enum Join : int {
+        kMiterJoin = 0,
+        kRoundJoin = 1,
+        kBevelJoin = 2
+    };
 
     APen() = default;
     // width 0 is a hairline: one device pixel wide at any zoom.
@@ -20,7 +28,8 @@ public:
     // A pen in a colour of the document's list, with the host's full stroke description.
     APen(const AColorItem& color, double width, int style, int cap, int join, double miterLimit)
         : m_color(color.getColor()), m_width(width), m_cap(cap), m_style(style), m_join(join),
-          m_miterLimit(miterLimit) {}
+          m_miterLimit(miterLimit)
+    {}
 
     ARGBColor getColor() const { return m_color; }
     double getWidth() const { return m_width; }

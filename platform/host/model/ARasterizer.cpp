@@ -10,7 +10,8 @@ namespace {
 constexpr double kFlatness = 0.05;
 constexpr double kPi = 3.14159265358979323846;
 
-double signedArea(const std::vector<AFPoint>& points) {
+double signedArea(const std::vector<AFPoint>& points)
+{
     double area = 0.0;
     for (size_t i = 0, n = points.size(); i < n; ++i) {
         const AFPoint& a = points[i];
@@ -20,7 +21,10 @@ double signedArea(const std::vector<AFPoint>& points) {
     return area / 2.0;
 }
 
-bool isFinite(const AFPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool isFinite(const AFPoint& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 struct Crossing {
     double x;
@@ -29,7 +33,8 @@ struct Crossing {
 
 }  // namespace
 
-void ARasterizer::addEdge(const AFPoint& from, const AFPoint& to) {
+void ARasterizer::addEdge(const AFPoint& from, const AFPoint& to)
+{
     if (from.y == to.y || !isFinite(from) || !isFinite(to))
         return;
     if (from.y < to.y)
@@ -38,20 +43,23 @@ void ARasterizer::addEdge(const AFPoint& from, const AFPoint& to) {
         m_edges.push_back({to.x, to.y, from.x, from.y, -1});
 }
 
-void ARasterizer::addPolygon(const std::vector<AFPoint>& points) {
+void ARasterizer::addPolygon(const std::vector<AFPoint>& points)
+{
     if (points.size() < 3)
         return;
     for (size_t i = 0, n = points.size(); i < n; ++i)
         addEdge(points[i], points[(i + 1) % n]);
 }
 
-void ARasterizer::addPositive(std::vector<AFPoint> points) {
+void ARasterizer::addPositive(std::vector<AFPoint> points)
+{
     if (signedArea(points) < 0)
         std::reverse(points.begin(), points.end());
     addPolygon(points);
 }
 
-void ARasterizer::addCircle(const AFPoint& centre, double radius) {
+void ARasterizer::addCircle(const AFPoint& centre, double radius)
+{
     if (!(radius > 0))
         return;
     int segments = 8;
@@ -67,7 +75,8 @@ void ARasterizer::addCircle(const AFPoint& centre, double radius) {
     addPositive(std::move(points));
 }
 
-void ARasterizer::addStroke(const std::vector<AFPoint>& line, bool closed, double width, int cap) {
+void ARasterizer::addStroke(const std::vector<AFPoint>& line, bool closed, double width, int cap)
+{
     if (line.empty() || !(width > 0) || !std::isfinite(width))
         return;
     const double half = width / 2.0;
@@ -103,7 +112,8 @@ void ARasterizer::addStroke(const std::vector<AFPoint>& line, bool closed, doubl
     }
 }
 
-ARect ARasterizer::bounds() const {
+ARect ARasterizer::bounds() const
+{
     if (m_edges.empty())
         return {};
     double left = std::numeric_limits<double>::max(), right = -left;
@@ -121,7 +131,8 @@ ARect ARasterizer::bounds() const {
                  clampInt(std::ceil(bottom)));
 }
 
-void ARasterizer::render(const ARect& area, int fillRule, uint8_t* coverage) const {
+void ARasterizer::render(const ARect& area, int fillRule, uint8_t* coverage) const
+{
     if (area.IsRectEmpty() || !coverage)
         return;
     const int width = area.Width();
@@ -129,7 +140,9 @@ void ARasterizer::render(const ARect& area, int fillRule, uint8_t* coverage) con
     std::vector<double> partial(size_t(width) + 1);
     std::vector<int> runs(size_t(width) + 2);
     std::vector<Crossing> crossings;
-    auto inside = [fillRule](int winding) { return fillRule == kEvenOdd ? (winding & 1) != 0 : winding != 0; };
+    auto inside = [fillRule](int winding) {
+        return fillRule == kEvenOdd ? (winding & 1) != 0 : winding != 0;
+    };
     auto addSpan = [&](double xa, double xb) {
         xa = std::clamp(xa - area.left, 0.0, double(width));
         xb = std::clamp(xb - area.left, 0.0, double(width));

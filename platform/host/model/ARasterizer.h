@@ -14,7 +14,10 @@
 
 class ARasterizer {
 public:
-    enum FillRule : int { kNonZero = 0, kEvenOdd = 1 };
+    enum FillRule : int {
+        kNonZero = 0,
+        kEvenOdd = 1
+    };
     // Sub-rows sampled per pixel row.
     static constexpr int kSubRows = 16;
 

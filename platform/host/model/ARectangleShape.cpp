@@ -1,6 +1,7 @@
 #include "host/model/ARectangleShape.h"
 
-ARectangleShape::ARectangleShape(const AFRect& rect) {
+ARectangleShape::ARectangleShape(const AFRect& rect)
+{
     AFRect box = rect;
     box.NormalizeRect();
     setLocalBox(box);
@@ -8,12 +9,14 @@ ARectangleShape::ARectangleShape(const AFRect& rect) {
 
 ARectangleShape::~ARectangleShape() = default;
 
-const AString& ARectangleShape::stgetClassName() {
+const AString& ARectangleShape::stgetClassName()
+{
     static const AString name("ARectangleShape");
     return name;
 }
 
-void ARectangleShape::getOutlines(const AQuickMatrix& toDevice, std::vector<Outline>& outlines) const {
+void ARectangleShape::getOutlines(const AQuickMatrix& toDevice, std::vector<Outline>& outlines) const
+{
     const AFRect r = getShapeBox();
     Outline outline;
     for (const AFPoint& corner : {AFPoint(r.left, r.top), AFPoint(r.right, r.top), AFPoint(r.right, r.bottom),

@@ -9,7 +9,8 @@ class AScreenInfo {
 public:
     double getZoom() const { return m_pixelsPerInch; }
     // Non-positive zooms are ignored.
-    void setZoom(double pixelsPerInch) {
+    void setZoom(double pixelsPerInch)
+    {
         if (pixelsPerInch > 0)
             m_pixelsPerInch = pixelsPerInch;
     }
@@ -17,14 +18,17 @@ public:
     void setOrigin(const AFPoint& documentPoint) { m_origin = documentPoint; }
 
     // A point of the view's client area (pixels) in document coordinates, and back.
-    AFPoint screenToDrawing(const AFPoint& p) const {
+    AFPoint screenToDrawing(const AFPoint& p) const
+    {
         return {m_origin.x + p.x / m_pixelsPerInch, m_origin.y + p.y / m_pixelsPerInch};
     }
-    AFPoint drawingToScreen(const AFPoint& p) const {
+    AFPoint drawingToScreen(const AFPoint& p) const
+    {
         return {(p.x - m_origin.x) * m_pixelsPerInch, (p.y - m_origin.y) * m_pixelsPerInch};
     }
     // The matrix from document coordinates to the view's pixels.
-    AQuickMatrix drawingToScreenMatrix() const {
+    AQuickMatrix drawingToScreenMatrix() const
+    {
         return AQuickMatrix::translation(-m_origin.x, -m_origin.y) *
                AQuickMatrix::scaling(m_pixelsPerInch, m_pixelsPerInch);
     }

@@ -6,16 +6,19 @@
 #include "host/model/AObject.h"
 #include "host/model/AParent.h"
 
-AObject* ASelection::getSelectedChild(int index) const {
+AObject* ASelection::getSelectedChild(int index) const
+{
     return static_cast<AObject*>(m_selected.GetAt(index));
 }
 
-int ASelection::getSelectedChildren(AObList& list) const {
+int ASelection::getSelectedChildren(AObList& list) const
+{
     list.AddTail(m_selected);
     return m_selected.GetCount();
 }
 
-int ASelection::getUnlockedChildren(AObList& list, int topLevelOnly) const {
+int ASelection::getUnlockedChildren(AObList& list, int topLevelOnly) const
+{
     int added = 0;
     for (ARoot* item : m_selected) {
         auto* object = static_cast<AObject*>(item);
@@ -29,7 +32,8 @@ int ASelection::getUnlockedChildren(AObList& list, int topLevelOnly) const {
     return added;
 }
 
-bool ASelection::hasOnly(const char* className, int flags) const {
+bool ASelection::hasOnly(const char* className, int flags) const
+{
     if (m_selected.IsEmpty() || !className)
         return false;
     for (ARoot* item : m_selected)
@@ -38,11 +42,13 @@ bool ASelection::hasOnly(const char* className, int flags) const {
     return true;
 }
 
-bool ASelection::isSelected(const AObject* object) const {
+bool ASelection::isSelected(const AObject* object) const
+{
     return m_selected.Find(object) >= 0;
 }
 
-int ASelection::addSelection(AObject* object, int flags, int wantRedraw) {
+int ASelection::addSelection(AObject* object, int flags, int wantRedraw)
+{
     if (!object)
         return 0;
     if (!isSelected(object))
@@ -51,26 +57,30 @@ int ASelection::addSelection(AObject* object, int flags, int wantRedraw) {
     return 1;
 }
 
-int ASelection::removeSelection(AObject* object, int wantRedraw) {
+int ASelection::removeSelection(AObject* object, int wantRedraw)
+{
     if (!m_selected.Remove(object))
         return 0;
     redraw(wantRedraw);
     return 1;
 }
 
-void ASelection::resetSelection(int wantRedraw) {
+void ASelection::resetSelection(int wantRedraw)
+{
     m_selected.RemoveAll();
     redraw(wantRedraw);
 }
 
-AFRect ASelection::getBoundingBox() const {
+AFRect ASelection::getBoundingBox() const
+{
     AFRect box;
     for (ARoot* item : m_selected)
         box = box.Union(static_cast<AObject*>(item)->getBoundingBox());
     return box;
 }
 
-ADatabase* ASelection::getDatabase() const {
+ADatabase* ASelection::getDatabase() const
+{
     if (AObject* first = getSelectedChild(0))
         if (ADatabase* db = first->getDatabase())
             return db;
@@ -79,7 +89,8 @@ ADatabase* ASelection::getDatabase() const {
     return nullptr;
 }
 
-void ASelection::redraw(int wanted) const {
+void ASelection::redraw(int wanted) const
+{
     if (wanted && m_view)
         m_view->invalidate();
 }

@@ -7,22 +7,26 @@
 ATransparentBitmap::ATransparentBitmap() = default;
 ATransparentBitmap::~ATransparentBitmap() = default;
 
-const AString& ATransparentBitmap::stgetClassName() {
+const AString& ATransparentBitmap::stgetClassName()
+{
     static const AString name("ATransparentBitmap");
     return name;
 }
 
-void ATransparentBitmap::setMaskBitmap(ABitmap* mask) {
+void ATransparentBitmap::setMaskBitmap(ABitmap* mask)
+{
     if (mask != m_mask.get())
         m_mask.reset(mask);
     invalidateResult();
 }
 
-const HTOBitmap* ATransparentBitmap::getDrawMask() const {
+const HTOBitmap* ATransparentBitmap::getDrawMask() const
+{
     return m_mask ? m_mask->getFinalHTOBmp() : nullptr;
 }
 
-int ATransparentBitmap::deepCopy(const ARoot& source) {
+int ATransparentBitmap::deepCopy(const ARoot& source)
+{
     if (!ABitmap::deepCopy(source))
         return 0;
     auto* other = dynamic_cast<const ATransparentBitmap*>(&source);
@@ -37,7 +41,8 @@ int ATransparentBitmap::deepCopy(const ARoot& source) {
     return 1;
 }
 
-int ATransparentBitmap::arcaSerialize(AArchive& ar) {
+int ATransparentBitmap::arcaSerialize(AArchive& ar)
+{
     ar.TagStart();
     ar.Tag(0);
     if (!ABitmap::arcaSerialize(ar))

@@ -5,14 +5,17 @@
 #include "pxrl/HTOBitmap.h"
 
 AUROP_Add_RemoveResultBmp::AUROP_Add_RemoveResultBmp(ABitmap* bitmap, HTOBitmap* raster)
-    : m_bitmap(bitmap), m_raster(raster) {}
+    : m_bitmap(bitmap), m_raster(raster)
+{}
 
-AUROP_Add_RemoveResultBmp::~AUROP_Add_RemoveResultBmp() {
+AUROP_Add_RemoveResultBmp::~AUROP_Add_RemoveResultBmp()
+{
     if (m_holdsRaster)
         delete m_raster;
 }
 
-int AUROP_Add_RemoveResultBmp::doAction() {
+int AUROP_Add_RemoveResultBmp::doAction()
+{
     int done = 0;
     m_bitmap->reportChange_DrawArea();
     if (isUndoEnabled()) {

@@ -2,17 +2,20 @@
 
 #include "host/model/AParent.h"
 
-AUROP_InsertRemoveChild::AUROP_InsertRemoveChild(AParent* parent, AObject* child, int index,
-                                                 bool insertion, bool ownsRemoved)
+AUROP_InsertRemoveChild::AUROP_InsertRemoveChild(AParent* parent, AObject* child, int index, bool insertion,
+                                                 bool ownsRemoved)
     : m_parent(parent), m_child(child), m_index(index), m_insertion(insertion),
-      m_ownsRemoved(ownsRemoved || insertion), m_childOut(!insertion) {}
+      m_ownsRemoved(ownsRemoved || insertion), m_childOut(!insertion)
+{}
 
-AUROP_InsertRemoveChild::~AUROP_InsertRemoveChild() {
+AUROP_InsertRemoveChild::~AUROP_InsertRemoveChild()
+{
     if (m_childOut && m_ownsRemoved && m_child && !m_child->getParent())
         delete m_child;
 }
 
-int AUROP_InsertRemoveChild::doAction() {
+int AUROP_InsertRemoveChild::doAction()
+{
     bool takeOut = isUndoEnabled() == (m_insertion ? 1 : 0);
     int done = 0;
     m_child->reportChange_DrawArea();

@@ -12,8 +12,7 @@ class AUROP_InsertRemoveChild : public AUndoRedoOp {
 public:
     // insertion: the change recorded was an insertion (undo takes the child out again);
     // otherwise a removal. ownsRemoved: a removed child is the operation's to delete.
-    AUROP_InsertRemoveChild(AParent* parent, AObject* child, int index, bool insertion,
-                            bool ownsRemoved);
+    AUROP_InsertRemoveChild(AParent* parent, AObject* child, int index, bool insertion, bool ownsRemoved);
     ~AUROP_InsertRemoveChild() override;
 
     int doAction() override;

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-AUndoList::AUndoList(int maxDepth) : m_maxDepth(std::max(maxDepth, 1))
-{
-}
+AUndoList::AUndoList(int maxDepth) : m_maxDepth(std::max(maxDepth, 1)) {}
 
 AUndoList::~AUndoList() = default;
 

@@ -13,7 +13,8 @@ namespace {
 
 // Lays colour over device wherever the rasterizer's shape covers it, in proportion to the
 // coverage.
-void paint(ADevice& device, const ARasterizer& shape, int fillRule, ARGBColor colour) {
+void paint(ADevice& device, const ARasterizer& shape, int fillRule, ARGBColor colour)
+{
     const ARect area = shape.bounds().Intersect(ARect(0, 0, device.getWidth(), device.getHeight()));
     if (area.IsRectEmpty())
         return;
@@ -36,7 +37,8 @@ void paint(ADevice& device, const ARasterizer& shape, int fillRule, ARGBColor co
 
 }  // namespace
 
-double APen::deviceWidth(const AQuickMatrix& toDevice) const {
+double APen::deviceWidth(const AQuickMatrix& toDevice) const
+{
     const double scale = std::sqrt(std::fabs(toDevice.determinant()));
     const double width = m_width * scale;
     return std::isfinite(width) && width >= 1.0 ? width : 1.0;
@@ -45,7 +47,8 @@ double APen::deviceWidth(const AQuickMatrix& toDevice) const {
 AVectorShape::AVectorShape() = default;
 AVectorShape::~AVectorShape() = default;
 
-void AVectorShape::setPen(const APen* pen) {
+void AVectorShape::setPen(const APen* pen)
+{
     if (pen)
         m_pen = *pen;
     else
@@ -53,7 +56,8 @@ void AVectorShape::setPen(const APen* pen) {
     invalidateResult();
 }
 
-void AVectorShape::setBrush(const ASolidBrush* brush) {
+void AVectorShape::setBrush(const ASolidBrush* brush)
+{
     if (brush)
         m_brush = *brush;
     else
@@ -61,23 +65,29 @@ void AVectorShape::setBrush(const ASolidBrush* brush) {
     invalidateResult();
 }
 
-int AVectorShape::onChangePen(const APen* pen, const AFPoint*) {
+int AVectorShape::onChangePen(const APen* pen, const AFPoint*)
+{
     reportChange_DrawArea();
     setPen(pen);
     reportChange_DrawArea();
     return 1;
 }
 
-int AVectorShape::onChangeBrush(const ASolidBrush* brush, const AFPoint*) {
+int AVectorShape::onChangeBrush(const ASolidBrush* brush, const AFPoint*)
+{
     reportChange_DrawArea();
     setBrush(brush);
     reportChange_DrawArea();
     return 1;
 }
 
-int AVectorShape::getFillRule() const { return ARasterizer::kNonZero; }
+int AVectorShape::getFillRule() const
+{
+    return ARasterizer::kNonZero;
+}
 
-AFRect AVectorShape::getLocalBox() const {
+AFRect AVectorShape::getLocalBox() const
+{
     AFRect box = getShapeBox();
     if (m_pen) {
         const double half = m_pen->getWidth() / 2.0;
@@ -86,7 +96,8 @@ AFRect AVectorShape::getLocalBox() const {
     return box;
 }
 
-int AVectorShape::draw(ADevice* device, ADrawInfo* info) {
+int AVectorShape::draw(ADevice* device, ADrawInfo* info)
+{
     if (hasObjectFlag(kObjHidden))
         return 1;
     if (!device)
@@ -112,7 +123,8 @@ int AVectorShape::draw(ADevice* device, ADrawInfo* info) {
     return 1;
 }
 
-int AVectorShape::deepCopy(const ARoot& source) {
+int AVectorShape::deepCopy(const ARoot& source)
+{
     auto* other = dynamic_cast<const AVectorShape*>(&source);
     if (!other || !AFigure::deepCopy(source))
         return 0;

@@ -23,8 +23,7 @@ constexpr int kBarWidth = 30;
 
 AConsoleProgress::AConsoleProgress(bool force, FILE* out)
     : m_out(out ? out : stderr), m_draw(force || isatty(fileno(out ? out : stderr)))
-{
-}
+{}
 
 AConsoleProgress::~AConsoleProgress()
 {

@@ -8,11 +8,15 @@
 
 namespace {
 
-ARoot* makeMergeTool() { return new AMergeTool(); }
+ARoot* makeMergeTool()
+{
+    return new AMergeTool();
+}
 
 }  // namespace
 
-void registerHostClasses() {
+void registerHostClasses()
+{
     static std::once_flag once;
     std::call_once(once, [] {
         registerModelClasses();

@@ -16,7 +16,8 @@
 
 namespace {
 
-AMergeTool::FilePrompter& prompter() {
+AMergeTool::FilePrompter& prompter()
+{
     static AMergeTool::FilePrompter instance;
     return instance;
 }
@@ -26,14 +27,16 @@ struct FilterSlot {
     std::unique_ptr<AImportFilter> filter;
 };
 
-std::vector<FilterSlot>& filterCache() {
+std::vector<FilterSlot>& filterCache()
+{
     static std::vector<FilterSlot> cache;
     return cache;
 }
 
 // The import filters of the registry, in registration order, one instance each. Instances of
 // classes no longer registered (their module went) are dropped before anything touches them.
-std::vector<AImportFilter*> importFilters() {
+std::vector<AImportFilter*> importFilters()
+{
     auto& cache = filterCache();
     for (auto it = cache.begin(); it != cache.end();) {
         if (AClassRegistry::isRegistered(it->className.c_str())) {
@@ -47,9 +50,8 @@ std::vector<AImportFilter*> importFilters() {
     for (const AClassRegistry::Entry& entry : AClassRegistry::entries()) {
         if (entry.kind != kExportImportFilter)
             continue;
-        auto found = std::find_if(cache.begin(), cache.end(), [&](const FilterSlot& slot) {
-            return slot.className == entry.className;
-        });
+        auto found = std::find_if(cache.begin(), cache.end(),
+                                  [&](const FilterSlot& slot) { return slot.className == entry.className; });
         if (found == cache.end()) {
             std::unique_ptr<ARoot> made(AClassRegistry::create(entry.className.c_str()));
             auto* filter = dynamic_cast<AImportFilter*>(made.get());
@@ -69,18 +71,21 @@ std::vector<AImportFilter*> importFilters() {
 AMergeTool::AMergeTool() = default;
 AMergeTool::~AMergeTool() = default;
 
-const AString& AMergeTool::stgetClassName() {
+const AString& AMergeTool::stgetClassName()
+{
     static const AString name("AMergeTool");
     return name;
 }
 
-void AMergeTool::setKnownSize(int known, double width, double height) {
+void AMergeTool::setKnownSize(int known, double width, double height)
+{
     m_sizeKnown = known != 0;
     m_knownWidth = width;
     m_knownHeight = height;
 }
 
-AFile* AMergeTool::openFile(AFilePath& path, AImportFilter*& filter, int filterIndex) {
+AFile* AMergeTool::openFile(AFilePath& path, AImportFilter*& filter, int filterIndex)
+{
     filter = GetFilterByNameAndIndex(path, filterIndex);
     if (!filter)
         return nullptr;
@@ -90,7 +95,8 @@ AFile* AMergeTool::openFile(AFilePath& path, AImportFilter*& filter, int filterI
 // Without a prompter of the host application's own, the user is asked through the standard
 // open dialog (answered by the responder when there is no screen). It lists every import
 // filter, then "All Files"; the filter chosen becomes the filter index.
-static int askWithFileDialog(AFilePath& path, int& filterIndex, const char* title) {
+static int askWithFileDialog(AFilePath& path, int& filterIndex, const char* title)
+{
     int filters = 0;
     std::string filterText;
     for (; AImportFilter* filter = AMergeTool::GetFilterByNameAndIndex(AFilePath(), filters); ++filters) {
@@ -114,7 +120,8 @@ static int askWithFileDialog(AFilePath& path, int& filterIndex, const char* titl
     return 1;
 }
 
-int AMergeTool::promptForFile(AFilePath& path, const char* title) {
+int AMergeTool::promptForFile(AFilePath& path, const char* title)
+{
     if (!prompter())
         prompter() = askWithFileDialog;
     int index = kFilterByName;
@@ -123,9 +130,13 @@ int AMergeTool::promptForFile(AFilePath& path, const char* title) {
     return index;
 }
 
-void AMergeTool::setFilePrompter(FilePrompter p) { prompter() = std::move(p); }
+void AMergeTool::setFilePrompter(FilePrompter p)
+{
+    prompter() = std::move(p);
+}
 
-AImportFilter* AMergeTool::GetFilterByNameAndIndex(const AFilePath& path, int index) {
+AImportFilter* AMergeTool::GetFilterByNameAndIndex(const AFilePath& path, int index)
+{
     std::vector<AImportFilter*> filters = importFilters();
     if (index >= 0)
         return index < int(filters.size()) ? filters[size_t(index)] : nullptr;
@@ -137,9 +148,13 @@ AImportFilter* AMergeTool::GetFilterByNameAndIndex(const AFilePath& path, int in
     return best;
 }
 
-void AMergeTool::releaseFilters() { filterCache().clear(); }
+void AMergeTool::releaseFilters()
+{
+    filterCache().clear();
+}
 
-int AMergeTool::onButtonDown(const AFPoint& where, unsigned flags) {
+int AMergeTool::onButtonDown(const AFPoint& where, unsigned flags)
+{
     ATool::onButtonDown(where, flags);
     ADocView* view = ADocView::GetActiveView();
     ADocument* doc = view ? view->GetDocument() : nullptr;
@@ -165,7 +180,8 @@ int AMergeTool::onButtonDown(const AFPoint& where, unsigned flags) {
     return placed;
 }
 
-int AMergeTool::arcaSerialize(AArchive& ar) {
+int AMergeTool::arcaSerialize(AArchive& ar)
+{
     ar.TagStart();
     ar.Tag(0);
     if (!ATool::arcaSerialize(ar))

@@ -15,8 +15,7 @@ class AImportFilter;
 class AMergeTool : public ARubberTool {
 public:
     // The answer of a file prompt: 1 with path and filterIndex filled, or kPromptCancelled.
-    using FilePrompter =
-        std::function<int(AFilePath& path, int& filterIndex, const char* title)>;
+    using FilePrompter = std::function<int(AFilePath& path, int& filterIndex, const char* title)>;
     static constexpr int kPromptCancelled = -3;
     // Filter index meaning "the filter that accepts the file's name".
     static constexpr int kFilterByName = -2;

@@ -7,21 +7,24 @@
 ARubberTool::ARubberTool() = default;
 ARubberTool::~ARubberTool() = default;
 
-int ARubberTool::onButtonDown(const AFPoint& where, unsigned flags) {
+int ARubberTool::onButtonDown(const AFPoint& where, unsigned flags)
+{
     ATool::onButtonDown(where, flags);
     m_dragging = true;
     m_start = m_current = where;
     return 1;
 }
 
-int ARubberTool::onMouseMove(const AFPoint& where, unsigned flags) {
+int ARubberTool::onMouseMove(const AFPoint& where, unsigned flags)
+{
     ATool::onMouseMove(where, flags);
     if (m_dragging)
         m_current = where;
     return m_dragging ? 1 : 0;
 }
 
-int ARubberTool::onButtonUp(const AFPoint& where, unsigned flags) {
+int ARubberTool::onButtonUp(const AFPoint& where, unsigned flags)
+{
     ATool::onButtonUp(where, flags);
     if (!m_dragging)
         return 0;
@@ -30,7 +33,8 @@ int ARubberTool::onButtonUp(const AFPoint& where, unsigned flags) {
     return onRubberDone(getRubberRect(), flags);
 }
 
-AFRect ARubberTool::getRubberRect() const {
+AFRect ARubberTool::getRubberRect() const
+{
     AFRect r(m_start.x, m_start.y, m_current.x, m_current.y);
     r.NormalizeRect();
     return r;
@@ -38,20 +42,21 @@ AFRect ARubberTool::getRubberRect() const {
 
 namespace {
 
-ADatabase* activeDatabase() {
+ADatabase* activeDatabase()
+{
     ADocView* view = ADocView::GetActiveView();
     ADocument* doc = view ? view->GetDocument() : nullptr;
     return doc ? doc->getDatabase(0) : nullptr;
 }
 
-AObject* topObjectAt(ADatabase* db, const AFPoint& where) {
+AObject* topObjectAt(ADatabase* db, const AFPoint& where)
+{
     AObList all;
     db->getAllVisibleObjects(all, nullptr, 1);
     for (int i = all.GetCount() - 1; i >= 0; --i) {
         auto* object = static_cast<AObject*>(all.GetAt(i));
         AFRect box = object->getBoundingBox();
-        if (where.x >= box.left && where.x <= box.right && where.y >= box.top &&
-            where.y <= box.bottom)
+        if (where.x >= box.left && where.x <= box.right && where.y >= box.top && where.y <= box.bottom)
             return object;
     }
     return nullptr;
@@ -59,12 +64,14 @@ AObject* topObjectAt(ADatabase* db, const AFPoint& where) {
 
 }  // namespace
 
-int ARubberTool::hitTest(const AFPoint& where) {
+int ARubberTool::hitTest(const AFPoint& where)
+{
     ADatabase* db = activeDatabase();
     return db && topObjectAt(db, where) ? 1 : 0;
 }
 
-int ARubberTool::onRubberDone(const AFRect& band, unsigned flags) {
+int ARubberTool::onRubberDone(const AFRect& band, unsigned flags)
+{
     ADatabase* db = activeDatabase();
     if (!db)
         return 0;

@@ -11,34 +11,40 @@ AFPoint ATool::m_LastMouseLoc;
 
 ATool::ATool() = default;
 
-ATool::~ATool() {
+ATool::~ATool()
+{
     // A bracket left open would leave the undo list waiting for its end.
     if (m_changeDocument)
         m_changeDocument->getUndoList().endStep();
 }
 
-void ATool::notifyEnd() {
+void ATool::notifyEnd()
+{
     m_ended = true;
     if (m_engine)
         m_engine->toolEnded(this);
 }
 
-int ATool::onButtonDown(const AFPoint& where, unsigned flags) {
+int ATool::onButtonDown(const AFPoint& where, unsigned flags)
+{
     m_LastMouseLoc = where;
     return 0;
 }
 
-int ATool::onButtonUp(const AFPoint& where, unsigned flags) {
+int ATool::onButtonUp(const AFPoint& where, unsigned flags)
+{
     m_LastMouseLoc = where;
     return 0;
 }
 
-int ATool::onMouseMove(const AFPoint& where, unsigned flags) {
+int ATool::onMouseMove(const AFPoint& where, unsigned flags)
+{
     m_LastMouseLoc = where;
     return 0;
 }
 
-int ATool::preChangeObject(int flags, ADatabase* db) {
+int ATool::preChangeObject(int flags, ADatabase* db)
+{
     ADocument* doc = db ? db->getOwnerDocument() : nullptr;
     if (!doc && ADocView::GetActiveView())
         doc = ADocView::GetActiveView()->GetDocument();
@@ -49,7 +55,8 @@ int ATool::preChangeObject(int flags, ADatabase* db) {
     return 1;
 }
 
-int ATool::postChangeObject(const char* label, int flags, int redraw) {
+int ATool::postChangeObject(const char* label, int flags, int redraw)
+{
     ADocument* doc = m_changeDocument;
     if (!doc)
         return 0;
@@ -63,7 +70,8 @@ int ATool::postChangeObject(const char* label, int flags, int redraw) {
     return 1;
 }
 
-int ATool::abortChangeObject() {
+int ATool::abortChangeObject()
+{
     ADocument* doc = m_changeDocument;
     if (!doc)
         return 0;
@@ -73,37 +81,46 @@ int ATool::abortChangeObject() {
     return undone;
 }
 
-void ATool::redrawSelection(int redraw) {
+void ATool::redrawSelection(int redraw)
+{
     if (redraw && ADocView::GetActiveView())
         ADocView::GetActiveView()->invalidate();
 }
 
-int ATool::addPage(APropertyPage* page, int flags) {
+int ATool::addPage(APropertyPage* page, int flags)
+{
     if (!page)
         return 0;
     m_pages.emplace_back(page);
     return 1;
 }
 
-APropertyPage* ATool::getPage(int index) const {
+APropertyPage* ATool::getPage(int index) const
+{
     if (index < 0 || index >= int(m_pages.size()))
         return nullptr;
     return m_pages[size_t(index)].get();
 }
 
-int ATool::setTimer(unsigned intervalMs, int id) {
+int ATool::setTimer(unsigned intervalMs, int id)
+{
     m_timers[id] = Timer{intervalMs ? intervalMs : 1u, 0u};
     return 1;
 }
 
-int ATool::killTimer(int id) { return m_timers.erase(id) ? 1 : 0; }
+int ATool::killTimer(int id)
+{
+    return m_timers.erase(id) ? 1 : 0;
+}
 
-unsigned ATool::getTimerInterval(int id) const {
+unsigned ATool::getTimerInterval(int id) const
+{
     auto found = m_timers.find(id);
     return found == m_timers.end() ? 0 : found->second.interval;
 }
 
-void ATool::advanceTimers(unsigned elapsedMs) {
+void ATool::advanceTimers(unsigned elapsedMs)
+{
     // Copy the ids: a handler may start or stop timers.
     std::vector<int> ids;
     for (const auto& [id, timer] : m_timers)
@@ -123,7 +140,8 @@ void ATool::advanceTimers(unsigned elapsedMs) {
     }
 }
 
-int ATool::arcaSerialize(AArchive& ar) {
+int ATool::arcaSerialize(AArchive& ar)
+{
     ar.TagStart();
     ar.Tag(1);
     ar.exchange(m_persistent);

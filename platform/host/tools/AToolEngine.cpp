@@ -7,20 +7,26 @@
 
 #include <algorithm>
 
-AToolEngine::AToolEngine() { registerHostClasses(); }
+AToolEngine::AToolEngine()
+{
+    registerHostClasses();
+}
 
-AToolEngine::~AToolEngine() {
+AToolEngine::~AToolEngine()
+{
     endCurrentTool();
     for (auto& tool : m_tools)
         tool->setEngine(nullptr);
 }
 
-AToolEngine& AToolEngine::getAppEngine() {
+AToolEngine& AToolEngine::getAppEngine()
+{
     static AToolEngine engine;
     return engine;
 }
 
-int AToolEngine::addTool(ATool* tool) {
+int AToolEngine::addTool(ATool* tool)
+{
     if (!tool)
         return 0;
     for (const auto& held : m_tools)
@@ -31,7 +37,8 @@ int AToolEngine::addTool(ATool* tool) {
     return 1;
 }
 
-ATool* AToolEngine::getToolByName(const char* className) {
+ATool* AToolEngine::getToolByName(const char* className)
+{
     if (!className)
         return nullptr;
     for (const auto& held : m_tools)
@@ -45,7 +52,8 @@ ATool* AToolEngine::getToolByName(const char* className) {
     return tool;
 }
 
-int AToolEngine::startTool(ATool* tool) {
+int AToolEngine::startTool(ATool* tool)
+{
     if (!tool || tool->getEngine() != this)
         return 0;
     endCurrentTool();
@@ -61,11 +69,13 @@ int AToolEngine::startTool(ATool* tool) {
     return 1;
 }
 
-int AToolEngine::startTool(const char* className) {
+int AToolEngine::startTool(const char* className)
+{
     return startTool(getToolByName(className));
 }
 
-void AToolEngine::endCurrentTool(bool abort) {
+void AToolEngine::endCurrentTool(bool abort)
+{
     ATool* tool = m_current;
     if (!tool)
         return;
@@ -76,18 +86,21 @@ void AToolEngine::endCurrentTool(bool abort) {
         tool->onToolEnd();
 }
 
-void AToolEngine::toolEnded(ATool* tool) {
+void AToolEngine::toolEnded(ATool* tool)
+{
     if (tool == m_current)
         endCurrentTool();
 }
 
-void AToolEngine::tick(unsigned elapsedMs) {
+void AToolEngine::tick(unsigned elapsedMs)
+{
     // Index loop: a timer handler may add tools.
     for (size_t i = 0; i < m_tools.size(); ++i)
         m_tools[i]->advanceTimers(elapsedMs);
 }
 
-int AToolEngine::saveToolSettings(AArchive& ar) const {
+int AToolEngine::saveToolSettings(AArchive& ar) const
+{
     ar.TagStart();
     ar << int32_t(m_tools.size());
     for (const auto& tool : m_tools)
@@ -96,7 +109,8 @@ int AToolEngine::saveToolSettings(AArchive& ar) const {
     return ar.good() ? 1 : 0;
 }
 
-int AToolEngine::loadToolSettings(AArchive& ar) {
+int AToolEngine::loadToolSettings(AArchive& ar)
+{
     int32_t count = 0;
     ar.TagStart();
     ar >> count;
