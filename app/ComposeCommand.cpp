@@ -8,8 +8,7 @@
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
 
-#include "host/AProgressReporter.h"
-
+#include "host/progress/AProgressReporter.h"
 
 #include <CLI/CLI.hpp>
 
@@ -87,7 +86,8 @@ bool ComposeCommand::parseMember(const std::string& text, Member& member, std::s
 
 void ComposeCommand::addTo(CLI::App& app)
 {
-    m_command = app.add_subcommand("compose", "Flatten views packages at their depths into one package with depth");
+    m_command =
+        app.add_subcommand("compose", "Flatten views packages at their depths into one package with depth");
     // A member that cannot be read as one is a usage error, found before any package is loaded.
     CLI::Validator memberSpec(
         [](std::string& text) {
@@ -96,13 +96,20 @@ void ComposeCommand::addTo(CLI::App& app)
             return parseMember(text, member, error) ? std::string() : error;
         },
         "PACKAGE.vxv[:depth[:x,y]]");
-    m_command->add_option("members", m_members, "PACKAGE.vxv[:depth[:x,y]] for each member (depth 0, place 0,0 "
-                                                "by default; x,y in the main package's pixels)")->required()
+    m_command
+        ->add_option("members", m_members,
+                     "PACKAGE.vxv[:depth[:x,y]] for each member (depth 0, place 0,0 "
+                     "by default; x,y in the main package's pixels)")
+        ->required()
         ->check(memberSpec);
-    m_command->add_option("-o,--output", m_folder, "Folder the package folder is made in")->required()
+    m_command->add_option("-o,--output", m_folder, "Folder the package folder is made in")
+        ->required()
         ->check(HostChecks::nonEmptyPath());
-    m_command->add_option("--name", m_name, "Name of the new package")->required()->check(HostChecks::packageName());
-    m_command->add_option("--views", m_views, "Number of views (default: the main package's)")->check(CLI::Range(1, 100));
+    m_command->add_option("--name", m_name, "Name of the new package")
+        ->required()
+        ->check(HostChecks::packageName());
+    m_command->add_option("--views", m_views, "Number of views (default: the main package's)")
+        ->check(CLI::Range(1, 100));
 }
 
 bool ComposeCommand::wasChosen() const

@@ -6,9 +6,9 @@
 #include "MotionViewCommand.h"
 #include "PackageCommands.h"
 
-#include "host/ABitmap.h"
-#include "host/ABitmapPngWriter.h"
-#include "host/AGeometry.h"
+#include "host/model/ABitmap.h"
+#include "host/formats/ABitmapPngWriter.h"
+#include "host/core/AGeometry.h"
 #include "mfc/AfxTypes.h"
 #include "mfc/DialogScript.h"
 
@@ -86,10 +86,13 @@ bool DemoCommand::writeSampleFrame(const std::string& path, int index, int count
 
 void DemoCommand::addTo(CLI::App& app)
 {
-    m_command = app.add_subcommand("demo", "Run the main job on a built-in sample and print where its outputs are");
-    m_command->add_option("-o,--output", m_folder, "Folder for the demo's outputs")->capture_default_str()
+    m_command =
+        app.add_subcommand("demo", "Run the main job on a built-in sample and print where its outputs are");
+    m_command->add_option("-o,--output", m_folder, "Folder for the demo's outputs")
+        ->capture_default_str()
         ->check(HostChecks::nonEmptyPath());
-    m_command->add_option("--frames", m_frames, "Number of frames of the sample")->capture_default_str()
+    m_command->add_option("--frames", m_frames, "Number of frames of the sample")
+        ->capture_default_str()
         ->check(CLI::Range(2, 60));
 }
 
@@ -120,8 +123,8 @@ int DemoCommand::run(HostSession& session)
     std::cout << "Sample frames:      " << frames.string() << "/frame_*.png (" << m_frames << ")\n";
 
     // A 3.2-inch print at 600 dpi for a 40 lpi lens sheet.
-    std::string vxv = MotionViewCommand::makeMotionView(session, pictures, folder.string(), "DemoMotion", 40.0,
-                                                        600.0, 3.2, false, error);
+    std::string vxv = MotionViewCommand::makeMotionView(session, pictures, folder.string(), "DemoMotion",
+                                                        40.0, 600.0, 3.2, false, error);
     if (vxv.empty())
         return HostText::fail(error);
     std::cout << "Views package:      " << vxv << "\n";

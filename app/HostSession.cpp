@@ -2,20 +2,19 @@
 
 #include "image/AVXImage.h"
 #include "ui/VxFailureBox.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
-#include "host/AClassRegistry.h"
-#include "host/AProgressReporter.h"
-#include "host/ARoot.h"
-#include "host/ATool.h"
+#include "host/core/AClassRegistry.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/core/ARoot.h"
+#include "host/tools/ATool.h"
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CResponder.h"
 
 #include <filesystem>
 
 HostSession::HostSession()
-    : m_progressScope(&m_progress),
-      m_document(std::make_unique<ADocument>()),
+    : m_progressScope(&m_progress), m_document(std::make_unique<ADocument>()),
       m_view(std::make_unique<ADocView>(m_document.get()))
 {
     AfxSetResponder(&m_responder);
@@ -73,7 +72,8 @@ std::unique_ptr<AVXImage> HostSession::loadImage(const std::string& vxvPath, std
     message.LoadStringA(vxres::kFailedToImportViewPackage);
     AString text;
     text.Format(message.c_str(), vxvPath.c_str());
-    error = progress.checkCancel() ? std::string("cancelled") : withReason(text, owned->getLastErrorText()).str();
+    error =
+        progress.checkCancel() ? std::string("cancelled") : withReason(text, owned->getLastErrorText()).str();
     return nullptr;
 }
 

@@ -4,11 +4,11 @@
 // file picker from the command's options, and one document with an active view.
 #pragma once
 
-#include "host/APlugInModule.h"
-#include "host/AConsoleProgress.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/AToolEngine.h"
+#include "host/core/APlugInModule.h"
+#include "host/progress/AConsoleProgress.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/tools/AToolEngine.h"
 #include "mfc/CScriptedResponder.h"
 
 #include <memory>

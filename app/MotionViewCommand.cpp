@@ -6,14 +6,15 @@
 
 #include "image/AVXImage.h"
 #include "package/APackagePathCheck.h"
+#include "ui/AMotionViewOptionsDlg.h"
+#include "ui/AResizeOptionsDlg.h"
 
-#include "host/ABitmap.h"
-#include "host/ABitmapFileReader.h"
-#include "host/ADatabase.h"
-#include "host/AProgressReporter.h"
+#include "host/model/ABitmap.h"
+#include "host/formats/ABitmapFileReader.h"
+#include "host/model/ADatabase.h"
+#include "host/progress/AProgressReporter.h"
 #include "mfc/AfxTypes.h"
 #include "mfc/DialogScript.h"
-
 
 #include <CLI/CLI.hpp>
 
@@ -27,16 +28,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Control IDs of the "Motion View Settings" dialog.
+// The dialogs the tool asks, answered for the user.
+using Settings = AMotionViewOptionsDlg;
 enum : int {
-    kSettingsDialog = 10511,
-    kViewName = 1002,
-    kLensLpi = 1003,
-    kPrinterDpi = 1004,
-    kOutputWidth = 1159,
-    kVertical = 1039,
-    kHorizontal = 1027,
-    kResizeDialog = 10513,
+    kSettingsDialog = Settings::IDD,
+    kViewName = Settings::kNameEdit,
+    kLensLpi = Settings::kLensLpiEdit,
+    kPrinterDpi = Settings::kResolutionEdit,
+    kOutputWidth = Settings::kOutputWidthEdit,
+    kVertical = Settings::kVerticalRadio,
+    kHorizontal = Settings::kHorizontalRadio,
+    kResizeDialog = AResizeOptionsDlg::IDD,
 };
 
 // Every picture is brought to the first one's size. A picture of another shape is stretched,
@@ -100,14 +102,18 @@ bool placePictures(HostSession& session, const std::vector<std::string>& picture
 
 void MotionViewCommand::addTo(CLI::App& app)
 {
-    m_command = app.add_subcommand("motion-view", "Make a 3D image (views package) from pictures, one view each");
+    m_command =
+        app.add_subcommand("motion-view", "Make a 3D image (views package) from pictures, one view each");
     using namespace HostChecks;
-    m_command->add_option("pictures", m_pictures, "PNG, JPEG or TIFF pictures, in view order")->required()
+    m_command->add_option("pictures", m_pictures, "PNG, JPEG or TIFF pictures, in view order")
+        ->required()
         ->check(nonEmptyPath());
-    m_command->add_option("-o,--output", m_folder, "Folder the package folder is made in")->required()
+    m_command->add_option("-o,--output", m_folder, "Folder the package folder is made in")
+        ->required()
         ->check(nonEmptyPath());
     m_command->add_option("--name", m_name, "Package name (default: Package1)")->check(packageName());
-    m_command->add_option("--lpi", m_lpi, "Lenses per inch of the lens sheet (default 15)")->check(positiveUpTo(kMaxLpi));
+    m_command->add_option("--lpi", m_lpi, "Lenses per inch of the lens sheet (default 15)")
+        ->check(positiveUpTo(kMaxLpi));
     m_command->add_option("--dpi", m_dpi, "Printer resolution in dots per inch (default 600)")
         ->check(positiveUpTo(kMaxDpi));
     m_command->add_option("--width", m_width, "Print width in inches (default: the first picture's width)")
@@ -123,7 +129,8 @@ bool MotionViewCommand::wasChosen() const
 std::string MotionViewCommand::makeMotionView(HostSession& session, const std::vector<std::string>& pictures,
                                               const std::string& folder, const std::string& name,
                                               std::optional<double> lpi, std::optional<double> dpi,
-                                              std::optional<double> width, bool horizontal, std::string& error)
+                                              std::optional<double> width, bool horizontal,
+                                              std::string& error)
 {
     for (const std::string& picture : pictures)
         if (!HostChecks::readableFile(fs::absolute(picture).string(), error))
@@ -179,8 +186,8 @@ std::string MotionViewCommand::makeMotionView(HostSession& session, const std::v
 int MotionViewCommand::run(HostSession& session)
 {
     std::string error;
-    std::string vxv = makeMotionView(session, m_pictures, m_folder, m_name, m_lpi, m_dpi, m_width,
-                                     m_horizontal, error);
+    std::string vxv =
+        makeMotionView(session, m_pictures, m_folder, m_name, m_lpi, m_dpi, m_width, m_horizontal, error);
     if (vxv.empty())
         return HostText::fail(error);
     std::cout << "Views package written: " << vxv << "\n";

@@ -7,12 +7,12 @@
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
 #include "ui/VxFailureBox.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
-#include "host/AAnimatedGifWriter.h"
-#include "host/ABitmapContactSheetWriter.h"
-#include "host/AProgressReporter.h"
-#include "host/ATransparentBitmap.h"
+#include "host/formats/AAnimatedGifWriter.h"
+#include "host/formats/ABitmapContactSheetWriter.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include "color/ColorTransform.h"
 
@@ -51,38 +51,51 @@ std::string absolute(const std::string& path)
 
 void PackageCommands::addTo(CLI::App& app)
 {
-    m_info = app.add_subcommand("info", "Describe a views package: views, size, format, type, depths, print settings");
+    m_info = app.add_subcommand(
+        "info", "Describe a views package: views, size, format, type, depths, print settings");
     using namespace HostChecks;
     m_info->add_option("package", m_package, "The package's .vxv file")->required()->check(nonEmptyPath());
     m_info->add_flag("--json", m_json, "Print JSON instead of text");
 
     m_interlace = app.add_subcommand("interlace", "Interlace a views package into a print TIFF");
-    m_interlace->add_option("package", m_package, "The package's .vxv file")->required()->check(nonEmptyPath());
+    m_interlace->add_option("package", m_package, "The package's .vxv file")
+        ->required()
+        ->check(nonEmptyPath());
     m_interlace->add_option("-o,--output", m_output, "Output TIFF file")->required()->check(nonEmptyPath());
-    m_interlace->add_option("--lpi", m_print.lpi, "Lenses per inch of the lens sheet (default: the package's)")
+    m_interlace
+        ->add_option("--lpi", m_print.lpi, "Lenses per inch of the lens sheet (default: the package's)")
         ->check(positiveUpTo(kMaxLpi));
-    m_interlace->add_option("--dpi", m_print.dpi, "Printer resolution in dots per inch (default: the package's)")
+    m_interlace
+        ->add_option("--dpi", m_print.dpi, "Printer resolution in dots per inch (default: the package's)")
         ->check(positiveUpTo(kMaxDpi));
     m_interlace->add_option("--width", m_print.width, "Print width in inches (default: the package's)")
         ->check(positiveUpTo(kMaxInches));
     m_interlace->add_flag("--rotate", m_print.rotate, "Horizontal lenses: the views alternate by rows");
     m_interlace->add_flag("--flip", m_print.flip, "Mirror the order of the views under each lens");
-    m_interlace->add_option("--filter", m_print.filter,
-                            "How views are filtered to the lenses: area (each lens averages the view under it), "
-                            "cubic or lanczos3 (sharper) (default: the package's)")
+    m_interlace
+        ->add_option("--filter", m_print.filter,
+                     "How views are filtered to the lenses: area (each lens averages the view under it), "
+                     "cubic or lanczos3 (sharper) (default: the package's)")
         ->check(CLI::IsMember(std::vector<std::string>(std::begin(vx_doz::kPrintFilterNames),
                                                        std::end(vx_doz::kPrintFilterNames))));
-    m_interlace->add_option("--marks", m_print.marks,
-                            "Lens-alignment bars: none, top, bottom or both (with --rotate: left, right or both) "
-                            "(default: the package's)")
+    m_interlace
+        ->add_option("--marks", m_print.marks,
+                     "Lens-alignment bars: none, top, bottom or both (with --rotate: left, right or both) "
+                     "(default: the package's)")
         ->check(CLI::IsMember({"none", "top", "bottom", "both", "left", "right"}));
-    m_interlace->add_option("--marks-height", m_print.marksHeight, "Depth of each alignment bar in inches (default: the package's, 0.25)");
-    m_interlace->add_option("--profile", m_print.profile, "Printer ICC profile, RGB or CMYK: the print is converted to it and carries it (default: sRGB)");
-    m_interlace->add_option("--compression", m_print.compression,
-                            "Print file compression: none, lzw or deflate (lossless; default none)")
+    m_interlace->add_option("--marks-height", m_print.marksHeight,
+                            "Depth of each alignment bar in inches (default: the package's, 0.25)");
+    m_interlace->add_option(
+        "--profile", m_print.profile,
+        "Printer ICC profile, RGB or CMYK: the print is converted to it and carries it (default: sRGB)");
+    m_interlace
+        ->add_option("--compression", m_print.compression,
+                     "Print file compression: none, lzw or deflate (lossless; default none)")
         ->check(CLI::IsMember(std::vector<std::string>(std::begin(vx_doz::kPrintCompressionNames),
                                                        std::end(vx_doz::kPrintCompressionNames))));
-    m_interlace->add_option("--intent", m_print.intent, "Rendering intent for the profile: perceptual, relative, saturation or absolute (default: the package's)");
+    m_interlace->add_option("--intent", m_print.intent,
+                            "Rendering intent for the profile: perceptual, relative, saturation or absolute "
+                            "(default: the package's)");
 
     m_job = app.add_subcommand("job", "Gather a views package into one job compound file");
     m_job->add_option("package", m_package, "The package's .vxv file")->required()->check(nonEmptyPath());
@@ -91,9 +104,12 @@ void PackageCommands::addTo(CLI::App& app)
     m_preview = app.add_subcommand("preview", "An animated GIF of the views, or with .png a contact sheet");
     m_preview->add_option("package", m_package, "The package's .vxv file")->required()->check(nonEmptyPath());
     m_preview->add_option("-o,--output", m_output, "Output .gif or .png")->required()->check(nonEmptyPath());
-    m_preview->add_option("--delay", m_delay, "GIF: hundredths of a second each view shows")->capture_default_str()
+    m_preview->add_option("--delay", m_delay, "GIF: hundredths of a second each view shows")
+        ->capture_default_str()
         ->check(CLI::Range(0, 65535));
-    m_preview->add_option("--size", m_size, "Largest side of the preview in pixels (0: full size for GIF, 256 a thumbnail for PNG)")
+    m_preview
+        ->add_option("--size", m_size,
+                     "Largest side of the preview in pixels (0: full size for GIF, 256 a thumbnail for PNG)")
         ->check(CLI::Range(0, 65535));
 }
 
@@ -147,15 +163,18 @@ int PackageCommands::runInfo(HostSession& session)
     const double widthInches = HostText::asEntered(params.m_width);
     const double dpi = HostText::asEntered(params.m_dpi);
     const double lpi = HostText::asEntered(params.m_lpi);
-    info["print"] = {{"widthInches", widthInches},     {"dpi", dpi},
-                     {"lpi", lpi},                     {"rotate", params.m_rotate != 0},
-                     {"horizontalFlip", params.m_horizontalFlip != 0},
-                     {"filter", std::string(vx_doz::nameOf(params.m_filter))},
-                     {"marks", std::string(vx_doz::nameOf(params.m_marks))},
-                     {"marksHeight", HostText::asEntered(params.m_marksHeight)},
-                     {"output", params.m_finalImageFullName.str()},
-                     {"profile", params.m_outputProfile.str()},
-                     {"intent", ColorTransform::intentName(ColorTransform::Intent(params.m_renderingIntent & 3))}};
+    info["print"] = {
+        {"widthInches", widthInches},
+        {"dpi", dpi},
+        {"lpi", lpi},
+        {"rotate", params.m_rotate != 0},
+        {"horizontalFlip", params.m_horizontalFlip != 0},
+        {"filter", std::string(vx_doz::nameOf(params.m_filter))},
+        {"marks", std::string(vx_doz::nameOf(params.m_marks))},
+        {"marksHeight", HostText::asEntered(params.m_marksHeight)},
+        {"output", params.m_finalImageFullName.str()},
+        {"profile", params.m_outputProfile.str()},
+        {"intent", ColorTransform::intentName(ColorTransform::Intent(params.m_renderingIntent & 3))}};
     if (m_json) {
         std::cout << info.dump(2) << "\n";
         return 0;
@@ -166,7 +185,8 @@ int PackageCommands::runInfo(HostSession& session)
               << "Format:       " << info["format"].get<std::string>() << "\n"
               << "Type:         " << packageTypeText(image->getPackageType()) << "\n";
     if (image->getPackageType() == AVXImage::kPackageWithDepth)
-        std::cout << "Depths:       near " << image->getNearDepth() << ", far " << image->getFarDepth() << "\n";
+        std::cout << "Depths:       near " << image->getNearDepth() << ", far " << image->getFarDepth()
+                  << "\n";
     std::cout << "Print width:  " << HostText::number(widthInches) << " in\n"
               << "Printer DPI:  " << HostText::number(dpi) << "\n"
               << "Lens LPI:     " << HostText::number(lpi) << "\n"
@@ -236,7 +256,8 @@ bool PackageCommands::interlace(HostSession& session, const std::string& vxv, co
     if (overrides.marksHeight)
         params.m_marksHeight = *overrides.marksHeight;
     if (overrides.compression)
-        params.m_compression = vx_doz::printCompressionNamed(*overrides.compression).value_or(params.m_compression);
+        params.m_compression =
+            vx_doz::printCompressionNamed(*overrides.compression).value_or(params.m_compression);
     AString message;
     message.LoadStringA(vxres::kFailedToInterlace);
     std::string why;
@@ -279,8 +300,9 @@ bool PackageCommands::writeJob(HostSession& session, const std::string& vxv, con
     AProgressReporter progress(1, 1, "Job file: ");
     if (image->saveAsVXP(target, &progress))
         return true;
-    error = progress.checkCancel() ? "cancelled"
-                                   : "Failed to write the job file " + output + "\n" + image->getLastErrorText();
+    error = progress.checkCancel()
+                ? "cancelled"
+                : "Failed to write the job file " + output + "\n" + image->getLastErrorText();
     return false;
 }
 

@@ -33,7 +33,8 @@ enum : int {
 
 void PitchTestCommand::addTo(CLI::App& app)
 {
-    m_command = app.add_subcommand("pitch-test", "Write a pitch test TIFF for finding a lens sheet's exact pitch");
+    m_command =
+        app.add_subcommand("pitch-test", "Write a pitch test TIFF for finding a lens sheet's exact pitch");
     using namespace HostChecks;
     m_command->add_option("-o,--output", m_output, "Output TIFF file")->required()->check(nonEmptyPath());
     m_command->add_option("--dpi", m_dpi, "Printer resolution in dots per inch (default 600)")

@@ -6,13 +6,15 @@
 
 #include "image/AVXImage.h"
 #include "package/APackagePathCheck.h"
+#include "ui/AMotionViewOptionsDlg.h"
+#include "ui/AResizeOptionsDlg.h"
 
-#include "host/ABitmap.h"
-#include "host/ABitmapFileReader.h"
-#include "host/ADatabase.h"
-#include "host/AFile.h"
-#include "host/AImportFilter.h"
-#include "host/AMergeTool.h"
+#include "host/model/ABitmap.h"
+#include "host/formats/ABitmapFileReader.h"
+#include "host/model/ADatabase.h"
+#include "host/core/AFile.h"
+#include "host/formats/AImportFilter.h"
+#include "host/tools/AMergeTool.h"
 #include "mfc/AfxMessageLog.h"
 #include "mfc/AfxTypes.h"
 #include "mfc/DialogScript.h"
@@ -89,7 +91,8 @@ bool ScriptRunner::run(const std::vector<std::string>& words, std::string& error
             return false;
         selection()->resetSelection(0);
         if (!document.openFromFile(AFilePath(absolute(words[1]).c_str()))) {
-            error = document.getLastError().IsEmpty() ? "cannot open " + words[1] : document.getLastError().str();
+            error =
+                document.getLastError().IsEmpty() ? "cannot open " + words[1] : document.getLastError().str();
             return false;
         }
         for (const AString& skipped : document.getSkippedObjects())
@@ -100,7 +103,8 @@ bool ScriptRunner::run(const std::vector<std::string>& words, std::string& error
         if (!needs(1))
             return false;
         if (!document.saveToFile(AFilePath(absolute(words[1]).c_str()))) {
-            error = document.getLastError().IsEmpty() ? "cannot save " + words[1] : document.getLastError().str();
+            error =
+                document.getLastError().IsEmpty() ? "cannot save " + words[1] : document.getLastError().str();
             return false;
         }
         for (const AString& skipped : document.getSkippedObjects())
@@ -165,7 +169,8 @@ bool ScriptRunner::import(const std::string& path, std::string& error)
         return false;
     }
     std::unique_ptr<AFile> opened(filter->openFile(file));
-    AObject* object = opened ? filter->importFile(opened.get(), AFPoint(0, 0), &m_session.document()) : nullptr;
+    AObject* object =
+        opened ? filter->importFile(opened.get(), AFPoint(0, 0), &m_session.document()) : nullptr;
     filter->cleanup();
     if (!object) {
         error = m_session.lastErrorMessage();
@@ -212,7 +217,8 @@ bool ScriptRunner::motionView(const std::vector<std::string>& words, std::string
     if (!APackagePathCheck::isValidPackageName(words[1], error))
         return false;
     static const std::pair<const char*, double> kNumbers[] = {
-        {"the lens LPI", HostChecks::kMaxLpi}, {"the printer DPI", HostChecks::kMaxDpi},
+        {"the lens LPI", HostChecks::kMaxLpi},
+        {"the printer DPI", HostChecks::kMaxDpi},
         {"the print width in inches", HostChecks::kMaxInches}};
     for (size_t i = 2; i < words.size(); ++i) {
         double value = 0;
@@ -221,16 +227,17 @@ bool ScriptRunner::motionView(const std::vector<std::string>& words, std::string
             return false;
     }
     DialogScript settings;
-    settings.type(1002, words[1]);
+    using Dialog = AMotionViewOptionsDlg;
+    settings.type(Dialog::kNameEdit, words[1]);
     if (words.size() > 2)
-        settings.type(1003, words[2]);
+        settings.type(Dialog::kLensLpiEdit, words[2]);
     if (words.size() > 3)
-        settings.type(1004, words[3]);
+        settings.type(Dialog::kResolutionEdit, words[3]);
     if (words.size() > 4)
-        settings.type(1159, words[4]);
-    m_session.responder().addDialog(10511, settings.ok());
+        settings.type(Dialog::kOutputWidthEdit, words[4]);
+    m_session.responder().addDialog(Dialog::IDD, settings.ok());
     m_session.responder().answerMessage("different sizes", IDOK);
-    m_session.responder().addDialog(10513, DialogScript().ok());
+    m_session.responder().addDialog(AResizeOptionsDlg::IDD, DialogScript().ok());
     return m_session.runTool("AMotionViewCreateTool", error);
 }
 
@@ -269,9 +276,11 @@ void ScriptRunner::list()
 
 void ScriptCommand::addTo(CLI::App& app)
 {
-    m_command = app.add_subcommand("run", "Run host actions from a script on one document (open, save, place, "
-                                          "import, select, motion-view, undo, redo, answer, choose, list)");
-    m_command->add_option("script", m_script, "The script file, or - for standard input")->required()
+    m_command =
+        app.add_subcommand("run", "Run host actions from a script on one document (open, save, place, "
+                                  "import, select, motion-view, undo, redo, answer, choose, list)");
+    m_command->add_option("script", m_script, "The script file, or - for standard input")
+        ->required()
         ->check(HostChecks::nonEmptyPath());
 }
 
@@ -301,7 +310,8 @@ bool ScriptCommand::runLines(HostSession& session, const std::vector<std::string
         if (done && unanswered.size() > unansweredBefore) {
             std::string question = unanswered[unansweredBefore];
             std::replace(question.begin(), question.end(), '\n', ' ');
-            error = "the question \"" + question + "\" has no answer; give one first with: answer TEXT yes|no|ok|cancel";
+            error = "the question \"" + question +
+                    "\" has no answer; give one first with: answer TEXT yes|no|ok|cancel";
             done = false;
         }
         if (!done) {

@@ -9,7 +9,7 @@
 #include "ScriptCommand.h"
 #include "serve/ServeCommand.h"
 
-#include "host/ARoot.h"
+#include "host/core/ARoot.h"
 
 #include <CLI/CLI.hpp>
 
@@ -21,11 +21,16 @@ namespace {
 const char* kindName(int32_t kind)
 {
     switch (kind) {
-    case kExportObjectClass: return "object";
-    case kExportTool: return "tool";
-    case kExportImportFilter: return "import filter";
-    case kExportExportFilter: return "export filter";
-    default: return "?";
+    case kExportObjectClass:
+        return "object";
+    case kExportTool:
+        return "tool";
+    case kExportImportFilter:
+        return "import filter";
+    case kExportExportFilter:
+        return "export filter";
+    default:
+        return "?";
     }
 }
 

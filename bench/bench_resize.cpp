@@ -4,8 +4,8 @@
 // measured in the same run.
 #include "raster/ResizeBitmap.h"
 
-#include "host/ABitmap.h"
-#include "host/AObList.h"
+#include "host/model/ABitmap.h"
+#include "host/core/AObList.h"
 
 #include "pxrl/HTOBitmap.h"
 

@@ -5,8 +5,8 @@
 // of the frames.
 #include "image/AVXImage.h"
 
-#include "host/ABitmap.h"
-#include "host/AObList.h"
+#include "host/model/ABitmap.h"
+#include "host/core/AObList.h"
 
 #include "pxrl/HTOBitmap.h"
 

@@ -24,3 +24,20 @@ function(gxv_test_suite name dir)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
                        DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# gxv_module_layer(NAME [BELOW lower layers...]): the module folder NAME as an object library.
+# It sees only its own folder and the folders of the layers it is built on, through a view of
+# the tree made of symbolic links, so an include that reaches a higher layer does not compile.
+function(gxv_module_layer name)
+  cmake_parse_arguments(PARSE_ARGV 1 _layer "" "" "BELOW")
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  set(_view ${CMAKE_CURRENT_BINARY_DIR}/layers/${name})
+  file(MAKE_DIRECTORY ${_view})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${name} ${_view}/${name} SYMBOLIC)
+  add_library(vx_${name} OBJECT ${_sources})
+  target_include_directories(vx_${name} PUBLIC ${_view})
+  foreach(_lower IN LISTS _layer_BELOW)
+    target_link_libraries(vx_${name} PUBLIC vx_${_lower})
+  endforeach()
+  target_link_libraries(vx_${name} PUBLIC gxcore pxrl vx_doz gxmfc gxwin)
+endfunction()

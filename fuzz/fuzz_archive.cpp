@@ -1,9 +1,9 @@
 // Reads host objects from arbitrary bytes: the archive must fail cleanly on any input, never
 // crash, hang or allocate beyond what the input holds.
-#include "host/AArchive.h"
-#include "host/AByteStream.h"
-#include "host/AClassRegistry.h"
-#include "host/ARoot.h"
+#include "host/core/AArchive.h"
+#include "host/core/AByteStream.h"
+#include "host/core/AClassRegistry.h"
+#include "host/core/ARoot.h"
 #include "FuzzSeeds.h"
 
 #include <cstddef>

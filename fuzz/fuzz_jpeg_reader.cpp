@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the host's JPEG reader, straight from memory. With
 // GXV_FUZZ_SEED_DIR set, the start-up writes seed pictures made with libjpeg into that
 // folder first: baseline and progressive colour, grey, and Adobe CMYK.
-#include "host/ABitmap.h"
-#include "host/ABitmapFileReader.h"
+#include "host/model/ABitmap.h"
+#include "host/formats/ABitmapFileReader.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <cstddef>

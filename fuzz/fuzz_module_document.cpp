@@ -4,8 +4,8 @@
 // system's temporary folder. Questions get their safe answer (no responder is installed).
 #include "plugin/APlugInExportList.h"
 
-#include "host/AClassRegistry.h"
-#include "host/ADocument.h"
+#include "host/core/AClassRegistry.h"
+#include "host/model/ADocument.h"
 
 #include "mfc/AfxMessageLog.h"
 

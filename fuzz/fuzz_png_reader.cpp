@@ -2,10 +2,10 @@
 // GXV_FUZZ_SEED_DIR set, the start-up writes seed pictures into that folder first: the
 // project's own PNG writer's files and libpng's own in the layouts the writer never makes
 // (palette with transparency, 16-bit, interlaced).
-#include "host/ABitmap.h"
-#include "host/ABitmapFileReader.h"
-#include "host/ABitmapPngWriter.h"
-#include "host/ATransparentBitmap.h"
+#include "host/model/ABitmap.h"
+#include "host/formats/ABitmapFileReader.h"
+#include "host/formats/ABitmapPngWriter.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include <png.h>
 

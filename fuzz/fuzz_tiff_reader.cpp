@@ -2,8 +2,8 @@
 // GXV_FUZZ_SEED_DIR set, the start-up writes seed pictures made with libtiff into that
 // folder first: RGB strips, tiled RGBA, grey, a palette picture and a 16-bit one, with the
 // compressions the reader meets in practice.
-#include "host/ABitmap.h"
-#include "host/ABitmapFileReader.h"
+#include "host/model/ABitmap.h"
+#include "host/formats/ABitmapFileReader.h"
 
 #include <tiffio.h>
 

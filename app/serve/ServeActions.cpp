@@ -9,13 +9,13 @@
 #include "composition/AVXComposition.h"
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
-#include "host/ABitmap.h"
+#include "host/model/ABitmap.h"
 #include "pxrl/HTOBitmap.h"
-#include "host/ADatabase.h"
-#include "host/AProgressReporter.h"
-#include "host/ATool.h"
+#include "host/model/ADatabase.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/tools/ATool.h"
 
 #include <algorithm>
 #include <iomanip>

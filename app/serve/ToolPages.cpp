@@ -2,10 +2,10 @@
 
 #include "serve/BrowserResponder.h"
 
-#include "ui/AVXCompositionPage.h"
-#include "ui/AVXImagePage.h"
+#include "tools/AVXCompositionPage.h"
+#include "tools/AVXImagePage.h"
 
-#include "host/ATool.h"
+#include "host/tools/ATool.h"
 
 using json = nlohmann::json;
 

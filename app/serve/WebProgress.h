@@ -2,7 +2,7 @@
 // Cancel handed back to the module when it next checks.
 #pragma once
 
-#include "host/AProgressSink.h"
+#include "host/progress/AProgressSink.h"
 
 class ServeState;
 

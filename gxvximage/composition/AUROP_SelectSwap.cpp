@@ -1,7 +1,7 @@
 #include "composition/AUROP_SelectSwap.h"
 
-#include "host/ADocView.h"
-#include "host/AObject.h"
+#include "host/model/ADocView.h"
+#include "host/model/AObject.h"
 
 AUROP_SelectSwap::AUROP_SelectSwap(ADocument* document, const AObList& before, const AObList& after)
     : m_document(document)

@@ -4,8 +4,8 @@
 // objects taken out are still in the document to be found) and last on redo.
 #pragma once
 
-#include "host/AObList.h"
-#include "host/AUndoRedoOp.h"
+#include "host/core/AObList.h"
+#include "host/model/AUndoRedoOp.h"
 
 class ADocument;
 

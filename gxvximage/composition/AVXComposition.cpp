@@ -1,15 +1,17 @@
 #include "composition/AVXComposition.h"
 
+#include "base/VxClassNames.h"
+
 #include "composition/AVXRenderSettings.h"
 #include "composition/AVxCompositionWrapper.h"
 #include "image/AVXImage.h"
 #include "package/AFolderOps.h"
 #include "package/AViewsPackageWrapper.h"
 #include "raster/ResizeBitmap.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
-#include "host/AProgressReporter.h"
-#include "host/AQuickMatrix.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/core/AQuickMatrix.h"
 #include "mfc/AfxMessageBox.h"
 
 #include <cmath>
@@ -19,7 +21,7 @@
 #include <string>
 #include <vector>
 
-const AString AVXComposition::m_ClassName("AVXComposition");
+const AString AVXComposition::m_ClassName(vxnames::kComposition);
 
 namespace {
 
@@ -34,8 +36,8 @@ long roundToPixel(double value)
 
 // Where child's pixels land in main's pixel grid: its whole raster taken into the document and
 // from there into main's pixels. False when main's placement cannot be inverted.
-bool placeOnCanvas(const AVXImage& child, const AVXImage& main, long& left, long& top,
-                   long& right, long& bottom)
+bool placeOnCanvas(const AVXImage& child, const AVXImage& main, long& left, long& top, long& right,
+                   long& bottom)
 {
     const AQuickMatrix mainToDocument = main.getPixelToDocument();
     if (!mainToDocument.isInvertible())
@@ -165,6 +167,48 @@ AVXImage* AVXComposition::failFlatten(std::string reason)
     return nullptr;
 }
 
+bool AVXComposition::addMember(AVxCompositionWrapper& composition, AVXImage& image, const AVXImage& main,
+                               int index, std::vector<std::unique_ptr<AVXImage>>& temporaries,
+                               AProgressReporter* progress)
+{
+    auto failMember = [this](std::string reason) {
+        failFlatten(std::move(reason));
+        return false;
+    };
+    const std::string which =
+        "view " + std::to_string(index) + " (" +
+        (image.getFilePath().IsEmpty() ? image.getName().str() : image.getFilePath().str()) + ")";
+    AVXImage* member = &image;
+    vx_doz::VxPoint<long> at{0, 0};
+    if (&image != &main) {
+        long left = 0, top = 0, right = 0, bottom = 0;
+        if (!placeOnCanvas(image, main, left, top, right, bottom))
+            return failMember(which + " cannot be placed on the canvas");
+        at = {left, top};
+        if (right - left != image.getWidth() || bottom - top != image.getHeight()) {
+            std::unique_ptr<AVXImage> resized = resizedDuplicate(image, right - left, bottom - top);
+            if (!resized)
+                return failMember(which + " cannot be resized to the canvas's resolution");
+            member = resized.get();
+            temporaries.push_back(std::move(resized));
+        }
+    }
+    // The library reads the package, so it must hold what the frames show.
+    if (!member->storeImages(member->getWrapper(), progress))
+        return failMember(which + ": its frames cannot be written to its package: " +
+                          inUserTerms(member->getLastErrorText(), *member, image));
+    vx_doz::VxStatus status = vx_doz::kVxFailed;
+    try {
+        status = composition.AddViewsPackage(member->getWrapper()->getPackage(), at, -image.getDepth());
+    } catch (...) {
+        AfxMessageBox(kLibraryException, MB_OK);
+        return failMember(which + ": " + kLibraryException);
+    }
+    if (status != vx_doz::kVxOk)
+        return failMember(which + ": " + inUserTerms(composition.getLastErrorText(), *member, image));
+    return true;
+}
+
 AVXImage* AVXComposition::createFlattenedViewsPackage(int frames, AProgressReporter* progress)
 {
     m_flattenError.clear();
@@ -195,38 +239,8 @@ AVXImage* AVXComposition::createFlattenedViewsPackage(int frames, AProgressRepor
         auto* image = dynamic_cast<AVXImage*>(child);
         if (!image || image->hasObjectFlag(kObjHidden))
             continue;
-        const std::string which =
-            "view " + std::to_string(index) + " (" +
-            (image->getFilePath().IsEmpty() ? image->getName().str() : image->getFilePath().str()) + ")";
-        AVXImage* member = image;
-        vx_doz::VxPoint<long> at{0, 0};
-        if (image != main) {
-            long left = 0, top = 0, right = 0, bottom = 0;
-            if (!placeOnCanvas(*image, *main, left, top, right, bottom))
-                return failFlatten(which + " cannot be placed on the canvas");
-            at = {left, top};
-            if (right - left != image->getWidth() || bottom - top != image->getHeight()) {
-                std::unique_ptr<AVXImage> resized = resizedDuplicate(*image, right - left, bottom - top);
-                if (!resized)
-                    return failFlatten(which + " cannot be resized to the canvas's resolution");
-                member = resized.get();
-                temporaries.push_back(std::move(resized));
-            }
-        }
-        // The library reads the package, so it must hold what the frames show.
-        if (!member->storeImages(member->getWrapper(), progress))
-            return failFlatten(which + ": its frames cannot be written to its package: " +
-                               inUserTerms(member->getLastErrorText(), *member, *image));
-        vx_doz::VxStatus status = vx_doz::kVxFailed;
-        try {
-            status = composition.AddViewsPackage(member->getWrapper()->getPackage(), at,
-                                                 -image->getDepth());
-        } catch (...) {
-            AfxMessageBox(kLibraryException, MB_OK);
-            return failFlatten(which + ": " + kLibraryException);
-        }
-        if (status != vx_doz::kVxOk)
-            return failFlatten(which + ": " + inUserTerms(composition.getLastErrorText(), *member, *image));
+        if (!addMember(composition, *image, *main, index, temporaries, progress))
+            return nullptr;
     }
 
     std::unique_ptr<AViewsPackageWrapper> flattened(composition.createFlattenedViewsPackage());
@@ -242,8 +256,7 @@ AVXImage* AVXComposition::createFlattenedViewsPackage(int frames, AProgressRepor
     return result.release();
 }
 
-AVXImage* AVXComposition::createFlattenedViewsPackage(AFilePath& path, int quiet,
-                                                      AProgressReporter* progress)
+AVXImage* AVXComposition::createFlattenedViewsPackage(AFilePath& path, int quiet, AProgressReporter* progress)
 {
     m_flattenError.clear();
     AVXImage* main = getMainViewsPackage();

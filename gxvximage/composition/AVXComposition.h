@@ -9,13 +9,17 @@
 // its frames; failures are returned as null, with the reason in getLastFlattenError().
 #pragma once
 
-#include "host/AFilePath.h"
-#include "host/AGroup.h"
+#include "base/VxClassIdentity.h"
+#include "host/core/AFilePath.h"
+#include "host/model/AGroup.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class AProgressReporter;
 class AVXImage;
+class AVxCompositionWrapper;
 
 class AVXComposition : public AGroup {
 public:
@@ -28,17 +32,11 @@ public:
     AVXComposition& operator=(const AVXComposition&) = delete;
 
     // --- Class identity ---------------------------------------------------------------------
-    static const AString m_ClassName;
-    static const AString& stgetClassName() { return m_ClassName; }
-    // A new, empty composite view, or null when it cannot be allocated.
-    static ARoot* stcreateInstance();
+    // stcreateInstance: a new, empty composite view, or null when it cannot be allocated.
+    VX_CLASS_IDENTITY(stgetDisplayNameID(), stgetDisplayIconID())
     // "Composite View" and its icon.
     static unsigned stgetDisplayNameID();
     static unsigned stgetDisplayIconID();
-    const AString& getClassName() const override { return m_ClassName; }
-    unsigned getDisplayNameID() const override { return stgetDisplayNameID(); }
-    unsigned getDisplayIconID() const override { return stgetDisplayIconID(); }
-    ARoot* createInstance() const override { return stcreateInstance(); }
     int getVersion() const override { return kClassVersion; }
     // "Composite View".
     AString getInfoString() const;
@@ -67,6 +65,11 @@ public:
 
 private:
     AVXImage* failFlatten(std::string reason);
+    // Hands one shown member (the index-th child) to the library, on the main package's
+    // canvas, resized by a copy kept in temporaries when its resolution differs. False, with
+    // the reason kept, when it cannot be.
+    bool addMember(AVxCompositionWrapper& composition, AVXImage& image, const AVXImage& main, int index,
+                   std::vector<std::unique_ptr<AVXImage>>& temporaries, AProgressReporter* progress);
     // text with member's working copy named as the user knows shown (its own file).
     static std::string inUserTerms(std::string text, const AVXImage& member, const AVXImage& shown);
 

@@ -2,9 +2,7 @@
 
 #include "image/AVXImage.h"
 #include "ui/AFlattenOptionsDlg.h"
-#include "ui/VxSettingsCheck.h"
-#include "ui/VxStringIds.h"
-
+#include "base/VxStringIds.h"
 
 AVXRenderSettings AVXRenderSettings::fromMainPackage(const AVXImage& main, const std::string& name)
 {
@@ -18,29 +16,25 @@ AVXRenderSettings AVXRenderSettings::fromMainPackage(const AVXImage& main, const
 bool AVXRenderSettings::ask()
 {
     AFlattenOptionsDlg dlg;
-    dlg.m_packageName = packageName;
+    dlg.m_name = packageName;
     dlg.m_numberOfViews = views;
     dlg.m_outputWidth = params.m_width;
     dlg.m_lensLpi = params.m_lpi;
     dlg.m_printerResolution = params.m_dpi;
     dlg.m_orientation = params.m_horizontalFlip ? 1 : 0;
 
-    for (;;) {
-        if (dlg.DoModal() != IDOK)
-            return false;
-        AVXProductionParams entered = params;
-        entered.m_width = dlg.m_outputWidth;
-        entered.m_dpi = dlg.m_printerResolution;
-        entered.m_lpi = dlg.m_lensLpi;
-        entered.m_rotate = 0;
-        entered.m_horizontalFlip = dlg.m_orientation == 1 ? 1 : 0;
-        // A flattened package stored with such settings could not be interlaced, nor even
-        // loaded again at a sensible size: the user corrects them or cancels.
-        if (!acceptUsableSettings(entered))
-            continue;
-        params = entered;
-        views = dlg.m_numberOfViews;
-        packageName = dlg.m_packageName;
-        return true;
-    }
+    // A flattened package stored with such settings could not be interlaced, nor even loaded
+    // again at a sensible size: the user corrects them or cancels.
+    AVXProductionParams entered;
+    const bool chosen = dlg.askUntilUsable([&] {
+        entered = params;
+        entered.setPrint(dlg.m_outputWidth, dlg.m_printerResolution, dlg.m_lensLpi, dlg.horizontalLenses());
+        return entered.whyUnusable();
+    });
+    if (!chosen)
+        return false;
+    params = entered;
+    views = dlg.m_numberOfViews;
+    packageName = dlg.m_name;
+    return true;
 }

@@ -3,7 +3,7 @@
 #include "package/AFolderOps.h"
 #include "package/AViewsPackageWrapper.h"
 
-#include "host/AFilePath.h"
+#include "host/core/AFilePath.h"
 #include "win/WinFileLock.h"
 
 #include "doz/ViewsPackage.h"

@@ -1,12 +1,14 @@
 #include "filters/AVXImportFilter.h"
 
-#include "image/AVXImage.h"
-#include "ui/VxStringIds.h"
+#include "base/VxClassNames.h"
 
-#include "host/ADevice.h"
-#include "host/ADrawInfo.h"
-#include "host/AFile.h"
-#include "host/AProgressReporter.h"
+#include "image/AVXImage.h"
+#include "base/VxStringIds.h"
+
+#include "host/model/ADevice.h"
+#include "host/model/ADrawInfo.h"
+#include "host/core/AFile.h"
+#include "host/progress/AProgressReporter.h"
 
 #include "mfc/AfxMessageBox.h"
 #include "ui/VxFailureBox.h"
@@ -17,7 +19,7 @@
 #include <memory>
 #include <new>
 
-const AString AVXImportFilter::m_ClassName("AVXImportFilter");
+const AString AVXImportFilter::m_ClassName(vxnames::kImportFilter);
 
 namespace {
 
@@ -71,9 +73,9 @@ AObject* AVXImportFilter::importFile(AFile* file, const AFPoint& point, ADocumen
     if (!image->load(path, &progress, 0, 100)) {
         // A user who stopped the import knows nothing was imported.
         if (!progress.checkCancel())
-            showFailure(AString::format(AString::loadString(vxres::kFailedToImportViewPackage).c_str(),
-                                        path.c_str()),
-                        image->getLastErrorText());
+            showFailure(
+                AString::format(AString::loadString(vxres::kFailedToImportViewPackage).c_str(), path.c_str()),
+                image->getLastErrorText());
         return nullptr;
     }
     image->move(point.x, point.y);

@@ -3,7 +3,8 @@
 // new 3D image that refers to the package where it lies on disk (nothing is copied).
 #pragma once
 
-#include "host/AImportFilter.h"
+#include "base/VxClassIdentity.h"
+#include "host/formats/AImportFilter.h"
 
 #include <cstdint>
 
@@ -14,14 +15,8 @@ public:
     ~AVXImportFilter() override;
 
     // --- Class identity ---------------------------------------------------------------------
-    static const AString m_ClassName;
-    static const AString& stgetClassName() { return m_ClassName; }
-    // A new filter, or null when it cannot be allocated.
-    static ARoot* stcreateInstance();
-    const AString& getClassName() const override { return m_ClassName; }
-    unsigned getDisplayNameID() const override { return 0; }
-    unsigned getDisplayIconID() const override { return 0; }
-    ARoot* createInstance() const override { return stcreateInstance(); }
+    // stcreateInstance: a new filter, or null when it cannot be allocated.
+    VX_CLASS_IDENTITY(0, 0)
     int getVersion() const override;
 
     // --- The host's calls -------------------------------------------------------------------

@@ -1,14 +1,16 @@
 #include "filters/AVXVExportFilter.h"
 
+#include "base/VxClassNames.h"
+
 #include "composition/AVXComposition.h"
 #include "image/AVXImage.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
-#include "host/ADatabase.h"
-#include "host/ADocument.h"
-#include "host/AFile.h"
-#include "host/AProgressReporter.h"
-#include "host/ASelection.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocument.h"
+#include "host/core/AFile.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/model/ASelection.h"
 #include "mfc/AfxMessageBox.h"
 #include "ui/VxFailureBox.h"
 
@@ -17,7 +19,7 @@
 #include <new>
 #include <system_error>
 
-const AString AVXVExportFilter::m_ClassName("AVXVExportFilter");
+const AString AVXVExportFilter::m_ClassName(vxnames::kExportFilter);
 
 AVXVExportFilter::AVXVExportFilter()
 {
@@ -97,7 +99,8 @@ int AVXVExportFilter::exportComposition(const AFilePath& path, AVXComposition& c
     // Begun only once there is progress to show, so it does not stand behind Render Settings.
     AProgressReporter progress(0, 1, vxres::kExporting);
     AFilePath target(path);
-    std::unique_ptr<AVXImage> flattened(composition.createFlattenedViewsPackage(target, getNoPrompt(), &progress));
+    std::unique_ptr<AVXImage> flattened(
+        composition.createFlattenedViewsPackage(target, getNoPrompt(), &progress));
     if (!flattened) {
         // Nothing was written at path. The composite view says nothing of its own when its
         // flatten fails (a member it cannot place, a full disk), so the export tells it as it

@@ -5,7 +5,8 @@
 // Any other object is left to the base filter.
 #pragma once
 
-#include "host/AExportFilter.h"
+#include "base/VxClassIdentity.h"
+#include "host/formats/AExportFilter.h"
 
 #include <string>
 
@@ -23,14 +24,8 @@ public:
     ~AVXVExportFilter() override;
 
     // --- Class identity ---------------------------------------------------------------------
-    static const AString m_ClassName;
-    static const AString& stgetClassName() { return m_ClassName; }
-    // A new filter, or null when it cannot be allocated.
-    static ARoot* stcreateInstance();
-    const AString& getClassName() const override { return m_ClassName; }
-    unsigned getDisplayNameID() const override { return 0; }
-    unsigned getDisplayIconID() const override { return 0; }
-    ARoot* createInstance() const override { return stcreateInstance(); }
+    // stcreateInstance: a new filter, or null when it cannot be allocated.
+    VX_CLASS_IDENTITY(0, 0)
     int getVersion() const override { return kClassVersion; }
 
     // --- The host's calls -------------------------------------------------------------------

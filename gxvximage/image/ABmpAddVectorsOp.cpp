@@ -2,11 +2,11 @@
 
 #include "raster/ChangeColorMode.h"
 
-#include "host/ABitmap.h"
-#include "host/ADocView.h"
-#include "host/ADrawInfo.h"
-#include "host/AObList.h"
-#include "host/AOffscreenDevice.h"
+#include "host/model/ABitmap.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADrawInfo.h"
+#include "host/core/AObList.h"
+#include "host/model/AOffscreenDevice.h"
 
 #include "pxrl/HTOBitmap.h"
 
@@ -35,8 +35,7 @@ void flipRows(std::vector<uint8_t>& buffer, size_t rowBytes, int rows)
 
 ABmpAddVectorsOp::ABmpAddVectorsOp(const AObList* vectors, const AQuickMatrix& pixelToDocument)
     : m_vectors(vectors), m_matrix(pixelToDocument)
-{
-}
+{}
 
 ABmpAddVectorsOp::~ABmpAddVectorsOp() = default;
 
@@ -119,7 +118,8 @@ int rasterizeVectors(ABitmap* bitmap, const AObList& vectors)
             flipRows(buffer, rowBytes, bottom - y);
             device->writeBits(onDevice, buffer.data());
 
-            const AQuickMatrix toDevice = (flip * AQuickMatrix::translation(x, y) * pixelToDocument).inverse();
+            const AQuickMatrix toDevice =
+                (flip * AQuickMatrix::translation(x, y) * pixelToDocument).inverse();
             ADrawInfo info(1, nullptr, 0);
             info.setMatrix(toDevice);
             for (ARoot* entry : vectors)

@@ -3,8 +3,8 @@
 // apply to all, to every other frame and mask, each one undoable.
 #pragma once
 
-#include "host/ABitmapOp.h"
-#include "host/AQuickMatrix.h"
+#include "host/model/ABitmapOp.h"
+#include "host/core/AQuickMatrix.h"
 
 class ABitmap;
 class AObList;

@@ -2,12 +2,11 @@
 
 #include "image/AVXImage.h"
 
-#include "host/AParent.h"
+#include "host/model/AParent.h"
 
 AUROP_InsertFrame::AUROP_InsertFrame(AVXImage* image, ABitmap* frame, int index, int insertion)
     : m_image(image), m_frame(frame), m_index(index), m_insertion(insertion ? 1 : 0)
-{
-}
+{}
 
 AUROP_InsertFrame::~AUROP_InsertFrame()
 {

@@ -6,7 +6,7 @@
 // drops the operation: nothing can bring the frame back then.
 #pragma once
 
-#include "host/AUndoRedoOp.h"
+#include "host/model/AUndoRedoOp.h"
 
 class ABitmap;
 class AVXImage;

@@ -6,8 +6,7 @@ AUROP_SetProductionParamsOp::AUROP_SetProductionParamsOp(AVXImage* image,
                                                          const AVXProductionParams& oldParams,
                                                          const AVXProductionParams& newParams)
     : m_image(image), m_old(oldParams), m_new(newParams)
-{
-}
+{}
 
 AUROP_SetProductionParamsOp::~AUROP_SetProductionParamsOp() = default;
 

@@ -5,7 +5,7 @@
 
 #include "image/AVXProductionParams.h"
 
-#include "host/AUndoRedoOp.h"
+#include "host/model/AUndoRedoOp.h"
 
 class AVXImage;
 

@@ -6,8 +6,7 @@ AUROP_SetViewOptsOp::AUROP_SetViewOptsOp(AVXImage* image, double oldDepth, doubl
                                          int newShown)
     : m_image(image), m_oldDepth(oldDepth), m_newDepth(newDepth), m_oldShown(oldShown ? 1 : 0),
       m_newShown(newShown ? 1 : 0)
-{
-}
+{}
 
 AUROP_SetViewOptsOp::~AUROP_SetViewOptsOp() = default;
 

@@ -2,7 +2,7 @@
 // depth and whether it is shown.
 #pragma once
 
-#include "host/AUndoRedoOp.h"
+#include "host/model/AUndoRedoOp.h"
 
 class AVXImage;
 

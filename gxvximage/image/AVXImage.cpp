@@ -3,16 +3,18 @@
 // AVXImageDraw.cpp.
 #include "image/AVXImage.h"
 
-#include "package/AViewsPackageWrapper.h"
-#include "ui/VxStringIds.h"
+#include "base/VxClassNames.h"
 
-#include "host/AStringArray.h"
+#include "package/AViewsPackageWrapper.h"
+#include "base/VxStringIds.h"
+
+#include "host/core/AStringArray.h"
 
 #include "doz/ProductionJob.h"
 
 #include <new>
 
-const AString AVXImage::m_ClassName("AVXImage");
+const AString AVXImage::m_ClassName(vxnames::kImage);
 
 namespace {
 
@@ -104,8 +106,7 @@ double AVXImage::getFarDepth() const
 
 AString AVXImage::getInfoString() const
 {
-    return AString::format("%s (%s)", AString::loadString(vxres::kViewPackage).c_str(),
-                           getName().c_str());
+    return AString::format("%s (%s)", AString::loadString(vxres::kViewPackage).c_str(), getName().c_str());
 }
 
 void AVXImage::makeName(AFilePath path)

@@ -11,9 +11,10 @@
 // one there is no progress and no cancel, and a cancel counts as a failure.
 #pragma once
 
-#include "host/ABitmap.h"
-#include "host/AFilePath.h"
-#include "host/AObList.h"
+#include "base/VxClassIdentity.h"
+#include "host/model/ABitmap.h"
+#include "host/core/AFilePath.h"
+#include "host/core/AObList.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,7 +42,11 @@ class AVXImage : public ABitmap {
 public:
     // Package types: none (not loaded), the library's plain package (frames may be inserted
     // and removed), a package with depth (fixed frames, near and far depth).
-    enum PackageType : int { kPackageNone = 0, kPackagePlain = 1, kPackageWithDepth = 2 };
+    enum PackageType : int {
+        kPackageNone = 0,
+        kPackagePlain = 1,
+        kPackageWithDepth = 2
+    };
 
     // An unloaded image; it cannot be rotated, skewed, turned into a path or retouched until
     // a package is loaded or created.
@@ -52,15 +57,9 @@ public:
     AVXImage& operator=(const AVXImage&) = delete;
 
     // --- Class identity ---------------------------------------------------------------------
-    static const AString m_ClassName;
-    static const AString& stgetClassName() { return m_ClassName; }
-    static ARoot* stcreateInstance();
+    VX_CLASS_IDENTITY(stgetDisplayNameID(), stgetDisplayIconID())
     static unsigned stgetDisplayNameID();
     static unsigned stgetDisplayIconID();
-    const AString& getClassName() const override { return m_ClassName; }
-    unsigned getDisplayNameID() const override { return stgetDisplayNameID(); }
-    unsigned getDisplayIconID() const override { return stgetDisplayIconID(); }
-    ARoot* createInstance() const override { return stcreateInstance(); }
     int getVersion() const override;
 
     // --- State ------------------------------------------------------------------------------
@@ -215,8 +214,8 @@ protected:
     // changed. The reporter, when given, runs over its whole 0 to 100.
     int storeImages(AViewsPackageWrapper* wrapper, AProgressReporter* progress);
     // A new frame read from view, rows streamed straight into it; null on failure or cancel.
-    ABitmap* createFrameFromView(vx_doz::VxImage* view, double dpi, AProgressReporter* progress,
-                                 int base, int span);
+    ABitmap* createFrameFromView(vx_doz::VxImage* view, double dpi, AProgressReporter* progress, int base,
+                                 int span);
     // Writes frame into view row by row; 1 on success.
     int writeFrameToView(const ABitmap* frame, vx_doz::VxImage* view);
     // Gives every frame and mask the image's matrix.
@@ -241,6 +240,12 @@ private:
 
     // Gives the image its own raster: the package's size at dpi, 24 bits a pixel.
     int createOwnRaster(int width, int height, double dpi);
+    // Drops what the image held and starts an empty package of width x height views (masked:
+    // with a transparency mask), with the image's own raster. The reason when it cannot.
+    std::string startPackage(int width, int height, bool masked);
+    // A loaded image's package as its document is saved: a package never saved is offered a
+    // file name, a changed one is offered to be written. The path the record keeps.
+    AFilePath savePackageWithDocument();
     // Installs a loaded package and its frames (taken over) once everything has been read.
     void adoptPackage(AViewsPackageWrapper* wrapper, std::vector<std::unique_ptr<ABitmap>>& frames);
     // Deletes the frames and empties the list.

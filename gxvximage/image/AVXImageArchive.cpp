@@ -9,15 +9,15 @@
 // writes no record, and the archive stores a null object in its place.
 #include "image/AVXImage.h"
 
-#include "filters/AVXImportFilter.h"
-#include "ui/VxStringIds.h"
+#include "base/VxClassNames.h"
+#include "base/VxStringIds.h"
 
-#include "host/AArchive.h"
-#include "host/ADocument.h"
-#include "host/AImportFilter.h"
-#include "host/AMergeTool.h"
-#include "host/AProgressReporter.h"
-#include "host/AToolEngine.h"
+#include "host/core/AArchive.h"
+#include "host/model/ADocument.h"
+#include "host/formats/AImportFilter.h"
+#include "host/tools/AMergeTool.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/tools/AToolEngine.h"
 
 #include "mfc/AfxMessageBox.h"
 #include "ui/VxFailureBox.h"
@@ -74,12 +74,36 @@ bool askForPackage(const AString& stored, AFilePath& path)
         if (index == AMergeTool::kPromptCancelled)
             return false;
         const AImportFilter* filter = AMergeTool::GetFilterByNameAndIndex(path, index);
-        if (filter && filter->getClassName() == AVXImportFilter::stgetClassName() && path.exists())
+        if (filter && filter->getClassName() == vxnames::kImportFilter && path.exists())
             return true;
     }
 }
 
 }  // namespace
+
+AFilePath AVXImage::savePackageWithDocument()
+{
+    const AFilePath stored = m_filePath;
+    if (!m_filePath.IsEmpty()) {
+        if (isModified() && askYes(vxres::kWriteViewPackageToDisk, m_filePath.c_str())) {
+            AProgressReporter progress(1, 1, vxres::kExporting);
+            if (!save(&progress) && !progress.checkCancel())
+                tell(vxres::kUnableToWriteViewPackage, nullptr, MB_ICONSTOP, m_lastError);
+        }
+        return stored;
+    }
+    AString filter = AString::loadString(vxres::kVexelViewPackageFilter);
+    filter.Replace('\n', '|');
+    filter += kAllFilesFilter;
+    CFileDialog dialog(FALSE, kPackageExtension, getName().c_str(), OFN_OVERWRITEPROMPT, filter.c_str(),
+                       nullptr);
+    if (dialog.DoModal() == IDOK) {
+        AProgressReporter progress(1, 1, vxres::kExporting);
+        if (!saveAs(AFilePath(dialog.GetPathName()), &progress) && !progress.checkCancel())
+            tell(vxres::kUnableToWriteViewPackage, nullptr, MB_ICONSTOP, m_lastError);
+    }
+    return m_filePath.GetFullPath();
+}
 
 int AVXImage::arcaSerialize(AArchive& ar)
 {
@@ -87,28 +111,10 @@ int AVXImage::arcaSerialize(AArchive& ar)
     int result = 1;
 
     if (ar.isStoring()) {
-        AFilePath stored = m_filePath;
-        if (!isLoaded()) {
-            // Nothing to save; the image still refers to the package it was read with.
-            if (m_filePath.IsEmpty())
-                return 0;
-        } else if (m_filePath.IsEmpty()) {
-            AString filter = AString::loadString(vxres::kVexelViewPackageFilter);
-            filter.Replace('\n', '|');
-            filter += kAllFilesFilter;
-            CFileDialog dialog(FALSE, kPackageExtension, getName().c_str(), OFN_OVERWRITEPROMPT,
-                               filter.c_str(), nullptr);
-            if (dialog.DoModal() == IDOK) {
-                AProgressReporter progress(1, 1, vxres::kExporting);
-                if (!saveAs(AFilePath(dialog.GetPathName()), &progress) && !progress.checkCancel())
-                    tell(vxres::kUnableToWriteViewPackage, nullptr, MB_ICONSTOP, m_lastError);
-            }
-            stored = m_filePath.GetFullPath();
-        } else if (isModified() && askYes(vxres::kWriteViewPackageToDisk, m_filePath.c_str())) {
-            AProgressReporter progress(1, 1, vxres::kExporting);
-            if (!save(&progress) && !progress.checkCancel())
-                tell(vxres::kUnableToWriteViewPackage, nullptr, MB_ICONSTOP, m_lastError);
-        }
+        // Nothing to save; the image still refers to the package it was read with, if any.
+        if (!isLoaded() && m_filePath.IsEmpty())
+            return 0;
+        const AFilePath stored = isLoaded() ? savePackageWithDocument() : m_filePath;
         ar.Tag(1);
         ar << AString(stored.str());
         ar.Tag(2);

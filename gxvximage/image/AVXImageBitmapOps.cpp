@@ -5,13 +5,13 @@
 
 #include "image/ABmpAddVectorsOp.h"
 #include "raster/RasterFailure.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
-#include "host/AAlgoProgressBar.h"
-#include "host/ABitmapOp.h"
-#include "host/AParent.h"
-#include "host/ATransparentBitmap.h"
-#include "host/AUROP_Add_RemoveResultBmp.h"
+#include "host/progress/AAlgoProgressBar.h"
+#include "host/model/ABitmapOp.h"
+#include "host/model/AParent.h"
+#include "host/model/ATransparentBitmap.h"
+#include "host/model/AUROP_Add_RemoveResultBmp.h"
 
 #include "pxrl/HTOBitmap.h"
 

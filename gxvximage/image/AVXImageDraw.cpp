@@ -2,17 +2,17 @@
 // operations see, and every frame follows the image wherever it is moved.
 #include "image/AVXImage.h"
 
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/ADrawInfo.h"
-#include "host/AMask.h"
-#include "host/APathShape.h"
-#include "host/APen.h"
-#include "host/AResult.h"
-#include "host/ASolidBrush.h"
-#include "host/ATransparentBitmap.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/model/ADrawInfo.h"
+#include "host/model/AMask.h"
+#include "host/model/APathShape.h"
+#include "host/model/APen.h"
+#include "host/model/AResult.h"
+#include "host/model/ASolidBrush.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include <memory>
 

@@ -5,8 +5,8 @@
 #include "image/AUROP_InsertFrame.h"
 #include "image/AUROP_SetViewOptsOp.h"
 
-#include "host/AParent.h"
-#include "host/ATransparentBitmap.h"
+#include "host/model/AParent.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include <cmath>
 
@@ -116,8 +116,8 @@ int AVXImage::onSetAttributes(double depth, int shown)
         return 0;
     const bool recordUndo = hasObjectFlag(kObjRecordUndo);
     reportChange_DrawArea();
-    AUndoRedoOp* undo = recordUndo ? new AUROP_SetViewOptsOp(this, m_depth, depth, hidden ? 0 : 1, show ? 1 : 0)
-                                   : nullptr;
+    AUndoRedoOp* undo =
+        recordUndo ? new AUROP_SetViewOptsOp(this, m_depth, depth, hidden ? 0 : 1, show ? 1 : 0) : nullptr;
     m_depth = depth;
     setObjectFlags(kObjHidden, show ? 0 : 1);
     reportChange(undo, 0);

@@ -6,8 +6,8 @@
 // colour in its own raster and the mask byte in its mask bitmap.
 #include "image/AVXImage.h"
 
-#include "host/AProgressReporter.h"
-#include "host/ATransparentBitmap.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include "doz/VxImage.h"
 
@@ -67,8 +67,8 @@ void splitMaskedRow(uint8_t* row, uint8_t* mask, int width)
 
 // Builds one view row from a frame row of any colour depth (1 byte grey, 3 or 4 bytes colour)
 // and, for masked views, the first byte of each mask pixel.
-void composeViewRow(const uint8_t* colour, int colourBytes, const uint8_t* mask, int maskBytes,
-                    bool withMask, int width, uint8_t* out)
+void composeViewRow(const uint8_t* colour, int colourBytes, const uint8_t* mask, int maskBytes, bool withMask,
+                    int width, uint8_t* out)
 {
     const int outBytes = withMask ? 4 : 3;
     for (int x = 0; x < width; ++x) {
@@ -88,8 +88,8 @@ void composeViewRow(const uint8_t* colour, int colourBytes, const uint8_t* mask,
 
 }  // namespace
 
-ABitmap* AVXImage::createFrameFromView(vx_doz::VxImage* view, double dpi,
-                                       AProgressReporter* progress, int base, int span)
+ABitmap* AVXImage::createFrameFromView(vx_doz::VxImage* view, double dpi, AProgressReporter* progress,
+                                       int base, int span)
 {
     if (!view)
         return nullptr;
@@ -127,7 +127,8 @@ ABitmap* AVXImage::createFrameFromView(vx_doz::VxImage* view, double dpi,
                 fail("cancelled");
                 return nullptr;
             }
-            progress->setProgress(nullptr, int(unsigned(base) + unsigned(y) * unsigned(span) / unsigned(height)));
+            progress->setProgress(nullptr,
+                                  int(unsigned(base) + unsigned(y) * unsigned(span) / unsigned(height)));
         }
         if (view->ReadScanline(row.data(), y) != vx_doz::kVxOk) {
             fail(view->GetLastErrorText());
@@ -202,8 +203,8 @@ int AVXImage::writeFrameToView(const ABitmap* frame, vx_doz::VxImage* view)
                 return 0;
             if (mask && mask->getBits(rowRect(width, y), maskRow.data()) != HTO_OK)
                 return 0;
-            composeViewRow(colourRow.data(), colourBytes, mask ? maskRow.data() : nullptr,
-                           maskBytes, masked, width, out.data());
+            composeViewRow(colourRow.data(), colourBytes, mask ? maskRow.data() : nullptr, maskBytes, masked,
+                           width, out.data());
         }
         if (view->WriteScanline(out.data(), y) != vx_doz::kVxOk)
             return fail(view->GetLastErrorText());

@@ -11,7 +11,7 @@
 #include "image/AVXProductionParams.h"
 #include "package/AViewsPackageWrapper.h"
 
-#include "host/AProgressReporter.h"
+#include "host/progress/AProgressReporter.h"
 
 #include "doz/ProductionJob.h"
 #include "doz/ViewsPackage.h"
@@ -96,8 +96,7 @@ std::string keepSettingsInWorkingCopy(AViewsPackageWrapper& wrapper)
     const std::string& folder = wrapper.getWorkingFolder();
     if (package->SavePackageAs(folder, wrapper.getWorkingName()) == vx_doz::kVxOk)
         return {};
-    return "the print settings could not be written into the working copy: " +
-           package->GetLastErrorText();
+    return "the print settings could not be written into the working copy: " + package->GetLastErrorText();
 }
 
 }  // namespace
@@ -281,8 +280,7 @@ void AVXImage::readInterlaceData(const ARect& rect, void* buffer, int byteCount)
     // A package replaced since prepare took its views with it.
     if (!m_wrapper || m_wrapper->getPackage() != m_interlacePackage)
         return;
-    if (rect.top < 0 || rect.top >= m_interlaceHeight || rect.left < 0 ||
-        rect.left >= m_interlaceWidth)
+    if (rect.top < 0 || rect.top >= m_interlaceHeight || rect.left < 0 || rect.left >= m_interlaceWidth)
         return;
 
     const int64_t rowBytes = int64_t(m_interlaceRow.size());

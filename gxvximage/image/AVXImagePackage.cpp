@@ -7,10 +7,10 @@
 #include "image/AVXImage.h"
 
 #include "package/AViewsPackageWrapper.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
-#include "host/AProgressReporter.h"
-#include "host/ATransparentBitmap.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include "pxrl/HTOBitmap.h"
 
@@ -83,6 +83,26 @@ bool AVXImage::framesFitPackage(int format) const
     return true;
 }
 
+std::string AVXImage::startPackage(int width, int height, bool masked)
+{
+    destroy();
+    m_wrapper = new AViewsPackageWrapper();
+    if (m_wrapper->createPackage(masked ? vx_doz::kFormatRGBMask : vx_doz::kFormatRGB) != 0)
+        return m_wrapper->getLastErrorText();
+    m_packageType = m_wrapper->getPackageType();
+    setObjectCaps(kCapEditPixels, 1);
+
+    const float widthInches = m_wrapper->getProductionParams()->GetWidthInches();
+    const double dpi = double(float(width) / widthInches);
+    if (!isUsableDpi(dpi))
+        return "the package's print width gives no usable resolution";
+    if (!createOwnRaster(width, height, dpi))
+        return "no memory for an image of " + sizeText(width, height);
+    if (m_wrapper->setSize(width, height) != 0)
+        return m_wrapper->getPackage()->GetLastErrorText();
+    return {};
+}
+
 int AVXImage::create(const AObList& bitmaps, AProgressReporter* progress)
 {
     // Everything that would make the package unusable is refused before anything changes.
@@ -99,25 +119,7 @@ int AVXImage::create(const AObList& bitmaps, AProgressReporter* progress)
             return fail("every bitmap must be " + sizeText(width, height) +
                         (masked ? " and transparent, as the first one is" : ", as the first one is"));
 
-    destroy();
-    m_wrapper = new AViewsPackageWrapper();
-    if (m_wrapper->createPackage(masked ? vx_doz::kFormatRGBMask : vx_doz::kFormatRGB) != 0) {
-        const std::string why = m_wrapper->getLastErrorText();
-        destroy();
-        return fail(why);
-    }
-    m_packageType = m_wrapper->getPackageType();
-    setObjectCaps(kCapEditPixels, 1);
-
-    const float widthInches = m_wrapper->getProductionParams()->GetWidthInches();
-    const double dpi = double(float(width) / widthInches);
-    std::string why;
-    if (!isUsableDpi(dpi))
-        why = "the package's print width gives no usable resolution";
-    else if (!createOwnRaster(width, height, dpi))
-        why = "no memory for an image of " + sizeText(width, height);
-    else if (m_wrapper->setSize(width, height) != 0)
-        why = m_wrapper->getPackage()->GetLastErrorText();
+    std::string why = startPackage(width, height, masked);
     if (!why.empty()) {
         destroy();
         return fail(why);
@@ -211,7 +213,8 @@ int AVXImage::load(AViewsPackageWrapper* wrapper, AProgressReporter* progress, i
         if (progress) {
             if (progress->checkCancel())
                 return fail("cancelled");
-            progress->setProgress(nullptr, int(unsigned(base) + unsigned(i + 1) * unsigned(span) / unsigned(n)));
+            progress->setProgress(nullptr,
+                                  int(unsigned(base) + unsigned(i + 1) * unsigned(span) / unsigned(n)));
         }
     }
 
@@ -223,8 +226,7 @@ int AVXImage::load(AViewsPackageWrapper* wrapper, AProgressReporter* progress, i
     return 1;
 }
 
-void AVXImage::adoptPackage(AViewsPackageWrapper* wrapper,
-                            std::vector<std::unique_ptr<ABitmap>>& frames)
+void AVXImage::adoptPackage(AViewsPackageWrapper* wrapper, std::vector<std::unique_ptr<ABitmap>>& frames)
 {
     destroy();
     m_wrapper = wrapper;
@@ -264,10 +266,9 @@ int AVXImage::storeImages(AViewsPackageWrapper* wrapper, AProgressReporter* prog
     int height = getHeight();
     if (const ABitmap* first = getFrame(0)) {
         if (first->getWidth() != width || first->getHeight() != height) {
-            if (!createBitmap(first->getWidth(), first->getHeight(), first->getXDPI(),
-                              first->getYDPI(), 24, 1, BI_COLOR, 0, nullptr))
-                return fail("no memory for an image of " +
-                            sizeText(first->getWidth(), first->getHeight()));
+            if (!createBitmap(first->getWidth(), first->getHeight(), first->getXDPI(), first->getYDPI(), 24,
+                              1, BI_COLOR, 0, nullptr))
+                return fail("no memory for an image of " + sizeText(first->getWidth(), first->getHeight()));
             width = getWidth();
             height = getHeight();
         }
@@ -280,8 +281,8 @@ int AVXImage::storeImages(AViewsPackageWrapper* wrapper, AProgressReporter* prog
     int views = wrapper->getNumberOfViews();
     if (n != views) {
         if (wrapper->getPackageType() != vx_doz::kPackagePlain)
-            return fail("a package with depth keeps its " + std::to_string(views) +
-                        " views; the image has " + std::to_string(n) + " frames");
+            return fail("a package with depth keeps its " + std::to_string(views) + " views; the image has " +
+                        std::to_string(n) + " frames");
         for (; views > n; --views)
             if (wrapper->deleteImage(views - 1) != 0)
                 return fail(wrapper->getPackage()->GetLastErrorText());

@@ -26,8 +26,7 @@ bool isPositiveStored(double value)
 std::string describe(const char* what, double value, const char* unit)
 {
     char text[160];
-    std::snprintf(text, sizeof text, "%s must be a positive number of %s, not %g", what, unit,
-                  value);
+    std::snprintf(text, sizeof text, "%s must be a positive number of %s, not %g", what, unit, value);
     return text;
 }
 
@@ -95,8 +94,7 @@ bool AVXProductionParams::isUsable(std::string& why) const
     if (static_cast<float>(m_lpi) > static_cast<float>(m_dpi)) {
         char text[160];
         std::snprintf(text, sizeof text,
-                      "the lens pitch (%g LPI) is finer than the printer resolution (%g DPI)",
-                      m_lpi, m_dpi);
+                      "the lens pitch (%g LPI) is finer than the printer resolution (%g DPI)", m_lpi, m_dpi);
         why = text;
         return false;
     }
@@ -105,10 +103,25 @@ bool AVXProductionParams::isUsable(std::string& why) const
 
 bool AVXProductionParams::operator==(const AVXProductionParams& other) const
 {
-    return isSame(m_width, other.m_width) && isSame(m_dpi, other.m_dpi) &&
-           isSame(m_lpi, other.m_lpi) && m_rotate == other.m_rotate &&
-           m_horizontalFlip == other.m_horizontalFlip && m_filter == other.m_filter &&
-           m_marks == other.m_marks &&
+    return isSame(m_width, other.m_width) && isSame(m_dpi, other.m_dpi) && isSame(m_lpi, other.m_lpi) &&
+           m_rotate == other.m_rotate && m_horizontalFlip == other.m_horizontalFlip &&
+           m_filter == other.m_filter && m_marks == other.m_marks &&
            (m_marks == vx_doz::MarkPlace::None || isSame(m_marksHeight, other.m_marksHeight)) &&
            m_outputProfile == other.m_outputProfile && m_renderingIntent == other.m_renderingIntent;
+}
+
+std::string AVXProductionParams::whyUnusable() const
+{
+    std::string why;
+    isUsable(why);
+    return why;
+}
+
+void AVXProductionParams::setPrint(double width, double dpi, double lpi, bool horizontalLenses)
+{
+    m_width = width;
+    m_dpi = dpi;
+    m_lpi = lpi;
+    m_rotate = 0;
+    m_horizontalFlip = horizontalLenses ? 1 : 0;
 }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "doz/PrintOptions.h"
-#include "host/AString.h"
+#include "host/core/AString.h"
 
 #include <string>
 
@@ -17,20 +17,18 @@ class AVXProductionParams {
 public:
     AVXProductionParams() = default;
     // A print of width inches at dpi for a lens sheet of lpi, without an output file.
-    AVXProductionParams(double width, double dpi, double lpi, int rotate = 0,
-                        int horizontalFlip = 0)
+    AVXProductionParams(double width, double dpi, double lpi, int rotate = 0, int horizontalFlip = 0)
         : m_width(width), m_dpi(dpi), m_lpi(lpi), m_rotate(rotate), m_horizontalFlip(horizontalFlip)
-    {
-    }
+    {}
 
-    double m_width = 20.0;          // print width, inches
-    double m_dpi = 400.0;           // printer resolution, dots an inch
-    double m_lpi = 20.0;            // lenses an inch of the lens sheet
-    int m_rotate = 0;               // 1: the lenses run horizontally
-    int m_horizontalFlip = 0;       // 1: the views follow each other the other way under a lens
-    AString m_finalImageFullName;   // where the interlaced image is written
-    AString m_outputProfile;        // printer ICC profile the print is converted to; empty: sRGB
-    int m_renderingIntent = 0;      // ColorTransform::Intent: 0 perceptual, 1 relative, 2, 3
+    double m_width = 20.0;         // print width, inches
+    double m_dpi = 400.0;          // printer resolution, dots an inch
+    double m_lpi = 20.0;           // lenses an inch of the lens sheet
+    int m_rotate = 0;              // 1: the lenses run horizontally
+    int m_horizontalFlip = 0;      // 1: the views follow each other the other way under a lens
+    AString m_finalImageFullName;  // where the interlaced image is written
+    AString m_outputProfile;       // printer ICC profile the print is converted to; empty: sRGB
+    int m_renderingIntent = 0;     // ColorTransform::Intent: 0 perceptual, 1 relative, 2, 3
     // Set to 1 once the user has confirmed the settings in the interlace settings dialog.
     // Travels with the record, never reaches the library and takes no part in comparisons.
     int m_confirmedByUser = 0;
@@ -52,6 +50,12 @@ public:
     // single precision): width, resolution and pitch positive and finite, and no more lenses
     // an inch than printer dots. Otherwise why says what is wrong.
     bool isUsable(std::string& why) const;
+    // What isUsable says is wrong; empty when nothing is.
+    std::string whyUnusable() const;
+
+    // The print a settings dialog asks for: width, printer resolution and lens pitch, no
+    // rotation, and the views flipped under horizontal lenses.
+    void setPrint(double width, double dpi, double lpi, bool horizontalLenses);
 
     // Same print: width, resolution, pitch (and mark depth, with marks) each within 1e-5, same
     // rotation, flip, filter, marks, printer profile and intent. The output file name does not count.

@@ -1,6 +1,6 @@
 #include "package/AFolderOps.h"
 
-#include "host/AFilePath.h"
+#include "host/core/AFilePath.h"
 #include "win/WinFileSystem.h"
 
 #include <cstring>
@@ -23,30 +23,63 @@ void setWhy(std::string* why, const std::string& text)
         *why = text;
 }
 
-} // namespace
+}  // namespace
 
 std::string AFolderOps::describe(DWORD error)
 {
     const char* text = nullptr;
     switch (error) {
-    case ERROR_FILE_NOT_FOUND: text = "file not found"; break;
-    case ERROR_PATH_NOT_FOUND: text = "folder not found"; break;
-    case ERROR_ACCESS_DENIED: text = "access denied"; break;
-    case ERROR_NOT_ENOUGH_MEMORY: text = "not enough memory"; break;
-    case ERROR_INVALID_DRIVE: text = "no such drive"; break;
-    case ERROR_NOT_SAME_DEVICE: text = "not the same device"; break;
-    case ERROR_WRITE_PROTECT: text = "the medium is write-protected"; break;
-    case ERROR_WRITE_FAULT: text = "write fault"; break;
-    case ERROR_READ_FAULT: text = "read fault"; break;
-    case ERROR_SHARING_VIOLATION: text = "the file is in use"; break;
+    case ERROR_FILE_NOT_FOUND:
+        text = "file not found";
+        break;
+    case ERROR_PATH_NOT_FOUND:
+        text = "folder not found";
+        break;
+    case ERROR_ACCESS_DENIED:
+        text = "access denied";
+        break;
+    case ERROR_NOT_ENOUGH_MEMORY:
+        text = "not enough memory";
+        break;
+    case ERROR_INVALID_DRIVE:
+        text = "no such drive";
+        break;
+    case ERROR_NOT_SAME_DEVICE:
+        text = "not the same device";
+        break;
+    case ERROR_WRITE_PROTECT:
+        text = "the medium is write-protected";
+        break;
+    case ERROR_WRITE_FAULT:
+        text = "write fault";
+        break;
+    case ERROR_READ_FAULT:
+        text = "read fault";
+        break;
+    case ERROR_SHARING_VIOLATION:
+        text = "the file is in use";
+        break;
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: text = "it already exists"; break;
-    case ERROR_DISK_FULL: text = "the disk is full"; break;
-    case ERROR_INVALID_NAME: text = "the name is not valid"; break;
-    case ERROR_DIR_NOT_EMPTY: text = "the folder is not empty"; break;
-    case ERROR_FILENAME_EXCED_RANGE: text = "the path is too long"; break;
-    case ERROR_DIRECTORY: text = "not a folder"; break;
-    default: break;
+    case ERROR_ALREADY_EXISTS:
+        text = "it already exists";
+        break;
+    case ERROR_DISK_FULL:
+        text = "the disk is full";
+        break;
+    case ERROR_INVALID_NAME:
+        text = "the name is not valid";
+        break;
+    case ERROR_DIR_NOT_EMPTY:
+        text = "the folder is not empty";
+        break;
+    case ERROR_FILENAME_EXCED_RANGE:
+        text = "the path is too long";
+        break;
+    case ERROR_DIRECTORY:
+        text = "not a folder";
+        break;
+    default:
+        break;
     }
     std::string result = text ? text : "system error";
     return result + " (error " + std::to_string(error) + ")";
@@ -124,8 +157,7 @@ bool AFolderOps::removeTree(const std::string& path, std::string* why)
     return false;
 }
 
-bool AFolderOps::moveFile(const std::string& from, const std::string& to, DWORD flags,
-                          std::string& why)
+bool AFolderOps::moveFile(const std::string& from, const std::string& to, DWORD flags, std::string& why)
 {
     if (MoveFileExA(from.c_str(), to.c_str(), flags))
         return true;

@@ -9,7 +9,12 @@
 
 class AFolderOps {
 public:
-    enum class Kind { Missing, File, Folder, Unknown };
+    enum class Kind {
+        Missing,
+        File,
+        Folder,
+        Unknown
+    };
 
     // What lies at path. Unknown when the path cannot be examined (the reason goes to why):
     // callers must then not assume that nothing is there.
@@ -25,8 +30,7 @@ public:
     static bool removeTree(const std::string& path, std::string* why = nullptr);
 
     // Moves one file with MoveFileExA and flags, saying what failed.
-    static bool moveFile(const std::string& from, const std::string& to, DWORD flags,
-                         std::string& why);
+    static bool moveFile(const std::string& from, const std::string& to, DWORD flags, std::string& why);
 
     // parent + separator + name, with the separator that parent already uses.
     static std::string join(const std::string& parent, const std::string& name);

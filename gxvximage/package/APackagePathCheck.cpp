@@ -64,7 +64,7 @@ std::vector<std::string> components(const std::string& path)
     return parts;
 }
 
-} // namespace
+}  // namespace
 
 bool APackagePathCheck::isValidPackageName(const std::string& name, std::string& why)
 {

@@ -1,12 +1,12 @@
 #include "package/AViewsPackageWrapper.h"
 
-#include "filters/VXPCompoundFile.h"
+#include "jobfile/VXPCompoundFile.h"
 #include "package/AFolderOps.h"
 #include "package/APackagePathCheck.h"
 
-#include "host/AFilePath.h"
-#include "host/AProgressReporter.h"
-#include "host/AStringArray.h"
+#include "host/core/AFilePath.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/core/AStringArray.h"
 #include "win/WinFileLock.h"
 #include "win/WinFileSystem.h"
 
@@ -49,7 +49,8 @@ private:
 
 // Runs one library call so that an exception out of it counts as a failure (status 1) with
 // its reason in thrown; the library's own failures leave their reason in the package.
-template <class Call> VxStatus callLibrary(std::string& thrown, Call&& call)
+template <class Call>
+VxStatus callLibrary(std::string& thrown, Call&& call)
 {
     thrown.clear();
     try {
@@ -102,11 +103,10 @@ unsigned lockWaitMs()
 bool isStagingFolderName(const char* name)
 {
     const size_t length = std::strlen(name);
-    return std::strncmp(name, "_vx", 3) == 0 && length > 7 &&
-           std::strcmp(name + length - 4, ".tmp") == 0;
+    return std::strncmp(name, "_vx", 3) == 0 && length > 7 && std::strcmp(name + length - 4, ".tmp") == 0;
 }
 
-} // namespace
+}  // namespace
 
 AViewsPackageWrapper::AViewsPackageWrapper() : m_package(std::make_unique<ViewsPackage>())
 {
@@ -206,9 +206,8 @@ VxStatus AViewsPackageWrapper::createPackage(vx_doz::ImageFormat format)
         return fail("cannot create the package: the working copy has no usable name");
     const bool existed = AFolderOps::probe(workingCopyFolder()) != AFolderOps::Kind::Missing;
     std::string thrown;
-    const VxStatus status = callLibrary(thrown, [&] {
-        return m_package->Create(m_workingFolder, m_workingName, format);
-    });
+    const VxStatus status =
+        callLibrary(thrown, [&] { return m_package->Create(m_workingFolder, m_workingName, format); });
     if (status != vx_doz::kVxOk) {
         dropPartialWorkingCopy(existed);
         fail("cannot create the package in " + workingCopyFolder() + ": " +
@@ -236,42 +235,64 @@ VxStatus AViewsPackageWrapper::resizePackage(int width, int height)
         return status;
     const VxStatus sized = m_package->SetSize(width, height);
     if (sized != vx_doz::kVxOk)
-        fail("cannot set the size " + std::to_string(width) + " x " + std::to_string(height) +
-             ": " + m_package->GetLastErrorText());
+        fail("cannot set the size " + std::to_string(width) + " x " + std::to_string(height) + ": " +
+             m_package->GetLastErrorText());
     for (int i = 0; i < views; ++i)
         if (!m_package->CreateImage(nullptr))
-            return fail("cannot add view " + std::to_string(i) + " after resizing: " +
-                        m_package->GetLastErrorText());
+            return fail("cannot add view " + std::to_string(i) +
+                        " after resizing: " + m_package->GetLastErrorText());
     return sized;
 }
 
 // The forwarders answer as for an empty package in the moment between a release and the next
 // package, instead of following a null pointer.
 vx_doz::PackageType AViewsPackageWrapper::getPackageType() const
-{ return m_package ? m_package->GetPackageType() : vx_doz::kPackagePlain; }
+{
+    return m_package ? m_package->GetPackageType() : vx_doz::kPackagePlain;
+}
 int AViewsPackageWrapper::getNumberOfViews() const
-{ return m_package ? m_package->GetNumberOfViews() : 0; }
+{
+    return m_package ? m_package->GetNumberOfViews() : 0;
+}
 int AViewsPackageWrapper::getImageWidth() const
-{ return m_package ? m_package->GetImageWidth() : 0; }
+{
+    return m_package ? m_package->GetImageWidth() : 0;
+}
 int AViewsPackageWrapper::getImageHeight() const
-{ return m_package ? m_package->GetImageHeight() : 0; }
+{
+    return m_package ? m_package->GetImageHeight() : 0;
+}
 vx_doz::ProductionParams* AViewsPackageWrapper::getProductionParams()
-{ return m_package ? m_package->GetProductionParams() : nullptr; }
+{
+    return m_package ? m_package->GetProductionParams() : nullptr;
+}
 vx_doz::VxImage* AViewsPackageWrapper::getImage(int index)
-{ return m_package ? m_package->GetImage(index) : nullptr; }
+{
+    return m_package ? m_package->GetImage(index) : nullptr;
+}
 double AViewsPackageWrapper::getNearDepth() const
-{ return m_package ? m_package->GetNearDepth() : 0.0; }
+{
+    return m_package ? m_package->GetNearDepth() : 0.0;
+}
 double AViewsPackageWrapper::getFarDepth() const
-{ return m_package ? m_package->GetFarDepth() : 0.0; }
+{
+    return m_package ? m_package->GetFarDepth() : 0.0;
+}
 vx_doz::VxImage* AViewsPackageWrapper::createImage(int* index)
-{ return m_package ? m_package->CreateImage(index) : nullptr; }
+{
+    return m_package ? m_package->CreateImage(index) : nullptr;
+}
 VxStatus AViewsPackageWrapper::deleteImage(int index)
-{ return m_package ? m_package->DeleteImage(index) : vx_doz::kVxFailed; }
+{
+    return m_package ? m_package->DeleteImage(index) : vx_doz::kVxFailed;
+}
 VxStatus AViewsPackageWrapper::setSize(int width, int height)
-{ return m_package ? m_package->SetSize(width, height) : vx_doz::kVxFailed; }
+{
+    return m_package ? m_package->SetSize(width, height) : vx_doz::kVxFailed;
+}
 
-VxStatus AViewsPackageWrapper::loadPackage(const std::string& path, AProgressReporter* progress,
-                                           int base, int span)
+VxStatus AViewsPackageWrapper::loadPackage(const std::string& path, AProgressReporter* progress, int base,
+                                           int span)
 {
     if (progress)
         progress->setProgress(nullptr, base);
@@ -309,9 +330,8 @@ VxStatus AViewsPackageWrapper::recordLoadedPackage()
         return fail("cannot make the working copy: it has no usable name");
     const bool existed = AFolderOps::probe(workingCopyFolder()) != AFolderOps::Kind::Missing;
     std::string thrown;
-    const VxStatus status = callLibrary(thrown, [&] {
-        return m_package->SavePackageAs(m_workingFolder, m_workingName);
-    });
+    const VxStatus status =
+        callLibrary(thrown, [&] { return m_package->SavePackageAs(m_workingFolder, m_workingName); });
     if (status != vx_doz::kVxOk) {
         fail("cannot write the working copy into " + workingCopyFolder() + ": " +
              reasonOf(thrown, m_package.get()));
@@ -340,9 +360,8 @@ VxStatus AViewsPackageWrapper::copyFrom(AViewsPackageWrapper& other)
     const bool existed = AFolderOps::probe(workingCopyFolder()) != AFolderOps::Kind::Missing;
     KeptPrintSettings keptByOther(other.m_package);
     std::string thrown;
-    VxStatus status = callLibrary(thrown, [&] {
-        return other.m_package->SavePackageAs(m_workingFolder, m_workingName);
-    });
+    VxStatus status =
+        callLibrary(thrown, [&] { return other.m_package->SavePackageAs(m_workingFolder, m_workingName); });
     if (status != vx_doz::kVxOk) {
         fail("cannot copy the package into " + workingCopyFolder() + ": " +
              reasonOf(thrown, other.m_package.get()));
@@ -353,12 +372,10 @@ VxStatus AViewsPackageWrapper::copyFrom(AViewsPackageWrapper& other)
 
     // The other package now refers to our copy. Pointing it back by reading its own working
     // copy (unchanged, as the copy only read it) cannot harm that copy, as writing could.
-    status = callLibrary(thrown, [&] {
-        return other.m_package->LoadPackage(other.getWorkingVXVPath());
-    });
+    status = callLibrary(thrown, [&] { return other.m_package->LoadPackage(other.getWorkingVXVPath()); });
     if (status != vx_doz::kVxOk)
-        return fail("cannot reopen the original working copy " + other.getWorkingVXVPath() +
-                    ": " + reasonOf(thrown, other.m_package.get()));
+        return fail("cannot reopen the original working copy " + other.getWorkingVXVPath() + ": " +
+                    reasonOf(thrown, other.m_package.get()));
 
     if (!m_package)
         m_package = std::make_unique<ViewsPackage>();
@@ -429,13 +446,12 @@ void AViewsPackageWrapper::restoreWorkingPackage()
 {
     auto package = std::make_unique<ViewsPackage>();
     std::string thrown;
-    if (callLibrary(thrown, [&] { return package->LoadPackage(getWorkingVXVPath()); }) ==
-        vx_doz::kVxOk) {
+    if (callLibrary(thrown, [&] { return package->LoadPackage(getWorkingVXVPath()); }) == vx_doz::kVxOk) {
         m_package = std::move(package);
         return;
     }
-    m_lastError += "; the working copy " + getWorkingVXVPath() + " cannot be reopened: " +
-                   reasonOf(thrown, package.get());
+    m_lastError += "; the working copy " + getWorkingVXVPath() +
+                   " cannot be reopened: " + reasonOf(thrown, package.get());
     if (!m_package)
         m_package = std::move(package);
 }
@@ -539,12 +555,14 @@ VxStatus AViewsPackageWrapper::saveTo(const std::string& path)
     if (folder.empty())
         return fail("cannot save to " + path + ": the path names no folder");
     switch (AFolderOps::probe(folder, &why)) {
-    case AFolderOps::Kind::Folder: break;
+    case AFolderOps::Kind::Folder:
+        break;
     case AFolderOps::Kind::Missing:
         return fail("cannot save to " + path + ": the folder " + folder + " does not exist");
     case AFolderOps::Kind::File:
         return fail("cannot save to " + path + ": " + folder + " is a file, not a folder");
-    case AFolderOps::Kind::Unknown: return fail("cannot save to " + path + ": " + why);
+    case AFolderOps::Kind::Unknown:
+        return fail("cannot save to " + path + ": " + why);
     }
     if (isInsideWorkingCopy(folder))
         return fail("cannot save to " + path + ": that folder is the package's own working " +
@@ -573,7 +591,7 @@ VxStatus AViewsPackageWrapper::saveTo(const std::string& path)
     if (status != vx_doz::kVxOk) {
         fail("the package was saved to " + path + ", but the working copy " + getWorkingVXVPath() +
              " cannot be reopened: " + reasonOf(thrown, working.get()));
-        m_package.reset(); // it refers to the saved package, which edits must never reach
+        m_package.reset();  // it refers to the saved package, which edits must never reach
         restoreWorkingPackage();
         return status;
     }

@@ -31,8 +31,7 @@ public:
     AViewsPackageWrapper();
     // Takes over a package that the library has already written into folder\name (a
     // flattened composition); that folder becomes the working copy and goes with the wrapper.
-    AViewsPackageWrapper(vx_doz::ViewsPackage* package, const std::string& folder,
-                         const std::string& name);
+    AViewsPackageWrapper(vx_doz::ViewsPackage* package, const std::string& folder, const std::string& name);
     // Deletes the package object and the working copy.
     ~AViewsPackageWrapper();
     // Takes over the locked temporary file that lent the adopted working copy its name; it
@@ -75,8 +74,8 @@ public:
 
     // Loads the package at path (full path of a .vxv file) and makes the working copy from
     // it. Reports progress at base, base + span/4 and base + span when progress is given.
-    VxStatus loadPackage(const std::string& path, AProgressReporter* progress = nullptr,
-                         int base = 0, int span = 100);
+    VxStatus loadPackage(const std::string& path, AProgressReporter* progress = nullptr, int base = 0,
+                         int span = 100);
     // Records the loaded package's folder and file names, then writes the working copy from
     // it; from then on the package object refers to the working copy.
     VxStatus recordLoadedPackage();

@@ -2,8 +2,8 @@
 // rows until the closing row. The same pointer comes back on every call.
 #pragma once
 
-#include "host/APlugInExport.h"
+#include "base/VxExport.h"
 
-#define GXV_EXPORT __attribute__((visibility("default")))
+#include "host/core/APlugInExport.h"
 
 extern "C" GXV_EXPORT const APlugInExportEntry* APlugInExportGetList();

@@ -3,8 +3,8 @@
 // and hands it over. The caller owns what it gets.
 #pragma once
 
-#include "host/AArchive.h"
-#include "host/ARoot.h"
+#include "host/core/AArchive.h"
+#include "host/core/ARoot.h"
 
 class AMotionViewCreateTool;
 class APitchTestTool;
@@ -19,7 +19,8 @@ class AVXVExportFilter;
 // The one body behind every operator below. A record of another class gives null: the object
 // that was made is deleted rather than handed out under the wrong type. A null or damaged
 // record gives null too. T must be complete where this is instantiated.
-template <class T> AArchive& readArchiveObject(AArchive& ar, T*& object)
+template <class T>
+AArchive& readArchiveObject(AArchive& ar, T*& object)
 {
     ARoot* read = ar.arcaReadObject();
     object = dynamic_cast<T*>(read);

@@ -1,6 +1,6 @@
 // Module attach and detach. While the module is loaded its string table is known to the host;
 // it is withdrawn before the module's memory goes away, so no text pointer outlives it.
-#include "ui/VxStringTable.h"
+#include "base/VxStringTable.h"
 
 namespace {
 

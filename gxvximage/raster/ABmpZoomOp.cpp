@@ -1,14 +1,13 @@
 #include "raster/ABmpZoomOp.h"
 
-#include "host/AString.h"
+#include "host/core/AString.h"
 
 #include "pxrl/HTOBitmap.h"
 #include "pxrl/TOF_BmpZoomOp.h"
 
 ABmpZoomOp::ABmpZoomOp(unsigned width, unsigned height, int method)
     : m_width(width), m_height(height), m_method(method)
-{
-}
+{}
 
 ABmpZoomOp::~ABmpZoomOp() = default;
 

@@ -3,7 +3,7 @@
 // undoable, and a 3D image hands it on to every frame.
 #pragma once
 
-#include "host/ABitmapOp.h"
+#include "host/model/ABitmapOp.h"
 
 class ABmpZoomOp : public ABitmapOp {
 public:

@@ -2,9 +2,9 @@
 
 #include "raster/RasterFailure.h"
 
-#include "host/AAlgoProgressBar.h"
-#include "host/AAlgoProgressInfo.h"
-#include "host/ABitmap.h"
+#include "host/progress/AAlgoProgressBar.h"
+#include "host/progress/AAlgoProgressInfo.h"
+#include "host/model/ABitmap.h"
 
 #include "pxrl/HTOBitmap.h"
 #include "pxrl/TOF_ChangeColorMode.h"

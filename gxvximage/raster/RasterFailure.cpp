@@ -1,6 +1,6 @@
 #include "raster/RasterFailure.h"
 
-#include "host/AString.h"
+#include "host/core/AString.h"
 #include "mfc/AfxMessageBox.h"
 #include "pxrl/HTOTypes.h"
 

@@ -3,12 +3,12 @@
 #include "raster/ABmpZoomOp.h"
 #include "raster/RasterFailure.h"
 
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
-#include "host/ABitmap.h"
-#include "host/AObList.h"
-#include "host/AProgressReporter.h"
-#include "host/ATransparentBitmap.h"
+#include "host/model/ABitmap.h"
+#include "host/core/AObList.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include "pxrl/HTOBitmap.h"
 

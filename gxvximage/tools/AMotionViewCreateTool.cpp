@@ -1,17 +1,18 @@
 #include "tools/AMotionViewCreateTool.h"
 
+#include "base/VxClassNames.h"
+
 #include "composition/AUROP_SelectSwap.h"
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
 #include "ui/AMotionViewOptionsDlg.h"
-#include "ui/VxSettingsCheck.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
-#include "host/AArchive.h"
-#include "host/ADatabase.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/AProgressReporter.h"
+#include "host/core/AArchive.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/progress/AProgressReporter.h"
 #include "mfc/AfxMessageBox.h"
 #include "ui/VxFailureBox.h"
 
@@ -19,7 +20,7 @@
 #include <new>
 #include <string>
 
-AString AMotionViewCreateTool::m_ClassName("AMotionViewCreateTool");
+const AString AMotionViewCreateTool::m_ClassName(vxnames::kMotionViewCreateTool);
 
 namespace {
 
@@ -52,6 +53,20 @@ private:
 };
 
 // Puts the objects of list that are in document back into the view's selection.
+// Duplicates of the selected bitmaps, in order, into frames; the reason when an object has no
+// place among them (anything but a plain or transparent bitmap: a 3D image is a bitmap too).
+const char* copyFrames(const AObList& selected, AObList& frames)
+{
+    for (ARoot* item : selected) {
+        auto* bitmap = isFrameClass(item) ? dynamic_cast<ABitmap*>(item) : nullptr;
+        ABitmap* copy = bitmap ? bitmap->deepDuplicate() : nullptr;
+        if (!copy)
+            return "a selected object is not a bitmap that can be copied";
+        frames.AddTail(copy);
+    }
+    return frames.IsEmpty() ? "no unlocked bitmap is selected" : nullptr;
+}
+
 void reselect(ASelection& selection, const AObList& list, const ADocument* document)
 {
     selection.resetSelection(0);
@@ -74,13 +89,10 @@ AMotionViewCreateTool::AMotionViewCreateTool()
 
 AMotionViewCreateTool::~AMotionViewCreateTool() = default;
 
-const AString& AMotionViewCreateTool::stgetClassName() { return m_ClassName; }
-
-ARoot* AMotionViewCreateTool::stcreateInstance() { return new (std::nothrow) AMotionViewCreateTool(); }
-
-const AString& AMotionViewCreateTool::getClassName() const { return m_ClassName; }
-
-ARoot* AMotionViewCreateTool::createInstance() const { return stcreateInstance(); }
+ARoot* AMotionViewCreateTool::stcreateInstance()
+{
+    return new (std::nothrow) AMotionViewCreateTool();
+}
 
 int AMotionViewCreateTool::arcaSerialize(AArchive& ar)
 {
@@ -151,20 +163,10 @@ int AMotionViewCreateTool::onToolStart()
     // All the work is done on duplicates: the selected objects stay as they are until the
     // image replaces them.
     OwnedBitmaps frames;
-    for (ARoot* item : selected) {
-        // Anything but a plain or transparent bitmap (a 3D image is a bitmap too) has no
-        // place among the frames.
-        auto* bitmap = isFrameClass(item) ? dynamic_cast<ABitmap*>(item) : nullptr;
-        ABitmap* copy = bitmap ? bitmap->deepDuplicate() : nullptr;
-        if (!copy)
-            return fail(true, "a selected object is not a bitmap that can be copied");
-        frames.list().AddTail(copy);
-    }
-    if (frames.list().IsEmpty())
-        return fail(true, "no unlocked bitmap is selected");
+    if (const char* refused = copyFrames(selected, frames.list()))
+        return fail(true, refused);
     if (!prepareFrameBitmaps(frames.list()))
-        return fail(!m_progressCancelled,
-                    "the bitmaps were not brought to one size and colour mode");
+        return fail(!m_progressCancelled, "the bitmaps were not brought to one size and colour mode");
 
     // What the user's first picture measures, before it takes the image's resolution.
     const double firstWidth = static_cast<ABitmap*>(frames.list().GetHead())->getBoundingBox().Width();
@@ -177,6 +179,22 @@ int AMotionViewCreateTool::onToolStart()
     }
     frames.release();
 
+    if (!askNameAndPrint(*image, firstWidth)) {
+        notifyEnd();
+        return 1;
+    }
+    // Centred on what it replaces.
+    const AFPoint centre = selection->getBoundingBox().CenterPoint();
+    const AFPoint own = image->getBoundingBox().CenterPoint();
+    image->move(centre.x - own.x, centre.y - own.y);
+    if (!replaceSelection(image, *selection, selected, document))
+        return fail(true, "the 3D image could not take the bitmaps' place in the document");
+    notifyEnd();
+    return 1;
+}
+
+bool AMotionViewCreateTool::askNameAndPrint(AVXImage& image, double firstWidth)
+{
     AMotionViewOptionsDlg dlg;
     dlg.m_outputWidth = firstWidth;
     dlg.m_lensLpi = m_settings.lensLpi;
@@ -184,36 +202,30 @@ int AMotionViewCreateTool::onToolStart()
     dlg.m_orientation = m_settings.lensOrientation;
     AString name;
     name.Format("%s%d", "Package", m_packageCounter);
-    dlg.m_viewName = name.c_str();
+    dlg.m_name = name.c_str();
     // The number is used up whatever the user answers.
     ++m_packageCounter;
 
+    // A package stored with a width of 0 (or a pitch finer than the printer) could not be
+    // printed or even loaded again: the user corrects the values or cancels.
     AVXProductionParams params;
-    for (;;) {
-        if (dlg.DoModal() != IDOK) {
-            notifyEnd();
-            return 1;
-        }
-        params.m_width = dlg.m_outputWidth;
-        params.m_dpi = dlg.m_printerResolution;
-        params.m_lpi = dlg.m_lensLpi;
-        params.m_rotate = 0;
-        params.m_horizontalFlip = dlg.m_orientation == 1 ? 1 : 0;
-        // A package stored with a width of 0 (or a pitch finer than the printer) could not
-        // be printed or even loaded again: the user corrects the values or cancels.
-        if (acceptUsableSettings(params))
-            break;
-    }
-    image->setProductionParams(params);
-    image->setName(dlg.m_viewName.c_str());
+    const bool chosen = dlg.askUntilUsable([&] {
+        params.setPrint(dlg.m_outputWidth, dlg.m_printerResolution, dlg.m_lensLpi, dlg.horizontalLenses());
+        return params.whyUnusable();
+    });
+    if (!chosen)
+        return false;
+    image.setProductionParams(params);
+    image.setName(dlg.m_name.c_str());
+    return true;
+}
 
-    // Centred on what it replaces.
-    const AFPoint centre = selection->getBoundingBox().CenterPoint();
-    const AFPoint own = image->getBoundingBox().CenterPoint();
-    image->move(centre.x - own.x, centre.y - own.y);
-
+bool AMotionViewCreateTool::replaceSelection(std::unique_ptr<AVXImage>& image, ASelection& selection,
+                                             const AObList& selected, ADocument* document)
+{
+    ADatabase* db = selection.getDatabase();
     AObList before;
-    selection->getSelectedChildren(before);
+    selection.getSelectedChildren(before);
     AUndoList& undo = document->getUndoList();
     // The two brackets below are one change to the user: one step, one undo.
     undo.beginStep(getToolName().c_str());
@@ -223,7 +235,7 @@ int AMotionViewCreateTool::onToolStart()
     if (recorded)
         undo.addOp(new AUROP_SelectSwap(document, before, AObList()));
 
-    selection->resetSelection(0);
+    selection.resetSelection(0);
     bool inserted = false;
     bool done = preChangeObject(0, nullptr) != 0;
     if (done) {
@@ -231,8 +243,8 @@ int AMotionViewCreateTool::onToolStart()
         done = inserted && postChangeObject(getToolName().c_str(), 0, 2);
     }
     if (done)
-        done = preChangeObject(0, nullptr) && db->removeObjects(selected, 1) &&
-               postChangeObject(nullptr, 0, 2);
+        done =
+            preChangeObject(0, nullptr) && db->removeObjects(selected, 1) && postChangeObject(nullptr, 0, 2);
     if (!done) {
         // Everything recorded since the step opened is undone, the bitmaps are back.
         if (isChanging())
@@ -242,8 +254,8 @@ int AMotionViewCreateTool::onToolStart()
         // An inserted image went with the undone insertion.
         if (inserted)
             image.release();
-        reselect(*selection, before, document);
-        return fail(true, "the 3D image could not take the bitmaps' place in the document");
+        reselect(selection, before, document);
+        return false;
     }
 
     AVXImage* placed = image.release();
@@ -253,7 +265,6 @@ int AMotionViewCreateTool::onToolStart()
         undo.addOp(new AUROP_SelectSwap(document, AObList(), made));
     }
     undo.endStep();
-    selection->addSelection(placed, 0, 1);
-    notifyEnd();
-    return 1;
+    selection.addSelection(placed, 0, 1);
+    return true;
 }

@@ -8,9 +8,15 @@
 // image put in place of the selection, as one undo step that also brings the selection back.
 #pragma once
 
-#include "host/ATool.h"
+#include "base/VxClassIdentity.h"
+#include "host/tools/ATool.h"
+
+#include <memory>
 
 class AObList;
+class ADocument;
+class ASelection;
+class AVXImage;
 
 class AMotionViewCreateTool : public ATool {
 public:
@@ -18,10 +24,10 @@ public:
     struct Settings {
         // Kept and stored with the settings; the dialog is seeded with the first frame's
         // width instead, which is what the user's picture measures.
-        double outputWidth = 20.0;   // inches
+        double outputWidth = 20.0;  // inches
         double lensLpi = 15.0;
         double printerDpi = 600.0;
-        int lensOrientation = 0;     // 0 vertical lenses, 1 horizontal
+        int lensOrientation = 0;  // 0 vertical lenses, 1 horizontal
     };
 
     static constexpr int kClassVersion = 60;
@@ -31,14 +37,7 @@ public:
     ~AMotionViewCreateTool() override;
 
     // The class name the host stores and creates the tool by.
-    static AString m_ClassName;
-    static const AString& stgetClassName();
-    static ARoot* stcreateInstance();
-
-    const AString& getClassName() const override;
-    unsigned getDisplayNameID() const override { return 0; }
-    unsigned getDisplayIconID() const override { return 0; }
-    ARoot* createInstance() const override;
+    VX_CLASS_IDENTITY(0, 0)
     int getVersion() const override { return kClassVersion; }
     // The base's settings, then width, LPI, DPI and orientation. The package counter is not
     // stored. A damaged archive leaves the settings as they were.
@@ -63,6 +62,13 @@ public:
     int getPackageCounter() const { return m_packageCounter; }
 
 private:
+    // "Motion View Settings" for the new image: its name and print. False when cancelled.
+    bool askNameAndPrint(AVXImage& image, double firstWidth);
+    // Puts image in the place of the selected bitmaps as one undo step, and selects it. False,
+    // with the document and selection as they were, when that fails.
+    bool replaceSelection(std::unique_ptr<AVXImage>& image, ASelection& selection, const AObList& selected,
+                          ADocument* document);
+
     Settings m_settings;
     int m_packageCounter = 1;
     bool m_progressCancelled = false;

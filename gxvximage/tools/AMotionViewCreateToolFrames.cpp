@@ -7,10 +7,10 @@
 #include "raster/ChangeColorMode.h"
 #include "raster/ResizeBitmap.h"
 #include "ui/AResizeOptionsDlg.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
-#include "host/AProgressReporter.h"
-#include "host/ATransparentBitmap.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/model/ATransparentBitmap.h"
 #include "mfc/AfxMessageBox.h"
 #include "pxrl/HTOBitmap.h"
 
@@ -26,8 +26,7 @@ namespace {
 // and scaled alike across and down. Anything else has to be drawn into new pixels first.
 bool showsPixelsAsStored(const AQuickMatrix& m)
 {
-    return std::fabs(m.a - m.d) < 1e-5 && std::fabs(m.b) < 1e-5 && std::fabs(m.c) < 1e-5 &&
-           m.a > 0.0;
+    return std::fabs(m.a - m.d) < 1e-5 && std::fabs(m.b) < 1e-5 && std::fabs(m.c) < 1e-5 && m.a > 0.0;
 }
 
 // Where a raster lands in the document and how many pixels at dpi cover that place.
@@ -37,8 +36,7 @@ struct Footprint {
     int height = 0;
 };
 
-bool footprintOf(const AQuickMatrix& pixelToDocument, int width, int height, double dpi,
-                 Footprint& out)
+bool footprintOf(const AQuickMatrix& pixelToDocument, int width, int height, double dpi, Footprint& out)
 {
     if (!pixelToDocument.isInvertible() || !std::isfinite(dpi) || dpi <= 0.0)
         return false;
@@ -148,92 +146,114 @@ void replaceEntry(AObList& list, int index, std::unique_ptr<ABitmap> replacement
     delete old;
 }
 
-}  // namespace
-
-int AMotionViewCreateTool::prepareFrameBitmaps(AObList& bitmaps)
-{
-    m_progressCancelled = false;
-    const int count = bitmaps.GetCount();
-    if (count < 1)
-        return 0;
-
+// What the frames have in common, learnt while they are brought to 24-bit colour.
+struct FrameSurvey {
     bool sameSize = true;
     bool allTransparent = true;
     bool noneTransparent = true;
     int width = 0;
     int height = 0;
-    {
-        AProgressReporter progress(1, 1, vxres::kConverting);
-        int sum = 0;
-        for (int i = 0; i < count; ++i) {
-            auto* entry = dynamic_cast<ABitmap*>(bitmaps.GetAt(i));
-            if (!entry || !entry->hasRaster())
-                return 0;
-            const bool transparent = dynamic_cast<ATransparentBitmap*>(entry) != nullptr;
-            (transparent ? noneTransparent : allTransparent) = false;
+};
 
-            if (!showsPixelsAsStored(entry->getMatrix())) {
-                std::unique_ptr<ABitmap> flat = rasterizeEntry(*entry);
-                if (!flat)
-                    return 0;
-                entry = flat.get();
-                replaceEntry(bitmaps, i, std::move(flat));
-            }
+// Flattens every entry that is not shown as stored and brings it to 24-bit colour, under one
+// progress; false when an entry cannot be, or the user stops (then cancelled is set).
+bool convertFrames(AObList& bitmaps, FrameSurvey& survey, bool& cancelled)
+{
+    const int count = bitmaps.GetCount();
+    AProgressReporter progress(1, 1, vxres::kConverting);
+    int sum = 0;
+    for (int i = 0; i < count; ++i) {
+        auto* entry = dynamic_cast<ABitmap*>(bitmaps.GetAt(i));
+        if (!entry || !entry->hasRaster())
+            return false;
+        const bool transparent = dynamic_cast<ATransparentBitmap*>(entry) != nullptr;
+        (transparent ? survey.noneTransparent : survey.allTransparent) = false;
 
-            // The first entry sets the size; its mask is held to it like every other, since a
-            // frame whose mask does not fit cannot be stored.
-            if (i == 0) {
-                width = entry->getWidth();
-                height = entry->getHeight();
-            }
-            const ABitmap* mask =
-                transparent ? static_cast<ATransparentBitmap*>(entry)->getMaskBitmap() : nullptr;
-            if (entry->getWidth() != width || entry->getHeight() != height ||
-                (mask && (mask->getWidth() != width || mask->getHeight() != height)))
-                sameSize = false;
+        if (!showsPixelsAsStored(entry->getMatrix())) {
+            std::unique_ptr<ABitmap> flat = rasterizeEntry(*entry);
+            if (!flat)
+                return false;
+            entry = flat.get();
+            replaceEntry(bitmaps, i, std::move(flat));
+        }
 
-            if (!isRgb24(*entry) && !changeColorMode(entry, BI_COLOR, 24)) {
-                m_progressCancelled = progress.checkCancel();
-                return 0;
-            }
+        // The first entry sets the size; its mask is held to it like every other, since a
+        // frame whose mask does not fit cannot be stored.
+        if (i == 0) {
+            survey.width = entry->getWidth();
+            survey.height = entry->getHeight();
+        }
+        const ABitmap* mask =
+            transparent ? static_cast<ATransparentBitmap*>(entry)->getMaskBitmap() : nullptr;
+        if (entry->getWidth() != survey.width || entry->getHeight() != survey.height ||
+            (mask && (mask->getWidth() != survey.width || mask->getHeight() != survey.height)))
+            survey.sameSize = false;
 
-            sum += 100;
-            progress.setProgress(nullptr, sum / count);
-            if (progress.checkCancel()) {
-                m_progressCancelled = true;
-                return 0;
-            }
+        if (!isRgb24(*entry) && !changeColorMode(entry, BI_COLOR, 24)) {
+            cancelled = progress.checkCancel();
+            return false;
+        }
+
+        sum += 100;
+        progress.setProgress(nullptr, sum / count);
+        if (progress.checkCancel()) {
+            cancelled = true;
+            return false;
         }
     }
+    return true;
+}
 
-    if (!sameSize) {
-        const AString question = AString::loadString(vxres::kImagesHaveDifferentSizes);
-        if (AfxMessageBox(question.c_str(), MB_OKCANCEL) != IDOK)
-            return 0;
-        AResizeOptionsDlg dlg;
-        dlg.m_width = UINT(width);
-        dlg.m_height = UINT(height);
-        dlg.m_method = AResizeOptionsDlg::kBilinear;
-        if (dlg.DoModal() != IDOK)
-            return 0;
-        if (!resizeBitmaps(bitmaps, int(dlg.m_width), int(dlg.m_height), dlg.m_method)) {
-            m_progressCancelled = userCancelled();
-            return 0;
-        }
+// Frames of different sizes: with the user's consent, every frame resized to what he chooses
+// (the first frame's size offered). False when he declines or the resize fails.
+bool resizeToOneSize(AObList& bitmaps, const FrameSurvey& survey, bool& cancelled)
+{
+    const AString question = AString::loadString(vxres::kImagesHaveDifferentSizes);
+    if (AfxMessageBox(question.c_str(), MB_OKCANCEL) != IDOK)
+        return false;
+    AResizeOptionsDlg dlg;
+    dlg.m_width = UINT(survey.width);
+    dlg.m_height = UINT(survey.height);
+    dlg.m_method = AResizeOptionsDlg::kBilinear;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    if (!resizeBitmaps(bitmaps, int(dlg.m_width), int(dlg.m_height), dlg.m_method)) {
+        cancelled = userCancelled();
+        return false;
     }
+    return true;
+}
 
-    if (!allTransparent && !noneTransparent) {
-        for (int i = 0; i < count; ++i) {
-            auto* entry = static_cast<ABitmap*>(bitmaps.GetAt(i));
-            if (dynamic_cast<ATransparentBitmap*>(entry))
-                continue;
-            std::unique_ptr<ABitmap> mask = makeOpaqueMask(*entry);
-            auto made = std::make_unique<ATransparentBitmap>();
-            if (!mask || !made->deepCopy(*entry))
-                return 0;
-            made->setMaskBitmap(mask.release());
-            replaceEntry(bitmaps, i, std::move(made));
-        }
+// Some frames transparent, some not: the others get a mask that shows all of them.
+bool maskEveryFrame(AObList& bitmaps)
+{
+    for (int i = 0; i < bitmaps.GetCount(); ++i) {
+        auto* entry = static_cast<ABitmap*>(bitmaps.GetAt(i));
+        if (dynamic_cast<ATransparentBitmap*>(entry))
+            continue;
+        std::unique_ptr<ABitmap> mask = makeOpaqueMask(*entry);
+        auto made = std::make_unique<ATransparentBitmap>();
+        if (!mask || !made->deepCopy(*entry))
+            return false;
+        made->setMaskBitmap(mask.release());
+        replaceEntry(bitmaps, i, std::move(made));
     }
+    return true;
+}
+
+}  // namespace
+
+int AMotionViewCreateTool::prepareFrameBitmaps(AObList& bitmaps)
+{
+    m_progressCancelled = false;
+    if (bitmaps.GetCount() < 1)
+        return 0;
+    FrameSurvey survey;
+    if (!convertFrames(bitmaps, survey, m_progressCancelled))
+        return 0;
+    if (!survey.sameSize && !resizeToOneSize(bitmaps, survey, m_progressCancelled))
+        return 0;
+    if (!survey.allTransparent && !survey.noneTransparent && !maskEveryFrame(bitmaps))
+        return 0;
     return 1;
 }

@@ -1,15 +1,17 @@
 #include "tools/APitchTestTool.h"
 
+#include "base/VxClassNames.h"
+
 #include "doz/PitchTestJob.h"
-#include "host/AArchive.h"
-#include "host/ADocView.h"
-#include "host/AFile.h"
-#include "host/AImportFilter.h"
-#include "host/AProgressReporter.h"
+#include "host/core/AArchive.h"
+#include "host/model/ADocView.h"
+#include "host/core/AFile.h"
+#include "host/formats/AImportFilter.h"
+#include "host/progress/AProgressReporter.h"
 #include "mfc/AfxMessageBox.h"
 #include "ui/VxFailureBox.h"
 #include "ui/AVXPitchTestDlg.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 #include "win/WinPath.h"
 
 #include <cstdlib>
@@ -18,7 +20,7 @@
 #include <optional>
 #include <string>
 
-AString APitchTestTool::m_ClassName("APitchTestTool");
+const AString APitchTestTool::m_ClassName(vxnames::kPitchTestTool);
 
 APitchTestTool::APitchTestTool()
 {
@@ -30,13 +32,10 @@ APitchTestTool::APitchTestTool()
 
 APitchTestTool::~APitchTestTool() = default;
 
-const AString& APitchTestTool::stgetClassName() { return m_ClassName; }
-
-ARoot* APitchTestTool::stcreateInstance() { return new (std::nothrow) APitchTestTool(); }
-
-const AString& APitchTestTool::getClassName() const { return m_ClassName; }
-
-ARoot* APitchTestTool::createInstance() const { return stcreateInstance(); }
+ARoot* APitchTestTool::stcreateInstance()
+{
+    return new (std::nothrow) APitchTestTool();
+}
 
 AFilePath APitchTestTool::defaultOutputFile()
 {
@@ -97,8 +96,18 @@ std::optional<std::string> nativeOutputPath(const std::string& name)
 
 int APitchTestTool::onToolStart()
 {
-    vx_doz::PitchTestJob job;
     AVXPitchTestDlg dlg;
+    std::string written;
+    if (!askSettings(dlg) || !writePrint(dlg, written) ||
+        AfxMessageBox(kImportQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        notifyEnd();
+        return 1;
+    }
+    return placeWrittenFile(written);
+}
+
+bool APitchTestTool::askSettings(AVXPitchTestDlg& dlg)
+{
     Settings& s = m_settings;
     dlg.m_outputFileName = s.outputFile.str();
     dlg.m_printerDpi = s.printerDpi;
@@ -110,11 +119,8 @@ int APitchTestTool::onToolStart()
     dlg.m_stripHeight = s.stripHeight;
     dlg.m_midLinesOnly = s.midLinesOnly;
     dlg.m_rleCompress = s.rleCompress;
-
-    if (dlg.DoModal() != IDOK) {
-        notifyEnd();
-        return 1;
-    }
+    if (dlg.DoModal() != IDOK)
+        return false;
 
     // The TIFF DPI is for this print only; the printer DPI is what is offered next time.
     s.outputFile = AFilePath(dlg.m_outputFileName);
@@ -126,12 +132,17 @@ int APitchTestTool::onToolStart()
     s.lpiIncrement = dlg.m_lpiIncrement;
     s.stripWidth = dlg.m_stripWidth;
     s.stripHeight = dlg.m_stripHeight;
+    return true;
+}
 
-    const std::optional<std::string> written = nativeOutputPath(dlg.m_outputFileName);
+bool APitchTestTool::writePrint(const AVXPitchTestDlg& dlg, std::string& written)
+{
+    const std::optional<std::string> path = nativeOutputPath(dlg.m_outputFileName);
+    vx_doz::PitchTestJob job;
     bool cancelled = false;
     vx_doz::VxStatus status = vx_doz::kVxFailed;
-    if (written) {
-        job.SetOutputFileName(*written);
+    if (path) {
+        job.SetOutputFileName(*path);
         job.SetPrinterDpi(static_cast<float>(dlg.m_outputTiffDpi));
         job.SetFirstLPIValue(static_cast<float>(dlg.m_firstLpi));
         job.SetIncrementValueOfLPI(static_cast<float>(dlg.m_lpiIncrement));
@@ -148,24 +159,23 @@ int APitchTestTool::onToolStart()
         });
         status = job.WritePitchTestToFile();
     }
-    if (status != vx_doz::kVxOk) {
-        // The user who stopped the print knows it was not made.
-        if (!cancelled)
-            showFailure(kFailedMessage, written ? job.lastError()
-                                                : "\"" + dlg.m_outputFileName +
-                                                      "\" is not a file name this system can write to",
-                        MB_ICONSTOP);
-        notifyEnd();
-        return 1;
+    if (status == vx_doz::kVxOk) {
+        written = *path;
+        return true;
     }
+    // The user who stopped the print knows it was not made.
+    if (!cancelled)
+        showFailure(kFailedMessage,
+                    path ? job.lastError()
+                         : "\"" + dlg.m_outputFileName + "\" is not a file name this system can write to",
+                    MB_ICONSTOP);
+    return false;
+}
 
-    if (AfxMessageBox(kImportQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        notifyEnd();
-        return 1;
-    }
-
+int APitchTestTool::placeWrittenFile(const std::string& written)
+{
     // The merge tool places the file that was written, whatever form its name was typed in.
-    AFilePath path(*written);
+    AFilePath path(written);
     setFilePath(path);
     setFilterIndex(kFilterByName);
     AImportFilter* filter = nullptr;

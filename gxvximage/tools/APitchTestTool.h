@@ -5,8 +5,13 @@
 // tool it derives from takes over.
 #pragma once
 
-#include "host/AFilePath.h"
-#include "host/AMergeTool.h"
+#include "base/VxClassIdentity.h"
+#include "host/core/AFilePath.h"
+#include "host/tools/AMergeTool.h"
+
+#include <string>
+
+class AVXPitchTestDlg;
 
 class APitchTestTool : public AMergeTool {
 public:
@@ -32,14 +37,7 @@ public:
     ~APitchTestTool() override;
 
     // The class name the host stores and creates the tool by.
-    static AString m_ClassName;
-    static const AString& stgetClassName();
-    static ARoot* stcreateInstance();
-
-    const AString& getClassName() const override;
-    unsigned getDisplayNameID() const override { return 0; }
-    unsigned getDisplayIconID() const override { return 0; }
-    ARoot* createInstance() const override;
+    VX_CLASS_IDENTITY(0, 0)
     int getVersion() const override { return kClassVersion; }
     // The base's settings, then the nine settings in the stored order (printerDpi seventh).
     int arcaSerialize(AArchive& ar) override;
@@ -55,5 +53,13 @@ public:
     static AFilePath defaultOutputFile();
 
 private:
+    // Offers the remembered settings; on OK remembers the new ones. False when cancelled.
+    bool askSettings(AVXPitchTestDlg& dlg);
+    // Writes the print the dialog describes; its file's path in written. False, with the user
+    // told unless he stopped it, when it was not written.
+    bool writePrint(const AVXPitchTestDlg& dlg, std::string& written);
+    // Hands the written file to the merge tool for the user to place.
+    int placeWrittenFile(const std::string& written);
+
     Settings m_settings;
 };

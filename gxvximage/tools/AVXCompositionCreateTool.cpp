@@ -1,19 +1,21 @@
 #include "tools/AVXCompositionCreateTool.h"
 
+#include "base/VxClassNames.h"
+
 #include "composition/AUROP_SelectSwap.h"
 #include "composition/AVXComposition.h"
 #include "image/AVXImage.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
-#include "host/ADatabase.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
 #include "mfc/AfxMessageBox.h"
 
 #include <memory>
 #include <new>
 
-const AString AVXCompositionCreateTool::m_ClassName("AVXCompositionCreateTool");
+const AString AVXCompositionCreateTool::m_ClassName(vxnames::kCompositionCreateTool);
 
 AVXCompositionCreateTool::AVXCompositionCreateTool()
 {
@@ -83,8 +85,8 @@ int AVXCompositionCreateTool::onToolStart()
     bool done = preChangeObject(0, nullptr) != 0;
     if (done) {
         inserted = db->insertObject(composition.get(), nullptr, 0, 0) != 0;
-        done = inserted && db->removeObjects(images, 0) &&
-               composition->onInsertChildren(images, nullptr, 0, 0);
+        done =
+            inserted && db->removeObjects(images, 0) && composition->onInsertChildren(images, nullptr, 0, 0);
     }
     if (!done) {
         // Everything recorded so far is undone: the images are back where they were, and an

@@ -4,7 +4,8 @@
 // started and ends itself on every path.
 #pragma once
 
-#include "host/ATool.h"
+#include "base/VxClassIdentity.h"
+#include "host/tools/ATool.h"
 
 class AVXCompositionCreateTool : public ATool {
 public:
@@ -15,14 +16,8 @@ public:
     ~AVXCompositionCreateTool() override;
 
     // --- Class identity ---------------------------------------------------------------------
-    static const AString m_ClassName;
-    static const AString& stgetClassName() { return m_ClassName; }
-    // A new tool, or null when it cannot be allocated.
-    static ARoot* stcreateInstance();
-    const AString& getClassName() const override { return m_ClassName; }
-    unsigned getDisplayNameID() const override { return 0; }
-    unsigned getDisplayIconID() const override { return 0; }
-    ARoot* createInstance() const override { return stcreateInstance(); }
+    // stcreateInstance: a new tool, or null when it cannot be allocated.
+    VX_CLASS_IDENTITY(0, 0)
     int getVersion() const override { return kClassVersion; }
 
     // True when the active view's selection holds nothing but objects of class "AVXImage".

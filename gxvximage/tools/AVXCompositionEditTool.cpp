@@ -1,24 +1,26 @@
 #include "tools/AVXCompositionEditTool.h"
 
-#include "ui/AVXCompositionPage.h"
-#include "ui/VxStringIds.h"
+#include "base/VxClassNames.h"
 
-#include "host/AArchive.h"
+#include "tools/AVXCompositionPage.h"
+#include "base/VxStringIds.h"
+
+#include "host/core/AArchive.h"
 
 #include <cstdint>
 #include <new>
 
-const AString AVXCompositionEditTool::m_ClassName("AVXCompositionEditTool");
+const AString AVXCompositionEditTool::m_ClassName(vxnames::kCompositionEditTool);
 
 AVXCompositionEditTool::AVXCompositionEditTool()
-    : m_flattenName(AString::loadString(vxres::kUntitled))
 {
+    m_proposal.name = AString::loadString(vxres::kUntitled);
     setRegular(1);
     setDirtySelection(1);
     setPersistent(1);
     setCommandID(kCommandId);
     setBitmapID(vxres::kIconCompositeView);
-    addPage(new AVXCompositionPage(this), 0);
+    addPage(new AVXCompositionPage(this, m_proposal), 0);
 }
 
 AVXCompositionEditTool::~AVXCompositionEditTool() = default;
@@ -35,8 +37,8 @@ int AVXCompositionEditTool::arcaSerialize(AArchive& ar)
     if (!ARubberTool::arcaSerialize(ar))
         return 0;
     // Read into copies: proposals read only in part from a damaged archive are not taken.
-    int32_t views = m_flattenViewCount;
-    AString name = m_flattenName;
+    int32_t views = m_proposal.views;
+    AString name = m_proposal.name;
     ar.Tag(1);
     ar.exchange(views);
     ar.Tag(2);
@@ -44,7 +46,7 @@ int AVXCompositionEditTool::arcaSerialize(AArchive& ar)
     ar.TagEnd();
     if (!ar.good())
         return 0;
-    m_flattenViewCount = views;
-    m_flattenName = name;
+    m_proposal.views = views;
+    m_proposal.name = name;
     return 1;
 }

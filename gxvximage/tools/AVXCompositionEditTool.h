@@ -4,27 +4,23 @@
 // the package name), with its other settings.
 #pragma once
 
-#include "host/ARubberTool.h"
+#include "base/VxClassIdentity.h"
+#include "host/tools/ARubberTool.h"
+#include "tools/AVXCompositionPage.h"
 
 class AVXCompositionEditTool : public ARubberTool {
 public:
     static constexpr int kClassVersion = 60;
     static constexpr unsigned kCommandId = 52159;
-    static constexpr int kDefaultFlattenViewCount = 8;
+    static constexpr int kDefaultFlattenViewCount = AVXFlattenProposal::kDefaultViewCount;
 
     // Adds its composite view page.
     AVXCompositionEditTool();
     ~AVXCompositionEditTool() override;
 
     // --- Class identity ---------------------------------------------------------------------
-    static const AString m_ClassName;
-    static const AString& stgetClassName() { return m_ClassName; }
-    // A new tool, or null when it cannot be allocated.
-    static ARoot* stcreateInstance();
-    const AString& getClassName() const override { return m_ClassName; }
-    unsigned getDisplayNameID() const override { return 0; }
-    unsigned getDisplayIconID() const override { return 0; }
-    ARoot* createInstance() const override { return stcreateInstance(); }
+    // stcreateInstance: a new tool, or null when it cannot be allocated.
+    VX_CLASS_IDENTITY(0, 0)
     int getVersion() const override { return kClassVersion; }
 
     // The base's settings, then the flatten proposals. A damaged archive leaves the proposals
@@ -33,12 +29,11 @@ public:
 
     // What "Render Settings" proposes: the number of views (for a main package without depth)
     // and the package name. The page stores the user's answers back after a flatten.
-    int getFlattenViewCount() const { return m_flattenViewCount; }
-    const AString& getFlattenName() const { return m_flattenName; }
-    void setFlattenViewCount(int views) { m_flattenViewCount = views; }
-    void setFlattenName(const char* name) { m_flattenName = name; }
+    int getFlattenViewCount() const { return m_proposal.views; }
+    const AString& getFlattenName() const { return m_proposal.name; }
+    void setFlattenViewCount(int views) { m_proposal.views = views; }
+    void setFlattenName(const char* name) { m_proposal.name = name; }
 
 private:
-    int m_flattenViewCount = kDefaultFlattenViewCount;
-    AString m_flattenName;
+    AVXFlattenProposal m_proposal;
 };

@@ -1,6 +1,6 @@
 #include "tools/AVXFrameMarks.h"
 
-#include "host/ATransparentBitmap.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include <memory>
 #include <new>
@@ -17,7 +17,8 @@ protected:
 
 // A host bitmap of kind Base that carries a mark. It keeps Base's class name, so the host
 // stores, copies and draws it as a frame like any other; a copy made by the host keeps the mark.
-template <class Base> class AMarkedFrame : public Base, public AFrameMarkHolder {
+template <class Base>
+class AMarkedFrame : public Base, public AFrameMarkHolder {
 public:
     ARoot* createInstance() const override { return new (std::nothrow) AMarkedFrame<Base>(); }
     int deepCopy(const ARoot& source) override

@@ -1,16 +1,18 @@
 #include "tools/AVXImageEditTool.h"
 
-#include "image/AVXImage.h"
-#include "ui/AVXImagePage.h"
-#include "ui/VxStringIds.h"
+#include "base/VxClassNames.h"
 
-#include "host/ADocView.h"
-#include "host/ASelection.h"
+#include "image/AVXImage.h"
+#include "tools/AVXImagePage.h"
+#include "base/VxStringIds.h"
+
+#include "host/model/ADocView.h"
+#include "host/model/ASelection.h"
 
 #include <cmath>
 #include <new>
 
-const AString AVXImageEditTool::m_ClassName("AVXImageEditTool");
+const AString AVXImageEditTool::m_ClassName(vxnames::kImageEditTool);
 
 AVXImageEditTool::AVXImageEditTool()
 {
@@ -18,7 +20,7 @@ AVXImageEditTool::AVXImageEditTool()
     setDirtySelection(1);
     setCommandID(kCommandId);
     setBitmapID(vxres::kIconViewPackage);
-    addPage(new AVXImagePage(this), 0);
+    addPage(new AVXImagePage(this, this), 0);
 }
 
 AVXImageEditTool::~AVXImageEditTool() = default;

@@ -5,15 +5,17 @@
 // frames. Every change to the image is one undo step of the document.
 #pragma once
 
+#include "base/VxClassIdentity.h"
+#include "tools/AVXImagePage.h"
 #include "ui/ABlendOptionsDlg.h"
 #include "ui/AInsertFramesDlg.h"
 
-#include "host/ARubberTool.h"
+#include "host/tools/ARubberTool.h"
 
 class ABitmap;
 class AVXImage;
 
-class AVXImageEditTool : public ARubberTool {
+class AVXImageEditTool : public ARubberTool, public AVXImageFrameActions {
 public:
     static constexpr int kClassVersion = 60;
     static constexpr unsigned kCommandId = 52142;
@@ -34,13 +36,7 @@ public:
     ~AVXImageEditTool() override;
 
     // --- Identity ---------------------------------------------------------------------------
-    static const AString m_ClassName;
-    static const AString& stgetClassName() { return m_ClassName; }
-    static ARoot* stcreateInstance();
-    const AString& getClassName() const override { return m_ClassName; }
-    unsigned getDisplayNameID() const override { return 0; }
-    unsigned getDisplayIconID() const override { return 0; }
-    ARoot* createInstance() const override { return stcreateInstance(); }
+    VX_CLASS_IDENTITY(0, 0)
     int getVersion() const override { return kClassVersion; }
 
     // --- Tool events ------------------------------------------------------------------------
@@ -57,25 +53,25 @@ public:
     int hitTest(const AFPoint& where) override { return ARubberTool::hitTest(where); }
 
     // --- Operations of the page -------------------------------------------------------------
-    AVXImage* getTargetImage() const { return m_target; }
+    AVXImage* getTargetImage() const override { return m_target; }
     // "Add/Remove Separators": separators of one colour (and repetitions of frames) after one
     // frame or between all frames. 1 done or cancelled; 0 refused, failed or stopped by the
     // user, and then the image is as it was.
-    int insertSeparatorFrames();
+    int insertSeparatorFrames() override;
     // "Blend Options": frames blended between neighbours. Results as insertSeparatorFrames.
-    int insertBlendedFrames();
+    int insertBlendedFrames() override;
     // Removes the frames marked as separators (separators != 0) or as blends, as one undo step.
     int removeMarkedFrames(int separators);
     // Burns the visible objects that lie over the image (above it in the drawing order) into
     // its frames and takes them out of the document: two undo steps.
-    int addVectors();
+    int addVectors() override;
     // The timed preview, at previewRate frames a second.
-    int startPreview();
-    int stopPreview();
-    bool isPreviewRunning() const { return isTimerRunning(0); }
+    int startPreview() override;
+    int stopPreview() override;
+    bool isPreviewRunning() const override { return isTimerRunning(0); }
     // Rates that are not positive are ignored; a running preview takes the new rate at once.
-    int setPreviewRate(double rate);
-    double getPreviewRate() const { return m_previewRate; }
+    int setPreviewRate(double rate) override;
+    double getPreviewRate() const override { return m_previewRate; }
     // The preview's timer interval for the current rate, in milliseconds.
     unsigned previewInterval() const;
 

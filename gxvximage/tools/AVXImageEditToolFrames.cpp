@@ -6,11 +6,11 @@
 #include "image/AVXImage.h"
 #include "tools/AVXFrameMarks.h"
 #include "tools/OpaqueMask.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
-#include "host/ADatabase.h"
-#include "host/AProgressReporter.h"
-#include "host/ATransparentBitmap.h"
+#include "host/model/ADatabase.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include "mfc/AfxMessageBox.h"
 
@@ -113,7 +113,8 @@ ABitmap* newSeparator(const ABitmap& src, BYTE red, BYTE green, BYTE blue)
     const bool transparent = dynamic_cast<const ATransparentBitmap*>(&src) != nullptr;
     std::unique_ptr<ABitmap> frame(newMarkedFrame(transparent, kFrameSeparator));
     const int width = src.getWidth(), height = src.getHeight();
-    if (!frame || !frame->createBitmap(width, height, src.getXDPI(), src.getYDPI(), 24, 1, BI_COLOR, 0, nullptr))
+    if (!frame ||
+        !frame->createBitmap(width, height, src.getXDPI(), src.getYDPI(), 24, 1, BI_COLOR, 0, nullptr))
         return nullptr;
     HTOBitmap* raster = frame->getHTOBitmap();
     std::vector<uint8_t> row(size_t(width) * 3);
@@ -140,9 +141,9 @@ ABitmap* newSeparator(const ABitmap& src, BYTE red, BYTE green, BYTE blue)
 class FrameInserter {
 public:
     FrameInserter(ATool& tool, AVXImage& image, int planned)
-        : m_tool(tool), m_image(image), m_planned(planned), m_progress(1, 1, static_cast<const char*>(nullptr))
-    {
-    }
+        : m_tool(tool), m_image(image), m_planned(planned),
+          m_progress(1, 1, static_cast<const char*>(nullptr))
+    {}
 
     // Puts frame (taken over; null stands for a frame that could not be made) at index.
     bool insert(ABitmap* frame, int index)
@@ -199,7 +200,8 @@ bool AVXImageEditTool::askPlacement(AFramePlacementDlg& dlg, int separators, int
     result = 0;
     if (!m_target || refuseFrameEdit())
         return false;
-    dlg.m_placement = m_target->isApplyToAll() ? AFramePlacementDlg::kBetweenAllFrames : AFramePlacementDlg::kAfterFrame;
+    dlg.m_placement =
+        m_target->isApplyToAll() ? AFramePlacementDlg::kBetweenAllFrames : AFramePlacementDlg::kAfterFrame;
     dlg.m_frameIndex = offeredFrameIndex();
     dlg.m_numberOfFrames = m_target->getNumberOfFrames() - 1;
     const INT_PTR answer = dlg.DoModal();

@@ -1,6 +1,6 @@
 #include "tools/OpaqueMask.h"
 
-#include "host/ABitmap.h"
+#include "host/model/ABitmap.h"
 
 #include "pxrl/HTOBitmap.h"
 

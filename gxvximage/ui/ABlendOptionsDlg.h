@@ -11,7 +11,7 @@ public:
 
     explicit ABlendOptionsDlg(CWnd* parent = nullptr);
 
-    int m_framesToInsert = 1; // blended frames between two frames
+    int m_framesToInsert = 1;  // blended frames between two frames
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -11,13 +11,16 @@ class AFramePlacementDlg : public CDialog {
 public:
     // DoModal's result for "Remove All" (the button's ID); the fields are not read then.
     static constexpr int kRemoveAll = 1054;
-    enum Placement { kAfterFrame = 0, kBetweenAllFrames = 1 };
+    enum Placement {
+        kAfterFrame = 0,
+        kBetweenAllFrames = 1
+    };
 
     // Lists "1" up to m_numberOfFrames; usable only while the placement is kAfterFrame.
     CComboBox m_frameList;
-    int m_frameIndex = 0; // the frame after which to insert, as a list index
+    int m_frameIndex = 0;  // the frame after which to insert, as a list index
     int m_placement = kAfterFrame;
-    int m_numberOfFrames = 0; // entries of the frame list; set by the caller
+    int m_numberOfFrames = 0;  // entries of the frame list; set by the caller
 
 protected:
     AFramePlacementDlg(UINT templateId, CWnd* parent);

@@ -14,11 +14,11 @@ public:
 
     // The frames side of the ratio; usable only while the placement is kBetweenAllFrames.
     CEdit m_ratioFramesEdit;
-    BYTE m_red = 0; // the separators' colour
+    BYTE m_red = 0;  // the separators' colour
     BYTE m_green = 0;
     BYTE m_blue = 0;
-    int m_separatorsPerGroup = 1; // right side of "Ratio (frames:sep):"
-    int m_framesPerGroup = 1;     // left side
+    int m_separatorsPerGroup = 1;  // right side of "Ratio (frames:sep):"
+    int m_framesPerGroup = 1;      // left side
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

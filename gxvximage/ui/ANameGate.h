@@ -14,7 +14,10 @@
 namespace ANameGate {
 
 // Enables ok exactly when name is not empty.
-inline void enableOk(const std::string& name, CButton& ok) { ok.EnableWindow(!name.empty()); }
+inline void enableOk(const std::string& name, CButton& ok)
+{
+    ok.EnableWindow(!name.empty());
+}
 
 // The name control nameId changed: applies the rule to its text.
 inline void onNameEdited(CDialog& dialog, int nameId, CButton& ok)

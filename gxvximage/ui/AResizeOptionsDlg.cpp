@@ -1,7 +1,7 @@
 #include "ui/AResizeOptionsDlg.h"
 
-#include "host/AString.h"
-#include "ui/VxStringIds.h"
+#include "host/core/AString.h"
+#include "base/VxStringIds.h"
 
 AResizeOptionsDlg::AResizeOptionsDlg(CWnd* parent) : CDialog(IDD, parent) {}
 

@@ -11,12 +11,15 @@ public:
     static constexpr UINT IDD = 10513;
     static constexpr UINT kMinSide = 1;
     static constexpr UINT kMaxSide = 100000;
-    enum Method { kNearestNeighbor = 0, kBilinear = 1 };
+    enum Method {
+        kNearestNeighbor = 0,
+        kBilinear = 1
+    };
 
     explicit AResizeOptionsDlg(CWnd* parent = nullptr);
 
-    UINT m_width = 0;  // pixels; OK refuses a value outside kMinSide..kMaxSide
-    UINT m_height = 0; // pixels; likewise
+    UINT m_width = 0;   // pixels; OK refuses a value outside kMinSide..kMaxSide
+    UINT m_height = 0;  // pixels; likewise
     int m_method = kNearestNeighbor;
 
 protected:

@@ -1,9 +1,9 @@
 #include "ui/AVXOutputSettingsDlg.h"
 
-#include "host/AString.h"
-#include "host/AUnits.h"
+#include "host/core/AString.h"
+#include "host/core/AUnits.h"
 #include "mfc/CFileDialog.h"
-#include "ui/VxStringIds.h"
+#include "base/VxStringIds.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -49,7 +49,8 @@ AVXOutputSettingsDlg::AVXOutputSettingsDlg(CWnd* parent) : CDialog(IDD, parent)
 std::string AVXOutputSettingsDlg::sizeText(double aspectRatio, double outputWidth, double dpi,
                                            double marksInches)
 {
-    const double bytes = (aspectRatio * outputWidth + 0.5 + marksInches) * (outputWidth + 0.5) * dpi * dpi * 3.0;
+    const double bytes =
+        (aspectRatio * outputWidth + 0.5 + marksInches) * (outputWidth + 0.5) * dpi * dpi * 3.0;
     // Also refuses NaN, which compares false.
     if (!(bytes <= kSizeLimit))
         return kOverLimitText;

@@ -16,7 +16,10 @@
 class AVXOutputSettingsDlg : public CDialog {
 public:
     static constexpr UINT IDD = 10515;
-    enum Orientation { kVertical = 0, kHorizontal = 1 };
+    enum Orientation {
+        kVertical = 0,
+        kHorizontal = 1
+    };
     // Above this many bytes the size shows as kOverLimitText.
     static constexpr double kSizeLimit = 4000000000.0;
     static constexpr const char* kOverLimitText = "> 4 GB";
@@ -28,15 +31,15 @@ public:
     CEdit m_tiffPathEdit;
     CEdit m_tiffResolutionEdit;
     CButton m_okButton;
-    double m_outputWidth = 0.0;       // inches
+    double m_outputWidth = 0.0;  // inches
     double m_exactLpi = 0.0;
     std::string m_tiffPath;
     int m_saveToTiff = 0;
-    int m_orientation = -1;           // kVertical or kHorizontal; -1 none chosen
-    double m_tiffResolution = 0.0;    // dots per inch
-    double m_printerResolution = 0.0; // dots per inch
-    double m_aspectRatio = 0.0;       // image height in pixels / width in pixels; set by the caller
-    double m_marksInches = 0.0;       // alignment bars printed with the image, all together; set by the caller
+    int m_orientation = -1;            // kVertical or kHorizontal; -1 none chosen
+    double m_tiffResolution = 0.0;     // dots per inch
+    double m_printerResolution = 0.0;  // dots per inch
+    double m_aspectRatio = 0.0;        // image height in pixels / width in pixels; set by the caller
+    double m_marksInches = 0.0;  // alignment bars printed with the image, all together; set by the caller
 
     // The printed height for the current width.
     double outputHeight() const { return m_aspectRatio * m_outputWidth; }

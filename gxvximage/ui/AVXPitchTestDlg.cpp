@@ -32,8 +32,8 @@ void AVXPitchTestDlg::onBrowse()
 {
     if (!UpdateData(TRUE))
         return;
-    CFileDialog picker(FALSE, "tif", m_outputFileName.c_str(), OFN_OVERWRITEPROMPT | OFN_ENABLESIZING, kFilter,
-                       this);
+    CFileDialog picker(FALSE, "tif", m_outputFileName.c_str(), OFN_OVERWRITEPROMPT | OFN_ENABLESIZING,
+                       kFilter, this);
     if (picker.DoModal() != IDOK)
         return;
     m_outputFileName = picker.GetPathName();

@@ -24,8 +24,8 @@ public:
     std::string m_outputFileName;
     double m_firstLpi = 0.0;
     int m_numberOfStrips = 0;
-    double m_stripWidth = 0.0;  // inches
-    double m_stripHeight = 0.0; // inches
+    double m_stripWidth = 0.0;   // inches
+    double m_stripHeight = 0.0;  // inches
     double m_printerDpi = 0.0;
     int m_rleCompress = 0;
     int m_midLinesOnly = 0;

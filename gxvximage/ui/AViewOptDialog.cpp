@@ -1,6 +1,6 @@
 #include "ui/AViewOptDialog.h"
 
-#include "host/ALengthExchange.h"
+#include "host/controls/ALengthExchange.h"
 
 #include <limits>
 

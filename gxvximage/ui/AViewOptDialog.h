@@ -6,8 +6,8 @@
 // ("0.5", "12 mm", "1.2cm", "36pt", "3 pc", "0.5 in"); it is kept in inches.
 #pragma once
 
-#include "host/AFSpinButtonCtrl.h"
-#include "host/ANumEdit.h"
+#include "host/controls/AFSpinButtonCtrl.h"
+#include "host/controls/ANumEdit.h"
 #include "mfc/CDataExchange.h"
 #include "mfc/CDialog.h"
 
@@ -22,9 +22,9 @@ public:
     ANumEdit m_depthEdit;
     // Steps the depth; depths are not limited.
     AFSpinButtonCtrl m_depthSpin;
-    std::string m_name;   // display only
+    std::string m_name;  // display only
     int m_visible = 0;
-    double m_depth = 0.0; // inches
+    double m_depth = 0.0;  // inches
 
 protected:
     BOOL OnInitDialog() override;

@@ -1,5 +1,14 @@
 #include "ui/VxDialogTemplates.h"
 
+#include "ui/ABlendOptionsDlg.h"
+#include "ui/AFlattenOptionsDlg.h"
+#include "ui/AInsertFramesDlg.h"
+#include "ui/AMotionViewOptionsDlg.h"
+#include "ui/AResizeOptionsDlg.h"
+#include "ui/AVXOutputSettingsDlg.h"
+#include "ui/AVXPitchTestDlg.h"
+#include "ui/AViewOptDialog.h"
+
 #include "mfc/DialogTemplate.h"
 
 #include <mutex>
@@ -24,39 +33,41 @@ DialogTemplate printSettings(UINT id, const char* title, const char* nameLabel, 
     DialogTemplate t{id, title, {}};
     t.controls = {
         {kLabel, K::Static, nameLabel},
-        {1002, K::Edit},
+        {APrintSettingsDlg::kNameEdit, K::Edit},
         {kLabel, K::Static, "Printer Resolution (DPI):"},
-        {1004, K::Edit},
+        {APrintSettingsDlg::kResolutionEdit, K::Edit},
         {kLabel, K::Static, "Lens LPI:"},
-        {1003, K::Edit},
+        {APrintSettingsDlg::kLensLpiEdit, K::Edit},
         {kLabel, K::Static, "Output Width (inches):"},
-        {1159, K::Edit},
+        {APrintSettingsDlg::kOutputWidthEdit, K::Edit},
         {orientationBox, K::GroupBox, "Lens orientation"},
-        {1039, K::RadioButton, "Vertical", kStyleGroup},
-        {1027, K::RadioButton, "Horizontal"},
+        {APrintSettingsDlg::kVerticalRadio, K::RadioButton, "Vertical", kStyleGroup},
+        {APrintSettingsDlg::kHorizontalRadio, K::RadioButton, "Horizontal"},
     };
     return t;
 }
 
 DialogTemplate motionViewSettings()
 {
-    DialogTemplate t = printSettings(kMotionViewSettings, "Motion View Settings", "View name:", 1060);
+    DialogTemplate t = printSettings(AMotionViewOptionsDlg::IDD, "Motion View Settings",
+                                     "View name:", AMotionViewOptionsDlg::kOrientationBox);
     addOkCancel(t);
     return t;
 }
 
 DialogTemplate renderSettings()
 {
-    DialogTemplate t = printSettings(kRenderSettings, "Render Settings", "Package name:", 1066);
+    DialogTemplate t = printSettings(AFlattenOptionsDlg::IDD, "Render Settings",
+                                     "Package name:", AFlattenOptionsDlg::kOrientationBox);
     t.controls.push_back({kLabel, K::Static, "Number of Views:", kStyleGroup});
-    t.controls.push_back({1051, K::Edit});
+    t.controls.push_back({AFlattenOptionsDlg::kNumberOfViewsEdit, K::Edit});
     addOkCancel(t);
     return t;
 }
 
 DialogTemplate blendOptions()
 {
-    DialogTemplate t{kBlendOptions, "Blend Options", {}};
+    DialogTemplate t{ABlendOptionsDlg::IDD, "Blend Options", {}};
     t.controls = {
         {1055, K::GroupBox, "Blend"},
         {1026, K::RadioButton, "After frame", kStyleGroup},
@@ -72,7 +83,7 @@ DialogTemplate blendOptions()
 
 DialogTemplate separators()
 {
-    DialogTemplate t{kSeparators, "Add/Remove Separators", {}};
+    DialogTemplate t{AInsertFramesDlg::IDD, "Add/Remove Separators", {}};
     t.controls = {
         {1057, K::GroupBox, "Where"},
         {1026, K::RadioButton, "After frame", kStyleGroup},
@@ -98,10 +109,10 @@ DialogTemplate separators()
 
 DialogTemplate resizeOptions()
 {
-    DialogTemplate t{kResizeOptions, "Resize options", {}};
+    DialogTemplate t{AResizeOptionsDlg::IDD, "Resize options", {}};
     t.controls = {
-        {kLabel, K::Static, "Width:"},  {1159, K::Edit}, {kLabel, K::Static, "Pixels"},
-        {kLabel, K::Static, "Height:"}, {1160, K::Edit}, {kLabel, K::Static, "Pixels"},
+        {kLabel, K::Static, "Width:"},  {1159, K::Edit},     {kLabel, K::Static, "Pixels"},
+        {kLabel, K::Static, "Height:"}, {1160, K::Edit},     {kLabel, K::Static, "Pixels"},
         {kLabel, K::Static, "Method:"}, {1158, K::ComboBox},
     };
     addOkCancel(t);
@@ -110,14 +121,10 @@ DialogTemplate resizeOptions()
 
 DialogTemplate viewOptions()
 {
-    DialogTemplate t{kViewOptions, "View Options", {}};
+    DialogTemplate t{AViewOptDialog::IDD, "View Options", {}};
     t.controls = {
-        {1045, K::Static, "Name:"},
-        {1046, K::Static},
-        {1044, K::CheckBox, "Visible"},
-        {1047, K::Static, "Depth:"},
-        {1048, K::Edit},
-        {1049, K::Spin},
+        {1045, K::Static, "Name:"},  {1046, K::Static}, {1044, K::CheckBox, "Visible"},
+        {1047, K::Static, "Depth:"}, {1048, K::Edit},   {1049, K::Spin},
     };
     addOkCancel(t);
     return t;
@@ -125,7 +132,7 @@ DialogTemplate viewOptions()
 
 DialogTemplate interlaceSettings()
 {
-    DialogTemplate t{kInterlaceSettings, "Interlace Settings", {}};
+    DialogTemplate t{AVXOutputSettingsDlg::IDD, "Interlace Settings", {}};
     t.controls = {
         {1061, K::Static, "Output Width:"},
         {1159, K::Edit},
@@ -157,7 +164,7 @@ DialogTemplate interlaceSettings()
 
 DialogTemplate pitchTestSettings()
 {
-    DialogTemplate t{kPitchTestSettings, "Pitch Test Settings", {}};
+    DialogTemplate t{AVXPitchTestDlg::IDD, "Pitch Test Settings", {}};
     t.controls = {
         {kLabel, K::Static, "Output TIFF file name:"},
         {1081, K::Edit},

@@ -3,7 +3,7 @@
 // library's own words), so that a user can tell a damaged package from a full disk.
 #pragma once
 
-#include "host/AString.h"
+#include "host/core/AString.h"
 #include "mfc/AfxTypes.h"
 
 #include <string>

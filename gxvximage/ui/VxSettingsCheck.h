@@ -1,9 +1,9 @@
-// The check every settings dialog's caller makes before it takes print settings: settings a
-// package could not be interlaced or loaded with are refused with the reason, in a stop box,
-// so that the caller can show its dialog again.
+// The stop box every settings dialog's caller shows when the print settings it was given
+// cannot be used: a package could not be interlaced or loaded with them, and the caller shows
+// its dialog again.
 #pragma once
 
-class AVXProductionParams;
+#include <string>
 
-// True when params can be used; otherwise "These settings cannot be used: <reason>." is shown.
-bool acceptUsableSettings(const AVXProductionParams& params);
+// Shows "These settings cannot be used: <why>." in a stop box.
+void showUnusableSettings(const std::string& why);

@@ -11,25 +11,33 @@ namespace {
 // ICC profiles of printers run to a few megabytes; anything far larger is not a profile.
 constexpr size_t kMaxProfileBytes = size_t(64) << 20;
 
-ColorProfile::Space spaceOf(cmsHPROFILE profile) {
+ColorProfile::Space spaceOf(cmsHPROFILE profile)
+{
     switch (cmsGetColorSpace(profile)) {
-    case cmsSigRgbData: return ColorProfile::Space::Rgb;
-    case cmsSigCmykData: return ColorProfile::Space::Cmyk;
-    case cmsSigGrayData: return ColorProfile::Space::Gray;
-    default: return ColorProfile::Space::Other;
+    case cmsSigRgbData:
+        return ColorProfile::Space::Rgb;
+    case cmsSigCmykData:
+        return ColorProfile::Space::Cmyk;
+    case cmsSigGrayData:
+        return ColorProfile::Space::Gray;
+    default:
+        return ColorProfile::Space::Other;
     }
 }
 
 }  // namespace
 
 ColorProfile::ColorProfile(void* handle, std::vector<uint8_t> bytes)
-    : m_handle(handle), m_space(spaceOf(static_cast<cmsHPROFILE>(handle))),
-      m_bytes(std::move(bytes)) {}
+    : m_handle(handle), m_space(spaceOf(static_cast<cmsHPROFILE>(handle))), m_bytes(std::move(bytes))
+{}
 
-ColorProfile::~ColorProfile() { cmsCloseProfile(static_cast<cmsHPROFILE>(m_handle)); }
+ColorProfile::~ColorProfile()
+{
+    cmsCloseProfile(static_cast<cmsHPROFILE>(m_handle));
+}
 
-std::unique_ptr<ColorProfile> ColorProfile::fromMemory(const void* data, size_t size,
-                                                       std::string& why) {
+std::unique_ptr<ColorProfile> ColorProfile::fromMemory(const void* data, size_t size, std::string& why)
+{
     if (!data || size < 128) {
         why = "the ICC profile is too short to be one";
         return nullptr;
@@ -44,11 +52,11 @@ std::unique_ptr<ColorProfile> ColorProfile::fromMemory(const void* data, size_t 
         return nullptr;
     }
     auto* first = static_cast<const uint8_t*>(data);
-    return std::unique_ptr<ColorProfile>(
-        new ColorProfile(handle, std::vector<uint8_t>(first, first + size)));
+    return std::unique_ptr<ColorProfile>(new ColorProfile(handle, std::vector<uint8_t>(first, first + size)));
 }
 
-std::unique_ptr<ColorProfile> ColorProfile::fromFile(const std::string& path, std::string& why) {
+std::unique_ptr<ColorProfile> ColorProfile::fromFile(const std::string& path, std::string& why)
+{
     // Read through a stream rather than lcms2's own file access, so that a missing file says so.
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -74,18 +82,21 @@ std::unique_ptr<ColorProfile> ColorProfile::fromFile(const std::string& path, st
     return profile;
 }
 
-std::unique_ptr<ColorProfile> ColorProfile::srgb() {
+std::unique_ptr<ColorProfile> ColorProfile::srgb()
+{
     return std::unique_ptr<ColorProfile>(new ColorProfile(cmsCreate_sRGBProfile()));
 }
 
-std::string ColorProfile::description() const {
+std::string ColorProfile::description() const
+{
     char text[256] = {};
-    cmsGetProfileInfoASCII(static_cast<cmsHPROFILE>(m_handle), cmsInfoDescription, "en", "US",
-                           text, sizeof text);
+    cmsGetProfileInfoASCII(static_cast<cmsHPROFILE>(m_handle), cmsInfoDescription, "en", "US", text,
+                           sizeof text);
     return text;
 }
 
-std::vector<uint8_t> ColorProfile::bytes() const {
+std::vector<uint8_t> ColorProfile::bytes() const
+{
     if (!m_bytes.empty())
         return m_bytes;
     cmsUInt32Number size = 0;

@@ -17,7 +17,12 @@
 class ColorProfile {
 public:
     // The colour spaces this toolkit converts between; any other profile is Other.
-    enum class Space { Rgb, Cmyk, Gray, Other };
+    enum class Space {
+        Rgb,
+        Cmyk,
+        Gray,
+        Other
+    };
 
     ~ColorProfile();
     ColorProfile(const ColorProfile&) = delete;
@@ -26,8 +31,7 @@ public:
     // Null with "<path>: <reason>" in why when the file cannot be read or is no ICC profile.
     static std::unique_ptr<ColorProfile> fromFile(const std::string& path, std::string& why);
     // Null with the reason in why when the bytes are no ICC profile.
-    static std::unique_ptr<ColorProfile> fromMemory(const void* data, size_t size,
-                                                    std::string& why);
+    static std::unique_ptr<ColorProfile> fromMemory(const void* data, size_t size, std::string& why);
     static std::unique_ptr<ColorProfile> srgb();
 
     // The space of the device side (the pixels' side) of the profile.

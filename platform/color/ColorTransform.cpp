@@ -9,32 +9,46 @@
 
 namespace {
 
-cmsUInt32Number formatOf(ColorTransform::Layout layout) {
+cmsUInt32Number formatOf(ColorTransform::Layout layout)
+{
     switch (layout) {
-    case ColorTransform::Layout::Rgb: return TYPE_RGB_8;
-    case ColorTransform::Layout::Cmyk: return TYPE_CMYK_8;
-    case ColorTransform::Layout::InvertedCmyk: return TYPE_CMYK_8_REV;
-    case ColorTransform::Layout::Gray: return TYPE_GRAY_8;
+    case ColorTransform::Layout::Rgb:
+        return TYPE_RGB_8;
+    case ColorTransform::Layout::Cmyk:
+        return TYPE_CMYK_8;
+    case ColorTransform::Layout::InvertedCmyk:
+        return TYPE_CMYK_8_REV;
+    case ColorTransform::Layout::Gray:
+        return TYPE_GRAY_8;
     }
     return TYPE_RGB_8;
 }
 
-ColorProfile::Space spaceOf(ColorTransform::Layout layout) {
+ColorProfile::Space spaceOf(ColorTransform::Layout layout)
+{
     switch (layout) {
-    case ColorTransform::Layout::Rgb: return ColorProfile::Space::Rgb;
+    case ColorTransform::Layout::Rgb:
+        return ColorProfile::Space::Rgb;
     case ColorTransform::Layout::Cmyk:
-    case ColorTransform::Layout::InvertedCmyk: return ColorProfile::Space::Cmyk;
-    case ColorTransform::Layout::Gray: return ColorProfile::Space::Gray;
+    case ColorTransform::Layout::InvertedCmyk:
+        return ColorProfile::Space::Cmyk;
+    case ColorTransform::Layout::Gray:
+        return ColorProfile::Space::Gray;
     }
     return ColorProfile::Space::Other;
 }
 
-const char* spaceName(ColorProfile::Space space) {
+const char* spaceName(ColorProfile::Space space)
+{
     switch (space) {
-    case ColorProfile::Space::Rgb: return "RGB";
-    case ColorProfile::Space::Cmyk: return "CMYK";
-    case ColorProfile::Space::Gray: return "grey";
-    case ColorProfile::Space::Other: break;
+    case ColorProfile::Space::Rgb:
+        return "RGB";
+    case ColorProfile::Space::Cmyk:
+        return "CMYK";
+    case ColorProfile::Space::Gray:
+        return "grey";
+    case ColorProfile::Space::Other:
+        break;
     }
     return "another colour space";
 }
@@ -56,11 +70,15 @@ constexpr IntentName kIntents[] = {
 
 ColorTransform::ColorTransform(void* handle) : m_handle(handle) {}
 
-ColorTransform::~ColorTransform() { cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_handle)); }
+ColorTransform::~ColorTransform()
+{
+    cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_handle));
+}
 
 std::unique_ptr<ColorTransform> ColorTransform::create(const ColorProfile& from, Layout fromLayout,
-                                                       const ColorProfile& to, Layout toLayout,
-                                                       Intent intent, std::string& why) {
+                                                       const ColorProfile& to, Layout toLayout, Intent intent,
+                                                       std::string& why)
+{
     if (from.space() != spaceOf(fromLayout) || to.space() != spaceOf(toLayout)) {
         why = std::string("a ") + spaceName(from.space()) + " profile cannot convert to a " +
               spaceName(to.space()) + " profile here";
@@ -71,24 +89,25 @@ std::unique_ptr<ColorTransform> ColorTransform::create(const ColorProfile& from,
         flags |= cmsFLAGS_BLACKPOINTCOMPENSATION;
     // RGB to CMYK reads a cube of the conversion; LittleCMS fills it once, at 16 bits.
     const bool cube = fromLayout == Layout::Rgb && toLayout == Layout::Cmyk;
-    cmsHTRANSFORM handle = cmsCreateTransform(
-        static_cast<cmsHPROFILE>(from.handle()), cube ? TYPE_RGB_16 : formatOf(fromLayout),
-        static_cast<cmsHPROFILE>(to.handle()), cube ? TYPE_CMYK_16 : formatOf(toLayout),
-        kIntents[int(intent)].lcms, flags);
+    cmsHTRANSFORM handle =
+        cmsCreateTransform(static_cast<cmsHPROFILE>(from.handle()), cube ? TYPE_RGB_16 : formatOf(fromLayout),
+                           static_cast<cmsHPROFILE>(to.handle()), cube ? TYPE_CMYK_16 : formatOf(toLayout),
+                           kIntents[int(intent)].lcms, flags);
     if (!handle) {
         why = "the colour profiles cannot be joined for a conversion";
         return nullptr;
     }
     std::unique_ptr<ColorTransform> transform(new ColorTransform(handle));
     if (cube)
-        transform->m_cube = std::make_unique<RgbLookupCube>(
-            4, [handle](const uint16_t* rgb, uint16_t* out, size_t count) {
+        transform->m_cube =
+            std::make_unique<RgbLookupCube>(4, [handle](const uint16_t* rgb, uint16_t* out, size_t count) {
                 cmsDoTransform(handle, rgb, out, cmsUInt32Number(count));
             });
     return transform;
 }
 
-void ColorTransform::convert(const uint8_t* in, uint8_t* out, size_t pixels) const {
+void ColorTransform::convert(const uint8_t* in, uint8_t* out, size_t pixels) const
+{
     if (m_cube) {
         m_cube->convert(in, out, pixels);
         return;
@@ -97,11 +116,13 @@ void ColorTransform::convert(const uint8_t* in, uint8_t* out, size_t pixels) con
     cmsDoTransform(static_cast<cmsHTRANSFORM>(m_handle), in, out, cmsUInt32Number(pixels));
 }
 
-int ColorTransform::bytesPerPixel(Layout layout) {
+int ColorTransform::bytesPerPixel(Layout layout)
+{
     return int(T_CHANNELS(formatOf(layout)) + T_EXTRA(formatOf(layout)));
 }
 
-bool ColorTransform::parseIntent(const std::string& name, Intent& intent) {
+bool ColorTransform::parseIntent(const std::string& name, Intent& intent)
+{
     std::string lower;
     for (char c : name)
         lower += char(std::tolower(static_cast<unsigned char>(c)));
@@ -113,4 +134,7 @@ bool ColorTransform::parseIntent(const std::string& name, Intent& intent) {
     return false;
 }
 
-const char* ColorTransform::intentName(Intent intent) { return kIntents[int(intent)].name; }
+const char* ColorTransform::intentName(Intent intent)
+{
+    return kIntents[int(intent)].name;
+}

@@ -18,10 +18,20 @@ class ColorTransform {
 public:
     // How colours the destination cannot show are brought into it. Relative colorimetric
     // compensates the black point, as print shops expect.
-    enum class Intent { Perceptual, RelativeColorimetric, Saturation, AbsoluteColorimetric };
+    enum class Intent {
+        Perceptual,
+        RelativeColorimetric,
+        Saturation,
+        AbsoluteColorimetric
+    };
     // The byte layouts of a pixel: RGB, CMYK with 0 as no ink, CMYK stored inverted (255 as
     // no ink, as Adobe's JPEG files hold it), and one grey byte.
-    enum class Layout { Rgb, Cmyk, InvertedCmyk, Gray };
+    enum class Layout {
+        Rgb,
+        Cmyk,
+        InvertedCmyk,
+        Gray
+    };
 
     ~ColorTransform();
     ColorTransform(const ColorTransform&) = delete;
@@ -30,8 +40,8 @@ public:
     // Null with the reason in why when the layouts do not fit the profiles' spaces or LittleCMS
     // cannot join the two profiles.
     static std::unique_ptr<ColorTransform> create(const ColorProfile& from, Layout fromLayout,
-                                                  const ColorProfile& to, Layout toLayout,
-                                                  Intent intent, std::string& why);
+                                                  const ColorProfile& to, Layout toLayout, Intent intent,
+                                                  std::string& why);
 
     // Converts `pixels` pixels (a row: fewer than 2^32) from `in` to `out`; they may be the
     // same buffer when the two layouts have the same size.
@@ -46,6 +56,6 @@ public:
 private:
     explicit ColorTransform(void* handle);
 
-    void* m_handle;  // cmsHTRANSFORM, owned
+    void* m_handle;                         // cmsHTRANSFORM, owned
     std::unique_ptr<RgbLookupCube> m_cube;  // RGB to CMYK only
 };

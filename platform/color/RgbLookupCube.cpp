@@ -10,7 +10,8 @@ namespace {
 constexpr uint32_t kOne = 256;
 
 // The 16-bit input level of node i, spread over the whole range as LittleCMS spreads its own.
-inline uint16_t nodeLevel(int i) {
+inline uint16_t nodeLevel(int i)
+{
     return uint16_t((i * 65535 + (RgbLookupCube::kSide - 1) / 2) / (RgbLookupCube::kSide - 1));
 }
 
@@ -19,7 +20,8 @@ inline uint16_t nodeLevel(int i) {
 struct Cell {
     std::array<uint8_t, 256> node;
     std::array<uint16_t, 256> offset;
-    Cell() {
+    Cell()
+    {
         constexpr int kCells = RgbLookupCube::kSide - 1;
         for (int v = 0; v < 256; ++v) {
             const int scaled = (v * kCells * int(kOne) + 127) / 255;  // in 256ths of a cell
@@ -32,7 +34,8 @@ const Cell kCell;
 
 // A sum of 256ths of 16-bit nodes to 8 bits, rounded: sum * 255 / (256 * 65535) is
 // sum / (256 * 257), with no 64-bit product on the way.
-inline uint8_t toByte(uint32_t sum) {
+inline uint8_t toByte(uint32_t sum)
+{
     constexpr uint32_t kFull = kOne * 257;
     return uint8_t((sum + kFull / 2) / kFull);
 }
@@ -49,7 +52,8 @@ constexpr Walk kWalks[8] = {
 
 }  // namespace
 
-RgbLookupCube::RgbLookupCube(int channels, const Filler& fill) : m_channels(channels) {
+RgbLookupCube::RgbLookupCube(int channels, const Filler& fill) : m_channels(channels)
+{
     const size_t nodes = size_t(kSide) * kSide * kSide;
     std::vector<uint16_t> rgb(nodes * 3);
     size_t i = 0;
@@ -66,7 +70,8 @@ RgbLookupCube::RgbLookupCube(int channels, const Filler& fill) : m_channels(chan
     m_recentOutput.assign(kRecent, 0);
 }
 
-void RgbLookupCube::convert(const uint8_t* in, uint8_t* out, size_t pixels) const {
+void RgbLookupCube::convert(const uint8_t* in, uint8_t* out, size_t pixels) const
+{
     if (m_channels == 4)
         convertRow<4>(in, out, pixels);
     else
@@ -75,7 +80,8 @@ void RgbLookupCube::convert(const uint8_t* in, uint8_t* out, size_t pixels) cons
 
 namespace {
 
-inline uint32_t colourAt(const uint8_t* rgb) {
+inline uint32_t colourAt(const uint8_t* rgb)
+{
     return uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
 }
 
@@ -88,7 +94,8 @@ inline uint32_t colourAt(const uint8_t* rgb) {
 // repeat follows no pattern a branch predictor could learn, and only those are compared
 // with their left neighbours and then looked up.
 template <int N>
-void RgbLookupCube::convertRow(const uint8_t* in, uint8_t* out, size_t pixels) const {
+void RgbLookupCube::convertRow(const uint8_t* in, uint8_t* out, size_t pixels) const
+{
     constexpr size_t kBlock = 16;
     if (pixels == 0)
         return;
@@ -127,7 +134,8 @@ void RgbLookupCube::convertRow(const uint8_t* in, uint8_t* out, size_t pixels) c
 }
 
 template <int N>
-uint32_t RgbLookupCube::lookUp(uint32_t colour) const {
+uint32_t RgbLookupCube::lookUp(uint32_t colour) const
+{
     const size_t slot = ((colour * 2654435761u) >> 18) & (kRecent - 1);
     if (m_recentKey[slot] != colour + 1) {
         const uint8_t rgb[3] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)};
@@ -140,7 +148,8 @@ uint32_t RgbLookupCube::lookUp(uint32_t colour) const {
 }
 
 template <int N>
-void RgbLookupCube::interpolate(const uint8_t* rgb, uint8_t* out) const {
+void RgbLookupCube::interpolate(const uint8_t* rgb, uint8_t* out) const
+{
     const size_t strideB = N;
     const size_t strides[3] = {strideB * kSide * kSide, strideB * kSide, strideB};
     const int offsets[3] = {kCell.offset[rgb[0]], kCell.offset[rgb[1]], kCell.offset[rgb[2]]};

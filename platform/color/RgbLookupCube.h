@@ -39,7 +39,7 @@ private:
     static constexpr size_t kRecent = size_t(1) << 14;
 
     int m_channels;
-    std::vector<uint16_t> m_nodes;  // [r][g][b][channel]
+    std::vector<uint16_t> m_nodes;                 // [r][g][b][channel]
     mutable std::vector<uint32_t> m_recentKey;     // colour + 1; 0 for an empty slot
     mutable std::vector<uint32_t> m_recentOutput;  // its outputs, packed
     // The row converted last, as its RGB bytes and packed outputs, which convert() brings up

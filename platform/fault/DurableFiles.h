@@ -22,4 +22,4 @@ inline bool flushToDisk(const std::filesystem::path& path)
     return ::close(fd) == 0 && flushed;
 }
 
-} // namespace gxv_fault
+}  // namespace gxv_fault

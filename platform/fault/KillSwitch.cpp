@@ -36,7 +36,7 @@ unsigned killPoint()
     return point;
 }
 
-} // namespace
+}  // namespace
 
 void fileCallReached()
 {
@@ -46,6 +46,9 @@ void fileCallReached()
         ::kill(::getpid(), SIGKILL);
 }
 
-unsigned fileCallsSoFar() { return g_calls.load(); }
+unsigned fileCallsSoFar()
+{
+    return g_calls.load();
+}
 
-} // namespace gxv_fault
+}  // namespace gxv_fault

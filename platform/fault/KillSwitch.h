@@ -16,4 +16,4 @@ void fileCallReached();
 // The number of calls counted so far in this process.
 unsigned fileCallsSoFar();
 
-} // namespace gxv_fault
+}  // namespace gxv_fault

@@ -38,4 +38,4 @@ inline void removeOrphanedTemporaries(const std::filesystem::path& target, const
     }
 }
 
-} // namespace gxv_fault
+}  // namespace gxv_fault

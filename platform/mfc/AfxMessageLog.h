@@ -10,8 +10,8 @@
 
 struct AfxShownMessage {
     std::string text;
-    UINT type = MB_OK; // buttons | icon, as passed to AfxMessageBox
-    int answer = IDOK; // what the box returned
+    UINT type = MB_OK;  // buttons | icon, as passed to AfxMessageBox
+    int answer = IDOK;  // what the box returned
 };
 
 class AfxMessageLog {

@@ -73,6 +73,15 @@ inline constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b)
 {
     return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
 }
-inline constexpr BYTE GetRValue(COLORREF rgb) { return static_cast<BYTE>(rgb & 0xFF); }
-inline constexpr BYTE GetGValue(COLORREF rgb) { return static_cast<BYTE>((rgb >> 8) & 0xFF); }
-inline constexpr BYTE GetBValue(COLORREF rgb) { return static_cast<BYTE>((rgb >> 16) & 0xFF); }
+inline constexpr BYTE GetRValue(COLORREF rgb)
+{
+    return static_cast<BYTE>(rgb & 0xFF);
+}
+inline constexpr BYTE GetGValue(COLORREF rgb)
+{
+    return static_cast<BYTE>((rgb >> 8) & 0xFF);
+}
+inline constexpr BYTE GetBValue(COLORREF rgb)
+{
+    return static_cast<BYTE>((rgb >> 16) & 0xFF);
+}

@@ -79,9 +79,12 @@ void failRange(CDataExchange* pDX, const char* message, const std::string& low, 
     pDX->FailWithMessage(AfxFormatString2(message, low, high));
 }
 
-} // namespace
+}  // namespace
 
-std::string AfxFormatDouble(double value) { return format("%.*g", value, 15); }
+std::string AfxFormatDouble(double value)
+{
+    return format("%.*g", value, 15);
+}
 
 ControlState& CDataExchange::PrepareCtrl(int id)
 {
@@ -93,7 +96,10 @@ ControlState& CDataExchange::PrepareCtrl(int id)
     return *control;
 }
 
-ControlState& CDataExchange::PrepareEditCtrl(int id) { return PrepareCtrl(id); }
+ControlState& CDataExchange::PrepareEditCtrl(int id)
+{
+    return PrepareCtrl(id);
+}
 
 void CDataExchange::Fail()
 {
@@ -108,9 +114,15 @@ void CDataExchange::FailWithMessage(const std::string& message)
     Fail();
 }
 
-std::vector<ControlState*> CDataExchange::radioGroup(int firstId) { return m_pDlgWnd->radioGroup(firstId); }
+std::vector<ControlState*> CDataExchange::radioGroup(int firstId)
+{
+    return m_pDlgWnd->radioGroup(firstId);
+}
 
-void CDataExchange::bindControl(int id, CWnd& control) { m_pDlgWnd->bindHandle(control, id); }
+void CDataExchange::bindControl(int id, CWnd& control)
+{
+    m_pDlgWnd->bindHandle(control, id);
+}
 
 void DDX_Text(CDataExchange* pDX, int id, int& value)
 {

@@ -31,7 +31,9 @@ class CUserException {};
 
 class CDataExchange {
 public:
-    CDataExchange(CDialog* dialog, BOOL saveAndValidate) : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+    CDataExchange(CDialog* dialog, BOOL saveAndValidate)
+        : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate)
+    {}
 
     // Records the control that the next DDV_ checks refer to, and returns it.
     ControlState& PrepareEditCtrl(int id);

@@ -23,7 +23,10 @@ CDialog::~CDialog()
     closeControls();
 }
 
-std::string CDialog::title() const { return m_self.text; }
+std::string CDialog::title() const
+{
+    return m_self.text;
+}
 
 INT_PTR CDialog::DoModal()
 {
@@ -90,14 +93,29 @@ void CDialog::OnOK()
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
 
 void CDialog::DoDataExchange(CDataExchange*) {}
 
-void CDialog::onCommand(int id, std::function<void()> handler) { m_commands[id] = std::move(handler); }
-void CDialog::onEditChange(int id, std::function<void()> handler) { m_editChanges[id] = std::move(handler); }
-void CDialog::onKillFocus(int id, std::function<void()> handler) { m_killFocus[id] = std::move(handler); }
-void CDialog::onSelChange(int id, std::function<void()> handler) { m_selChanges[id] = std::move(handler); }
+void CDialog::onCommand(int id, std::function<void()> handler)
+{
+    m_commands[id] = std::move(handler);
+}
+void CDialog::onEditChange(int id, std::function<void()> handler)
+{
+    m_editChanges[id] = std::move(handler);
+}
+void CDialog::onKillFocus(int id, std::function<void()> handler)
+{
+    m_killFocus[id] = std::move(handler);
+}
+void CDialog::onSelChange(int id, std::function<void()> handler)
+{
+    m_selChanges[id] = std::move(handler);
+}
 
 CWnd* CDialog::GetDlgItem(int id)
 {
@@ -130,9 +148,15 @@ UINT CDialog::IsDlgButtonChecked(int id) const
     return c ? c->check : BST_UNCHECKED;
 }
 
-void CDialog::CenterWindow(CWnd*) { m_centered = true; }
+void CDialog::CenterWindow(CWnd*)
+{
+    m_centered = true;
+}
 
-const ControlState* CDialog::control(int id) const { return findControl(id); }
+const ControlState* CDialog::control(int id) const
+{
+    return findControl(id);
+}
 
 ControlState* CDialog::findControl(int id)
 {
@@ -160,25 +184,31 @@ namespace {
 std::unique_ptr<CWnd> handleFor(ControlKind kind)
 {
     switch (kind) {
-    case ControlKind::Edit: return std::make_unique<CEdit>();
+    case ControlKind::Edit:
+        return std::make_unique<CEdit>();
     case ControlKind::PushButton:
     case ControlKind::CheckBox:
     case ControlKind::RadioButton:
-    case ControlKind::GroupBox: return std::make_unique<CButton>();
-    case ControlKind::ComboBox: return std::make_unique<CComboBox>();
-    case ControlKind::Spin: return std::make_unique<CSpinButtonCtrl>();
-    case ControlKind::Static: return std::make_unique<CStatic>();
-    default: return std::make_unique<CWnd>();
+    case ControlKind::GroupBox:
+        return std::make_unique<CButton>();
+    case ControlKind::ComboBox:
+        return std::make_unique<CComboBox>();
+    case ControlKind::Spin:
+        return std::make_unique<CSpinButtonCtrl>();
+    case ControlKind::Static:
+        return std::make_unique<CStatic>();
+    default:
+        return std::make_unique<CWnd>();
     }
 }
 
-} // namespace
+}  // namespace
 
 void CDialog::openControls()
 {
     closeControls();
     m_controls.clear();
-    m_controls.reserve(m_template.controls.size()); // handles point into it: no reallocation
+    m_controls.reserve(m_template.controls.size());  // handles point into it: no reallocation
     for (const ControlTemplate& t : m_template.controls) {
         ControlState c;
         c.id = t.id;
@@ -230,7 +260,8 @@ void CDialog::bindHandle(CWnd& handle, int id)
 
 void CDialog::forgetHandle(CWnd* handle)
 {
-    m_boundHandles.erase(std::remove(m_boundHandles.begin(), m_boundHandles.end(), handle), m_boundHandles.end());
+    m_boundHandles.erase(std::remove(m_boundHandles.begin(), m_boundHandles.end(), handle),
+                         m_boundHandles.end());
 }
 
 void CDialog::fire(const std::map<int, std::function<void()>>& handlers, int id)
@@ -253,7 +284,8 @@ void CDialog::moveFocus(int id)
 std::vector<ControlState*> CDialog::radioGroup(int firstId)
 {
     std::vector<ControlState*> group;
-    auto it = std::find_if(m_controls.begin(), m_controls.end(), [&](const ControlState& c) { return c.id == firstId; });
+    auto it = std::find_if(m_controls.begin(), m_controls.end(),
+                           [&](const ControlState& c) { return c.id == firstId; });
     for (; it != m_controls.end() && it->kind == ControlKind::RadioButton; ++it) {
         if (!group.empty() && it->groupStart)
             break;
@@ -294,7 +326,8 @@ bool CDialog::userClick(int id)
         c->check = c->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
     if (c->kind == ControlKind::RadioButton) {
         // The group runs from the nearest radio before this one that starts a group.
-        auto self = std::find_if(m_controls.begin(), m_controls.end(), [&](const ControlState& s) { return &s == c; });
+        auto self = std::find_if(m_controls.begin(), m_controls.end(),
+                                 [&](const ControlState& s) { return &s == c; });
         auto start = self;
         while (start != m_controls.begin() && !start->groupStart &&
                std::prev(start)->kind == ControlKind::RadioButton)

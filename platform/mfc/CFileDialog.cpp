@@ -14,7 +14,7 @@ std::string fileNameOf(const std::string& path)
     return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-} // namespace
+}  // namespace
 
 CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExtension, const char* fileName, DWORD flags,
                          const char* filter, CWnd*)
@@ -68,7 +68,10 @@ INT_PTR CFileDialog::DoModal()
     return IDCANCEL;
 }
 
-std::string CFileDialog::GetFileName() const { return fileNameOf(m_path); }
+std::string CFileDialog::GetFileName() const
+{
+    return fileNameOf(m_path);
+}
 
 std::string CFileDialog::GetFileExt() const
 {

@@ -31,8 +31,8 @@ public:
     // The fields of the Windows structure that callers set or read.
     struct {
         DWORD Flags;
-        DWORD nFilterIndex;     // 1-based; the filter chosen after OK
-        const char* lpstrTitle; // null for the default title; not owned
+        DWORD nFilterIndex;      // 1-based; the filter chosen after OK
+        const char* lpstrTitle;  // null for the default title; not owned
     } m_ofn;
 
 private:

@@ -23,11 +23,20 @@ void CScriptedResponder::addFile(std::string path, int filterIndex)
     m_files.emplace_back(std::make_pair(std::move(path), filterIndex));
 }
 
-void CScriptedResponder::addFileCancel() { m_files.emplace_back(std::nullopt); }
+void CScriptedResponder::addFileCancel()
+{
+    m_files.emplace_back(std::nullopt);
+}
 
-void CScriptedResponder::addColor(COLORREF color) { m_colors.emplace_back(color); }
+void CScriptedResponder::addColor(COLORREF color)
+{
+    m_colors.emplace_back(color);
+}
 
-void CScriptedResponder::addColorCancel() { m_colors.emplace_back(std::nullopt); }
+void CScriptedResponder::addColorCancel()
+{
+    m_colors.emplace_back(std::nullopt);
+}
 
 std::size_t CScriptedResponder::unusedScripts() const
 {

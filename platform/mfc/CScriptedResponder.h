@@ -57,7 +57,7 @@ private:
     struct MessageRule {
         std::string pattern;
         int answer;
-        unsigned remaining; // 0: for ever
+        unsigned remaining;  // 0: for ever
     };
     std::vector<MessageRule> m_messageRules;
     std::map<UINT, std::deque<DialogScript>> m_scriptsById;

@@ -22,7 +22,10 @@ void CWnd::detach()
     m_state = nullptr;
 }
 
-int CWnd::GetDlgCtrlID() const { return m_state ? m_state->id : 0; }
+int CWnd::GetDlgCtrlID() const
+{
+    return m_state ? m_state->id : 0;
+}
 
 void CWnd::SetWindowText(const char* text)
 {
@@ -30,9 +33,15 @@ void CWnd::SetWindowText(const char* text)
         m_state->text = text ? text : "";
 }
 
-void CWnd::GetWindowText(std::string& text) const { text = m_state ? m_state->text : std::string(); }
+void CWnd::GetWindowText(std::string& text) const
+{
+    text = m_state ? m_state->text : std::string();
+}
 
-int CWnd::GetWindowTextLength() const { return m_state ? static_cast<int>(m_state->text.size()) : 0; }
+int CWnd::GetWindowTextLength() const
+{
+    return m_state ? static_cast<int>(m_state->text.size()) : 0;
+}
 
 BOOL CWnd::EnableWindow(BOOL enable)
 {
@@ -43,7 +52,10 @@ BOOL CWnd::EnableWindow(BOOL enable)
     return wasDisabled;
 }
 
-BOOL CWnd::IsWindowEnabled() const { return m_state && m_state->enabled; }
+BOOL CWnd::IsWindowEnabled() const
+{
+    return m_state && m_state->enabled;
+}
 
 BOOL CWnd::ShowWindow(int command)
 {
@@ -54,7 +66,10 @@ BOOL CWnd::ShowWindow(int command)
     return wasVisible;
 }
 
-BOOL CWnd::IsWindowVisible() const { return m_state && m_state->visible; }
+BOOL CWnd::IsWindowVisible() const
+{
+    return m_state && m_state->visible;
+}
 
 void CWnd::SetFocus()
 {
@@ -70,7 +85,10 @@ BOOL CEdit::SetReadOnly(BOOL readOnly)
     return TRUE;
 }
 
-UINT CButton::GetCheck() const { return state() ? state()->check : BST_UNCHECKED; }
+UINT CButton::GetCheck() const
+{
+    return state() ? state()->check : BST_UNCHECKED;
+}
 
 void CButton::SetCheck(UINT check)
 {
@@ -78,9 +96,15 @@ void CButton::SetCheck(UINT check)
         state()->check = check;
 }
 
-int CComboBox::GetCount() const { return state() ? static_cast<int>(state()->entries.size()) : 0; }
+int CComboBox::GetCount() const
+{
+    return state() ? static_cast<int>(state()->entries.size()) : 0;
+}
 
-int CComboBox::GetCurSel() const { return state() ? state()->selection : CB_ERR; }
+int CComboBox::GetCurSel() const
+{
+    return state() ? state()->selection : CB_ERR;
+}
 
 int CComboBox::SetCurSel(int index)
 {
@@ -147,4 +171,7 @@ int CSpinButtonCtrl::SetPos32(int position)
     return previous;
 }
 
-int CSpinButtonCtrl::GetPos32() const { return state() ? state()->position : 0; }
+int CSpinButtonCtrl::GetPos32() const
+{
+    return state() ? state()->position : 0;
+}

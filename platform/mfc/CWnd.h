@@ -22,9 +22,9 @@ struct ControlState {
     bool readOnly = false;
     bool groupStart = false;
     UINT check = BST_UNCHECKED;
-    std::vector<std::string> entries; // combo box entries
+    std::vector<std::string> entries;  // combo box entries
     int selection = CB_ERR;
-    int lower = 0, upper = 100, position = 0; // spin range and position
+    int lower = 0, upper = 100, position = 0;  // spin range and position
 };
 
 class CWnd {

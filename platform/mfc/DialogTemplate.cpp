@@ -6,7 +6,7 @@
 namespace {
 std::mutex g_mutex;
 std::map<UINT, DialogTemplate> g_templates;
-}
+}  // namespace
 
 void AfxRegisterDialogTemplate(DialogTemplate dialogTemplate)
 {

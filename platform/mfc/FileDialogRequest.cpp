@@ -15,7 +15,7 @@ std::vector<std::string> split(const std::string& text, char separator)
     }
 }
 
-} // namespace
+}  // namespace
 
 std::vector<FileFilter> parseFileFilter(const char* filter)
 {

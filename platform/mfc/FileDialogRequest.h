@@ -17,13 +17,13 @@ struct FileFilter {
 std::vector<FileFilter> parseFileFilter(const char* filter);
 
 struct FileDialogRequest {
-    bool open = true;             // an open dialog, else a save dialog
-    std::string title;            // empty: the system's "Open" / "Save As"
-    std::string defaultExtension; // without the dot
+    bool open = true;              // an open dialog, else a save dialog
+    std::string title;             // empty: the system's "Open" / "Save As"
+    std::string defaultExtension;  // without the dot
     std::string initialName;
-    DWORD flags = 0;              // OFN_*
+    DWORD flags = 0;  // OFN_*
     std::vector<FileFilter> filters;
-    int filterIndex = 1;          // 1-based, as the dialog shows it
+    int filterIndex = 1;  // 1-based, as the dialog shows it
 
     // Filled by the responder when it answers with OK.
     std::string chosenPath;

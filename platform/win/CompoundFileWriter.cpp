@@ -39,35 +39,46 @@ fs::path temporaryNameBeside(const fs::path& target)
     static std::atomic<unsigned> counter{0};
     std::error_code ec;
     for (;;) {
-        const fs::path candidate = target.parent_path() /
-            (".~" + target.filename().string() + "." + std::to_string(getpid()) + "." +
-             std::to_string(counter.fetch_add(1)) + ".tmp");
+        const fs::path candidate =
+            target.parent_path() / (".~" + target.filename().string() + "." + std::to_string(getpid()) + "." +
+                                    std::to_string(counter.fetch_add(1)) + ".tmp");
         if (!fs::exists(fs::symlink_status(candidate, ec)))
             return candidate;
     }
 }
 
-} // namespace
+}  // namespace
 
 HRESULT hresultFromWinError(DWORD error)
 {
     switch (error) {
-    case ERROR_SUCCESS: return S_OK;
-    case ERROR_FILE_NOT_FOUND: return STG_E_FILENOTFOUND;
+    case ERROR_SUCCESS:
+        return S_OK;
+    case ERROR_FILE_NOT_FOUND:
+        return STG_E_FILENOTFOUND;
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH: return STG_E_PATHNOTFOUND;
+    case ERROR_BAD_NETPATH:
+        return STG_E_PATHNOTFOUND;
     case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT: return STG_E_ACCESSDENIED;
-    case ERROR_SHARING_VIOLATION: return STG_E_SHAREVIOLATION;
+    case ERROR_WRITE_PROTECT:
+        return STG_E_ACCESSDENIED;
+    case ERROR_SHARING_VIOLATION:
+        return STG_E_SHAREVIOLATION;
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return STG_E_FILEALREADYEXISTS;
-    case ERROR_DISK_FULL: return STG_E_MEDIUMFULL;
+    case ERROR_ALREADY_EXISTS:
+        return STG_E_FILEALREADYEXISTS;
+    case ERROR_DISK_FULL:
+        return STG_E_MEDIUMFULL;
     case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE: return STG_E_INVALIDNAME;
-    case ERROR_INVALID_PARAMETER: return STG_E_INVALIDPARAMETER;
-    case ERROR_NOT_ENOUGH_MEMORY: return E_OUTOFMEMORY;
-    default: return STG_E_WRITEFAULT;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return STG_E_INVALIDNAME;
+    case ERROR_INVALID_PARAMETER:
+        return STG_E_INVALIDPARAMETER;
+    case ERROR_NOT_ENOUGH_MEMORY:
+        return E_OUTOFMEMORY;
+    default:
+        return STG_E_WRITEFAULT;
     }
 }
 

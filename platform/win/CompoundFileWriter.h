@@ -61,7 +61,7 @@ private:
     GsfOutput* m_sink = nullptr;
     GsfOutfile* m_root = nullptr;
     std::vector<Element> m_elements;
-    std::set<std::pair<int, std::wstring>> m_names; // (parent, folded name) already used
+    std::set<std::pair<int, std::wstring>> m_names;  // (parent, folded name) already used
     int m_openStream = -1;
     bool m_finished = false;
     HRESULT m_failure = S_OK;

@@ -52,12 +52,11 @@ HRESULT checkChildMode(DWORD mode)
     return S_OK;
 }
 
-} // namespace
+}  // namespace
 
 GsfStorage::GsfStorage(std::shared_ptr<CompoundFileWriter> file, int element)
     : m_file(std::move(file)), m_element(element)
-{
-}
+{}
 
 HRESULT GsfStorage::createElement(LPCOLESTR name, DWORD mode, DWORD reserved1, DWORD reserved2,
                                   bool isStorage, int& index)

@@ -4,8 +4,7 @@
 
 GsfStream::GsfStream(std::shared_ptr<CompoundFileWriter> file, int element)
     : m_file(std::move(file)), m_element(element)
-{
-}
+{}
 
 HRESULT GsfStream::Write(const void* data, ULONG size, ULONG* written)
 {

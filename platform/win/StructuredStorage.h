@@ -39,8 +39,14 @@ inline constexpr HRESULT STG_E_INVALIDFLAG = static_cast<HRESULT>(0x800300FFu);
 inline constexpr HRESULT STG_E_REVERTED = static_cast<HRESULT>(0x80030102u);
 inline constexpr HRESULT STG_E_CANTSAVE = static_cast<HRESULT>(0x80030103u);
 
-inline constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-inline constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+inline constexpr bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}
+inline constexpr bool FAILED(HRESULT hr)
+{
+    return hr < 0;
+}
 
 // Access and creation modes.
 inline constexpr DWORD STGM_READ = 0x0;

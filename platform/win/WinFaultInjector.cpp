@@ -12,13 +12,13 @@ namespace {
 
 struct Arming {
     bool armed = false;
-    unsigned firstCall = 0; // call number (1-based, since reset) of the first failure
-    unsigned remaining = 0; // failures still to fire unless forever
+    unsigned firstCall = 0;  // call number (1-based, since reset) of the first failure
+    unsigned remaining = 0;  // failures still to fire unless forever
     bool forever = false;
     DWORD error = ERROR_SUCCESS;
 };
 
-} // namespace
+}  // namespace
 
 struct WinFaultInjector::State {
     std::atomic<bool> anyArmed{false};

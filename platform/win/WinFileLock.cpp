@@ -19,14 +19,18 @@ namespace {
 // waiter that then gets the lock holds it on a file nobody else can find any more.
 bool isStillThere(int fd, const std::string& path)
 {
-    struct stat open {}, named {};
+    struct stat open {
+    }, named{};
     return fstat(fd, &open) == 0 && stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
            open.st_ino == named.st_ino;
 }
 
-} // namespace
+}  // namespace
 
-WinFileLock::~WinFileLock() { release(); }
+WinFileLock::~WinFileLock()
+{
+    release();
+}
 
 bool WinFileLock::acquire(const std::string& path, unsigned waitMs, std::string& why)
 {

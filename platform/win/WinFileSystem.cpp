@@ -55,18 +55,23 @@ int errnoFromWinError(DWORD error)
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH: return ENOENT;
+    case ERROR_BAD_NETPATH:
+        return ENOENT;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-    case ERROR_WRITE_PROTECT: return EACCES;
+    case ERROR_WRITE_PROTECT:
+        return EACCES;
     case ERROR_INVALID_NAME:
-    case ERROR_INVALID_PARAMETER: return EINVAL;
-    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
-    default: return EIO;
+    case ERROR_INVALID_PARAMETER:
+        return EINVAL;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    default:
+        return EIO;
     }
 }
 
-} // namespace
+}  // namespace
 
 DWORD GetTempPathA(DWORD bufferLength, char* buffer)
 {
@@ -164,7 +169,7 @@ bool deleteOneFile(const char* path, WinCall kind)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 BOOL DeleteFileA(const char* path)
 {

@@ -18,16 +18,16 @@ struct WIN32_FIND_DATAA {
     DWORD dwFileAttributes;
     FILETIME ftCreationTime;
     FILETIME ftLastAccessTime;
-    FILETIME ftLastWriteTime; // 100 ns ticks since 1601-01-01 UTC, as on Windows
+    FILETIME ftLastWriteTime;  // 100 ns ticks since 1601-01-01 UTC, as on Windows
     DWORD nFileSizeHigh;
     DWORD nFileSizeLow;
     DWORD dwReserved0;
     DWORD dwReserved1;
     char cFileName[MAX_PATH];
-    char cAlternateFileName[14]; // always empty: there are no short names here
+    char cAlternateFileName[14];  // always empty: there are no short names here
 };
 
-struct SECURITY_ATTRIBUTES; // accepted and ignored
+struct SECURITY_ATTRIBUTES;  // accepted and ignored
 
 // Writes the temporary folder (TMPDIR or /tmp), ending in a separator, into buffer. Returns its
 // length without the terminating zero, or the size the buffer needs when it is too small, or 0.

@@ -28,7 +28,10 @@ struct FindSearch {
 std::mutex g_searchMutex;
 std::set<FindSearch*> g_searches;
 
-char fold(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char fold(char c)
+{
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 // Windows matching of one name against * and ?, without regard to case.
 bool matches(const char* mask, const char* name)
@@ -91,10 +94,14 @@ bool describe(const fs::path& path, const std::string& name, WIN32_FIND_DATAA& d
     return true;
 }
 
-bool hasWildcards(const std::string& mask) { return mask.find_first_of("*?") != std::string::npos; }
+bool hasWildcards(const std::string& mask)
+{
+    return mask.find_first_of("*?") != std::string::npos;
+}
 
 // Reads the matching entries of folder, "." and ".." first and then the rest by name.
-std::vector<WIN32_FIND_DATAA> listFolder(const fs::path& folder, const std::string& pattern, std::error_code& ec)
+std::vector<WIN32_FIND_DATAA> listFolder(const fs::path& folder, const std::string& pattern,
+                                         std::error_code& ec)
 {
     const char* mask = pattern == "*.*" ? "*" : pattern.c_str();
     std::vector<std::string> names;
@@ -120,7 +127,7 @@ FindSearch* liveSearch(HANDLE handle)
     return g_searches.count(search) ? search : nullptr;
 }
 
-} // namespace
+}  // namespace
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found)
 {

@@ -26,8 +26,8 @@ fs::path stagingNameFor(const fs::path& target)
     static std::atomic<unsigned> counter{0};
     std::error_code ec;
     for (;;) {
-        const fs::path candidate = target.parent_path() /
-            (".~" + target.filename().string() + "." + std::to_string(counter.fetch_add(1)) + ".part");
+        const fs::path candidate = target.parent_path() / (".~" + target.filename().string() + "." +
+                                                           std::to_string(counter.fetch_add(1)) + ".part");
         if (!fs::exists(fs::symlink_status(candidate, ec)))
             return candidate;
     }
@@ -56,7 +56,7 @@ BOOL copyThenDelete(const fs::path& from, const fs::path& to)
     return TRUE;
 }
 
-} // namespace
+}  // namespace
 
 BOOL MoveFileExA(const char* fromPath, const char* toPath, DWORD flags)
 {

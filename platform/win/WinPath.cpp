@@ -88,7 +88,7 @@ std::string normalizeComponents(const std::string& rest, bool absolute)
     return joined;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<fs::path> WinPath::toNative(const char* path, bool allowWildcards)
 {

@@ -48,7 +48,9 @@ bool decodeOne(const unsigned char* text, std::size_t size, std::size_t& i, char
     return true;
 }
 
-void encodeOne(char32_t c, std::string& out)
+}  // namespace
+
+void appendUtf8(char32_t c, std::string& out)
 {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
         c = kReplacement;
@@ -69,16 +71,14 @@ void encodeOne(char32_t c, std::string& out)
     }
 }
 
-} // namespace
-
 int MultiByteToWideChar(UINT, DWORD flags, const char* text, int srcLength, WCHAR* wide, int wideLength)
 {
     if (!text || srcLength == 0 || srcLength < -1 || wideLength < 0 || (wideLength > 0 && !wide)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const std::size_t size = srcLength == -1 ? std::char_traits<char>::length(text) + 1
-                                             : static_cast<std::size_t>(srcLength);
+    const std::size_t size =
+        srcLength == -1 ? std::char_traits<char>::length(text) + 1 : static_cast<std::size_t>(srcLength);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     std::wstring decoded;
     for (std::size_t i = 0; i < size;) {
@@ -111,11 +111,11 @@ int WideCharToMultiByte(UINT, DWORD, const WCHAR* wide, int srcLength, char* tex
     }
     if (usedDefaultChar)
         *usedDefaultChar = FALSE;
-    const std::size_t size = srcLength == -1 ? std::char_traits<WCHAR>::length(wide) + 1
-                                             : static_cast<std::size_t>(srcLength);
+    const std::size_t size =
+        srcLength == -1 ? std::char_traits<WCHAR>::length(wide) + 1 : static_cast<std::size_t>(srcLength);
     std::string encoded;
     for (std::size_t i = 0; i < size; ++i)
-        encodeOne(static_cast<char32_t>(wide[i]), encoded);
+        appendUtf8(static_cast<char32_t>(wide[i]), encoded);
     if (textLength == 0)
         return static_cast<int>(encoded.size());
     if (encoded.size() > static_cast<std::size_t>(textLength)) {

@@ -5,6 +5,7 @@
 #include "win/WinTypes.h"
 
 #include <cstddef>
+#include <string>
 
 inline constexpr UINT CP_ACP = 0;
 inline constexpr UINT CP_UTF8 = 65001;
@@ -24,3 +25,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wide, int srcLe
 
 // How many UTF-16 code units the zero-terminated wide text takes (surrogate pairs count two).
 std::size_t utf16Length(const WCHAR* wide);
+
+// Appends the UTF-8 form of one code point; a surrogate or a value beyond U+10FFFF becomes
+// U+FFFD. The one encoder of the tree: the host's archives use it too.
+void appendUtf8(char32_t c, std::string& out);

@@ -6,7 +6,7 @@
 #include "image/AVXImage.h"
 
 #include "doz/VxComposition.h"
-#include "host/AProgressReporter.h"
+#include "host/progress/AProgressReporter.h"
 #include "mfc/CDialog.h"
 
 #include <gmock/gmock.h>
@@ -66,8 +66,8 @@ TEST_F(CompositionTest, ThreeViewsAtDepthsFlattenWithTheirParallax)
 TEST_F(CompositionTest, MainPackageIsTheOneWithDepthElseTheLargestFirstMet)
 {
     AVXComposition composition;
-    AVXImage* wide = solidImage(40, 30, kRed);                 // 2 x 1.5 inches
-    AVXImage* tall = solidImage(30, 40, kGreen);               // 1.5 x 2 inches: same sum
+    AVXImage* wide = solidImage(40, 30, kRed);    // 2 x 1.5 inches
+    AVXImage* tall = solidImage(30, 40, kGreen);  // 1.5 x 2 inches: same sum
     ASSERT_TRUE(composition.insertChild(wide));
     ASSERT_TRUE(composition.insertChild(tall));
     EXPECT_EQ(composition.getMainViewsPackage(), wide);
@@ -175,10 +175,17 @@ TEST_F(CompositionTest, RenderSettingsChooseViewsAndPrintAndCancelKeepsTheMainPa
     ASSERT_TRUE(composition.insertChild(back));
     AFilePath path(temp.str("Scene.vxv"));
 
-    user.addDialog(kRenderSettingsDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(1002)->text, "Scene");  // from the file name
-        EXPECT_EQ(d.control(1051)->text, "3");
-    }).type(1051, "6").type(1003, "40").type(1004, "600").click(1027).ok());
+    user.addDialog(kRenderSettingsDialog, DialogScript()
+                                              .then([](CDialog& d) {
+                                                  EXPECT_EQ(d.control(1002)->text,
+                                                            "Scene");  // from the file name
+                                                  EXPECT_EQ(d.control(1051)->text, "3");
+                                              })
+                                              .type(1051, "6")
+                                              .type(1003, "40")
+                                              .type(1004, "600")
+                                              .click(1027)
+                                              .ok());
     std::unique_ptr<AVXImage> chosen(composition.createFlattenedViewsPackage(path, 0, nullptr));
     ASSERT_NE(chosen, nullptr) << composition.getLastFlattenError();
     EXPECT_EQ(chosen->getNumberOfFrames(), 6);

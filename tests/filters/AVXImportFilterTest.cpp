@@ -4,13 +4,13 @@
 
 #include "support/VxDocumentTestSupport.h"
 
-#include "host/ADatabase.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/AFile.h"
-#include "host/AOffscreenDevice.h"
-#include "host/ARecordingProgress.h"
-#include "host/AToolEngine.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/core/AFile.h"
+#include "host/model/AOffscreenDevice.h"
+#include "support/RecordingProgress.h"
+#include "host/tools/AToolEngine.h"
 
 #include <gmock/gmock.h>
 
@@ -28,7 +28,8 @@ std::string twoColourPackage(const TempFolder& dir, int width, int height)
         EXPECT_TRUE(bitmap->createBitmap(width, height, 72, 72, 24, 1, 4, 0, nullptr));
         std::vector<uint8_t> row(size_t(width) * 3);
         for (int y = 0; y < height; ++y) {
-            const uint8_t colour[3] = {uint8_t(view == 0 && y < height / 2 ? 255 : 0), uint8_t(view ? 255 : 0),
+            const uint8_t colour[3] = {uint8_t(view == 0 && y < height / 2 ? 255 : 0),
+                                       uint8_t(view ? 255 : 0),
                                        uint8_t(view == 0 && y >= height / 2 ? 255 : 0)};
             for (int x = 0; x < width; ++x)
                 std::copy(colour, colour + 3, row.begin() + x * 3);
@@ -82,8 +83,9 @@ TEST(AVXImportFilterFiles, OnlyVxvFilesAreTakenAndTheirSizeIsShownInWholeUnits)
 {
     AVXImportFilter filter;
     const std::pair<const char*, bool> names[] = {
-        {"scene.vxv", true}, {"SCENE.VXV", true}, {"a.b.VxV", true}, {"/folder.x/.vxv", true},
-        {"scene.vxv.bak", false}, {"scene.tif", false}, {"vxv", false}, {"xvxv", false}, {"", false}};
+        {"scene.vxv", true},      {"SCENE.VXV", true},      {"a.b.VxV", true},
+        {"/folder.x/.vxv", true}, {"scene.vxv.bak", false}, {"scene.tif", false},
+        {"vxv", false},           {"xvxv", false},          {"", false}};
     for (const auto& [name, taken] : names) {
         AFilePath path(name);
         EXPECT_EQ(filter.isFileSupported(path, 0) != 0, taken) << name;
@@ -91,8 +93,13 @@ TEST(AVXImportFilterFiles, OnlyVxvFilesAreTakenAndTheirSizeIsShownInWholeUnits)
     EXPECT_EQ(filter.getDescription(), "Vexel View Package (*.VXV)\n*.vxv");
 
     const std::pair<uint64_t, const char*> sizes[] = {
-        {0, "1K"}, {2047, "1K"}, {2048, "2K"}, {1048575, "1023K"}, {1048576, "1M"},
-        {5000000, "4M"}, {uint64_t(5) << 32, "20480M"},
+        {0, "1K"},
+        {2047, "1K"},
+        {2048, "2K"},
+        {1048575, "1023K"},
+        {1048576, "1M"},
+        {5000000, "4M"},
+        {uint64_t(5) << 32, "20480M"},
     };
     for (const auto& [bytes, text] : sizes)
         EXPECT_EQ(AVXImportFilter::sizeText(bytes), text) << bytes;
@@ -106,9 +113,9 @@ TEST(AVXImportFilterFiles, PreviewFitKeepsTheAspectAndGivesTheBottomLeftCorner)
         double scale, x, y;
     };
     const Case cases[] = {
-        {400, 200, 100, 100, 4, 0, 75},   // wider: full width, centred vertically
-        {200, 400, 100, 100, 4, 25, 100}, // taller: full height, centred horizontally
-        {60, 60, 30, 30, 2, 0, 30},       // equal aspects take the second rule
+        {400, 200, 100, 100, 4, 0, 75},    // wider: full width, centred vertically
+        {200, 400, 100, 100, 4, 25, 100},  // taller: full height, centred horizontally
+        {60, 60, 30, 30, 2, 0, 30},        // equal aspects take the second rule
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));

@@ -5,7 +5,7 @@
 
 #include "filters/AVXVExportFilter.h"
 
-#include "host/AFile.h"
+#include "host/core/AFile.h"
 #include "mfc/CDialog.h"
 
 #include <gmock/gmock.h>
@@ -17,8 +17,8 @@ using namespace comptest;
 using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ::testing::StartsWith;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -70,7 +70,9 @@ TEST_F(ExportFilterTest, TheSelectedImageIsSavedAtThePathAndRefersToIt)
     place(bitmap, true);  // other objects do not count
     const std::string path = temp.str("out/Leaves.vxv");
     // Whatever was at the path before is replaced.
-    { std::ofstream(path) << "not a package"; }
+    {
+        std::ofstream(path) << "not a package";
+    }
 
     EXPECT_EQ(exportSelection(path), 1);
     EXPECT_THAT(shownTexts(), IsEmpty());
@@ -94,10 +96,13 @@ TEST_F(ExportFilterTest, ACompositeViewIsFlattenedAndSavedWithTheChosenSettings)
     const std::string path = temp.str("out/Scene.vxv");
     const auto before = temp.entries();
 
-    user.addDialog(kRenderSettingsDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(1002)->text, "Scene");
-        EXPECT_EQ(d.control(1051)->text, "1");
-    }).type(1051, "4").ok());
+    user.addDialog(kRenderSettingsDialog, DialogScript()
+                                              .then([](CDialog& d) {
+                                                  EXPECT_EQ(d.control(1002)->text, "Scene");
+                                                  EXPECT_EQ(d.control(1051)->text, "1");
+                                              })
+                                              .type(1051, "4")
+                                              .ok());
     EXPECT_EQ(exportSelection(path), 1);
     EXPECT_THAT(shownTexts(), IsEmpty());
     std::unique_ptr<AVXImage> back = loadBack(path);
@@ -169,7 +174,9 @@ TEST_F(ExportFilterTest, AFailedExportIsToldAndLeavesNoFileBehind)
     // A save that cannot be made: the target's folder is a file.
     selection().resetSelection(0);
     place(solidImage(12, 8, kGreen), true);
-    { std::ofstream(temp.str("out/blocker")) << "x"; }
+    {
+        std::ofstream(temp.str("out/blocker")) << "x";
+    }
     const std::string blocked = temp.str("out/blocker/Leaves.vxv");
     AFilePath target(blocked);
     EXPECT_EQ(filter.openFile(target), nullptr);
@@ -183,7 +190,8 @@ TEST_F(ExportFilterTest, AFailedExportIsToldAndLeavesNoFileBehind)
     fs::remove_all(temp.path() / "gone");
     AfxMessageLog::instance().clear();
     EXPECT_EQ(filter.exportFile(file.get(), &selection()), 0);
-    EXPECT_THAT(shownTexts(), ElementsAre(AllOf(StartsWith("Failed to export view package " + vanished + ".\n"),
-                                                HasSubstr("does not exist"))));
+    EXPECT_THAT(shownTexts(),
+                ElementsAre(AllOf(StartsWith("Failed to export view package " + vanished + ".\n"),
+                                  HasSubstr("does not exist"))));
     EXPECT_FALSE(fs::exists(temp.path() / "gone"));
 }

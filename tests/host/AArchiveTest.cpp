@@ -1,8 +1,8 @@
 #include "ArchiveTestClasses.h"
 
-#include "host/AArchive.h"
-#include "host/AByteStream.h"
-#include "host/AFileStream.h"
+#include "host/core/AArchive.h"
+#include "host/core/AByteStream.h"
+#include "host/core/AFileStream.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,8 @@ TEST(AArchiveTest, EveryValueTypeRoundTrips)
         ar << int8_t(-5) << uint8_t(250) << int16_t(-30000) << uint16_t(65000);
         ar << int32_t(-2000000000) << uint32_t(4000000000u) << int64_t(-9000000000000LL)
            << uint64_t(18000000000000000000ULL) << true << 1.25f << -0.0 << 3.141592653589793;
-        ar << std::numeric_limits<double>::infinity() << AString() << AString("h\xe9llo") << AString(longText);
+        ar << std::numeric_limits<double>::infinity() << AString() << AString("h\xe9llo")
+           << AString(longText);
         ar << AFilePath("C:\\Packages\\demo.vxv");
         ar.TagStart();
         ar.Tag(1);
@@ -79,8 +80,17 @@ TEST(AArchiveTest, EveryValueTypeRoundTrips)
 
     AByteStream in(bytes);
     AArchive ar(in, AArchive::load);
-    int8_t i8; uint8_t u8; int16_t i16; uint16_t u16; int32_t i32; uint32_t u32; int64_t i64; uint64_t u64;
-    bool flag; float f; double negZero, pi, inf;
+    int8_t i8;
+    uint8_t u8;
+    int16_t i16;
+    uint16_t u16;
+    int32_t i32;
+    uint32_t u32;
+    int64_t i64;
+    uint64_t u64;
+    bool flag;
+    float f;
+    double negZero, pi, inf;
     AString empty, accented, longString;
     AFilePath path;
     ar >> i8 >> u8 >> i16 >> u16 >> i32 >> u32 >> i64 >> u64 >> flag >> f >> negZero >> pi >> inf;
@@ -115,8 +125,7 @@ TEST(AArchiveTest, NumbersAreLittleEndianAndDoublesAreIeee)
 {
     EXPECT_EQ(bytesOf([](AArchive& ar) { ar << int32_t(0x01020304); }),
               (std::vector<uint8_t>{0x04, 0x03, 0x02, 0x01}));
-    EXPECT_EQ(bytesOf([](AArchive& ar) { ar << 1.0; }),
-              (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
+    EXPECT_EQ(bytesOf([](AArchive& ar) { ar << 1.0; }), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
 }
 
 TEST(AArchiveTest, StringsUseTheClassicLengthForms)
@@ -208,7 +217,8 @@ TEST(AArchiveTest, EveryPrefixFailsAlsoWhenTheStreamCannotTellItsSize)
 TEST(AArchiveTest, HugeClaimedLengthsFailWithoutAllocating)
 {
     // A string claiming 2^62 bytes: refused before any allocation when the size is known...
-    const std::vector<uint8_t> huge{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0x40, 'a', 'b'};
+    const std::vector<uint8_t> huge{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,  0,
+                                    0,    0,    0,    0,    0,    0x40, 'a',  'b'};
     {
         AByteStream in(huge);
         AArchive ar(in, AArchive::load);
@@ -229,7 +239,8 @@ TEST(AArchiveTest, HugeClaimedLengthsFailWithoutAllocating)
     // A record's claimed length is no proof that its bytes exist when the stream size is
     // unknown: a string inside it still grows only with the data read.
     {
-        const std::vector<uint8_t> inRecord{0xA1, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'x'};
+        const std::vector<uint8_t> inRecord{0xA1, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                            0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'x'};
         OpaqueStream in(inRecord);
         AArchive ar(in, AArchive::load);
         AString s;
@@ -256,7 +267,8 @@ TEST(AArchiveTest, WrongMarkersFailWithAReasonAndTheFailureSticks)
     AByteStream in(bytes);
     AArchive ar(in, AArchive::load);
     EXPECT_EQ(ar.Tag(2), 0);
-    EXPECT_NE(ar.getErrorText().Find("expected field tag 2 but found tag 1"), -1) << ar.getErrorText().c_str();
+    EXPECT_NE(ar.getErrorText().Find("expected field tag 2 but found tag 1"), -1)
+        << ar.getErrorText().c_str();
     int32_t v = 77;
     ar >> v;
     EXPECT_EQ(v, 77);
@@ -325,7 +337,11 @@ TEST(AArchiveTest, UnknownClassesAndNewerFieldsAreSkipped)
 {
     registerArchiveTestClasses();
     struct Foreign : TestShape {
-        const AString& getClassName() const override { static const AString n("FromAnotherModule"); return n; }
+        const AString& getClassName() const override
+        {
+            static const AString n("FromAnotherModule");
+            return n;
+        }
     };
     Foreign foreign;
     TestShapeV2 newer;

@@ -1,6 +1,6 @@
 // Pictures made here with libpng, libjpeg and libtiff themselves are read back into host
 // bitmaps: pixels, masks, resolutions, and refusals of damaged or oversized files.
-#include "host/ABitmapFileReader.h"
+#include "host/formats/ABitmapFileReader.h"
 
 #include "HostObjTestSupport.h"
 #include "PictureSamples.h"
@@ -18,7 +18,8 @@ protected:
 
 // --- PNG -------------------------------------------------------------------------------------
 
-TEST_F(ABitmapFileReaderTest, PngColourAndGreyBecomeRgbWithTheFilesResolution) {
+TEST_F(ABitmapFileReaderTest, PngColourAndGreyBecomeRgbWithTheFilesResolution)
+{
     PngSample rgb{7, 5, PNG_COLOR_TYPE_RGB, 8, pattern(7, 5, 3)};
     rgb.pixelsPerMetre = 11811;  // 300 dpi
     writePng(dir.file("rgb.png"), rgb);
@@ -42,7 +43,8 @@ TEST_F(ABitmapFileReaderTest, PngColourAndGreyBecomeRgbWithTheFilesResolution) {
     EXPECT_EQ(bitmap->getXDPI(), 72.0);  // no pHYs
 }
 
-TEST_F(ABitmapFileReaderTest, Png16BitSamplesAreNarrowedWithRounding) {
+TEST_F(ABitmapFileReaderTest, Png16BitSamplesAreNarrowedWithRounding)
+{
     // 0x8080 is exactly 128 in 8 bits; 0xff00 is 254.0, which keeping the high byte would
     // make 255.
     const Bytes big = {0x00, 0x00, 0xff, 0xff, 0x80, 0x80, 0x7f, 0x7f, 0xff, 0x00, 0x12, 0x34};
@@ -54,7 +56,8 @@ TEST_F(ABitmapFileReaderTest, Png16BitSamplesAreNarrowedWithRounding) {
     EXPECT_EQ(pixels(*bitmap), (Bytes{0, 255, 128, 127, 254, 18}));
 }
 
-TEST_F(ABitmapFileReaderTest, PngAlphaBecomesTheMaskOfATransparentBitmap) {
+TEST_F(ABitmapFileReaderTest, PngAlphaBecomesTheMaskOfATransparentBitmap)
+{
     const Bytes rgba = pattern(5, 3, 4, 40);
     for (bool interlaced : {false, true}) {
         PngSample sample{5, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba};
@@ -91,7 +94,8 @@ TEST_F(ABitmapFileReaderTest, PngAlphaBecomesTheMaskOfATransparentBitmap) {
 
 // --- JPEG ------------------------------------------------------------------------------------
 
-TEST_F(ABitmapFileReaderTest, JpegColourGreyAndCmykBecomeRgbWithTheFilesResolution) {
+TEST_F(ABitmapFileReaderTest, JpegColourGreyAndCmykBecomeRgbWithTheFilesResolution)
+{
     // Smooth content, so the lossy round trip stays within a few levels.
     Bytes smooth;
     for (int y = 0; y < 16; ++y)
@@ -132,7 +136,8 @@ TEST_F(ABitmapFileReaderTest, JpegColourGreyAndCmykBecomeRgbWithTheFilesResoluti
 
 // --- TIFF ------------------------------------------------------------------------------------
 
-TEST_F(ABitmapFileReaderTest, TiffStripsTilesAndGreyReadPixelExact) {
+TEST_F(ABitmapFileReaderTest, TiffStripsTilesAndGreyReadPixelExact)
+{
     TiffSample strips{9, 7, 3, PHOTOMETRIC_RGB, 0, pattern(9, 7, 3)};
     strips.resolution = 118.11f;  // dots a centimetre: 300 dpi
     strips.unit = RESUNIT_CENTIMETER;
@@ -160,7 +165,8 @@ TEST_F(ABitmapFileReaderTest, TiffStripsTilesAndGreyReadPixelExact) {
     EXPECT_EQ(bitmap->getXDPI(), 72.0);
 }
 
-TEST_F(ABitmapFileReaderTest, TiffAlphaBecomesTheMaskWithUnassociatedColour) {
+TEST_F(ABitmapFileReaderTest, TiffAlphaBecomesTheMaskWithUnassociatedColour)
+{
     const Bytes rgba = {200, 100, 50, 255, 200, 100, 50, 128, 200, 100, 50, 0, 10, 20, 30, 64};
     for (uint16_t extra : {uint16_t(EXTRASAMPLE_UNASSALPHA), uint16_t(EXTRASAMPLE_ASSOCALPHA)}) {
         TiffSample sample{4, 1, 4, PHOTOMETRIC_RGB, extra, rgba};
@@ -187,7 +193,8 @@ TEST_F(ABitmapFileReaderTest, TiffAlphaBecomesTheMaskWithUnassociatedColour) {
 
 // --- Damaged, foreign and oversized files ----------------------------------------------------
 
-TEST_F(ABitmapFileReaderTest, TruncatedAndCorruptFilesFailWithTheirNameAndAReason) {
+TEST_F(ABitmapFileReaderTest, TruncatedAndCorruptFilesFailWithTheirNameAndAReason)
+{
     writePng(dir.file("ok.png"), PngSample{64, 64, PNG_COLOR_TYPE_RGB, 8, noise(64, 64, 3)});
     writeJpeg(dir.file("ok.jpg"), JpegSample{64, 64, 3, JCS_RGB, noise(64, 64, 3)});
     writeTiff(dir.file("ok.tif"), TiffSample{64, 64, 3, PHOTOMETRIC_RGB, 0, noise(64, 64, 3)});
@@ -226,7 +233,8 @@ TEST_F(ABitmapFileReaderTest, TruncatedAndCorruptFilesFailWithTheirNameAndAReaso
     EXPECT_NE(error.find("missing.png"), std::string::npos) << error;
 }
 
-TEST_F(ABitmapFileReaderTest, OversizedHeadersAreRefusedBeforeThePixelsAreRead) {
+TEST_F(ABitmapFileReaderTest, OversizedHeadersAreRefusedBeforeThePixelsAreRead)
+{
     // Headers alone: a reader that allocated or decoded first would fail differently.
     PngSample wide{70000, 1, PNG_COLOR_TYPE_RGB, 8};
     wide.headerOnly = true;
@@ -263,7 +271,8 @@ TEST_F(ABitmapFileReaderTest, OversizedHeadersAreRefusedBeforeThePixelsAreRead) 
     EXPECT_TRUE(readFile(dir.file("ok.tif"), error));
 }
 
-TEST_F(ABitmapFileReaderTest, MemoryReadsMatchFileReadsAndFormatsAreKnownByTheirBytes) {
+TEST_F(ABitmapFileReaderTest, MemoryReadsMatchFileReadsAndFormatsAreKnownByTheirBytes)
+{
     PngSample sample{3, 2, PNG_COLOR_TYPE_RGB, 8, pattern(3, 2, 3)};
     writePng(dir.file("a.png"), sample);
     writeJpeg(dir.file("a.jpg"), JpegSample{8, 8, 1, JCS_GRAYSCALE, Bytes(64, 10)});

@@ -1,12 +1,12 @@
 // The host's picture writers: PNG round trips through the reader, contact sheets, animated
 // GIFs read back with giflib, and files that only ever appear complete.
-#include "host/AAnimatedGifWriter.h"
-#include "host/ABitmapContactSheetWriter.h"
-#include "host/ABitmapFileReader.h"
-#include "host/ABitmapPngWriter.h"
+#include "host/formats/AAnimatedGifWriter.h"
+#include "host/formats/ABitmapContactSheetWriter.h"
+#include "host/formats/ABitmapFileReader.h"
+#include "host/formats/ABitmapPngWriter.h"
 
-#include "host/ABitmap.h"
-#include "host/ATransparentBitmap.h"
+#include "host/model/ABitmap.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include "pxrl/HTOBitmap.h"
 
@@ -24,34 +24,39 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
-std::unique_ptr<ABitmap> makeBitmap(int width, int height, int bits, double dpi = 72.0) {
+std::unique_ptr<ABitmap> makeBitmap(int width, int height, int bits, double dpi = 72.0)
+{
     auto bitmap = std::make_unique<ABitmap>();
-    EXPECT_EQ(bitmap->createBitmap(width, height, dpi, dpi, bits, 1, bits == 8 ? BI_GREY : BI_COLOR,
-                                   0, nullptr), 1);
+    EXPECT_EQ(
+        bitmap->createBitmap(width, height, dpi, dpi, bits, 1, bits == 8 ? BI_GREY : BI_COLOR, 0, nullptr),
+        1);
     return bitmap;
 }
 
-void fill(ABitmap& bitmap, const Bytes& pixels) {
+void fill(ABitmap& bitmap, const Bytes& pixels)
+{
     bitmap.lockAccess();
-    ASSERT_EQ(bitmap.writeData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()),
-                               pixels.data(), -1), 1);
+    ASSERT_EQ(bitmap.writeData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()), pixels.data(), -1), 1);
     bitmap.unlockAccess();
 }
 
-Bytes pixels(const ABitmap& bitmap) {
+Bytes pixels(const ABitmap& bitmap)
+{
     Bytes out(size_t(bitmap.getWidth()) * bitmap.getHeight() * (bitmap.getBitsPerPixel() / 8));
     EXPECT_EQ(bitmap.readData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()), out.data()), 1);
     return out;
 }
 
-Bytes pattern(size_t size, int seed) {
+Bytes pattern(size_t size, int seed)
+{
     Bytes out(size);
     for (size_t i = 0; i < size; ++i)
         out[i] = uint8_t(i * 31 + i / 7 + seed);
     return out;
 }
 
-std::unique_ptr<ABitmap> solid(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+std::unique_ptr<ABitmap> solid(int width, int height, uint8_t r, uint8_t g, uint8_t b)
+{
     auto bitmap = makeBitmap(width, height, 24);
     Bytes px;
     for (int i = 0; i < width * height; ++i)
@@ -60,7 +65,8 @@ std::unique_ptr<ABitmap> solid(int width, int height, uint8_t r, uint8_t g, uint
     return bitmap;
 }
 
-std::unique_ptr<ABitmap> readBack(const std::string& path) {
+std::unique_ptr<ABitmap> readBack(const std::string& path)
+{
     std::string error;
     std::unique_ptr<ABitmap> bitmap(readBitmapFile(path, error));
     EXPECT_TRUE(bitmap) << error;
@@ -68,7 +74,8 @@ std::unique_ptr<ABitmap> readBack(const std::string& path) {
 }
 
 // Every name in the folder: a writer must leave no temporary file behind.
-std::vector<std::string> listing(const fs::path& folder) {
+std::vector<std::string> listing(const fs::path& folder)
+{
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
@@ -80,7 +87,8 @@ struct GifCloser {
     void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
 };
 
-std::unique_ptr<GifFileType, GifCloser> slurpGif(const std::string& path) {
+std::unique_ptr<GifFileType, GifCloser> slurpGif(const std::string& path)
+{
     int status = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.c_str(), &status));
     EXPECT_TRUE(gif) << GifErrorString(status);
@@ -91,7 +99,8 @@ std::unique_ptr<GifFileType, GifCloser> slurpGif(const std::string& path) {
 }
 
 // The colour of pixel (x, y) of a slurped frame.
-GifColorType gifPixel(const GifFileType& gif, int frame, int x, int y) {
+GifColorType gifPixel(const GifFileType& gif, int frame, int x, int y)
+{
     const SavedImage& image = gif.SavedImages[frame];
     const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif.SColorMap;
     return map->Colors[image.RasterBits[size_t(y) * image.ImageDesc.Width + x]];
@@ -106,7 +115,8 @@ protected:
 
 // --- PNG -------------------------------------------------------------------------------------
 
-TEST_F(ABitmapFileWriterTest, PngRoundTripsPixelsResolutionAndMask) {
+TEST_F(ABitmapFileWriterTest, PngRoundTripsPixelsResolutionAndMask)
+{
     auto colour = makeBitmap(13, 9, 24, 150.0);
     fill(*colour, pattern(13 * 9 * 3, 1));
     std::string error;
@@ -139,12 +149,13 @@ TEST_F(ABitmapFileWriterTest, PngRoundTripsPixelsResolutionAndMask) {
     ASSERT_TRUE(writePngFile(*grey, dir.file("grey.png"), error)) << error;
     back = readBack(dir.file("grey.png"));
     ASSERT_TRUE(back);
-    EXPECT_EQ(pixels(*back), (Bytes{0, 0, 0, 50, 50, 50, 100, 100, 100, 150, 150, 150, 200, 200,
-                                    200, 250, 250, 250}));
+    EXPECT_EQ(pixels(*back),
+              (Bytes{0, 0, 0, 50, 50, 50, 100, 100, 100, 150, 150, 150, 200, 200, 200, 250, 250, 250}));
     EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"grey.png", "rgb.png", "rgba.png"}));
 }
 
-TEST_F(ABitmapFileWriterTest, FailedWritesLeaveNoFileAndKeepTheOldOne) {
+TEST_F(ABitmapFileWriterTest, FailedWritesLeaveNoFileAndKeepTheOldOne)
+{
     auto bitmap = solid(4, 4, 10, 20, 30);
     std::string error;
     const std::string nowhere = dir.file("no/such/folder/x.png");
@@ -171,7 +182,8 @@ TEST_F(ABitmapFileWriterTest, FailedWritesLeaveNoFileAndKeepTheOldOne) {
 
 // --- Contact sheet ---------------------------------------------------------------------------
 
-TEST_F(ABitmapFileWriterTest, ContactSheetLaysThumbnailsInAGridWithNumbers) {
+TEST_F(ABitmapFileWriterTest, ContactSheetLaysThumbnailsInAGridWithNumbers)
+{
     // Five pictures: three columns, two rows; each 40 x 20 picture shrinks to 16 x 8.
     std::vector<std::unique_ptr<ABitmap>> owned;
     owned.push_back(solid(40, 20, 255, 0, 0));
@@ -221,8 +233,7 @@ TEST_F(ABitmapFileWriterTest, ContactSheetLaysThumbnailsInAGridWithNumbers) {
     EXPECT_GT(inkIn(4, 4), 0);
     EXPECT_EQ(inkIn(4 + 40, 4 + cellHeight + 4), 0);
 
-    ASSERT_TRUE(ABitmapContactSheetWriter::write(bitmaps, dir.file("sheet.png"), options, error))
-        << error;
+    ASSERT_TRUE(ABitmapContactSheetWriter::write(bitmaps, dir.file("sheet.png"), options, error)) << error;
     auto back = readBack(dir.file("sheet.png"));
     ASSERT_TRUE(back);
     EXPECT_EQ(pixels(*back), pixels(*sheet));
@@ -233,15 +244,16 @@ TEST_F(ABitmapFileWriterTest, ContactSheetLaysThumbnailsInAGridWithNumbers) {
 
 // --- Animated GIF ----------------------------------------------------------------------------
 
-TEST_F(ABitmapFileWriterTest, AnimatedGifHoldsEveryFrameWithItsDelayAndLoops) {
+TEST_F(ABitmapFileWriterTest, AnimatedGifHoldsEveryFrameWithItsDelayAndLoops)
+{
     auto red = solid(20, 10, 255, 0, 0);
     auto green = solid(20, 10, 0, 255, 0);
     auto small = solid(10, 5, 10, 20, 30);  // resized to the animation's size
     AAnimatedGifOptions options;
     options.delay = 25;
     std::string error;
-    ASSERT_TRUE(AAnimatedGifWriter::write({red.get(), green.get(), small.get()},
-                                          dir.file("a.gif"), options, error))
+    ASSERT_TRUE(
+        AAnimatedGifWriter::write({red.get(), green.get(), small.get()}, dir.file("a.gif"), options, error))
         << error;
     EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"a.gif"});
 
@@ -270,13 +282,13 @@ TEST_F(ABitmapFileWriterTest, AnimatedGifHoldsEveryFrameWithItsDelayAndLoops) {
     for (int i = 0; i < first.ExtensionBlockCount; ++i)
         if (first.ExtensionBlocks[i].Function == APPLICATION_EXT_FUNC_CODE &&
             first.ExtensionBlocks[i].ByteCount == 11 &&
-            std::string(reinterpret_cast<char*>(first.ExtensionBlocks[i].Bytes), 11) ==
-                "NETSCAPE2.0")
+            std::string(reinterpret_cast<char*>(first.ExtensionBlocks[i].Bytes), 11) == "NETSCAPE2.0")
             loops = true;
     EXPECT_TRUE(loops);
 }
 
-TEST_F(ABitmapFileWriterTest, AnimatedGifPalettesFollowEachFrame) {
+TEST_F(ABitmapFileWriterTest, AnimatedGifPalettesFollowEachFrame)
+{
     // A smooth two-colour gradient over many more than 256 colours, shrunk by maxSide: the
     // median-cut palette keeps every pixel close to its true colour.
     auto gradient = makeBitmap(128, 64, 24);
@@ -288,8 +300,7 @@ TEST_F(ABitmapFileWriterTest, AnimatedGifPalettesFollowEachFrame) {
     AAnimatedGifOptions options;
     options.maxSide = 64;
     std::string error;
-    ASSERT_TRUE(AAnimatedGifWriter::write({gradient.get()}, dir.file("g.gif"), options, error))
-        << error;
+    ASSERT_TRUE(AAnimatedGifWriter::write({gradient.get()}, dir.file("g.gif"), options, error)) << error;
     auto gif = slurpGif(dir.file("g.gif"));
     ASSERT_TRUE(gif);
     ASSERT_EQ(gif->ImageCount, 1);
@@ -300,14 +311,14 @@ TEST_F(ABitmapFileWriterTest, AnimatedGifPalettesFollowEachFrame) {
         for (int x = 0; x < 64; ++x) {
             // The shrunk pixel covers source pixels 2x..2x+1, 2y..2y+1.
             const GifColorType c = gifPixel(*gif, 0, x, y);
-            worst = std::max({worst, std::abs(c.Red - (4 * x + 1)),
-                              std::abs(c.Green - (8 * y + 2)),
+            worst = std::max({worst, std::abs(c.Red - (4 * x + 1)), std::abs(c.Green - (8 * y + 2)),
                               std::abs(c.Blue - (255 - 2 * x - 0))});
         }
     EXPECT_LE(worst, 12);
 }
 
-TEST_F(ABitmapFileWriterTest, UnfinishedOrEmptyAnimationsLeaveNoFile) {
+TEST_F(ABitmapFileWriterTest, UnfinishedOrEmptyAnimationsLeaveNoFile)
+{
     std::string error;
     {
         AAnimatedGifWriter gif;

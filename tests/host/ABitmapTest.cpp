@@ -1,11 +1,11 @@
-#include "host/ABitmap.h"
+#include "host/model/ABitmap.h"
 
-#include "host/ABitmapOp.h"
-#include "host/ADatabase.h"
-#include "host/ADocument.h"
-#include "host/ADrawInfo.h"
-#include "host/AOffscreenDevice.h"
-#include "host/ATransparentBitmap.h"
+#include "host/model/ABitmapOp.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocument.h"
+#include "host/model/ADrawInfo.h"
+#include "host/model/AOffscreenDevice.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include "pxrl/HTOBitmap.h"
 
@@ -18,12 +18,14 @@ namespace {
 // An operation that makes a copy of the raster with every byte inverted.
 class InvertOp : public ABitmapOp {
 public:
-    const AString& getClassName() const override {
+    const AString& getClassName() const override
+    {
         static const AString name("InvertOp");
         return name;
     }
     ARoot* createInstance() const override { return new InvertOp(); }
-    HTOBitmap* apply(HTOBitmap* raster, HTOMarquee*, HTOProgressInfo*) override {
+    HTOBitmap* apply(HTOBitmap* raster, HTOMarquee*, HTOProgressInfo*) override
+    {
         auto copy = raster->clone();
         for (int y = 0; y < copy->height(); ++y)
             for (size_t x = 0; x < copy->rowBytes(); ++x)
@@ -33,14 +35,16 @@ public:
     }
 };
 
-std::vector<uint8_t> pixels(const ABitmap& bmp) {
+std::vector<uint8_t> pixels(const ABitmap& bmp)
+{
     std::vector<uint8_t> out(size_t(bmp.getWidth()) * size_t(bmp.getHeight()) *
                              size_t(bmp.getBitsPerPixel() / 8));
     EXPECT_EQ(bmp.readData(ARect(0, 0, bmp.getWidth(), bmp.getHeight()), out.data()), 1);
     return out;
 }
 
-void fill(ABitmap& bmp, uint8_t base) {
+void fill(ABitmap& bmp, uint8_t base)
+{
     std::vector<uint8_t> px(size_t(bmp.getWidth()) * size_t(bmp.getHeight()) *
                             size_t(bmp.getBitsPerPixel() / 8));
     for (size_t i = 0; i < px.size(); ++i)
@@ -52,7 +56,8 @@ void fill(ABitmap& bmp, uint8_t base) {
 
 }  // namespace
 
-TEST(ABitmapTest, CreateDescribesPixelsAndPhysicalSize) {
+TEST(ABitmapTest, CreateDescribesPixelsAndPhysicalSize)
+{
     ABitmap bmp;
     ASSERT_EQ(bmp.createBitmap(400, 300, 100.0, 50.0, 24, 1, 4, 0, nullptr), 1);
     EXPECT_EQ(bmp.getWidth(), 400);
@@ -68,7 +73,8 @@ TEST(ABitmapTest, CreateDescribesPixelsAndPhysicalSize) {
     EXPECT_EQ(bmp.onSetDPI(0.0, 10.0), 0);
 }
 
-TEST(ABitmapTest, CreateRefusesWhatItCannotHold) {
+TEST(ABitmapTest, CreateRefusesWhatItCannotHold)
+{
     ABitmap bmp;
     EXPECT_EQ(bmp.createBitmap(0, 10, 72, 72, 24, 1, 4, 0, nullptr), 0);
     EXPECT_EQ(bmp.createBitmap(10, 10, 72, 72, 24, 2, 4, 0, nullptr), 0);
@@ -79,7 +85,8 @@ TEST(ABitmapTest, CreateRefusesWhatItCannotHold) {
     EXPECT_FALSE(bmp.hasRaster());
 }
 
-TEST(ABitmapTest, ReadAndWriteDataByRectangleAndChannel) {
+TEST(ABitmapTest, ReadAndWriteDataByRectangleAndChannel)
+{
     ABitmap bmp;
     ASSERT_EQ(bmp.createBitmap(3, 2, 72, 72, 24, 1, 4, 0, nullptr), 1);
     fill(bmp, 10);
@@ -100,7 +107,8 @@ TEST(ABitmapTest, ReadAndWriteDataByRectangleAndChannel) {
     EXPECT_EQ(bmp.readData(ARect(2, 0, 4, 1), green.data()), 0);
 }
 
-TEST(ABitmapTest, BitmapOperationUndoesAndRedoesInTheDocument) {
+TEST(ABitmapTest, BitmapOperationUndoesAndRedoesInTheDocument)
+{
     ADocument doc;
     auto* bmp = new ABitmap();
     ASSERT_EQ(bmp->createBitmap(4, 4, 72, 72, 24, 1, 4, 0, nullptr), 1);
@@ -123,7 +131,8 @@ TEST(ABitmapTest, BitmapOperationUndoesAndRedoesInTheDocument) {
     EXPECT_EQ(pixels(*bmp), inverted);
 }
 
-TEST(ABitmapTest, LockedBitmapsRefuseOperations) {
+TEST(ABitmapTest, LockedBitmapsRefuseOperations)
+{
     ABitmap bmp;
     ASSERT_EQ(bmp.createBitmap(2, 2, 72, 72, 8, 1, 2, 0, nullptr), 1);
     bmp.setObjectFlags(kObjLocked, 1);
@@ -134,7 +143,8 @@ TEST(ABitmapTest, LockedBitmapsRefuseOperations) {
     EXPECT_EQ(bmp.getResultCount(), 0);
 }
 
-TEST(ABitmapTest, SetHTOBitmapSwapsTheFinalRaster) {
+TEST(ABitmapTest, SetHTOBitmapSwapsTheFinalRaster)
+{
     ABitmap bmp;
     ASSERT_EQ(bmp.createBitmap(2, 2, 72, 72, 24, 1, 4, 0, nullptr), 1);
     HTOBitmap* old = bmp.getHTOBitmap();
@@ -149,7 +159,8 @@ TEST(ABitmapTest, SetHTOBitmapSwapsTheFinalRaster) {
     delete detached;
 }
 
-TEST(ABitmapTest, DeepDuplicateIsIndependent) {
+TEST(ABitmapTest, DeepDuplicateIsIndependent)
+{
     ATransparentBitmap bmp;
     ASSERT_EQ(bmp.createBitmap(3, 3, 150, 150, 24, 1, 4, 0, nullptr), 1);
     fill(bmp, 1);
@@ -173,7 +184,8 @@ TEST(ABitmapTest, DeepDuplicateIsIndependent) {
     EXPECT_NE(pixels(*twin), pixels(bmp));
 }
 
-TEST(ABitmapTest, DrawPlacesPixelsThroughMatrixAndMask) {
+TEST(ABitmapTest, DrawPlacesPixelsThroughMatrixAndMask)
+{
     // 2 x 1 pixels at 1 dpi, drawn at 10 device pixels an inch: each pixel covers 10 x 10.
     ATransparentBitmap bmp;
     ASSERT_EQ(bmp.createBitmap(2, 1, 1.0, 1.0, 24, 1, 4, 0, nullptr), 1);
@@ -190,7 +202,7 @@ TEST(ABitmapTest, DrawPlacesPixelsThroughMatrixAndMask) {
     ADrawInfo info(ADrawInfo::kScreen, nullptr, 0);
     info.setMatrix(AQuickMatrix::scaling(10, 10));
     ASSERT_EQ(bmp.draw(&device, &info), 1);
-    EXPECT_EQ(device.pixel(5, 5)[0], 255);   // left of the bitmap: white background
+    EXPECT_EQ(device.pixel(5, 5)[0], 255);  // left of the bitmap: white background
     EXPECT_EQ(device.pixel(5, 5)[1], 255);
     EXPECT_EQ(device.pixel(15, 5)[0], 255);  // the red pixel
     EXPECT_EQ(device.pixel(15, 5)[1], 0);

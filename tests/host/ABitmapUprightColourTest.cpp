@@ -1,7 +1,7 @@
 // Pictures as cameras and colour tools leave them: every EXIF and TIFF orientation, embedded
 // ICC profiles made here with LittleCMS, and TIFF files of several pages. The expected pixels
 // are worked out here from the orientation's own definition and from LittleCMS directly.
-#include "host/ABitmapFileReader.h"
+#include "host/formats/ABitmapFileReader.h"
 
 #include "HostObjTestSupport.h"
 #include "PictureSamples.h"
@@ -23,8 +23,9 @@ constexpr int kBlock = 16;
 constexpr int kStoredW = 3 * kBlock;
 constexpr int kStoredH = 2 * kBlock;
 
-Bytes blocks() {
-    static const uint8_t colours[6][3] = {{230, 30, 30}, {30, 200, 40},  {40, 60, 220},
+Bytes blocks()
+{
+    static const uint8_t colours[6][3] = {{230, 30, 30},  {30, 200, 40},  {40, 60, 220},
                                           {240, 220, 40}, {30, 210, 220}, {120, 40, 150}};
     Bytes out;
     for (int y = 0; y < kStoredH; ++y)
@@ -38,13 +39,14 @@ Bytes blocks() {
 // The orientation tag says along which side of the upright picture the stored first row lies,
 // and along which side the stored first column lies.
 struct Sides {
-    char firstRow;     // 'T'op, 'B'ottom, 'L'eft, 'R'ight
+    char firstRow;  // 'T'op, 'B'ottom, 'L'eft, 'R'ight
     char firstColumn;
 };
-constexpr Sides kSides[9] = {{}, {'T', 'L'}, {'T', 'R'}, {'B', 'R'}, {'B', 'L'},
+constexpr Sides kSides[9] = {{},         {'T', 'L'}, {'T', 'R'}, {'B', 'R'}, {'B', 'L'},
                              {'L', 'T'}, {'R', 'T'}, {'R', 'B'}, {'L', 'B'}};
 
-Bytes upright(const Bytes& stored, int w, int h, int orientation, int& uw, int& uh) {
+Bytes upright(const Bytes& stored, int w, int h, int orientation, int& uw, int& uh)
+{
     const Sides sides = kSides[orientation];
     const bool rowsAcross = sides.firstRow == 'T' || sides.firstRow == 'B';
     uw = rowsAcross ? w : h;
@@ -67,7 +69,8 @@ Bytes upright(const Bytes& stored, int w, int h, int orientation, int& uw, int& 
 }
 
 // An EXIF block holding only the orientation, in either byte order, "Exif\0\0" first.
-Bytes exifWithOrientation(int orientation, ExifByteOrder order) {
+Bytes exifWithOrientation(int orientation, ExifByteOrder order)
+{
     ExifData* exif = exif_data_new();
     exif_data_set_byte_order(exif, order);
     ExifEntry* entry = exif_entry_new();
@@ -85,11 +88,11 @@ Bytes exifWithOrientation(int orientation, ExifByteOrder order) {
 }
 
 // An RGB profile unlike sRGB: wide primaries and gamma 1.8, as a ProPhoto-like working space.
-Bytes wideGamutProfile() {
+Bytes wideGamutProfile()
+{
     cmsCIExyY white;
     cmsWhitePointFromTemp(&white, 5000);
-    const cmsCIExyYTRIPLE primaries = {{0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0},
-                                       {0.0366, 0.0001, 1.0}};
+    const cmsCIExyYTRIPLE primaries = {{0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}};
     cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
     cmsToneCurve* curves[3] = {gamma, gamma, gamma};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
@@ -102,11 +105,11 @@ Bytes wideGamutProfile() {
     return out;
 }
 
-Bytes toSrgbWithLcms(const Bytes& icc, const Bytes& rgb) {
+Bytes toSrgbWithLcms(const Bytes& icc, const Bytes& rgb)
+{
     cmsHPROFILE from = cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size()));
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM transform =
-        cmsCreateTransform(from, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    cmsHTRANSFORM transform = cmsCreateTransform(from, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
     Bytes out(rgb.size());
     cmsDoTransform(transform, rgb.data(), out.data(), cmsUInt32Number(rgb.size() / 3));
     cmsDeleteTransform(transform);
@@ -118,7 +121,8 @@ Bytes toSrgbWithLcms(const Bytes& icc, const Bytes& rgb) {
 class ABitmapUprightColourTest : public ::testing::Test {
 protected:
     // The picture in path, read; its pixels, width and height.
-    Bytes read(const std::string& path, int& w, int& h) {
+    Bytes read(const std::string& path, int& w, int& h)
+    {
         std::string error;
         auto bitmap = readFile(path, error);
         EXPECT_TRUE(bitmap) << error;
@@ -134,7 +138,8 @@ protected:
 
 }  // namespace
 
-TEST_F(ABitmapUprightColourTest, EveryOrientationComesUprightFromJpegTiffAndPng) {
+TEST_F(ABitmapUprightColourTest, EveryOrientationComesUprightFromJpegTiffAndPng)
+{
     const Bytes stored = blocks();
     for (const char* format : {"jpg", "tif", "png"}) {
         // The file as stored, read with no orientation, is the reference the others turn:
@@ -174,7 +179,8 @@ TEST_F(ABitmapUprightColourTest, EveryOrientationComesUprightFromJpegTiffAndPng)
     }
 }
 
-TEST_F(ABitmapUprightColourTest, TiffOrientationTurnsTheMaskWithThePicture) {
+TEST_F(ABitmapUprightColourTest, TiffOrientationTurnsTheMaskWithThePicture)
+{
     Bytes rgba = pattern(3, 2, 4, 9);
     TiffSample tiff{3, 2, 4, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, rgba};
     for (size_t i = 3; i < rgba.size(); i += 4)
@@ -190,7 +196,8 @@ TEST_F(ABitmapUprightColourTest, TiffOrientationTurnsTheMaskWithThePicture) {
     EXPECT_EQ(maskOf(*bitmap), (Bytes{255, 0, 255, 255, 255, 255}));
 }
 
-TEST_F(ABitmapUprightColourTest, AnEmbeddedProfileIsConvertedToSrgbAsLittleCmsDoesIt) {
+TEST_F(ABitmapUprightColourTest, AnEmbeddedProfileIsConvertedToSrgbAsLittleCmsDoesIt)
+{
     const Bytes icc = wideGamutProfile();
     const Bytes stored = pattern(16, 8, 3, 3);
     const Bytes expected = toSrgbWithLcms(icc, stored);
@@ -223,12 +230,13 @@ TEST_F(ABitmapUprightColourTest, AnEmbeddedProfileIsConvertedToSrgbAsLittleCmsDo
     EXPECT_EQ(read(dir.file("damaged.tif"), w, h), stored);
 }
 
-TEST_F(ABitmapUprightColourTest, ATiffOfSeveralPagesIsReadOnlyAtTheChosenPage) {
+TEST_F(ABitmapUprightColourTest, ATiffOfSeveralPagesIsReadOnlyAtTheChosenPage)
+{
     const Bytes first(4 * 4 * 3, 10), second(4 * 4 * 3, 200);
     TiffSample thumbnail{2, 2, 3, PHOTOMETRIC_RGB, 0, Bytes(12, 99)};
     thumbnail.subfileType = FILETYPE_REDUCEDIMAGE;
-    writeTiffPages(dir.file("pages.tif"), {{4, 4, 3, PHOTOMETRIC_RGB, 0, first},
-                                           {4, 4, 3, PHOTOMETRIC_RGB, 0, second}});
+    writeTiffPages(dir.file("pages.tif"),
+                   {{4, 4, 3, PHOTOMETRIC_RGB, 0, first}, {4, 4, 3, PHOTOMETRIC_RGB, 0, second}});
     // A thumbnail beside one picture is no second page.
     writeTiffPages(dir.file("thumb.tif"), {{4, 4, 3, PHOTOMETRIC_RGB, 0, first}, thumbnail});
 

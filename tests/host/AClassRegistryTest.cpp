@@ -1,6 +1,6 @@
-#include "host/AClassRegistry.h"
-#include "host/ARoot.h"
-#include "host/AString.h"
+#include "host/core/AClassRegistry.h"
+#include "host/core/ARoot.h"
+#include "host/core/AString.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,34 @@ namespace {
 
 class FakeObject : public ARoot {
 public:
-    const AString& getClassName() const override { static const AString n("FakeImage"); return n; }
+    const AString& getClassName() const override
+    {
+        static const AString n("FakeImage");
+        return n;
+    }
     ARoot* createInstance() const override { return new FakeObject; }
 };
 
-ARoot* makeFake() { return new FakeObject; }
-ARoot* throwingFactory() { throw std::bad_alloc(); }
-unsigned nameId() { return 12408; }
-unsigned iconId() { return 5388; }
-unsigned zero() { return 0; }
+ARoot* makeFake()
+{
+    return new FakeObject;
+}
+ARoot* throwingFactory()
+{
+    throw std::bad_alloc();
+}
+unsigned nameId()
+{
+    return 12408;
+}
+unsigned iconId()
+{
+    return 5388;
+}
+unsigned zero()
+{
+    return 0;
+}
 
 const APlugInExportEntry kGoodList[] = {
     {kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},

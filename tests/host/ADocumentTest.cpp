@@ -1,10 +1,10 @@
-#include "host/ADocument.h"
+#include "host/model/ADocument.h"
 
-#include "host/ABitmap.h"
-#include "host/ADatabase.h"
-#include "host/AGroup.h"
-#include "host/ATransparentBitmap.h"
-#include "host/AUnits.h"
+#include "host/model/ABitmap.h"
+#include "host/model/ADatabase.h"
+#include "host/model/AGroup.h"
+#include "host/model/ATransparentBitmap.h"
+#include "host/core/AUnits.h"
 
 #include "HostObjTestSupport.h"
 #include "pxrl/HTOBitmap.h"
@@ -21,7 +21,8 @@ protected:
     void SetUp() override { HostObjShape::registerClass(); }
 
     // A page with a shape, a group holding a shape and a bitmap, and a masked bitmap.
-    static void buildTree(ADocument& doc) {
+    static void buildTree(ADocument& doc)
+    {
         ADatabase* db = doc.getDatabase();
         auto* shape = new HostObjShape();
         shape->setName("first");
@@ -56,7 +57,8 @@ protected:
 
 }  // namespace
 
-TEST_F(ADocumentTest, SavedDocumentReopensWithTheSameTree) {
+TEST_F(ADocumentTest, SavedDocumentReopensWithTheSameTree)
+{
     HostObjTempDir dir;
     const std::string path = dir.file("drawing.gxd");
     {
@@ -105,7 +107,8 @@ TEST_F(ADocumentTest, SavedDocumentReopensWithTheSameTree) {
     EXPECT_EQ(masked->getMaskBitmap()->getFinalHTOBmp()->row(1)[1], 0x80);
 }
 
-TEST_F(ADocumentTest, FailedOpenLeavesTheDocumentAsItWas) {
+TEST_F(ADocumentTest, FailedOpenLeavesTheDocumentAsItWas)
+{
     HostObjTempDir dir;
     ADocument doc;
     buildTree(doc);
@@ -127,7 +130,8 @@ TEST_F(ADocumentTest, FailedOpenLeavesTheDocumentAsItWas) {
     EXPECT_EQ(doc.openFromFile(dir.file("missing.gxd")), 0);
 }
 
-TEST_F(ADocumentTest, FailedSaveKeepsThePreviousFile) {
+TEST_F(ADocumentTest, FailedSaveKeepsThePreviousFile)
+{
     HostObjTempDir dir;
     ADocument doc;
     buildTree(doc);
@@ -141,7 +145,8 @@ TEST_F(ADocumentTest, FailedSaveKeepsThePreviousFile) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken")));
 }
 
-TEST_F(ADocumentTest, DatabaseChangesUndoAndRedo) {
+TEST_F(ADocumentTest, DatabaseChangesUndoAndRedo)
+{
     ADocument doc;
     ADatabase* db = doc.getDatabase();
     auto* shape = new HostObjShape();
@@ -166,7 +171,8 @@ TEST_F(ADocumentTest, DatabaseChangesUndoAndRedo) {
     // The removed shape now belongs to the history, which deletes it with the document.
 }
 
-TEST_F(ADocumentTest, VisibleObjectsByArea) {
+TEST_F(ADocumentTest, VisibleObjectsByArea)
+{
     ADocument doc;
     ADatabase* db = doc.getDatabase();
     auto add = [db](double l, double t, double r, double b, bool hidden) {

@@ -1,5 +1,5 @@
-#include "host/AFigure.h"
-#include "host/AGroup.h"
+#include "host/model/AFigure.h"
+#include "host/model/AGroup.h"
 
 #include "HostObjTestSupport.h"
 
@@ -7,7 +7,8 @@
 
 namespace {
 
-void expectBox(const AFRect& box, double l, double t, double r, double b) {
+void expectBox(const AFRect& box, double l, double t, double r, double b)
+{
     EXPECT_NEAR(box.left, l, 1e-9);
     EXPECT_NEAR(box.top, t, 1e-9);
     EXPECT_NEAR(box.right, r, 1e-9);
@@ -16,7 +17,8 @@ void expectBox(const AFRect& box, double l, double t, double r, double b) {
 
 }  // namespace
 
-TEST(AFigureTest, TransformsMoveTheBoundingBox) {
+TEST(AFigureTest, TransformsMoveTheBoundingBox)
+{
     HostObjShape shape;
     shape.setLocalBox(AFRect(0, 0, 4, 2));
     expectBox(shape.getBoundingBox(), 0, 0, 4, 2);
@@ -36,7 +38,8 @@ TEST(AFigureTest, TransformsMoveTheBoundingBox) {
     expectBox(shape.getLocalBox(), 0, 0, 4, 2);
 }
 
-TEST(AFigureTest, GroupTransformsReachEveryChild) {
+TEST(AFigureTest, GroupTransformsReachEveryChild)
+{
     AGroup group;
     auto* a = new HostObjShape();
     a->setLocalBox(AFRect(0, 0, 1, 1));
@@ -60,7 +63,8 @@ TEST(AFigureTest, GroupTransformsReachEveryChild) {
     EXPECT_EQ(a->getParent(), &other);
 }
 
-TEST(AFigureTest, CopiesCarryMatrixNameAndFlags) {
+TEST(AFigureTest, CopiesCarryMatrixNameAndFlags)
+{
     HostObjShape shape;
     shape.setName("leaf");
     shape.setLocalBox(AFRect(0, 0, 2, 2));

@@ -1,4 +1,4 @@
-#include "host/AFilePath.h"
+#include "host/core/AFilePath.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,8 @@ TEST(AFilePathTest, TempPathsAreNewFilesOnDisk)
         EXPECT_TRUE(p.exists());
         EXPECT_FALSE(p.isDirectory());
         EXPECT_EQ(p.getExtension(), ".tmp");
-        EXPECT_EQ(p.getFolder().GetFullPath().str(), AFilePath(fs::temp_directory_path().string()).GetFullPath().str());
+        EXPECT_EQ(p.getFolder().GetFullPath().str(),
+                  AFilePath(fs::temp_directory_path().string()).GetFullPath().str());
         EXPECT_TRUE(seen.insert(p.str()).second);
         fs::remove(p.str());
     }

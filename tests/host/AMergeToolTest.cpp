@@ -1,13 +1,13 @@
-#include "host/AMergeTool.h"
+#include "host/tools/AMergeTool.h"
 #include "mfc/CScriptedResponder.h"
 
-#include "host/AClassRegistry.h"
-#include "host/ADatabase.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/AFile.h"
-#include "host/AImportFilter.h"
-#include "host/AToolEngine.h"
+#include "host/core/AClassRegistry.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/core/AFile.h"
+#include "host/formats/AImportFilter.h"
+#include "host/tools/AToolEngine.h"
 
 #include "HostObjTestSupport.h"
 
@@ -22,12 +22,14 @@ class ShapeImportFilter : public AImportFilter {
 public:
     ShapeImportFilter() { setDescription("Test shapes (*.shape)\n*.shape;*.shp"); }
     static ARoot* make() { return new ShapeImportFilter(); }
-    const AString& getClassName() const override {
+    const AString& getClassName() const override
+    {
         static const AString name("HostObjShapeImportFilter");
         return name;
     }
     ARoot* createInstance() const override { return new ShapeImportFilter(); }
-    AObject* importFile(AFile* file, const AFPoint& point, ADocument*) override {
+    AObject* importFile(AFile* file, const AFPoint& point, ADocument*) override
+    {
         char text[64] = {};
         file->Read(text, sizeof text - 1);
         double w = 0, h = 0;
@@ -42,7 +44,8 @@ public:
 
 class AMergeToolTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HostObjShape::registerClass();
         AClassRegistry::registerClass("HostObjShapeImportFilter", &ShapeImportFilter::make,
                                       kExportImportFilter);
@@ -51,7 +54,8 @@ protected:
     void TearDown() override { AMergeTool::setFilePrompter(nullptr); }
 
     // The index of the test filter among the registered import filters.
-    static int testFilterIndex() {
+    static int testFilterIndex()
+    {
         for (int i = 0;; ++i) {
             AImportFilter* f = AMergeTool::GetFilterByNameAndIndex(AFilePath(), i);
             if (!f)
@@ -66,19 +70,20 @@ protected:
 
 }  // namespace
 
-TEST_F(AMergeToolTest, FiltersAreFoundByNameAndIndex) {
+TEST_F(AMergeToolTest, FiltersAreFoundByNameAndIndex)
+{
     AImportFilter* byName = AMergeTool::GetFilterByNameAndIndex(AFilePath(dir.file("box.SHP")), -2);
     ASSERT_NE(byName, nullptr);
     EXPECT_EQ(byName->getClassName(), "HostObjShapeImportFilter");
-    EXPECT_EQ(AMergeTool::GetFilterByNameAndIndex(AFilePath(dir.file("box.shape.bak")), -2),
-              nullptr);
+    EXPECT_EQ(AMergeTool::GetFilterByNameAndIndex(AFilePath(dir.file("box.shape.bak")), -2), nullptr);
     int index = testFilterIndex();
     ASSERT_GE(index, 0);
     EXPECT_EQ(AMergeTool::GetFilterByNameAndIndex(AFilePath("whatever.txt"), index), byName);
     EXPECT_EQ(AMergeTool::GetFilterByNameAndIndex(AFilePath("whatever.txt"), 100000), nullptr);
 }
 
-TEST_F(AMergeToolTest, PromptGoesThroughTheInstalledPrompter) {
+TEST_F(AMergeToolTest, PromptGoesThroughTheInstalledPrompter)
+{
     AMergeTool tool;
     AFilePath path;
     EXPECT_EQ(tool.promptForFile(path, ""), AMergeTool::kPromptCancelled);  // nobody to ask
@@ -95,7 +100,8 @@ TEST_F(AMergeToolTest, PromptGoesThroughTheInstalledPrompter) {
     EXPECT_EQ(tool.promptForFile(path, ""), AMergeTool::kPromptCancelled);
 }
 
-TEST_F(AMergeToolTest, WithoutAPrompterTheUserIsAskedThroughTheOpenDialog) {
+TEST_F(AMergeToolTest, WithoutAPrompterTheUserIsAskedThroughTheOpenDialog)
+{
     CScriptedResponder responder;
     AfxResponderScope scope(responder);
     responder.addFile(dir.file("box.SHP"));
@@ -109,7 +115,8 @@ TEST_F(AMergeToolTest, WithoutAPrompterTheUserIsAskedThroughTheOpenDialog) {
     EXPECT_EQ(tool.promptForFile(path, ""), AMergeTool::kPromptCancelled);
 }
 
-TEST_F(AMergeToolTest, ClickPlacesTheFileAsOneUndoStep) {
+TEST_F(AMergeToolTest, ClickPlacesTheFileAsOneUndoStep)
+{
     ADocument doc;
     ADocView view(&doc);
     ADocView::SetActiveView(&view);

@@ -1,8 +1,8 @@
-#include "host/AAlgoProgressBar.h"
-#include "host/AConsoleProgress.h"
-#include "host/AProgressReporter.h"
-#include "host/ARecordingProgress.h"
-#include "host/AStringTable.h"
+#include "host/progress/AAlgoProgressBar.h"
+#include "host/progress/AConsoleProgress.h"
+#include "host/progress/AProgressReporter.h"
+#include "support/RecordingProgress.h"
+#include "host/core/AStringTable.h"
 
 #include <gtest/gtest.h>
 

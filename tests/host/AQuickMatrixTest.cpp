@@ -1,4 +1,4 @@
-#include "host/AQuickMatrix.h"
+#include "host/core/AQuickMatrix.h"
 
 #include <gtest/gtest.h>
 

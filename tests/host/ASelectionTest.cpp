@@ -1,16 +1,17 @@
-#include "host/ASelection.h"
+#include "host/model/ASelection.h"
 
-#include "host/ABitmap.h"
-#include "host/ADatabase.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/AGroup.h"
+#include "host/model/ABitmap.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/model/AGroup.h"
 
 #include "HostObjTestSupport.h"
 
 #include <gtest/gtest.h>
 
-TEST(ASelectionTest, SelectingAndQueryingObjects) {
+TEST(ASelectionTest, SelectingAndQueryingObjects)
+{
     ADocument doc;
     ADocView view(&doc);
     ADatabase* db = doc.getDatabase();
@@ -28,7 +29,7 @@ TEST(ASelectionTest, SelectingAndQueryingObjects) {
     ASelection* sel = view.getSelection();
     EXPECT_EQ(sel->numberOfSelected(), 0);
     EXPECT_FALSE(sel->hasOnly("ABitmap", 1));  // nothing selected is not "only bitmaps"
-    EXPECT_EQ(sel->getDatabase(), db);          // falls back to the view's document
+    EXPECT_EQ(sel->getDatabase(), db);         // falls back to the view's document
 
     EXPECT_EQ(sel->addSelection(a, 0, 1), 1);
     EXPECT_EQ(sel->addSelection(b, 0, 0), 1);
@@ -58,7 +59,8 @@ TEST(ASelectionTest, SelectingAndQueryingObjects) {
     EXPECT_EQ(sel->numberOfSelected(), 0);
 }
 
-TEST(ASelectionTest, UnlockedChildrenSkipThoseInsideSelectedParents) {
+TEST(ASelectionTest, UnlockedChildrenSkipThoseInsideSelectedParents)
+{
     ADocument doc;
     ADocView view(&doc);
     auto* group = new AGroup();

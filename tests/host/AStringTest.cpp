@@ -1,6 +1,6 @@
-#include "host/AString.h"
-#include "host/AStringArray.h"
-#include "host/AStringTable.h"
+#include "host/core/AString.h"
+#include "host/core/AStringArray.h"
+#include "host/core/AStringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,8 @@ TEST(AStringTest, ConvertsBothWaysWithCAndStdStrings)
 TEST(AStringTest, LoadStringFindsRegisteredTablesUntilTheyLeave)
 {
     static const AStringTableEntry host[] = {{11495, "The operation failed."}, {12408, "Host name"}};
-    static const AStringTableEntry module[] = {{12408, "View Package"}, {12416, "Write view package %s to disk?"}};
+    static const AStringTableEntry module[] = {{12408, "View Package"},
+                                               {12416, "Write view package %s to disk?"}};
     AStringTable::registerTable(host, 2);
     AStringTable::registerTable(module, 2);
 

@@ -1,12 +1,12 @@
-#include "host/AToolEngine.h"
+#include "host/tools/AToolEngine.h"
 
-#include "host/AArchive.h"
-#include "host/AByteStream.h"
-#include "host/AClassRegistry.h"
-#include "host/ADatabase.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/ATool.h"
+#include "host/core/AArchive.h"
+#include "host/core/AByteStream.h"
+#include "host/core/AClassRegistry.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/tools/ATool.h"
 
 #include "HostObjTestSupport.h"
 
@@ -17,7 +17,8 @@ namespace {
 // A tool that counts its timer and, when started, adds a shape in one change bracket.
 class CountingTool : public ATool {
 public:
-    static const AString& stgetClassName() {
+    static const AString& stgetClassName()
+    {
         static const AString name("HostObjCountingTool");
         return name;
     }
@@ -25,23 +26,27 @@ public:
     const AString& getClassName() const override { return stgetClassName(); }
     ARoot* createInstance() const override { return new CountingTool(); }
 
-    int onToolStart() override {
+    int onToolStart() override
+    {
         ++starts;
         if (oneShot)
             notifyEnd();
         return 1;
     }
-    int onToolEnd() override {
+    int onToolEnd() override
+    {
         ++ends;
         return 1;
     }
-    int onTimer(int id) override {
+    int onTimer(int id) override
+    {
         ++fired;
         if (stopAfter > 0 && fired >= stopAfter)
             killTimer(id);
         return 1;
     }
-    int arcaSerialize(AArchive& ar) override {
+    int arcaSerialize(AArchive& ar) override
+    {
         ar.TagStart();
         ar.Tag(0);
         if (!ATool::arcaSerialize(ar))
@@ -59,7 +64,8 @@ public:
 
 class AToolEngineTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         AClassRegistry::registerClass(CountingTool::stgetClassName().c_str(), &CountingTool::make,
                                       kExportTool);
         HostObjShape::registerClass();
@@ -68,7 +74,8 @@ protected:
 
 }  // namespace
 
-TEST_F(AToolEngineTest, DrivenTimerFiresOncePerIntervalPassed) {
+TEST_F(AToolEngineTest, DrivenTimerFiresOncePerIntervalPassed)
+{
     AToolEngine engine;
     auto* tool = dynamic_cast<CountingTool*>(engine.getToolByName("HostObjCountingTool"));
     ASSERT_NE(tool, nullptr);
@@ -107,7 +114,8 @@ TEST_F(AToolEngineTest, DrivenTimerFiresOncePerIntervalPassed) {
     EXPECT_EQ(tool->fired, 9 + ATool::kMaxFiresPerTick);
 }
 
-TEST_F(AToolEngineTest, StartingAndEndingTools) {
+TEST_F(AToolEngineTest, StartingAndEndingTools)
+{
     AToolEngine engine;
     auto* tool = dynamic_cast<CountingTool*>(engine.getToolByName("HostObjCountingTool"));
     ASSERT_NE(tool, nullptr);
@@ -127,7 +135,8 @@ TEST_F(AToolEngineTest, StartingAndEndingTools) {
     EXPECT_EQ(engine.startTool(&stranger), 0);
 }
 
-TEST_F(AToolEngineTest, ChangeBracketIsOneUndoStep) {
+TEST_F(AToolEngineTest, ChangeBracketIsOneUndoStep)
+{
     ADocument doc;
     ADocView view(&doc);
     ADocView::SetActiveView(&view);
@@ -163,7 +172,8 @@ TEST_F(AToolEngineTest, ChangeBracketIsOneUndoStep) {
     EXPECT_EQ(tool->preChangeObject(0, nullptr), 0);
 }
 
-TEST_F(AToolEngineTest, ToolSettingsPersist) {
+TEST_F(AToolEngineTest, ToolSettingsPersist)
+{
     AByteStream bytes;
     {
         AToolEngine engine;

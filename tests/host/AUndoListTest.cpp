@@ -1,4 +1,4 @@
-#include "host/AUndoList.h"
+#include "host/model/AUndoList.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@ namespace {
 class AppendOp : public AUndoRedoOp {
 public:
     AppendOp(std::string& doc, std::vector<std::string>& log, char c, bool fails = false)
-        : m_doc(doc), m_log(log), m_c(c), m_fails(fails) {}
+        : m_doc(doc), m_log(log), m_c(c), m_fails(fails)
+    {}
     ~AppendOp() override { m_log.push_back(std::string("delete ") + m_c); }
 
     int doAction() override

@@ -1,11 +1,11 @@
 // The host's vector objects drawn on an off-screen device: antialiased edges, exact fills,
 // strokes around outlines, ellipses, paths with holes, and placement by matrices.
-#include "host/AEllipseShape.h"
-#include "host/ADrawInfo.h"
-#include "host/AOffscreenDevice.h"
-#include "host/APathShape.h"
-#include "host/ARasterizer.h"
-#include "host/ARectangleShape.h"
+#include "host/model/AEllipseShape.h"
+#include "host/model/ADrawInfo.h"
+#include "host/model/AOffscreenDevice.h"
+#include "host/model/APathShape.h"
+#include "host/model/ARasterizer.h"
+#include "host/model/ARectangleShape.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,14 @@ std::unique_ptr<AOffscreenDevice> drawn(AVectorShape& shape, int width, int heig
     return device;
 }
 
-int red(const AOffscreenDevice& device, int x, int y) { return device.pixel(x, y)[0]; }
-int green(const AOffscreenDevice& device, int x, int y) { return device.pixel(x, y)[1]; }
+int red(const AOffscreenDevice& device, int x, int y)
+{
+    return device.pixel(x, y)[0];
+}
+int green(const AOffscreenDevice& device, int x, int y)
+{
+    return device.pixel(x, y)[1];
+}
 
 const ASolidBrush kBlackBrush(ARGBColor{0, 0, 0});
 
@@ -56,8 +62,7 @@ TEST(AVectorShape, TurnedRectangleEdgeHasIntermediateValues)
 {
     ARectangleShape rect(AFRect(-10, -10, 10, 10));
     rect.setBrush(&kBlackBrush);
-    auto device = drawn(rect, 40, 40,
-                        AQuickMatrix::rotation(kPi / 7) * AQuickMatrix::translation(20, 20));
+    auto device = drawn(rect, 40, 40, AQuickMatrix::rotation(kPi / 7) * AQuickMatrix::translation(20, 20));
     int partial = 0;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)

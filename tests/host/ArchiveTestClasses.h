@@ -1,10 +1,10 @@
 // Small object classes that the archive tests store and read back through the class registry.
 #pragma once
 
-#include "host/AArchive.h"
-#include "host/AClassRegistry.h"
-#include "host/ARoot.h"
-#include "host/AString.h"
+#include "host/core/AArchive.h"
+#include "host/core/AClassRegistry.h"
+#include "host/core/ARoot.h"
+#include "host/core/AString.h"
 
 #include <memory>
 #include <vector>
@@ -12,7 +12,11 @@
 // A leaf object with three fields in numbered tags.
 class TestShape : public ARoot {
 public:
-    static const AString& stgetClassName() { static const AString name("TestShape"); return name; }
+    static const AString& stgetClassName()
+    {
+        static const AString name("TestShape");
+        return name;
+    }
     static ARoot* stcreateInstance() { return new TestShape; }
     const AString& getClassName() const override { return stgetClassName(); }
     ARoot* createInstance() const override { return stcreateInstance(); }
@@ -57,7 +61,11 @@ protected:
 // A container whose children are objects of their own.
 class TestGroup : public ARoot {
 public:
-    static const AString& stgetClassName() { static const AString name("TestGroup"); return name; }
+    static const AString& stgetClassName()
+    {
+        static const AString name("TestGroup");
+        return name;
+    }
     static ARoot* stcreateInstance() { return new TestGroup; }
     const AString& getClassName() const override { return stgetClassName(); }
     ARoot* createInstance() const override { return stcreateInstance(); }

@@ -2,9 +2,9 @@
 // small figure class registered by name so documents holding it can be read back.
 #pragma once
 
-#include "host/AArchive.h"
-#include "host/AClassRegistry.h"
-#include "host/AFigure.h"
+#include "host/core/AArchive.h"
+#include "host/core/AClassRegistry.h"
+#include "host/model/AFigure.h"
 
 #include <atomic>
 #include <filesystem>
@@ -13,13 +13,15 @@
 
 class HostObjTempDir {
 public:
-    HostObjTempDir() {
+    HostObjTempDir()
+    {
         static std::atomic<int> counter{0};
         m_path = std::filesystem::temp_directory_path() /
                  ("gxv_hostobj_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
         std::filesystem::create_directories(m_path);
     }
-    ~HostObjTempDir() {
+    ~HostObjTempDir()
+    {
         std::error_code ec;
         std::filesystem::remove_all(m_path, ec);
     }
@@ -33,7 +35,8 @@ private:
 // A figure with one value of its own, stored after the figure part.
 class HostObjShape : public AFigure {
 public:
-    static const AString& stgetClassName() {
+    static const AString& stgetClassName()
+    {
         static const AString name("HostObjShape");
         return name;
     }
@@ -42,14 +45,16 @@ public:
 
     const AString& getClassName() const override { return stgetClassName(); }
     ARoot* createInstance() const override { return new HostObjShape(); }
-    int deepCopy(const ARoot& source) override {
+    int deepCopy(const ARoot& source) override
+    {
         auto* other = dynamic_cast<const HostObjShape*>(&source);
         if (!other || !AFigure::deepCopy(source))
             return 0;
         value = other->value;
         return 1;
     }
-    int arcaSerialize(AArchive& ar) override {
+    int arcaSerialize(AArchive& ar) override
+    {
         ar.TagStart();
         if (!AFigure::arcaSerialize(ar))
             return 0;

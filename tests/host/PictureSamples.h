@@ -2,9 +2,9 @@
 // host bitmaps back, for the picture reader tests.
 #pragma once
 
-#include "host/ABitmap.h"
-#include "host/ABitmapFileReader.h"
-#include "host/ATransparentBitmap.h"
+#include "host/model/ABitmap.h"
+#include "host/formats/ABitmapFileReader.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include "pxrl/HTOBitmap.h"
 
@@ -23,17 +23,20 @@ namespace samples {
 using Bytes = std::vector<uint8_t>;
 
 inline std::unique_ptr<ABitmap> readFile(const std::string& path, std::string& error,
-                                  const ABitmapReadLimits& limits = {}) {
+                                         const ABitmapReadLimits& limits = {})
+{
     return std::unique_ptr<ABitmap>(ABitmapFileReader::read(path, error, limits));
 }
 
-inline Bytes pixels(const ABitmap& bitmap) {
+inline Bytes pixels(const ABitmap& bitmap)
+{
     Bytes out(size_t(bitmap.getWidth()) * bitmap.getHeight() * (bitmap.getBitsPerPixel() / 8));
     EXPECT_EQ(bitmap.readData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()), out.data()), 1);
     return out;
 }
 
-inline Bytes maskOf(const ABitmap& bitmap) {
+inline Bytes maskOf(const ABitmap& bitmap)
+{
     auto* transparent = dynamic_cast<const ATransparentBitmap*>(&bitmap);
     if (!transparent || !transparent->getMaskBitmap())
         return {};
@@ -41,21 +44,24 @@ inline Bytes maskOf(const ABitmap& bitmap) {
     return pixels(*transparent->getMaskBitmap());
 }
 
-inline Bytes loadBytes(const std::string& path) {
+inline Bytes loadBytes(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-inline void saveBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                std::streamsize(bytes.size()));
+inline void saveBytes(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // --- Sample files made with the libraries ----------------------------------------------------
 
 struct PngSample {
     PngSample(int w, int h, int type, int depth, Bytes r = {})
-        : width(w), height(h), colorType(type), bitDepth(depth), rows(std::move(r)) {}
+        : width(w), height(h), colorType(type), bitDepth(depth), rows(std::move(r))
+    {}
     int width = 0, height = 0;
     int colorType = PNG_COLOR_TYPE_RGB;
     int bitDepth = 8;
@@ -69,7 +75,8 @@ struct PngSample {
     Bytes exif;               // eXIf: the TIFF structure alone
 };
 
-inline void writePng(const std::string& path, const PngSample& s) {
+inline void writePng(const std::string& path, const PngSample& s)
+{
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -77,8 +84,8 @@ inline void writePng(const std::string& path, const PngSample& s) {
     ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
     png_init_io(png, file);
     png_set_IHDR(png, info, s.width, s.height, s.bitDepth, s.colorType,
-                 s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     if (!s.palette.empty())
         png_set_PLTE(png, info, s.palette.data(), int(s.palette.size()));
     if (!s.trns.empty())
@@ -108,8 +115,9 @@ inline void writePng(const std::string& path, const PngSample& s) {
 
 struct JpegSample {
     JpegSample(int w, int h, int n, J_COLOR_SPACE cs, Bytes px, int unit = 0, int dots = 0)
-        : width(w), height(h), components(n), space(cs), pixels(std::move(px)),
-          densityUnit(unit), density(dots) {}
+        : width(w), height(h), components(n), space(cs), pixels(std::move(px)), densityUnit(unit),
+          density(dots)
+    {}
     int width = 0, height = 0;
     int components = 3;
     J_COLOR_SPACE space = JCS_RGB;
@@ -120,7 +128,8 @@ struct JpegSample {
     Bytes exif;  // APP1, "Exif\0\0" first
 };
 
-inline void writeJpeg(const std::string& path, const JpegSample& s) {
+inline void writeJpeg(const std::string& path, const JpegSample& s)
+{
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     jpeg_compress_struct cinfo;
@@ -154,8 +163,8 @@ inline void writeJpeg(const std::string& path, const JpegSample& s) {
 
 struct TiffSample {
     TiffSample(int w, int h, int n, int photo, uint16_t extraSample, Bytes px)
-        : width(w), height(h), samples(n), photometric(photo), extra(extraSample),
-          pixels(std::move(px)) {}
+        : width(w), height(h), samples(n), photometric(photo), extra(extraSample), pixels(std::move(px))
+    {}
     int width = 0, height = 0;
     int samples = 3;
     int photometric = PHOTOMETRIC_RGB;
@@ -170,7 +179,8 @@ struct TiffSample {
 };
 
 // One directory of an open file.
-inline void writeTiffPage(TIFF* tiff, const TiffSample& s) {
+inline void writeTiffPage(TIFF* tiff, const TiffSample& s)
+{
     if (!s.icc.empty())
         TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(s.icc.size()), s.icc.data());
     if (s.subfileType)
@@ -208,13 +218,14 @@ inline void writeTiffPage(TIFF* tiff, const TiffSample& s) {
     } else {
         TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(3));
         for (int y = 0; y < s.height; ++y)
-            ASSERT_EQ(TIFFWriteScanline(tiff, const_cast<uint8_t*>(&s.pixels[y * rowBytes]),
-                                        uint32_t(y), 0), 1);
+            ASSERT_EQ(TIFFWriteScanline(tiff, const_cast<uint8_t*>(&s.pixels[y * rowBytes]), uint32_t(y), 0),
+                      1);
     }
 }
 
 // Each sample becomes a page of the file, in order.
-inline void writeTiffPages(const std::string& path, const std::vector<TiffSample>& pages) {
+inline void writeTiffPages(const std::string& path, const std::vector<TiffSample>& pages)
+{
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     ASSERT_NE(tiff, nullptr);
     for (const TiffSample& page : pages) {
@@ -224,10 +235,14 @@ inline void writeTiffPages(const std::string& path, const std::vector<TiffSample
     TIFFClose(tiff);
 }
 
-inline void writeTiff(const std::string& path, const TiffSample& s) { writeTiffPages(path, {s}); }
+inline void writeTiff(const std::string& path, const TiffSample& s)
+{
+    writeTiffPages(path, {s});
+}
 
 // Pixels in an order that shows any swapped channel, row or column.
-inline Bytes pattern(int width, int height, int samples, int seed = 0) {
+inline Bytes pattern(int width, int height, int samples, int seed = 0)
+{
     Bytes out(size_t(width) * height * samples);
     for (size_t i = 0; i < out.size(); ++i)
         out[i] = uint8_t(i * 7 + i / samples * 13 + seed);
@@ -235,7 +250,8 @@ inline Bytes pattern(int width, int height, int samples, int seed = 0) {
 }
 
 // Pixels that do not compress, so half a file is half the picture.
-inline Bytes noise(int width, int height, int samples) {
+inline Bytes noise(int width, int height, int samples)
+{
     Bytes out(size_t(width) * height * samples);
     uint32_t state = 12345;
     for (uint8_t& b : out) {
@@ -246,7 +262,8 @@ inline Bytes noise(int width, int height, int samples) {
 }
 
 // The file's samples spread to RGB (grey) or stripped of their alpha (RGBA).
-inline Bytes asRgb(const Bytes& in, int samples) {
+inline Bytes asRgb(const Bytes& in, int samples)
+{
     Bytes out;
     for (size_t i = 0; i < in.size(); i += samples)
         for (int c = 0; c < 3; ++c)
@@ -254,14 +271,16 @@ inline Bytes asRgb(const Bytes& in, int samples) {
     return out;
 }
 
-inline Bytes alphaOf(const Bytes& in, int samples) {
+inline Bytes alphaOf(const Bytes& in, int samples)
+{
     Bytes out;
     for (size_t i = samples - 1; i < in.size(); i += samples)
         out.push_back(in[i]);
     return out;
 }
 
-inline int maxDifference(const Bytes& a, const Bytes& b) {
+inline int maxDifference(const Bytes& a, const Bytes& b)
+{
     if (a.size() != b.size())
         return 256;
     int worst = 0;

@@ -2,8 +2,8 @@
 // the image it had and the package on disk exactly as they were.
 #include "image/ImageTestSupport.h"
 
-#include "host/AProgressReporter.h"
-#include "host/ARecordingProgress.h"
+#include "host/progress/AProgressReporter.h"
+#include "support/RecordingProgress.h"
 
 #include "doz/ViewsPackage.h"
 

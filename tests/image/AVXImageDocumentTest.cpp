@@ -4,10 +4,10 @@
 // that cannot be read as written, where the user is told and nothing on disk is written over.
 #include "support/VxDocumentTestSupport.h"
 
-#include "host/AArchive.h"
-#include "host/ADatabase.h"
-#include "host/ADocument.h"
-#include "host/AFigure.h"
+#include "host/core/AArchive.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocument.h"
+#include "host/model/AFigure.h"
 
 #include "mfc/AfxMessageBox.h"
 #include "mfc/CScriptedResponder.h"
@@ -199,8 +199,8 @@ TEST_F(AVXImageDocumentTest, UserFindsAMissingPackageAndOtherFilesAreRefused)
     }
     ASSERT_GT(notesIndex, 0);
     responder.answerMessage("does not exist", IDYES);
-    responder.addFile(dir.str("notes.txt"), allFilesIndex);        // another filter's file
-    responder.addFile(dir.str("found/harbour.vxv"), notesIndex);   // a package, read as notes
+    responder.addFile(dir.str("notes.txt"), allFilesIndex);       // another filter's file
+    responder.addFile(dir.str("found/harbour.vxv"), notesIndex);  // a package, read as notes
     responder.addFile(dir.str("found/harbour.vxv"), allFilesIndex);
 
     auto doc = openDocument(docPath());

@@ -6,10 +6,10 @@
 #include "image/AVXProductionParams.h"
 #include "package/AViewsPackageWrapper.h"
 
-#include "host/ADatabase.h"
-#include "host/ADocument.h"
-#include "host/AProgressReporter.h"
-#include "host/ARecordingProgress.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocument.h"
+#include "host/progress/AProgressReporter.h"
+#include "support/RecordingProgress.h"
 
 #include <tiffio.h>
 
@@ -193,8 +193,7 @@ TEST(AVXImageInterlace, TiffShowsEveryViewUnderEveryLensAtTheRequestedResolution
     image->setProductionParams(Settings(1, 400, 20));
 
     const std::string at300 = dir.str("at300.tif");
-    ASSERT_EQ(image->interlaceToTIFF(AFilePath(at300), 300, nullptr), 1)
-        << image->getLastErrorText();
+    ASSERT_EQ(image->interlaceToTIFF(AFilePath(at300), 300, nullptr), 1) << image->getLastErrorText();
     TiffImage tiff = readTiff(at300);
     EXPECT_EQ(tiff.width, 300);
     EXPECT_EQ(tiff.height, 100);
@@ -250,8 +249,8 @@ TEST(AVXImageInterlace, RowsMatchTheTiffAndStayInsideTheRow)
 
     // Rows and pixels outside the image, and reads after done, copy nothing.
     const std::vector<uint8_t> sentinel(900, 0xEE);
-    for (ARect outside : {ARect(0, -1, 300, 0), ARect(0, 100, 300, 101), ARect(-1, 5, 300, 6),
-                          ARect(300, 5, 301, 6)}) {
+    for (ARect outside :
+         {ARect(0, -1, 300, 0), ARect(0, 100, 300, 101), ARect(-1, 5, 300, 6), ARect(300, 5, 301, 6)}) {
         row = sentinel;
         image->readInterlaceData(outside, row.data(), 900);
         EXPECT_EQ(row, sentinel);
@@ -348,13 +347,12 @@ TEST(AVXImageInterlace, BadTargetsAndResolutionsFailWithoutAFile)
         double dpi;
     };
     const double inf = std::numeric_limits<double>::infinity();
-    for (const Case& c : {Case{dir.str("missing/out.tif"), 0}, Case{"/proc/gxv_interlace.tif", 0},
-                          Case{dir.str(), 0}, Case{"", 0}, Case{dir.str("Own.vxv"), 0},
-                          Case{dir.str(viewFile), 0}, Case{dir.str("out.tif"), -300},
-                          Case{dir.str("out.tif"), std::nan("")}, Case{dir.str("out.tif"), inf},
-                          Case{dir.str("out.tif"), 10} /* fewer dots than lenses */}) {
-        EXPECT_EQ(image->interlaceToTIFF(AFilePath(c.path), c.dpi, nullptr), 0)
-            << c.path << " " << c.dpi;
+    for (const Case& c :
+         {Case{dir.str("missing/out.tif"), 0}, Case{"/proc/gxv_interlace.tif", 0}, Case{dir.str(), 0},
+          Case{"", 0}, Case{dir.str("Own.vxv"), 0}, Case{dir.str(viewFile), 0},
+          Case{dir.str("out.tif"), -300}, Case{dir.str("out.tif"), std::nan("")},
+          Case{dir.str("out.tif"), inf}, Case{dir.str("out.tif"), 10} /* fewer dots than lenses */}) {
+        EXPECT_EQ(image->interlaceToTIFF(AFilePath(c.path), c.dpi, nullptr), 0) << c.path << " " << c.dpi;
         EXPECT_FALSE(image->getLastErrorText().empty()) << c.path;
         EXPECT_EQ(current(*image), before);
         EXPECT_EQ(current(*image).m_finalImageFullName, "");
@@ -365,8 +363,7 @@ TEST(AVXImageInterlace, BadTargetsAndResolutionsFailWithoutAFile)
     // Settings the library cannot use fail the row path too, with nothing to read.
     image->getWrapper()->getProductionParams()->SetLpi(500);
     EXPECT_EQ(image->prepareGetInterlaceImage(), 0);
-    EXPECT_NE(image->getLastErrorText().find("finer"), std::string::npos)
-        << image->getLastErrorText();
+    EXPECT_NE(image->getLastErrorText().find("finer"), std::string::npos) << image->getLastErrorText();
     std::vector<uint8_t> row(30, 0xEE);
     image->readInterlaceData(ARect(0, 0, 10, 1), row.data(), 30);
     EXPECT_EQ(std::count(row.begin(), row.end(), 0xEE), 30);

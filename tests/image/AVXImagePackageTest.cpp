@@ -5,9 +5,9 @@
 #include "package/AViewsPackageWrapper.h"
 #include "raster/ResizeBitmap.h"
 
-#include "host/AProgressReporter.h"
-#include "host/ARecordingProgress.h"
-#include "host/AStringArray.h"
+#include "host/progress/AProgressReporter.h"
+#include "support/RecordingProgress.h"
+#include "host/core/AStringArray.h"
 
 #include "doz/ViewsPackage.h"
 

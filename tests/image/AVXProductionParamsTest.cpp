@@ -56,8 +56,9 @@ TEST(AVXProductionParams, ChangesAreSeenAtOneHundredThousandthAfterSinglePrecisi
 {
     const AVXProductionParams base = Record(20.0, 400.0, 20.0);
     EXPECT_EQ(base, Record(20.000001, 400.0, 20.0));
-    for (const Record& other : {Record(20.0001, 400, 20), Record(20, 400.00002, 20), Record(20, 400, 19.99998),
-                                Record(20, 400, 20, 1, 0), Record(20, 400, 20, 0, 1), Record(std::nan(""), 400, 20)})
+    for (const Record& other :
+         {Record(20.0001, 400, 20), Record(20, 400.00002, 20), Record(20, 400, 19.99998),
+          Record(20, 400, 20, 1, 0), Record(20, 400, 20, 0, 1), Record(std::nan(""), 400, 20)})
         EXPECT_NE(base, other) << other.m_width << " " << other.m_dpi << " " << other.m_lpi;
 
     AVXProductionParams sharper = base;
@@ -93,10 +94,11 @@ TEST(AVXProductionParams, UnusableSettingsAreRefusedWithTheReason)
         AVXProductionParams p;
         const char* mentions;
     };
-    for (const Case& c : {Case{Record(0, 400, 20), "width"}, Case{Record(std::nan(""), 400, 20), "width"},
-                          Case{Record(1e300, 400, 20), "width"},  // infinite as a float
-                          Case{Record(10, -inf, 20), "resolution"}, Case{Record(10, 400, inf), "pitch"},
-                          Case{Record(10, 400, std::nan("")), "pitch"}, Case{Record(10, 300, 300.5), "finer"}}) {
+    for (const Case& c :
+         {Case{Record(0, 400, 20), "width"}, Case{Record(std::nan(""), 400, 20), "width"},
+          Case{Record(1e300, 400, 20), "width"},  // infinite as a float
+          Case{Record(10, -inf, 20), "resolution"}, Case{Record(10, 400, inf), "pitch"},
+          Case{Record(10, 400, std::nan("")), "pitch"}, Case{Record(10, 300, 300.5), "finer"}}) {
         std::string why;
         EXPECT_FALSE(c.p.isUsable(why)) << c.mentions;
         EXPECT_NE(why.find(c.mentions), std::string::npos) << why;

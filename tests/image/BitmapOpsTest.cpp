@@ -5,9 +5,9 @@
 
 #include "image/ABmpAddVectorsOp.h"
 
-#include "host/ABitmapOp.h"
-#include "host/ARecordingProgress.h"
-#include "host/ARectangleShape.h"
+#include "host/model/ABitmapOp.h"
+#include "support/RecordingProgress.h"
+#include "host/model/ARectangleShape.h"
 
 #include "pxrl/HTOBitmap.h"
 
@@ -23,7 +23,8 @@ namespace {
 class InvertOp : public ABitmapOp {
 public:
     InvertOp(int* runs, int failAt = 0, int failStatus = HTO_ERR_MEMORY)
-        : m_runs(runs), m_failAt(failAt), m_failStatus(failStatus) {}
+        : m_runs(runs), m_failAt(failAt), m_failStatus(failStatus)
+    {}
     const AString& getClassName() const override
     {
         static const AString name("InvertOp");

@@ -4,7 +4,7 @@
 
 #include "image/AUROP_InsertFrame.h"
 
-#include "host/AGroup.h"
+#include "host/model/AGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +66,11 @@ TEST_F(FrameEditTest, BadInsertionsAndRemovalsChangeNothingAndTheLastFrameStays)
     paintPattern(*transparent, 6, 4, 9, 10.0);
     std::unique_ptr<ABitmap> wrongKind(transparent);
 
-    for (auto [bitmap, index] : {std::pair{frame.get(), 4}, {frame.get(), -1}, {wrongSize.get(), 1},
-                                 {wrongKind.get(), 1}, {static_cast<ABitmap*>(nullptr), 1}})
+    for (auto [bitmap, index] : {std::pair{frame.get(), 4},
+                                 {frame.get(), -1},
+                                 {wrongSize.get(), 1},
+                                 {wrongKind.get(), 1},
+                                 {static_cast<ABitmap*>(nullptr), 1}})
         EXPECT_EQ(image->onInsertFrame(bitmap, index), 0) << index;
     EXPECT_EQ(image->onDeleteFrame(3), 0);
     EXPECT_EQ(image->onDeleteFrame(-1), 0);

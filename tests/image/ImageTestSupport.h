@@ -7,8 +7,8 @@
 
 #include "image/AVXImage.h"
 
-#include "host/ABitmap.h"
-#include "host/ATransparentBitmap.h"
+#include "host/model/ABitmap.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include <gtest/gtest.h>
 

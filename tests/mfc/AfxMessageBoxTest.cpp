@@ -36,7 +36,7 @@ TEST(AfxMessageBox, ScriptedAnswersMatchByTextAndAreUsedUp)
     AfxMessageLog::instance().clear();
     user.answerMessage("to disk?", IDYES);
     user.answerMessage("find it?", IDYES, 0);
-    user.answerMessage("", IDRETRY); // not offered by the boxes below
+    user.answerMessage("", IDRETRY);  // not offered by the boxes below
 
     EXPECT_EQ(AfxMessageBox("Write view package a.vxv to disk?", 0x24), IDYES);
     EXPECT_EQ(AfxMessageBox("Write view package b.vxv to disk?", 0x24), IDNO);
@@ -44,7 +44,8 @@ TEST(AfxMessageBox, ScriptedAnswersMatchByTextAndAreUsedUp)
         EXPECT_EQ(AfxMessageBox("The view package x does not exist.\nDo you want to find it?", 0x24), IDYES);
     EXPECT_EQ(AfxMessageBox("Failed.", MB_ICONSTOP), IDOK);
 
-    AfxSetStringLoader([](UINT id) { return id == 12443 ? std::string("Unable to write view package to disk.") : ""; });
+    AfxSetStringLoader(
+        [](UINT id) { return id == 12443 ? std::string("Unable to write view package to disk.") : ""; });
     AfxMessageBox(12443u, MB_ICONSTOP);
     AfxMessageBox(99u, MB_ICONSTOP);
     AfxSetStringLoader(nullptr);
@@ -72,7 +73,7 @@ TEST(CFileDialog, SaveAddsExtensionAndAsksBeforeReplacing)
     CScriptedResponder user;
     AfxResponderScope scope(user);
     AfxMessageLog::instance().clear();
-    user.addFile((folder / "taken").string());       // exists once .tif is added: refused below
+    user.addFile((folder / "taken").string());  // exists once .tif is added: refused below
     user.addFile((folder / "fresh").string(), 2);
 
     CFileDialog dlg(FALSE, "tif", "output.tif", OFN_OVERWRITEPROMPT | OFN_ENABLESIZING,
@@ -83,7 +84,8 @@ TEST(CFileDialog, SaveAddsExtensionAndAsksBeforeReplacing)
     EXPECT_EQ(dlg.GetFileTitle(), "fresh");
     EXPECT_EQ(dlg.GetFileExt(), "tif");
     EXPECT_EQ(dlg.m_ofn.nFilterIndex, 2u);
-    EXPECT_THAT(AfxMessageLog::instance().texts(), ElementsAre("taken.tif already exists.\nDo you want to replace it?"));
+    EXPECT_THAT(AfxMessageLog::instance().texts(),
+                ElementsAre("taken.tif already exists.\nDo you want to replace it?"));
 
     ASSERT_EQ(user.fileRequests().size(), 2u);
     const FileDialogRequest& asked = user.fileRequests()[0];

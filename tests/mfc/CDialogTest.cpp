@@ -23,7 +23,7 @@ DialogScript validEntries()
     return DialogScript().type(1002, "Pkg").type(1051, "5").type(1010, "640").type(1011, "7");
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(DialogTest, ExchangesEveryKindOfMember)
 {
@@ -36,7 +36,8 @@ TEST_F(DialogTest, ExchangesEveryKindOfMember)
         EXPECT_EQ(d.control(1000)->text, "Nearest neighbor");
         EXPECT_TRUE(d.isCentered());
     }));
-    user.addDialog(500, validEntries().type(1004, " 720.5 ").click(1027).check(1030, true).select(1000, 1).ok());
+    user.addDialog(500,
+                   validEntries().type(1004, " 720.5 ").click(1027).check(1030, true).select(1000, 1).ok());
 
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.name, "Pkg");

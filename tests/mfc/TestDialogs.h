@@ -82,9 +82,10 @@ protected:
 class ResolutionDlg : public CDialog {
 public:
     ResolutionDlg()
-        : CDialog(DialogTemplate{501,
-                                 "Interlace Settings",
-                                 {{1080, ControlKind::Edit}, {1051, ControlKind::Edit}, {IDOK, ControlKind::PushButton, "OK"}}})
+        : CDialog(DialogTemplate{
+              501,
+              "Interlace Settings",
+              {{1080, ControlKind::Edit}, {1051, ControlKind::Edit}, {IDOK, ControlKind::PushButton, "OK"}}})
     {
         onEditChange(1080, [this] { printerChanged = true; });
         onKillFocus(1080, [this] {

@@ -2,10 +2,10 @@
 // with progress, copying between wrappers, job files, and failures that must delete nothing.
 #include "PackageTestSupport.h"
 
-#include "host/AFilePath.h"
-#include "host/AProgressReporter.h"
-#include "host/AProgressSink.h"
-#include "host/ARecordingProgress.h"
+#include "host/core/AFilePath.h"
+#include "host/progress/AProgressReporter.h"
+#include "host/progress/AProgressSink.h"
+#include "support/RecordingProgress.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -63,7 +63,8 @@ TEST_F(WrapperTest, ResizeRebuildsTheViewsEmptyButNeverWithoutAPackageOrWithDept
     EXPECT_FALSE(fs::exists(tmp() / fresh.getWorkingName()));
 
     auto* flat = new vx_doz::ViewsPackage;
-    ASSERT_EQ(flat->CreateWithDepth(tmp().string(), "flat", vx_doz::kFormatRGB, kWidth, kHeight, 2, 1.0, 5.0), 0);
+    ASSERT_EQ(flat->CreateWithDepth(tmp().string(), "flat", vx_doz::kFormatRGB, kWidth, kHeight, 2, 1.0, 5.0),
+              0);
     {
         AViewsPackageWrapper adopted(flat, tmp().string(), "flat");
         writeViews(adopted, 3);
@@ -206,4 +207,4 @@ TEST_F(WrapperTest, JobFileHoldsTheManifestFirstThenTheViewsOfTheWorkingCopy)
     EXPECT_FALSE(fs::exists(docs() / "none.vxp"));
 }
 
-} // namespace
+}  // namespace

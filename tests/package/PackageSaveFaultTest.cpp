@@ -29,9 +29,9 @@ TEST_F(SaveFaultTest, EachFailingCallLeavesTheOldPackageOrACompleteNewOne)
 {
     WinFaultInjector& injector = WinFaultInjector::instance();
     int failedSaves = 0;
-    for (WinCall kind : {WinCall::GetTempFileName, WinCall::DeleteFile, WinCall::CreateDirectory,
-                         WinCall::RemoveDirectory, WinCall::FindFirstFile, WinCall::FindNextFile,
-                         WinCall::MoveFile, WinCall::GetFileAttributes}) {
+    for (WinCall kind :
+         {WinCall::GetTempFileName, WinCall::DeleteFile, WinCall::CreateDirectory, WinCall::RemoveDirectory,
+          WinCall::FindFirstFile, WinCall::FindNextFile, WinCall::MoveFile, WinCall::GetFileAttributes}) {
         bool fired = true;
         for (unsigned nth = 1; fired && !HasFatalFailure(); ++nth) {
             SCOPED_TRACE(std::string(winCallName(kind)) + " call " + std::to_string(nth));
@@ -96,4 +96,4 @@ TEST_F(SaveFaultTest, ReleaseGetsOverAOneOffFailure)
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,6 +1,7 @@
 // Saving the working copy as a document package: where the files go, what of an older package
-// goes and what of other packages in the folder stays, which path a later save uses, and the targets that must be refused before anything is
-// written (the package's own working copy, names the file system refuses, missing folders).
+// goes and what of other packages in the folder stays, which path a later save uses, and the targets that
+// must be refused before anything is written (the package's own working copy, names the file system refuses,
+// missing folders).
 #include "PackageTestSupport.h"
 
 #include "support/DiskFullScope.h"
@@ -28,7 +29,8 @@ TEST_F(SaveTest, SavePutsTheManifestAndViewsDirectlyIntoTheTargetFolder)
         EXPECT_TRUE(packageHolds(path, 3, 1));
 
         // Windows-form separators name the same places.
-        ASSERT_EQ(wrapper.savePackageAs((docs() / "B").string() + "\\Q.vxv"), 0) << wrapper.getLastErrorText();
+        ASSERT_EQ(wrapper.savePackageAs((docs() / "B").string() + "\\Q.vxv"), 0)
+            << wrapper.getLastErrorText();
         EXPECT_TRUE(packageHolds(docs() / "B" / "Q.vxv", 3, 1));
         EXPECT_EQ(fs::path(wrapper.getPackage()->GetPackagePath()), tmp() / wrapper.getWorkingName());
     }
@@ -186,4 +188,4 @@ TEST_F(SaveTest, PrintSettingsChangedOnlyInMemorySurviveSavesAndCopies)
     EXPECT_EQ(widthOf(wrapper), 4.5f);
 }
 
-} // namespace
+}  // namespace

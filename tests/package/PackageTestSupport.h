@@ -64,7 +64,8 @@ protected:
     static ::testing::AssertionResult holdsPixels(AViewsPackageWrapper& wrapper, int views, int seed)
     {
         if (wrapper.getNumberOfViews() != views)
-            return ::testing::AssertionFailure() << wrapper.getNumberOfViews() << " views instead of " << views;
+            return ::testing::AssertionFailure()
+                   << wrapper.getNumberOfViews() << " views instead of " << views;
         for (int v = 0; v < views; ++v) {
             vx_doz::VxImage* image = wrapper.getImage(v);
             if (!image)
@@ -89,7 +90,8 @@ protected:
     {
         AViewsPackageWrapper reader;
         if (reader.loadPackage(path.string()) != 0)
-            return ::testing::AssertionFailure() << "cannot load " << path << ": " << reader.getLastErrorText();
+            return ::testing::AssertionFailure()
+                   << "cannot load " << path << ": " << reader.getLastErrorText();
         return holdsPixels(reader, views, seed);
     }
 
@@ -120,6 +122,6 @@ protected:
     }
 
 private:
-    TempFolder docs_;      // made before TMPDIR moves, so it is no part of the temporary folder
+    TempFolder docs_;  // made before TMPDIR moves, so it is no part of the temporary folder
     PrivateTempFolder tmp_;
 };

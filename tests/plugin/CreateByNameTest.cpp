@@ -1,9 +1,9 @@
 // The host makes the module's objects by class name through the loaded export list, exactly as
 // it does when it reads a document that holds them.
-#include "host/AClassRegistry.h"
-#include "host/APlugInModule.h"
-#include "host/ARoot.h"
-#include "host/AString.h"
+#include "host/core/AClassRegistry.h"
+#include "host/core/APlugInModule.h"
+#include "host/core/ARoot.h"
+#include "host/core/AString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Loads the built module exactly as gxhost does and checks the export list the host reads.
-#include "host/APlugInModule.h"
-#include "host/ARoot.h"
-#include "host/AString.h"
+#include "host/core/APlugInModule.h"
+#include "host/core/ARoot.h"
+#include "host/core/AString.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 #include "raster/ChangeColorMode.h"
 #include "raster/ResizeBitmap.h"
 
-#include "host/ABitmap.h"
-#include "host/AObList.h"
-#include "host/AProgressReporter.h"
-#include "host/ARecordingProgress.h"
-#include "host/ATransparentBitmap.h"
+#include "host/model/ABitmap.h"
+#include "host/core/AObList.h"
+#include "host/progress/AProgressReporter.h"
+#include "support/RecordingProgress.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include "mfc/AfxMessageLog.h"
 

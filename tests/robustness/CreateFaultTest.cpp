@@ -9,10 +9,10 @@
 
 #include "tools/AMotionViewCreateTool.h"
 
-#include "host/ADatabase.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/ASelection.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/model/ASelection.h"
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CScriptedResponder.h"
 #include "mfc/DialogScript.h"

@@ -5,8 +5,8 @@
 
 #include "support/DiskFullScope.h"
 
-#include "host/ADatabase.h"
-#include "host/ADocument.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocument.h"
 
 #include <fstream>
 #include <sstream>
@@ -77,7 +77,8 @@ TEST_F(DiskFullTest, EveryWriterKeepsTheOlderFile)
     // The document, over an older one.
     ADocument document;
     fs::create_directories(docs() / "B");
-    document.getDatabase()->insertObject(vxdoc::savedImage((docs() / "B" / "Q.vxv").string(), 2, kWidth, kHeight));
+    document.getDatabase()->insertObject(
+        vxdoc::savedImage((docs() / "B" / "Q.vxv").string(), 2, kWidth, kHeight));
     std::ofstream(docs() / "D.gxd") << "an older document";
     expectKeptThenWritten(16, [&] { return document.saveToFile(AFilePath((docs() / "D.gxd").string())); });
 }

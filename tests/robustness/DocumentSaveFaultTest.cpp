@@ -5,8 +5,8 @@
 // the way is told and the document still refers to the whole package that is on disk.
 #include "RoadTestSupport.h"
 
-#include "host/ADatabase.h"
-#include "host/ADocument.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocument.h"
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CScriptedResponder.h"
 
@@ -56,7 +56,8 @@ public:
         fs::create_directories(docs / "B");
         {
             ADocument older;
-            older.getDatabase()->insertObject(vxdoc::savedImage((docs / "B" / "Q.vxv").string(), 4, kWidth, kHeight));
+            older.getDatabase()->insertObject(
+                vxdoc::savedImage((docs / "B" / "Q.vxv").string(), 4, kWidth, kHeight));
             EXPECT_EQ(older.saveToFile(AFilePath(docPath().string())), 1) << older.getLastError().c_str();
             m_olderFrames = framesOf(*firstImage(older));
         }

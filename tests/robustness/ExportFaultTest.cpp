@@ -11,7 +11,7 @@
 #include "filters/AVXVExportFilter.h"
 #include "image/AVXProductionParams.h"
 
-#include "host/AFile.h"
+#include "host/core/AFile.h"
 #include "mfc/AfxMessageLog.h"
 
 namespace {
@@ -111,8 +111,8 @@ AVXImage* memberImage(int views, int width, int height, int seed, double x, doub
 // into the package at target.
 class CompositionExportCase : public RoadCase {
 public:
-    CompositionExportCase(const fs::path& target, Frames older, const Frames* flattened,
-                          int width = kWidth, int height = kHeight)
+    CompositionExportCase(const fs::path& target, Frames older, const Frames* flattened, int width = kWidth,
+                          int height = kHeight)
         : m_target(target), m_older(std::move(older)), m_flattened(flattened)
     {
         EXPECT_TRUE(m_composition.insertChild(memberImage(3, width, height, 0, 0.0, 0.0)));

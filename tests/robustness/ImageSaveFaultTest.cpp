@@ -3,29 +3,36 @@
 // every package and job file as it was and the edited frames in memory, and then succeeds.
 #include "RoadTestSupport.h"
 
-#include "host/AFilePath.h"
+#include "host/core/AFilePath.h"
 
 namespace {
 
 using namespace robust;
 
-enum class Save { Save, SaveAs, SaveCopyAs };
+enum class Save {
+    Save,
+    SaveAs,
+    SaveCopyAs
+};
 
 // Save writes the edited image to its own package; save as and save a copy write it to
 // another place that holds an older package (older frames).
 class SaveCase : public EditedImageCase {
 public:
     SaveCase(const fs::path& own, Save how, const fs::path& other = {}, Frames older = {})
-        : EditedImageCase(own), m_how(how), m_target(how == Save::Save ? own : other), m_older(std::move(older))
-    {
-    }
+        : EditedImageCase(own), m_how(how), m_target(how == Save::Save ? own : other),
+          m_older(std::move(older))
+    {}
     int run() override
     {
         const AFilePath target(m_target.string());
         switch (m_how) {
-        case Save::Save: return m_image->save(nullptr);
-        case Save::SaveAs: return m_image->saveAs(target, nullptr);
-        case Save::SaveCopyAs: return m_image->saveCopyAs(target, nullptr);
+        case Save::Save:
+            return m_image->save(nullptr);
+        case Save::SaveAs:
+            return m_image->saveAs(target, nullptr);
+        case Save::SaveCopyAs:
+            return m_image->saveCopyAs(target, nullptr);
         }
         return 0;
     }
@@ -104,7 +111,8 @@ public:
         const std::string job = fs::relative(m_job, m_job.parent_path().parent_path()).string();
         ASSERT_TRUE(before.count(job));
         const Frames onDisk = framesOnDisk(m_vxv);
-        EXPECT_TRUE(onDisk == m_saved || onDisk == m_edited) << "the package is neither the old nor the new one";
+        EXPECT_TRUE(onDisk == m_saved || onDisk == m_edited)
+            << "the package is neither the old nor the new one";
         EXPECT_EQ(now.count(job) ? now.at(job) : "<gone>", before.at(job)) << "the old job file";
         EXPECT_EQ(framesOf(*m_image), m_edited);
     }

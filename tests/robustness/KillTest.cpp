@@ -8,7 +8,7 @@
 #include "support/VxDocumentTestSupport.h"
 
 #include "doz/ViewsPackage.h"
-#include "host/ABitmapPngWriter.h"
+#include "host/formats/ABitmapPngWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -92,9 +92,9 @@ struct Road {
     std::string name;
     std::function<void(const fs::path& root)> setUp;
     std::vector<std::string> args;
-    std::vector<std::string> packages; // .vxv files below root, old or new after a kill
-    std::vector<std::string> files;    // other outputs below root, old or new byte for byte
-    std::string document;              // a document below root that must reopen
+    std::vector<std::string> packages;  // .vxv files below root, old or new after a kill
+    std::vector<std::string> files;     // other outputs below root, old or new byte for byte
+    std::string document;               // a document below root that must reopen
 };
 
 class KillTest : public ::testing::Test {
@@ -281,7 +281,9 @@ TEST_F(KillTest, Compose)
     const std::string b = (members / "B" / "B.vxv").string();
     const fs::path root = m_work.path() / "compose";
     killEverywhere({"compose",
-                    [&](const fs::path& at) { runOk({"compose", "-o", at.string(), "--name", "Flat", a + ":0", b + ":-2"}); },
+                    [&](const fs::path& at) {
+                        runOk({"compose", "-o", at.string(), "--name", "Flat", a + ":0", b + ":-2"});
+                    },
                     {"compose", "-o", root.string(), "--name", "Flat", b + ":0", a + ":-1:3,2"},
                     {"Flat/Flat.vxv"},
                     {}});
@@ -345,7 +347,7 @@ TEST_F(KillTest, JobAndInterlaceReplaceTheirFileWhole)
 TEST_F(KillTest, TwoProgramsSavingOnePackageTakeTurns)
 {
     const std::vector<std::string> sets[] = {pictures(m_work.path() / "p1", 2, 12, 8, 0),
-                                              pictures(m_work.path() / "p2", 3, 9, 5, 10)};
+                                             pictures(m_work.path() / "p2", 3, 9, 5, 10)};
     auto save = [&](const fs::path& root, const std::vector<std::string>& set) {
         return host(concat({"motion-view", "-o", root.string(), "--name", "Walk"}, set)).exitCode;
     };
@@ -382,4 +384,4 @@ TEST_F(KillTest, TwoProgramsSavingOnePackageTakeTurns)
     EXPECT_EQ(shapeOf(m_tmp.path()), std::set<std::string>{});
 }
 
-} // namespace
+}  // namespace

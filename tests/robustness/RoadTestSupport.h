@@ -129,8 +129,8 @@ protected:
 };
 
 struct SweepCount {
-    int failed = 0;     // runs that reported the injected failure
-    int survived = 0;   // runs that got over it (a retried or harmless call)
+    int failed = 0;    // runs that reported the injected failure
+    int survived = 0;  // runs that got over it (a retried or harmless call)
 };
 
 class RoadTest : public ::testing::Test {
@@ -153,11 +153,11 @@ protected:
     {
         SweepCount count;
         WinFaultInjector& injector = WinFaultInjector::instance();
-        for (WinCall kind : {WinCall::GetTempFileName, WinCall::DeleteFile, WinCall::CreateDirectory,
-                             WinCall::RemoveDirectory, WinCall::FindFirstFile, WinCall::FindNextFile,
-                             WinCall::MoveFile, WinCall::GetFileAttributes, WinCall::Unlink,
-                             WinCall::CreateDocfile, WinCall::CreateStorage, WinCall::CreateStream,
-                             WinCall::StreamWrite, WinCall::Commit, WinCall::Write, WinCall::Read}) {
+        for (WinCall kind :
+             {WinCall::GetTempFileName, WinCall::DeleteFile, WinCall::CreateDirectory,
+              WinCall::RemoveDirectory, WinCall::FindFirstFile, WinCall::FindNextFile, WinCall::MoveFile,
+              WinCall::GetFileAttributes, WinCall::Unlink, WinCall::CreateDocfile, WinCall::CreateStorage,
+              WinCall::CreateStream, WinCall::StreamWrite, WinCall::Commit, WinCall::Write, WinCall::Read}) {
             bool fired = true;
             for (unsigned nth = 1; fired && nth < 400; ++nth) {
                 SCOPED_TRACE(std::string(winCallName(kind)) + " call " + std::to_string(nth));

@@ -11,12 +11,12 @@
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
 
-#include "host/ABitmap.h"
-#include "host/ADatabase.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/AProgressSink.h"
-#include "host/ARecordingProgress.h"
+#include "host/model/ABitmap.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/progress/AProgressSink.h"
+#include "support/RecordingProgress.h"
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CResponder.h"
 #include "mfc/CScriptedResponder.h"
@@ -49,7 +49,6 @@ inline const Colour kGrey{90, 90, 90};
 
 inline constexpr UINT kRenderSettingsDialog = 10533;
 inline constexpr UINT kViewOptionsDialog = 10532;
-
 
 // A 3D image of `frames` frames of width x height pixels, every pixel colour, printing at dpi,
 // moved by (x, y) inches. Its package is made but never saved under a name.

@@ -5,11 +5,11 @@
 
 #include "support/TempFolder.h"
 
-#include "host/ADatabase.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/AProgressSink.h"
-#include "host/ARecordingProgress.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/progress/AProgressSink.h"
+#include "support/RecordingProgress.h"
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CResponder.h"
 #include "mfc/CScriptedResponder.h"
@@ -43,7 +43,8 @@ protected:
         return out;
     }
     // Puts object into the document's page without an undo step.
-    template <class T> T* place(T* object, bool select = false)
+    template <class T>
+    T* place(T* object, bool select = false)
     {
         EXPECT_TRUE(db().insertChild(object));
         if (select)

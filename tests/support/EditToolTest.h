@@ -7,9 +7,9 @@
 #include "support/TempFolder.h"
 
 #include "tools/AVXImageEditTool.h"
-#include "ui/AVXImagePage.h"
+#include "tools/AVXImagePage.h"
 
-#include "host/AToolEngine.h"
+#include "host/tools/AToolEngine.h"
 #include "mfc/CResponder.h"
 #include "mfc/CScriptedResponder.h"
 

@@ -4,11 +4,11 @@
 
 #include "image/AVXImage.h"
 
-#include "host/ABitmap.h"
-#include "host/ADatabase.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/ATransparentBitmap.h"
+#include "host/model/ABitmap.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include "mfc/AfxMessageLog.h"
 
@@ -119,7 +119,8 @@ public:
     AUndoList& undo() { return m_document.getUndoList(); }
 
     // Puts object at the top of the page (no undo step) and returns it.
-    template <class T> T* add(T* object)
+    template <class T>
+    T* add(T* object)
     {
         EXPECT_EQ(database().insertChild(object), 1);
         return object;

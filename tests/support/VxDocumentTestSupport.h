@@ -10,10 +10,10 @@
 #include "package/AViewsPackageWrapper.h"
 #include "plugin/APlugInExportList.h"
 
-#include "host/ABitmap.h"
-#include "host/AClassRegistry.h"
-#include "host/AImportFilter.h"
-#include "host/AMergeTool.h"
+#include "host/model/ABitmap.h"
+#include "host/core/AClassRegistry.h"
+#include "host/formats/AImportFilter.h"
+#include "host/tools/AMergeTool.h"
 
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CFileDialog.h"
@@ -35,7 +35,6 @@ namespace vxdoc {
 
 namespace fs = std::filesystem;
 using ::TempFolder;
-
 
 // The module's classes known to the host by name for the life of the scope, as while the
 // host has the module loaded. Classes some other part of the test run registered stay as

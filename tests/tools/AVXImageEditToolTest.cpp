@@ -5,15 +5,15 @@
 
 #include "tools/AVXFrameMarks.h"
 #include "tools/AVXImageEditTool.h"
-#include "ui/AVXImagePage.h"
+#include "tools/AVXImagePage.h"
 
-#include "host/ADrawInfo.h"
-#include "host/AOffscreenDevice.h"
-#include "host/AProgressSink.h"
-#include "host/ARecordingProgress.h"
-#include "host/ARectangleShape.h"
-#include "host/ASolidBrush.h"
-#include "host/AToolEngine.h"
+#include "host/model/ADrawInfo.h"
+#include "host/model/AOffscreenDevice.h"
+#include "host/progress/AProgressSink.h"
+#include "support/RecordingProgress.h"
+#include "host/model/ARectangleShape.h"
+#include "host/model/ASolidBrush.h"
+#include "host/tools/AToolEngine.h"
 
 #include "mfc/CDialog.h"
 #include "mfc/CResponder.h"
@@ -93,9 +93,15 @@ TEST_F(ImageEditToolTest, SeparatorsAndRepeatsBetweenAllFramesAreMarkedAndRemove
     const Frames original = snapshot(*image);
 
     // Apply to all offers "Between all frames"; ratio 2:1 in red.
-    user.addDialog(kSeparatorDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(kBetweenRadio)->check, BST_CHECKED);
-    }).type(kRatioFrames, "2").type(kSeparators, "1").type(kRed, "255").type(kGreen, "0").type(kBlue, "0").ok());
+    user.addDialog(kSeparatorDialog,
+                   DialogScript()
+                       .then([](CDialog& d) { EXPECT_EQ(d.control(kBetweenRadio)->check, BST_CHECKED); })
+                       .type(kRatioFrames, "2")
+                       .type(kSeparators, "1")
+                       .type(kRed, "255")
+                       .type(kGreen, "0")
+                       .type(kBlue, "0")
+                       .ok());
     ASSERT_EQ(tool->insertSeparatorFrames(), 1);
     const Frames inserted = snapshot(*image);
     ASSERT_EQ(inserted.pixels.size(), 12u);
@@ -130,10 +136,16 @@ TEST_F(ImageEditToolTest, AfterOneFrameOnlySeparatorsGoInAndACancelKeepsTheLastE
 
     // On the last frame the one before it is offered; the ratio does not count after one frame.
     user.addColor(RGB(10, 200, 30));
-    user.addDialog(kSeparatorDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(kFrameCombo)->selection, 2);
-    }).click(kBetweenRadio).type(kRatioFrames, "3").type(kSeparators, "2").click(kAfterRadio)
-      .select(kFrameCombo, 1).click(kColourButton).ok());
+    user.addDialog(kSeparatorDialog,
+                   DialogScript()
+                       .then([](CDialog& d) { EXPECT_EQ(d.control(kFrameCombo)->selection, 2); })
+                       .click(kBetweenRadio)
+                       .type(kRatioFrames, "3")
+                       .type(kSeparators, "2")
+                       .click(kAfterRadio)
+                       .select(kFrameCombo, 1)
+                       .click(kColourButton)
+                       .ok());
     ASSERT_EQ(tool->insertSeparatorFrames(), 1);
     const Frames inserted = snapshot(*image);
     const Pixels green = solid(5, 3, 10, 200, 30);
@@ -142,9 +154,10 @@ TEST_F(ImageEditToolTest, AfterOneFrameOnlySeparatorsGoInAndACancelKeepsTheLastE
     expectUndoRedo(*image, original, inserted);
 
     // The next use offers this one's colour; cancel changes nothing, nor keeps what was typed.
-    user.addDialog(kSeparatorDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(kGreen)->text, "200");
-    }).type(kRed, "99").cancel());
+    user.addDialog(kSeparatorDialog, DialogScript()
+                                         .then([](CDialog& d) { EXPECT_EQ(d.control(kGreen)->text, "200"); })
+                                         .type(kRed, "99")
+                                         .cancel());
     EXPECT_EQ(tool->insertSeparatorFrames(), 1);
     EXPECT_EQ(snapshot(*image), inserted);
     EXPECT_EQ(undo().undoCount(), 1);
@@ -163,7 +176,8 @@ TEST_F(ImageEditToolTest, BlendedFramesHoldTheMixOfTheirNeighboursAndEachRemoveA
     user.addDialog(kBlendDialog, DialogScript().type(kBlendCount, "2").ok());
     ASSERT_EQ(tool->insertBlendedFrames(), 1);
     const Frames blended = snapshot(*image);
-    EXPECT_EQ(blended.pixels, (FramePixels{p, mix(p, q, 1, 2), mix(p, q, 2, 2), q, mix(q, r, 1, 2), mix(q, r, 2, 2), r}));
+    EXPECT_EQ(blended.pixels,
+              (FramePixels{p, mix(p, q, 1, 2), mix(p, q, 2, 2), q, mix(q, r, 1, 2), mix(q, r, 2, 2), r}));
     EXPECT_THAT(blended.marks, ElementsAre(0, 1, 1, 0, 1, 1, 0));
     expectUndoRedo(*image, original, blended);
 
@@ -315,7 +329,8 @@ TEST_F(ImageEditToolTest, VectorsAboveTheImageAreBurntIntoTheCurrentFrameInTwoSt
     AVXImage* image = edit(patternImage(3, 40, 30));
     image->setCurrentFrame(1);
     const Frames original = snapshot(*image);
-    auto* shape = scene.add(new ARectangleShape(image->getFrame(0)->getPixelToDocument().transform(AFRect(10, 5, 20, 15))));
+    auto* shape = scene.add(
+        new ARectangleShape(image->getFrame(0)->getPixelToDocument().transform(AFRect(10, 5, 20, 15))));
     ASolidBrush brush(ARGBColor{0, 250, 0});
     shape->setBrush(&brush);
     const Pixels green{0, 250, 0};
@@ -349,7 +364,8 @@ TEST_F(ImageEditToolTest, WithApplyToAllThePagesAddVectorsReachesEveryFrameAndMa
     AVXImage* image = edit(patternImage(3, 16, 10, true));
     image->setApplyToAll(1);
     const Frames original = snapshot(*image);
-    auto* shape = scene.add(new ARectangleShape(image->getFrame(0)->getPixelToDocument().transform(AFRect(4, 2, 12, 8))));
+    auto* shape = scene.add(
+        new ARectangleShape(image->getFrame(0)->getPixelToDocument().transform(AFRect(4, 2, 12, 8))));
     ASolidBrush brush(ARGBColor{255, 255, 255});
     shape->setBrush(&brush);
 
@@ -361,7 +377,8 @@ TEST_F(ImageEditToolTest, WithApplyToAllThePagesAddVectorsReachesEveryFrameAndMa
         const Pixels mask{uint8_t(100 + 40 * f)};
         EXPECT_EQ(pixelAt(frame, 4, 2), Pixels(3, 255));
         EXPECT_EQ(pixelAt(frame, 11, 7), Pixels(3, 255));
-        EXPECT_EQ(pixelAt(frame, 12, 8), (Pixels{patternByte(f, 8, 12, 0), patternByte(f, 8, 12, 1), patternByte(f, 8, 12, 2)}));
+        EXPECT_EQ(pixelAt(frame, 12, 8),
+                  (Pixels{patternByte(f, 8, 12, 0), patternByte(f, 8, 12, 1), patternByte(f, 8, 12, 2)}));
         EXPECT_EQ(pixelAt(maskOf(frame), 4, 2), Pixels{255});
         EXPECT_EQ(pixelAt(maskOf(frame), 11, 7), Pixels{255});
         EXPECT_EQ(pixelAt(maskOf(frame), 12, 8), mask);

@@ -5,8 +5,8 @@
 #include "tools/AVXCompositionCreateTool.h"
 #include "tools/AVXCompositionEditTool.h"
 
-#include "host/AArchive.h"
-#include "host/AByteStream.h"
+#include "host/core/AArchive.h"
+#include "host/core/AByteStream.h"
 
 #include <gmock/gmock.h>
 

@@ -2,7 +2,7 @@
 // 24-bit RGB pixels of one size and one kind of transparency, checked pixel by pixel.
 #include "MotionViewTestSupport.h"
 
-#include "host/AObList.h"
+#include "host/core/AObList.h"
 #include "mfc/CDialog.h"
 
 #include <gmock/gmock.h>
@@ -157,10 +157,14 @@ TEST_F(MotionViewFramesTest, DifferentSizesAreResizedToTheSizeChosenKeepingPrint
     frames.list.AddTail(masked);
 
     user.answerMessage("different sizes", IDOK);
-    user.addDialog(kResizeDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(1159)->text, "100");
-        EXPECT_EQ(d.control(1160)->text, "80");
-    }).type(1159, "50").type(1160, "40").ok());
+    user.addDialog(kResizeDialog, DialogScript()
+                                      .then([](CDialog& d) {
+                                          EXPECT_EQ(d.control(1159)->text, "100");
+                                          EXPECT_EQ(d.control(1160)->text, "80");
+                                      })
+                                      .type(1159, "50")
+                                      .type(1160, "40")
+                                      .ok());
     ASSERT_EQ(tool.prepareFrameBitmaps(frames.list), 1);
     ASSERT_EQ(AfxMessageLog::instance().size(), 1u);
     EXPECT_EQ(AfxMessageLog::instance().messages()[0].type, MB_OKCANCEL);

@@ -6,8 +6,8 @@
 
 #include "tools/AMotionViewCreateTool.h"
 
-#include "host/ABitmap.h"
-#include "host/ATransparentBitmap.h"
+#include "host/model/ABitmap.h"
+#include "host/model/ATransparentBitmap.h"
 
 #include <cstdint>
 #include <string>
@@ -54,7 +54,8 @@ inline ABitmap* makeMask(int width, int height, uint8_t value, double dpi)
 // Every pixel of bitmap's final raster, rows packed.
 inline std::vector<uint8_t> pixelsOf(const ABitmap& bitmap)
 {
-    std::vector<uint8_t> out(size_t(bitmap.getWidth()) * bitmap.getHeight() * size_t(bitmap.getBitsPerPixel() / 8));
+    std::vector<uint8_t> out(size_t(bitmap.getWidth()) * bitmap.getHeight() *
+                             size_t(bitmap.getBitsPerPixel() / 8));
     EXPECT_TRUE(bitmap.readData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()), out.data()));
     return out;
 }

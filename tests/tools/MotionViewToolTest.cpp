@@ -7,8 +7,8 @@
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
 
-#include "host/AArchive.h"
-#include "host/AByteStream.h"
+#include "host/core/AArchive.h"
+#include "host/core/AByteStream.h"
 #include "mfc/CDialog.h"
 
 #include <gmock/gmock.h>
@@ -62,10 +62,13 @@ TEST_F(MotionViewTest, SelectedBitmapsBecomeOneImageThatUndoAndRedoSwapAsOneStep
     const std::vector<AObject*> before = selected();
 
     // Seeded with the first picture's width (40 pixels at 20 dpi) and the tool's settings.
-    user.addDialog(kSettingsDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(1159)->text, "2");
-        EXPECT_EQ(d.control(1002)->text, "Package1");
-    }).type(1002, "Waves").ok());
+    user.addDialog(kSettingsDialog, DialogScript()
+                                        .then([](CDialog& d) {
+                                            EXPECT_EQ(d.control(1159)->text, "2");
+                                            EXPECT_EQ(d.control(1002)->text, "Package1");
+                                        })
+                                        .type(1002, "Waves")
+                                        .ok());
     AMotionViewCreateTool tool;
     ASSERT_EQ(tool.isValid(), 1);
     EXPECT_EQ(tool.onToolStart(), 1);
@@ -99,7 +102,14 @@ TEST_F(MotionViewTest, SelectedBitmapsBecomeOneImageThatUndoAndRedoSwapAsOneStep
     EXPECT_THAT(selected(), ElementsAre(image));
 }
 
-enum class StopAt { SettingsDialog, SizeQuestion, ResizeDialog, Converting, Resizing, Creating };
+enum class StopAt {
+    SettingsDialog,
+    SizeQuestion,
+    ResizeDialog,
+    Converting,
+    Resizing,
+    Creating
+};
 
 class MotionViewStopTest : public MotionViewTest, public ::testing::WithParamInterface<StopAt> {};
 
@@ -126,10 +136,12 @@ TEST_P(MotionViewStopTest, LeavesDocumentSelectionAndHistoryAsTheyWere)
         break;
     case StopAt::ResizeDialog:
         user.answerMessage("different sizes", IDOK);
-        user.addDialog(kResizeDialog, DialogScript().then([](CDialog& d) {
-            EXPECT_EQ(d.control(1159)->text, "40");
-            EXPECT_EQ(d.control(1158)->selection, 1);  // bilinear
-        }).cancel());
+        user.addDialog(kResizeDialog, DialogScript()
+                                          .then([](CDialog& d) {
+                                              EXPECT_EQ(d.control(1159)->text, "40");
+                                              EXPECT_EQ(d.control(1158)->selection, 1);  // bilinear
+                                          })
+                                          .cancel());
         expected = {question, kFailed};
         break;
     case StopAt::Converting:
@@ -170,9 +182,8 @@ TEST_P(MotionViewStopTest, LeavesDocumentSelectionAndHistoryAsTheyWere)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStop, MotionViewStopTest,
-                         ::testing::Values(StopAt::SettingsDialog, StopAt::SizeQuestion,
-                                           StopAt::ResizeDialog, StopAt::Converting,
-                                           StopAt::Resizing, StopAt::Creating));
+                         ::testing::Values(StopAt::SettingsDialog, StopAt::SizeQuestion, StopAt::ResizeDialog,
+                                           StopAt::Converting, StopAt::Resizing, StopAt::Creating));
 
 TEST_F(MotionViewTest, AFailingPackageWriteIsToldAndChangesNothing)
 {
@@ -221,9 +232,14 @@ TEST_F(MotionViewTest, UnusableSettingsAreAskedAgainAndHorizontalLensesFlipWitho
 {
     addBitmap(40, 30, 1);
     user.addDialog(kSettingsDialog, DialogScript().type(1159, "0").ok());
-    user.addDialog(kSettingsDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(1159)->text, "0");  // the user's answer, to correct
-    }).type(1159, "4").click(1027).ok());
+    user.addDialog(kSettingsDialog, DialogScript()
+                                        .then([](CDialog& d) {
+                                            EXPECT_EQ(d.control(1159)->text,
+                                                      "0");  // the user's answer, to correct
+                                        })
+                                        .type(1159, "4")
+                                        .click(1027)
+                                        .ok());
     AMotionViewCreateTool tool;
     ASSERT_EQ(tool.onToolStart(), 1);
     const auto shown = AfxMessageLog::instance().messages();

@@ -4,13 +4,13 @@
 
 #include "support/TempFolder.h"
 
-#include "host/AArchive.h"
-#include "host/AByteStream.h"
-#include "host/AClassRegistry.h"
-#include "host/ADocView.h"
-#include "host/ADocument.h"
-#include "host/AFile.h"
-#include "host/AImportFilter.h"
+#include "host/core/AArchive.h"
+#include "host/core/AByteStream.h"
+#include "host/core/AClassRegistry.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/core/AFile.h"
+#include "host/formats/AImportFilter.h"
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CDialog.h"
 #include "mfc/CScriptedResponder.h"
@@ -84,11 +84,20 @@ TEST_F(PitchTestToolTest, RendersAtTheTiffDpiAndRemembersThePrinterDpi)
     EXPECT_EQ(defaultFile.getFileName(), "pitchtest.tif");
 
     const std::string out = dir.str("pitch.tif");
-    user.addDialog(kSettingsDialog, DialogScript().then([&](CDialog& d) {
-        EXPECT_EQ(d.control(1081)->text, defaultFile.str());
-        EXPECT_EQ(d.control(1051)->text, "600");
-    }).type(1081, out).type(1080, "720").focus(1051).type(1051, "1440")
-      .type(1095, "2").type(1096, "0.5").type(1097, "0.25").check(10988, true).ok());
+    user.addDialog(kSettingsDialog, DialogScript()
+                                        .then([&](CDialog& d) {
+                                            EXPECT_EQ(d.control(1081)->text, defaultFile.str());
+                                            EXPECT_EQ(d.control(1051)->text, "600");
+                                        })
+                                        .type(1081, out)
+                                        .type(1080, "720")
+                                        .focus(1051)
+                                        .type(1051, "1440")
+                                        .type(1095, "2")
+                                        .type(1096, "0.5")
+                                        .type(1097, "0.25")
+                                        .check(10988, true)
+                                        .ok());
     user.answerMessage("import", IDNO);
 
     EXPECT_EQ(tool.onToolStart(), 1);
@@ -106,10 +115,13 @@ TEST_F(PitchTestToolTest, RendersAtTheTiffDpiAndRemembersThePrinterDpi)
 
     // Next time both fields offer the printer DPI; Cancel changes nothing and writes nothing.
     fs::remove(out);
-    user.addDialog(kSettingsDialog, DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(1080)->text, "720");
-        EXPECT_EQ(d.control(1051)->text, "720");
-    }).type(1095, "5").cancel());
+    user.addDialog(kSettingsDialog, DialogScript()
+                                        .then([](CDialog& d) {
+                                            EXPECT_EQ(d.control(1080)->text, "720");
+                                            EXPECT_EQ(d.control(1051)->text, "720");
+                                        })
+                                        .type(1095, "5")
+                                        .cancel());
     EXPECT_EQ(tool.onToolStart(), 1);
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(tool.settings().stripCount, 2);
@@ -188,7 +200,8 @@ TEST_F(PitchTestToolTest, ImportHandsTheWrittenFileToThePlacement)
 
 TEST_F(PitchTestToolTest, SettingsRoundTripWithThePrinterDpiSeventh)
 {
-    const APitchTestTool::Settings s{AFilePath("C:\\prints\\lens 75.tif"), 2400.5, 74.5, 0.05, 21, 24, 0.75, 1, 1};
+    const APitchTestTool::Settings s{
+        AFilePath("C:\\prints\\lens 75.tif"), 2400.5, 74.5, 0.05, 21, 24, 0.75, 1, 1};
     APitchTestTool written;
     written.setSettings(s);
     AByteStream stream;

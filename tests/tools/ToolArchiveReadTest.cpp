@@ -10,8 +10,8 @@
 #include "tools/APitchTestTool.h"
 #include "tools/AVXImageEditTool.h"
 
-#include "host/AArchive.h"
-#include "host/AByteStream.h"
+#include "host/core/AArchive.h"
+#include "host/core/AByteStream.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,8 @@ namespace {
 
 // Writes one object of T, one of another class and a null record, then reads all three back
 // through T's operator: only the first gives a T.
-template <class T, class Other> void expectTypedRead()
+template <class T, class Other>
+void expectTypedRead()
 {
     vxdoc::ModuleClassesScope classes;
     AByteStream stream;

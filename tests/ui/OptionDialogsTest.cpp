@@ -7,7 +7,7 @@
 #include "ui/AResizeOptionsDlg.h"
 #include "ui/AViewOptDialog.h"
 
-#include "host/AUnits.h"
+#include "host/core/AUnits.h"
 
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CScriptedResponder.h"
@@ -30,7 +30,10 @@ protected:
     AfxResponderScope scope{user};
 };
 
-bool enabled(CDialog& d, int id) { return d.control(id) && d.control(id)->enabled; }
+bool enabled(CDialog& d, int id)
+{
+    return d.control(id) && d.control(id)->enabled;
+}
 
 }  // namespace
 
@@ -42,39 +45,51 @@ TEST_F(OptionDialogsTest, RenderSettingsRefuseViewCountsOutsideOneToHundredAndGa
         AfxMessageLog::instance().clear();
         AFlattenOptionsDlg dlg;
         // The caller has not set the count: typing the name must not complain about it.
-        user.addDialog(AFlattenOptionsDlg::IDD, DialogScript().type(1002, "Flat").then([](CDialog&) {
-            EXPECT_EQ(AfxMessageLog::instance().size(), 0u);
-        }).type(1051, views).ok());
+        user.addDialog(AFlattenOptionsDlg::IDD,
+                       DialogScript()
+                           .type(1002, "Flat")
+                           .then([](CDialog&) { EXPECT_EQ(AfxMessageLog::instance().size(), 0u); })
+                           .type(1051, views)
+                           .ok());
         if (!accepted)
             user.addDialog(AFlattenOptionsDlg::IDD, DialogScript().type(1051, "7").ok());
         EXPECT_EQ(dlg.DoModal(), IDOK);
-        EXPECT_EQ(shown(), accepted ? std::vector<std::string>{} : std::vector<std::string>{"Please enter an integer between 1 and 100."});
+        EXPECT_EQ(shown(), accepted ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"Please enter an integer between 1 and 100."});
         EXPECT_EQ(dlg.m_numberOfViews, accepted ? 100 : 7);
-        EXPECT_EQ(dlg.m_packageName, "Flat");
+        EXPECT_EQ(dlg.m_name, "Flat");
     }
 
     // A name cleared leaves OK dead until the user gives up.
     AFlattenOptionsDlg flatten;
-    flatten.m_packageName = "Package1";
-    user.addDialog(AFlattenOptionsDlg::IDD, DialogScript().then([](CDialog& d) {
-        d.userType(1002, "Walk");
-        EXPECT_TRUE(enabled(d, IDOK));
-        d.userType(1002, "");
-        EXPECT_FALSE(enabled(d, IDOK));  // at once, not only on OK
-    }).ok());
+    flatten.m_name = "Package1";
+    user.addDialog(AFlattenOptionsDlg::IDD,
+                   DialogScript()
+                       .then([](CDialog& d) {
+                           d.userType(1002, "Walk");
+                           EXPECT_TRUE(enabled(d, IDOK));
+                           d.userType(1002, "");
+                           EXPECT_FALSE(enabled(d, IDOK));  // at once, not only on OK
+                       })
+                       .ok());
     EXPECT_EQ(flatten.DoModal(), IDCANCEL);
     EXPECT_THAT(user.refusedActions(), ElementsAre(::testing::HasSubstr("click 1")));
-    EXPECT_EQ(flatten.m_packageName, "Package1");
+    EXPECT_EQ(flatten.m_name, "Package1");
     EXPECT_EQ(user.unusedScripts(), 0u);
 }
 
 TEST_F(OptionDialogsTest, MotionViewSettingsReadWhatWasTyped)
 {
     AMotionViewOptionsDlg motion;
-    user.addDialog("Motion View Settings", DialogScript().type(1002, "Walk cycle").type(1004, "720")
-                                               .type(1003, "40.5").type(1159, "24").click(1027).ok());
+    user.addDialog("Motion View Settings", DialogScript()
+                                               .type(1002, "Walk cycle")
+                                               .type(1004, "720")
+                                               .type(1003, "40.5")
+                                               .type(1159, "24")
+                                               .click(1027)
+                                               .ok());
     EXPECT_EQ(motion.DoModal(), IDOK);
-    EXPECT_EQ(motion.m_viewName, "Walk cycle");
+    EXPECT_EQ(motion.m_name, "Walk cycle");
     EXPECT_DOUBLE_EQ(motion.m_printerResolution, 720);
     EXPECT_DOUBLE_EQ(motion.m_lensLpi, 40.5);
     EXPECT_DOUBLE_EQ(motion.m_outputWidth, 24);
@@ -86,14 +101,20 @@ TEST_F(OptionDialogsTest, BlendPlacementEnablesTheFrameListAndRemoveAllEndsAtOnc
     ABlendOptionsDlg dlg;
     dlg.m_numberOfFrames = 4;
     dlg.m_frameIndex = 2;
-    user.addDialog("Blend Options", DialogScript().then([](CDialog& d) {
-        EXPECT_THAT(d.control(1000)->entries, ElementsAre("1", "2", "3", "4"));
-        EXPECT_EQ(d.control(1000)->selection, 2);
-        d.userClick(1027);
-        EXPECT_FALSE(enabled(d, 1000));
-        d.userClick(1026);
-        EXPECT_TRUE(enabled(d, 1000));
-    }).select(1000, 3).type(1029, "5").click(1027).ok());
+    user.addDialog("Blend Options", DialogScript()
+                                        .then([](CDialog& d) {
+                                            EXPECT_THAT(d.control(1000)->entries,
+                                                        ElementsAre("1", "2", "3", "4"));
+                                            EXPECT_EQ(d.control(1000)->selection, 2);
+                                            d.userClick(1027);
+                                            EXPECT_FALSE(enabled(d, 1000));
+                                            d.userClick(1026);
+                                            EXPECT_TRUE(enabled(d, 1000));
+                                        })
+                                        .select(1000, 3)
+                                        .type(1029, "5")
+                                        .click(1027)
+                                        .ok());
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_frameIndex, 3);
     EXPECT_EQ(dlg.m_framesToInsert, 5);
@@ -103,9 +124,11 @@ TEST_F(OptionDialogsTest, BlendPlacementEnablesTheFrameListAndRemoveAllEndsAtOnc
     ABlendOptionsDlg again;
     again.m_numberOfFrames = 2;
     again.m_placement = ABlendOptionsDlg::kBetweenAllFrames;
-    user.addDialog("Blend Options", DialogScript().then([](CDialog& d) {
-        EXPECT_FALSE(enabled(d, 1000));
-    }).type(1029, "many").click(1054).ok());
+    user.addDialog("Blend Options", DialogScript()
+                                        .then([](CDialog& d) { EXPECT_FALSE(enabled(d, 1000)); })
+                                        .type(1029, "many")
+                                        .click(1054)
+                                        .ok());
     EXPECT_EQ(again.DoModal(), ABlendOptionsDlg::kRemoveAll);
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(again.m_framesToInsert, 1);
@@ -116,15 +139,25 @@ TEST_F(OptionDialogsTest, SeparatorPlacementColourAndRemoveAll)
     AInsertFramesDlg dlg;
     dlg.m_numberOfFrames = 3;
     user.addColor(RGB(10, 200, 255));
-    user.addDialog("Add/Remove Separators", DialogScript().then([](CDialog& d) {
-        // After a frame: the list, not the ratio.
-        EXPECT_THAT((std::vector<bool>{enabled(d, 1000), enabled(d, 1030), enabled(d, 1029)}), ElementsAre(true, false, false));
-        d.userClick(1027);
-        EXPECT_THAT((std::vector<bool>{enabled(d, 1000), enabled(d, 1030), enabled(d, 1029)}), ElementsAre(false, true, true));
-    }).type(1030, "3").type(1029, "2").click(1035).then([](CDialog& d) {
-        EXPECT_EQ(d.control(1037)->text, "200");
-        EXPECT_EQ(d.control(1030)->text, "3");  // typed fields stay as typed
-    }).ok());
+    user.addDialog(
+        "Add/Remove Separators",
+        DialogScript()
+            .then([](CDialog& d) {
+                // After a frame: the list, not the ratio.
+                EXPECT_THAT((std::vector<bool>{enabled(d, 1000), enabled(d, 1030), enabled(d, 1029)}),
+                            ElementsAre(true, false, false));
+                d.userClick(1027);
+                EXPECT_THAT((std::vector<bool>{enabled(d, 1000), enabled(d, 1030), enabled(d, 1029)}),
+                            ElementsAre(false, true, true));
+            })
+            .type(1030, "3")
+            .type(1029, "2")
+            .click(1035)
+            .then([](CDialog& d) {
+                EXPECT_EQ(d.control(1037)->text, "200");
+                EXPECT_EQ(d.control(1030)->text, "3");  // typed fields stay as typed
+            })
+            .ok());
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_placement, AInsertFramesDlg::kBetweenAllFrames);
     EXPECT_EQ(dlg.m_framesPerGroup, 3);
@@ -157,7 +190,8 @@ TEST_F(OptionDialogsTest, ResizeRefusesSidesOutsideOneToHundredThousand)
         SCOPED_TRACE(std::string(c.width) + "x" + c.height);
         AfxMessageLog::instance().clear();
         AResizeOptionsDlg dlg;
-        user.addDialog(AResizeOptionsDlg::IDD, DialogScript().type(1159, c.width).type(1160, c.height).select(1158, 1).ok());
+        user.addDialog(AResizeOptionsDlg::IDD,
+                       DialogScript().type(1159, c.width).type(1160, c.height).select(1158, 1).ok());
         if (c.message)
             user.addDialog(AResizeOptionsDlg::IDD, DialogScript().cancel());
         const INT_PTR result = dlg.DoModal();
@@ -177,10 +211,13 @@ TEST_F(OptionDialogsTest, ViewOptionsTakeDepthsInAnyUnit)
     dlg.m_name = "Background";
     dlg.m_visible = 1;
     dlg.m_depth = -0.25;
-    user.addDialog("View Options", DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(1046)->text, "Background");
-        EXPECT_EQ(d.control(1048)->text, "-0.25");
-    }).type(1048, "deep").ok());
+    user.addDialog("View Options", DialogScript()
+                                       .then([](CDialog& d) {
+                                           EXPECT_EQ(d.control(1046)->text, "Background");
+                                           EXPECT_EQ(d.control(1048)->text, "-0.25");
+                                       })
+                                       .type(1048, "deep")
+                                       .ok());
     user.addDialog("View Options", DialogScript().type(1048, " 12.7 mm ").click(1044).ok());
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_THAT(shown(), ElementsAre("Please enter a number."));

@@ -3,7 +3,7 @@
 #include "ui/AVXOutputSettingsDlg.h"
 #include "ui/AVXPitchTestDlg.h"
 
-#include "host/AUnits.h"
+#include "host/core/AUnits.h"
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CScriptedResponder.h"
 
@@ -23,7 +23,10 @@ protected:
     AfxResponderScope scope{user};
 };
 
-bool enabled(const CDialog& d, int id) { return d.control(id) && d.control(id)->enabled; }
+bool enabled(const CDialog& d, int id)
+{
+    return d.control(id) && d.control(id)->enabled;
+}
 
 // A 1000 x 500 pixel image printed 10 inches wide at 100 DPI.
 void seed(AVXOutputSettingsDlg& dlg)
@@ -43,7 +46,8 @@ TEST_F(SettingsDialogsTest, InterlaceSettingsShowHeightAndSizes)
 {
     EXPECT_EQ(AVXOutputSettingsDlg::sizeText(0.5, 10, 100), AUnits::byteToStr(1732500).str());
     // 40.5 * 40.5 * 3,000,000 bytes and 4,164,922,800 bytes: past the limit, below 4 GiB.
-    EXPECT_EQ(AVXOutputSettingsDlg::sizeText(0.5, 10, 100, 0.5), AUnits::byteToStr(1890000).str()) << "bars count";
+    EXPECT_EQ(AVXOutputSettingsDlg::sizeText(0.5, 10, 100, 0.5), AUnits::byteToStr(1890000).str())
+        << "bars count";
     EXPECT_EQ(AVXOutputSettingsDlg::sizeText(1, 40, 1000), "> 4 GB");
     EXPECT_EQ(AVXOutputSettingsDlg::sizeText(1, 40, 920), "> 4 GB");
     EXPECT_EQ(AVXOutputSettingsDlg::sizeText(1, 40, 900), AUnits::byteToStr(3985807500u).str());
@@ -51,16 +55,20 @@ TEST_F(SettingsDialogsTest, InterlaceSettingsShowHeightAndSizes)
 
     AVXOutputSettingsDlg dlg;
     seed(dlg);
-    user.addDialog("Interlace Settings", DialogScript().then([](CDialog& d) {
-        EXPECT_EQ(d.control(1160)->text, "5");
-        EXPECT_EQ(d.control(1017)->text, AUnits::byteToStr(1732500).str());
-        for (int id : {1051, 1052, 1031, 1001})
-            EXPECT_FALSE(enabled(d, id)) << id;  // no TIFF asked for
-    }).type(1159, "40").then([](CDialog& d) {
-        EXPECT_EQ(d.control(1160)->text, "20");
-    }).type(1080, "1500").then([](CDialog& d) {
-        EXPECT_EQ(d.control(1017)->text, "> 4 GB");
-    }).click(1027).ok());
+    user.addDialog("Interlace Settings",
+                   DialogScript()
+                       .then([](CDialog& d) {
+                           EXPECT_EQ(d.control(1160)->text, "5");
+                           EXPECT_EQ(d.control(1017)->text, AUnits::byteToStr(1732500).str());
+                           for (int id : {1051, 1052, 1031, 1001})
+                               EXPECT_FALSE(enabled(d, id)) << id;  // no TIFF asked for
+                       })
+                       .type(1159, "40")
+                       .then([](CDialog& d) { EXPECT_EQ(d.control(1160)->text, "20"); })
+                       .type(1080, "1500")
+                       .then([](CDialog& d) { EXPECT_EQ(d.control(1017)->text, "> 4 GB"); })
+                       .click(1027)
+                       .ok());
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_DOUBLE_EQ(dlg.m_outputWidth, 40);
     EXPECT_DOUBLE_EQ(dlg.m_tiffResolution, 1500);  // OK left the printer field
@@ -71,9 +79,16 @@ TEST_F(SettingsDialogsTest, PrinterResolutionCarriesOverToTheTiffOnlyWhenTyped)
 {
     AVXOutputSettingsDlg typed;
     seed(typed);
-    user.addDialog(AVXOutputSettingsDlg::IDD, DialogScript().type(1080, "720").focus(1003).then([](CDialog& d) {
-        EXPECT_EQ(d.control(1051)->text, "720");
-    }).check(1030, true).type(1051, "300").focus(1080).focus(1003).ok());
+    user.addDialog(AVXOutputSettingsDlg::IDD,
+                   DialogScript()
+                       .type(1080, "720")
+                       .focus(1003)
+                       .then([](CDialog& d) { EXPECT_EQ(d.control(1051)->text, "720"); })
+                       .check(1030, true)
+                       .type(1051, "300")
+                       .focus(1080)
+                       .focus(1003)
+                       .ok());
     EXPECT_EQ(typed.DoModal(), IDOK);
     EXPECT_DOUBLE_EQ(typed.m_printerResolution, 720);
     EXPECT_DOUBLE_EQ(typed.m_tiffResolution, 300);
@@ -82,9 +97,15 @@ TEST_F(SettingsDialogsTest, PrinterResolutionCarriesOverToTheTiffOnlyWhenTyped)
     pitch.m_outputFileName = "strips.tif";
     pitch.m_printerDpi = 600;
     pitch.m_outputTiffDpi = 600;
-    user.addDialog("Pitch Test Settings", DialogScript().type(1080, "720").focus(1092).then([](CDialog& d) {
-        EXPECT_EQ(d.control(1051)->text, "720");
-    }).type(1051, "1440").focus(1080).focus(1051).ok());
+    user.addDialog("Pitch Test Settings",
+                   DialogScript()
+                       .type(1080, "720")
+                       .focus(1092)
+                       .then([](CDialog& d) { EXPECT_EQ(d.control(1051)->text, "720"); })
+                       .type(1051, "1440")
+                       .focus(1080)
+                       .focus(1051)
+                       .ok());
     EXPECT_EQ(pitch.DoModal(), IDOK);
     EXPECT_DOUBLE_EQ(pitch.m_printerDpi, 720);
     EXPECT_DOUBLE_EQ(pitch.m_outputTiffDpi, 1440);
@@ -95,14 +116,23 @@ TEST_F(SettingsDialogsTest, SaveToTiffNeedsAPath)
     AVXOutputSettingsDlg dlg;
     seed(dlg);
     user.addFile("/prints/poster.tif");
-    user.addDialog(AVXOutputSettingsDlg::IDD, DialogScript().check(1030, true).then([](CDialog& d) {
-        EXPECT_TRUE(enabled(d, 1031));
-    }).type(1159, "wide").type(1031, "").then([](CDialog& d) {
-        EXPECT_FALSE(enabled(d, IDOK));
-        EXPECT_EQ(AfxMessageLog::instance().texts(), std::vector<std::string>{"Please enter a number."});
-    }).check(1030, false).then([](CDialog& d) {
-        EXPECT_TRUE(enabled(d, IDOK));
-    }).type(1159, "10").check(1030, true).click(1001).ok());
+    user.addDialog(AVXOutputSettingsDlg::IDD,
+                   DialogScript()
+                       .check(1030, true)
+                       .then([](CDialog& d) { EXPECT_TRUE(enabled(d, 1031)); })
+                       .type(1159, "wide")
+                       .type(1031, "")
+                       .then([](CDialog& d) {
+                           EXPECT_FALSE(enabled(d, IDOK));
+                           EXPECT_EQ(AfxMessageLog::instance().texts(),
+                                     std::vector<std::string>{"Please enter a number."});
+                       })
+                       .check(1030, false)
+                       .then([](CDialog& d) { EXPECT_TRUE(enabled(d, IDOK)); })
+                       .type(1159, "10")
+                       .check(1030, true)
+                       .click(1001)
+                       .ok());
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_tiffPath, "/prints/poster.tif");
     ASSERT_EQ(user.fileRequests().size(), 1u);
@@ -115,11 +145,18 @@ TEST_F(SettingsDialogsTest, PitchTestOkFollowsTheFileName)
     AVXPitchTestDlg dlg;
     dlg.m_outputFileName = "strips.tif";
     user.addFile("/prints/chosen.tif");
-    user.addDialog(AVXPitchTestDlg::IDD, DialogScript().type(1092, "oops").type(1081, "").then([](CDialog& d) {
-        EXPECT_FALSE(enabled(d, IDOK));
-        // Typing the name does not check the numbers on every keystroke.
-        EXPECT_EQ(AfxMessageLog::instance().size(), 0u);
-    }).type(1092, "15").click(1001).ok());
+    user.addDialog(AVXPitchTestDlg::IDD, DialogScript()
+                                             .type(1092, "oops")
+                                             .type(1081, "")
+                                             .then([](CDialog& d) {
+                                                 EXPECT_FALSE(enabled(d, IDOK));
+                                                 // Typing the name does not check the numbers on every
+                                                 // keystroke.
+                                                 EXPECT_EQ(AfxMessageLog::instance().size(), 0u);
+                                             })
+                                             .type(1092, "15")
+                                             .click(1001)
+                                             .ok());
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_outputFileName, "/prints/chosen.tif");
     EXPECT_DOUBLE_EQ(dlg.m_firstLpi, 15);

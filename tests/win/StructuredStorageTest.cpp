@@ -17,9 +17,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr DWORD kCreateMode = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE; // 0x1012
+constexpr DWORD kCreateMode = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;  // 0x1012
 
-std::wstring wide(const fs::path& path) { return path.wstring(); }
+std::wstring wide(const fs::path& path)
+{
+    return path.wstring();
+}
 
 std::string pattern(std::size_t size)
 {
@@ -69,7 +72,8 @@ std::optional<std::string> readStream(GsfInfile* root, const std::vector<const c
     if (!stream)
         return std::nullopt;
     std::string bytes(static_cast<std::size_t>(gsf_input_size(stream.get())), '\0');
-    if (!bytes.empty() && !gsf_input_read(stream.get(), bytes.size(), reinterpret_cast<guint8*>(bytes.data())))
+    if (!bytes.empty() &&
+        !gsf_input_read(stream.get(), bytes.size(), reinterpret_cast<guint8*>(bytes.data())))
         return std::nullopt;
     return bytes;
 }
@@ -96,14 +100,14 @@ struct InjectorReset {
     ~InjectorReset() { WinFaultInjector::instance().reset(); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(StructuredStorage, NestedStoragesAndStreamsReadBackExactly)
 {
     TempFolder folder;
     const fs::path job = folder.path() / "job.vxp";
     const std::string names = "\x02\x00\x00\x00\x05pkg.v\x06v0.tif";
-    const std::string big = pattern(70000); // spans many big blocks
+    const std::string big = pattern(70000);  // spans many big blocks
     const std::string small = pattern(1025);
 
     IStorage* root = nullptr;
@@ -130,7 +134,7 @@ TEST(StructuredStorage, NestedStoragesAndStreamsReadBackExactly)
     const std::string bytes = folder.read("job.vxp");
     ASSERT_GE(bytes.size(), 512u);
     EXPECT_EQ(bytes.substr(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
-    EXPECT_EQ(bytes[30], 9); // 512-byte sectors
+    EXPECT_EQ(bytes[30], 9);  // 512-byte sectors
     EXPECT_EQ(bytes.size() % 512, 0u);
 
     InfilePtr file = openCompound(job);
@@ -155,7 +159,7 @@ TEST(StructuredStorage, ReplacesAnExistingFileOnlyWhenComplete)
               STG_E_FILEALREADYEXISTS);
     ASSERT_EQ(StgCreateDocfile(path.c_str(), kCreateMode, 0, &root), S_OK);
     EXPECT_EQ(writeStream(root, L"s", "abc"), S_OK);
-    EXPECT_EQ(folder.read("job.vxp"), "previous"); // not yet committed
+    EXPECT_EQ(folder.read("job.vxp"), "previous");  // not yet committed
     // Released without a commit: direct mode keeps what was written.
     root->Release();
     InfilePtr file = openCompound(folder.path() / "job.vxp");
@@ -175,8 +179,9 @@ TEST(StructuredStorage, RefusesBadNamesModesAndASecondOpenStream)
     EXPECT_EQ(root->CreateStorage((longest + L"n").c_str(), kCreateMode, 0, 0, &storage), STG_E_INVALIDNAME);
     EXPECT_EQ(storage, nullptr);
     // A character outside the basic plane takes two of the 31 places.
-    EXPECT_EQ(root->CreateStorage((std::wstring(30, L'n') + L"\U0001F600").c_str(), kCreateMode, 0, 0, &storage),
-              STG_E_INVALIDNAME);
+    EXPECT_EQ(
+        root->CreateStorage((std::wstring(30, L'n') + L"\U0001F600").c_str(), kCreateMode, 0, 0, &storage),
+        STG_E_INVALIDNAME);
     for (const wchar_t* bad : {L"", L"a/b", L"a\\b", L"a:b", L"a!b"})
         EXPECT_EQ(root->CreateStorage(bad, kCreateMode, 0, 0, &storage), STG_E_INVALIDNAME);
     EXPECT_EQ(root->CreateStorage(L"NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN", kCreateMode, 0, 0, &storage),

@@ -63,7 +63,9 @@ std::vector<CallCase> callCases()
              return DeleteFileA(f.str("d" + std::to_string(i)).c_str()) != FALSE;
          }},
         {"CreateDirectory", WinCall::CreateDirectory,
-         [](const TempFolder& f, int i) { return CreateDirectoryA(f.str("c" + std::to_string(i)).c_str(), nullptr) != FALSE; }},
+         [](const TempFolder& f, int i) {
+             return CreateDirectoryA(f.str("c" + std::to_string(i)).c_str(), nullptr) != FALSE;
+         }},
         {"RemoveDirectory", WinCall::RemoveDirectory,
          [](const TempFolder& f, int i) {
              fs::create_directory(f.path() / ("r" + std::to_string(i)));
@@ -79,36 +81,46 @@ std::vector<CallCase> callCases()
          [](const TempFolder& f, int) {
              WIN32_FIND_DATAA data;
              HANDLE h = FindFirstFileA(f.str("*.*").c_str(), &data);
-             const bool ok = FindNextFileA(h, &data) != FALSE; // ".." always follows "."
+             const bool ok = FindNextFileA(h, &data) != FALSE;  // ".." always follows "."
              FindClose(h);
              return ok;
          }},
         {"MoveFile", WinCall::MoveFile,
          [](const TempFolder& f, int i) {
              f.write("m" + std::to_string(i), "x");
-             return MoveFileExA(f.str("m" + std::to_string(i)).c_str(), f.str("n" + std::to_string(i)).c_str(),
-                                MOVEFILE_REPLACE_EXISTING) != FALSE;
+             return MoveFileExA(f.str("m" + std::to_string(i)).c_str(),
+                                f.str("n" + std::to_string(i)).c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
          }},
         {"GetFileAttributes", WinCall::GetFileAttributes,
-         [](const TempFolder& f, int) { return GetFileAttributesA(f.str().c_str()) != INVALID_FILE_ATTRIBUTES; }},
+         [](const TempFolder& f, int) {
+             return GetFileAttributesA(f.str().c_str()) != INVALID_FILE_ATTRIBUTES;
+         }},
         {"Unlink", WinCall::Unlink,
          [](const TempFolder& f, int i) {
              f.write("u" + std::to_string(i), "x");
              return _unlink(f.str("u" + std::to_string(i)).c_str()) == 0;
          }},
-        {"CreateDocfile", WinCall::CreateDocfile, [](const TempFolder& f, int i) { return oneStorageCall(f, i, 0); }},
-        {"CreateStorage", WinCall::CreateStorage, [](const TempFolder& f, int i) { return oneStorageCall(f, i, 1); }},
-        {"CreateStream", WinCall::CreateStream, [](const TempFolder& f, int i) { return oneStorageCall(f, i, 2); }},
-        {"StreamWrite", WinCall::StreamWrite, [](const TempFolder& f, int i) { return oneStorageCall(f, i, 3); }},
+        {"CreateDocfile", WinCall::CreateDocfile,
+         [](const TempFolder& f, int i) { return oneStorageCall(f, i, 0); }},
+        {"CreateStorage", WinCall::CreateStorage,
+         [](const TempFolder& f, int i) { return oneStorageCall(f, i, 1); }},
+        {"CreateStream", WinCall::CreateStream,
+         [](const TempFolder& f, int i) { return oneStorageCall(f, i, 2); }},
+        {"StreamWrite", WinCall::StreamWrite,
+         [](const TempFolder& f, int i) { return oneStorageCall(f, i, 3); }},
         {"Commit", WinCall::Commit, [](const TempFolder& f, int i) { return oneStorageCall(f, i, 4); }},
         {"Write", WinCall::Write,
-         [](const TempFolder&, int) { return WinFaultInjector::instance().shouldFail(WinCall::Write) == ERROR_SUCCESS; }},
+         [](const TempFolder&, int) {
+             return WinFaultInjector::instance().shouldFail(WinCall::Write) == ERROR_SUCCESS;
+         }},
         {"Read", WinCall::Read,
-         [](const TempFolder&, int) { return WinFaultInjector::instance().shouldFail(WinCall::Read) == ERROR_SUCCESS; }},
+         [](const TempFolder&, int) {
+             return WinFaultInjector::instance().shouldFail(WinCall::Read) == ERROR_SUCCESS;
+         }},
     };
 }
 
-} // namespace
+}  // namespace
 
 TEST(WinFaultInjector, EachKindFailsOnlyAtTheArmedCall)
 {

@@ -33,7 +33,7 @@ std::vector<std::string> findAll(const std::string& pattern)
     return names;
 }
 
-} // namespace
+}  // namespace
 
 TEST(WinTempFileName, NamesAreUniqueHexadecimalAndCreated)
 {
@@ -217,7 +217,8 @@ TEST(WinMove, ReplacesOnlyWhenAskedAndNeverLosesTheFile)
     EXPECT_FALSE(MoveFileExA(folder.str("gone").c_str(), folder.str("x").c_str(), MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     fs::create_directory(folder.path() / "dir");
-    EXPECT_FALSE(MoveFileExA(folder.str("old.vxv").c_str(), folder.str("dir").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(
+        MoveFileExA(folder.str("old.vxv").c_str(), folder.str("dir").c_str(), MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     EXPECT_FALSE(MoveFileExA(folder.str("old.vxv").c_str(), folder.str("none/x").c_str(), 0));
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);

@@ -1,0 +1,23 @@
+# Run as a script (cmake -P) at build time: fails when a file of one layer includes a header of
+# a layer above it. Inputs: ROOT (the folder that holds the layers), PREFIX (how includes name
+# ROOT, e.g. "host/") and LAYERS (lowest first, joined by commas).
+string(REPLACE "," ";" LAYERS "${LAYERS}")
+set(_above ${LAYERS})
+set(_failures "")
+foreach(_layer IN LISTS LAYERS)
+  list(REMOVE_AT _above 0)
+  file(GLOB _files ${ROOT}/${_layer}/*.h ${ROOT}/${_layer}/*.cpp)
+  foreach(_file IN LISTS _files)
+    file(STRINGS ${_file} _includes REGEX "^#include \"${PREFIX}")
+    foreach(_line IN LISTS _includes)
+      foreach(_higher IN LISTS _above)
+        if(_line MATCHES "\"${PREFIX}${_higher}/")
+          string(APPEND _failures "\n  ${_file}: ${_line} (${_layer} is below ${_higher})")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+if(_failures)
+  message(FATAL_ERROR "Includes that reach a higher layer:${_failures}")
+endif()

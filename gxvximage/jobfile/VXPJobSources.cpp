@@ -1,0 +1,70 @@
+#include "jobfile/VXPJobSources.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+bool VXPJobSources::staysInsideFolder(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name[0] == '\\')
+        return false;
+    if (name.size() >= 2 && name[1] == ':')  // "C:..." names a drive, not the folder
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool VXPJobSources::collect(const AFilePath& folder, const AStringArray& names, const AFilePath& jobPath)
+{
+    m_files.clear();
+    m_error.clear();
+    m_jobIsSource = false;
+
+    // Looked at for every name before anything else, refused names included, so that a refusal
+    // never removes a file that the caller listed and that sits at the job path.
+    const std::string job = jobPath.GetFullPath().getNativePath();
+    std::error_code ec;
+    for (const AString& name : names) {
+        if (name.IsEmpty())
+            continue;
+        const AFilePath asGiven(name);
+        if (fs::equivalent((folder + name.c_str()).getNativePath(), job, ec) ||
+            (asGiven.isAbsolute() && fs::equivalent(asGiven.getNativePath(), job, ec))) {
+            m_jobIsSource = true;
+            return fail("the job file would replace its own source \"" + name.str() + "\"");
+        }
+    }
+
+    for (const AString& name : names) {
+        if (!staysInsideFolder(name.str()))
+            return fail("the file name \"" + name.str() + "\" leaves the package folder");
+        m_files.push_back({name, folder + name.c_str(), 0});
+    }
+
+    for (VXPJobSource& file : m_files) {
+        struct stat info {};
+        if (::stat(file.path.getNativePath().c_str(), &info) != 0)
+            return fail("the file \"" + file.name.str() + "\" cannot be found");
+        if (!S_ISREG(info.st_mode))
+            return fail("\"" + file.name.str() + "\" is not a plain file");
+        file.size = static_cast<std::uint64_t>(info.st_size);
+        if (file.size > kLargestFile)
+            return fail("the file \"" + file.name.str() + "\" is 4 GiB or larger, too large for a job file");
+    }
+    return true;
+}
+
+bool VXPJobSources::fail(std::string reason)
+{
+    m_error = std::move(reason);
+    return false;
+}

@@ -1,7 +1,0 @@
-#include "host/AUndoRedoOp.h"
-
-int AUndoRedoOp::doAction()
-{
-    toggleUndoEnabledFlag();
-    return 1;
-}

@@ -1,0 +1,64 @@
+// AAnimatedGifWriter: an animated GIF of host bitmaps through giflib, for a person to look at
+// a package's views before printing. Each frame gets its own 256-colour palette by median cut,
+// so photographs keep their tones; masks are flattened over white. Frames are added one at a
+// time, so only one frame's pixels are held at once, and the file appears under its name only
+// when close succeeds.
+//
+//     AAnimatedGifWriter gif;
+//     if (!gif.open("preview.gif", {}, error)) ...
+//     for (const ABitmap* view : views)
+//         if (!gif.addFrame(*view, error)) ...
+//     if (!gif.close(error)) ...
+#pragma once
+
+#include "host/core/AFilePath.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class ABitmap;
+class ABitmapFileWriter;
+struct GifFileType;
+
+struct AAnimatedGifOptions {
+    int delay = 10;    // time each frame shows, in hundredths of a second
+    bool loop = true;  // play over and over (otherwise once)
+    int maxSide = 0;   // 0 keeps the first frame's size; else its larger side is at most this
+};
+
+class AAnimatedGifWriter {
+public:
+    AAnimatedGifWriter();
+    // An animation that was not closed is abandoned: no file is left.
+    ~AAnimatedGifWriter();
+    AAnimatedGifWriter(const AAnimatedGifWriter&) = delete;
+    AAnimatedGifWriter& operator=(const AAnimatedGifWriter&) = delete;
+
+    // Starts an animation to be written to path; false with the reason in error.
+    bool open(const AFilePath& path, const AAnimatedGifOptions& options, std::string& error);
+    // Appends a frame. The first frame sets the animation's size (within maxSide); later
+    // frames of another size are resized to it. False with the reason in error.
+    bool addFrame(const ABitmap& frame, std::string& error);
+    // Ends the file and gives it its name; false with the reason (also when no frame was
+    // added), and then no file is left.
+    bool close(std::string& error);
+    int frameCount() const { return m_frames; }
+
+    // The whole road at once: every bitmap a frame, in order.
+    static bool write(const std::vector<const ABitmap*>& frames, const AFilePath& path,
+                      const AAnimatedGifOptions& options, std::string& error);
+
+private:
+    bool startScreen(const ABitmap& first, std::string& error);
+    std::string failure(const std::string& reason) const;
+    void abandon();
+
+    std::unique_ptr<ABitmapFileWriter> m_output;
+    GifFileType* m_gif = nullptr;
+    AAnimatedGifOptions m_options;
+    AFilePath m_path;
+    int m_width = 0;
+    int m_height = 0;
+    int m_frames = 0;
+};

@@ -1,0 +1,286 @@
+#include "host/formats/ABitmapFileReader.h"
+
+#include "host/model/ABitmap.h"
+#include "host/formats/ABitmapJpegReader.h"
+#include "host/formats/ABitmapOrientation.h"
+#include "host/formats/ABitmapPngReader.h"
+#include "host/formats/ABitmapTiffReader.h"
+#include "host/model/ATransparentBitmap.h"
+
+#include "pxrl/HTOBitmap.h"
+
+#include "color/ColorProfile.h"
+#include "color/ColorTransform.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr double kDefaultDpi = 72.0;
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+double usableDpi(double dpi)
+{
+    return std::isfinite(dpi) && dpi > 0 ? dpi : kDefaultDpi;
+}
+
+ABitmap* readAs(ABitmapFileReader::Format format, FILE* file, const ABitmapReadLimits& limits,
+                std::string& error)
+{
+    // A decoder that runs out of memory part-way must not take the caller down with it.
+    try {
+        switch (format) {
+        case ABitmapFileReader::Format::Png:
+            return ABitmapPngReader::read(file, limits, error);
+        case ABitmapFileReader::Format::Jpeg:
+            return ABitmapJpegReader::read(file, limits, error);
+        case ABitmapFileReader::Format::Tiff:
+            return ABitmapTiffReader::read(file, limits, error);
+        case ABitmapFileReader::Format::Unknown:
+            break;
+        }
+        error = "not a PNG, JPEG or TIFF picture";
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for the picture";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ABitmapFileReader::Format ABitmapFileReader::detectFormat(const void* head, size_t size)
+{
+    auto* b = static_cast<const uint8_t*>(head);
+    static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size >= 8 && std::memcmp(b, png, 8) == 0)
+        return Format::Png;
+    if (size >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff)
+        return Format::Jpeg;
+    // Classic TIFF (42) and BigTIFF (43), in either byte order.
+    if (size >= 4 && ((b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0) ||
+                      (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43))))
+        return Format::Tiff;
+    return Format::Unknown;
+}
+
+const char* ABitmapFileReader::formatName(Format format)
+{
+    switch (format) {
+    case Format::Png:
+        return "PNG";
+    case Format::Jpeg:
+        return "JPEG";
+    case Format::Tiff:
+        return "TIFF";
+    case Format::Unknown:
+        break;
+    }
+    return "unknown";
+}
+
+ABitmap* ABitmapFileReader::read(const AFilePath& path, std::string& error, const ABitmapReadLimits& limits)
+{
+    const std::string name = path.str();
+    FilePtr file(std::fopen(path.getNativePath().c_str(), "rb"));
+    if (!file) {
+        error = name + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    uint8_t head[8] = {};
+    const size_t got = std::fread(head, 1, sizeof head, file.get());
+    if (got == 0) {
+        error = name + ": the file is empty";
+        return nullptr;
+    }
+    std::rewind(file.get());
+    std::string reason;
+    ABitmap* bitmap = readAs(detectFormat(head, got), file.get(), limits, reason);
+    if (!bitmap)
+        error = name + ": " + reason;
+    return bitmap;
+}
+
+ABitmap* ABitmapFileReader::readMemory(const void* data, size_t size, std::string& error,
+                                       const ABitmapReadLimits& limits, Format format)
+{
+    if (!data || size == 0) {
+        error = "the picture is empty";
+        return nullptr;
+    }
+    if (format == Format::Unknown)
+        format = detectFormat(data, size);
+    // A read-only stream over the caller's bytes lets every decoder share its file path.
+    FilePtr file(fmemopen(const_cast<void*>(data), size, "rb"));
+    if (!file) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    return readAs(format, file.get(), limits, error);
+}
+
+namespace {
+
+// "name[N]" with N a page number from 1: false for any other name.
+bool splitPage(const std::string& name, std::string& file, int& page)
+{
+    if (name.size() < 4 || name.back() != ']')
+        return false;
+    const size_t open = name.rfind('[');
+    if (open == std::string::npos || open == 0 || open + 2 > name.size() - 1 || name.size() - open > 8)
+        return false;
+    int number = 0;
+    for (size_t i = open + 1; i + 1 < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+        number = number * 10 + (name[i] - '0');
+    }
+    if (number < 1)
+        return false;
+    file = name.substr(0, open);
+    page = number;
+    return true;
+}
+
+}  // namespace
+
+ABitmap* readBitmapFile(const AFilePath& path, std::string& error)
+{
+    ABitmapReadLimits limits;
+    AFilePath file = path;
+    std::string base;
+    int page = 0;
+    if (splitPage(path.str(), base, page) && AFilePath(base.c_str()).exists() && !path.exists()) {
+        file = AFilePath(base.c_str());
+        limits.page = page;
+    }
+    ABitmap* bitmap = ABitmapFileReader::read(file, error, limits);
+    if (!bitmap && limits.page == 0 && error.find("choose one of pages") != std::string::npos)
+        error += " as " + path.str() + "[1] and so on";
+    return bitmap;
+}
+
+// --- Canvas -------------------------------------------------------------------------------------
+
+ABitmapFileReader::Canvas::Canvas(const ABitmapReadLimits& limits) : m_limits(limits) {}
+
+ABitmapFileReader::Canvas::~Canvas() = default;
+
+bool ABitmapFileReader::Canvas::begin(long long width, long long height, double dpiX, double dpiY,
+                                      bool withMask, std::string& error)
+{
+    if (width <= 0 || height <= 0) {
+        error = "the picture has no pixels";
+        return false;
+    }
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    if (width > m_limits.maxSide || height > m_limits.maxSide) {
+        error = "the picture is " + size + " pixels; pictures are read up to " +
+                std::to_string(m_limits.maxSide) + " pixels a side";
+        return false;
+    }
+    const uint64_t bytes = uint64_t(width) * uint64_t(height) * (withMask ? 4u : 3u);
+    if (bytes > m_limits.maxBytes) {
+        error = "the picture is " + size + " pixels, more than the " +
+                std::to_string(m_limits.maxBytes >> 20) + " MiB a picture may take";
+        return false;
+    }
+
+    const double xDpi = usableDpi(dpiX);
+    const double yDpi = usableDpi(dpiY);
+    std::unique_ptr<ABitmap> bitmap(withMask ? new ATransparentBitmap() : new ABitmap());
+    std::unique_ptr<ABitmap> mask;
+    if (!bitmap->createBitmap(int(width), int(height), xDpi, yDpi, 24, 1, BI_COLOR, 0, nullptr)) {
+        error = "not enough memory for a picture of " + size + " pixels";
+        return false;
+    }
+    if (withMask) {
+        mask = std::make_unique<ABitmap>();
+        if (!mask->createBitmap(int(width), int(height), xDpi, yDpi, 8, 1, BI_MASK, 0, nullptr)) {
+            error = "not enough memory for a picture of " + size + " pixels";
+            return false;
+        }
+        m_maskRaster = mask->getFinalHTOBmp();
+        static_cast<ATransparentBitmap*>(bitmap.get())->setMaskBitmap(mask.release());
+    }
+    m_rgbRaster = bitmap->getFinalHTOBmp();
+    m_bitmap = std::move(bitmap);
+    m_width = int(width);
+    m_height = int(height);
+    return true;
+}
+
+uint8_t* ABitmapFileReader::Canvas::rgbRow(int y)
+{
+    return m_rgbRaster->row(y);
+}
+
+uint8_t* ABitmapFileReader::Canvas::maskRow(int y)
+{
+    return m_maskRaster ? m_maskRaster->row(y) : nullptr;
+}
+
+bool ABitmapFileReader::Canvas::setColourProfile(const void* icc, size_t size)
+{
+    std::string why;
+    auto profile = ColorProfile::fromMemory(icc, size, why);
+    if (!profile || profile->space() != ColorProfile::Space::Rgb)
+        return false;
+    auto srgb = ColorProfile::srgb();
+    m_toSrgb = ColorTransform::create(*profile, ColorTransform::Layout::Rgb, *srgb,
+                                      ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual, why);
+    return m_toSrgb != nullptr;
+}
+
+ABitmap* ABitmapFileReader::Canvas::take()
+{
+    if (m_toSrgb && m_rgbRaster)
+        for (int y = 0; y < m_height; ++y)
+            m_toSrgb->convert(m_rgbRaster->row(y), m_rgbRaster->row(y), size_t(m_width));
+    const ABitmapOrientation orientation(m_orientation);
+    if (m_bitmap && !orientation.isUpright())
+        m_bitmap = upright(orientation);
+    m_rgbRaster = nullptr;
+    m_maskRaster = nullptr;
+    return m_bitmap.release();
+}
+
+std::unique_ptr<ABitmap> ABitmapFileReader::Canvas::upright(const ABitmapOrientation& orientation)
+{
+    const bool swap = orientation.swapsSides();
+    const int width = swap ? m_height : m_width;
+    const int height = swap ? m_width : m_height;
+    const double dpiX = swap ? m_bitmap->getYDPI() : m_bitmap->getXDPI();
+    const double dpiY = swap ? m_bitmap->getXDPI() : m_bitmap->getYDPI();
+    const bool withMask = m_maskRaster != nullptr;
+    std::unique_ptr<ABitmap> bitmap(withMask ? new ATransparentBitmap() : new ABitmap());
+    if (!bitmap->createBitmap(width, height, dpiX, dpiY, 24, 1, BI_COLOR, 0, nullptr))
+        throw std::bad_alloc();
+    HTOBitmap* rgb = bitmap->getFinalHTOBmp();
+    HTOBitmap* mask = nullptr;
+    if (withMask) {
+        auto maskBitmap = std::make_unique<ABitmap>();
+        if (!maskBitmap->createBitmap(width, height, dpiX, dpiY, 8, 1, BI_MASK, 0, nullptr))
+            throw std::bad_alloc();
+        mask = maskBitmap->getFinalHTOBmp();
+        static_cast<ATransparentBitmap*>(bitmap.get())->setMaskBitmap(maskBitmap.release());
+    }
+    for (int y = 0; y < m_height; ++y) {
+        const uint8_t* from = m_rgbRaster->row(y);
+        const uint8_t* cover = withMask ? m_maskRaster->row(y) : nullptr;
+        for (int x = 0; x < m_width; ++x) {
+            int ux = 0, uy = 0;
+            orientation.place(x, y, m_width, m_height, ux, uy);
+            std::memcpy(rgb->row(uy) + size_t(ux) * 3, from + size_t(x) * 3, 3);
+            if (mask)
+                mask->row(uy)[ux] = cover[x];
+        }
+    }
+    return bitmap;
+}

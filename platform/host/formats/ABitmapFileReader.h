@@ -1,0 +1,109 @@
+// ABitmapFileReader: turns PNG, JPEG and TIFF pictures into host bitmaps, the way the host
+// brings outside pictures into a document. Every bitmap made is 24-bit RGB at the resolution
+// the file records (72 dpi when it records none); a picture with an alpha channel becomes an
+// ATransparentBitmap whose 8-bit mask holds the alpha. Pictures come upright (the EXIF or TIFF
+// orientation applied) and in sRGB (an embedded ICC profile converted from).
+//
+// Pictures are outside bytes: the size a header claims is checked against ABitmapReadLimits
+// before any pixel is allocated, a library's complaint becomes the error text, and nothing is
+// ever printed. A failed read returns null and leaves no half-made bitmap behind.
+//
+//     std::string error;
+//     std::unique_ptr<ABitmap> bitmap(readBitmapFile("views/left.png", error));
+//     if (!bitmap) ... error says which file and why
+#pragma once
+
+#include "host/core/AFilePath.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class ABitmap;
+class ABitmapOrientation;
+class ColorTransform;
+class HTOBitmap;
+
+// What a picture may ask for. The defaults keep a hostile header from reserving memory the
+// machine does not have; callers that know better (tests, batch tools) may pass their own.
+struct ABitmapReadLimits {
+    static constexpr int kDefaultMaxSide = 65535;
+    static constexpr uint64_t kDefaultMaxBytes = uint64_t(1) << 30;
+
+    int maxSide = kDefaultMaxSide;         // pixels a side
+    uint64_t maxBytes = kDefaultMaxBytes;  // decoded bytes: 3 a pixel, 4 with a mask
+    // The page of a file of several (a multi-page TIFF), counted from 1. 0 reads a file of one
+    // page and refuses one of several, rather than guess which the user meant.
+    int page = 0;
+};
+
+class ABitmapFileReader {
+public:
+    enum class Format {
+        Unknown,
+        Png,
+        Jpeg,
+        Tiff
+    };
+
+    // The format that the first bytes of a file announce; Unknown for anything else.
+    static Format detectFormat(const void* head, size_t size);
+    static const char* formatName(Format format);
+
+    // Reads the picture in path; null with "<path>: <reason>" in error. The caller owns the
+    // bitmap.
+    static ABitmap* read(const AFilePath& path, std::string& error, const ABitmapReadLimits& limits = {});
+    // Reads a picture held in memory (format Unknown: detected from the bytes); null with the
+    // reason in error.
+    static ABitmap* readMemory(const void* data, size_t size, std::string& error,
+                               const ABitmapReadLimits& limits = {}, Format format = Format::Unknown);
+
+    // The bitmap a format reader fills in: made once the header is known, after the size has
+    // passed the limits, then filled row by row through direct row pointers.
+    class Canvas {
+    public:
+        explicit Canvas(const ABitmapReadLimits& limits);
+        ~Canvas();
+        Canvas(const Canvas&) = delete;
+        Canvas& operator=(const Canvas&) = delete;
+
+        // Checks the size and makes the bitmap (with a mask when withMask); resolutions that
+        // are not positive and finite become 72. False with the reason in error.
+        bool begin(long long width, long long height, double dpiX, double dpiY, bool withMask,
+                   std::string& error);
+        int width() const { return m_width; }
+        int height() const { return m_height; }
+        bool hasMask() const { return m_maskRaster != nullptr; }
+        // Row y of the colour pixels (R, G, B) and of the mask (one byte a pixel; null without
+        // a mask).
+        uint8_t* rgbRow(int y);
+        uint8_t* maskRow(int y);
+        // The rows above are filled as the file stores them; take() turns the picture upright
+        // by the orientation given here (1 to 8; other values count as 1).
+        void setOrientation(int orientation) { m_orientation = orientation; }
+        // The file's colour is in this embedded RGB profile: take() converts it to sRGB. False
+        // when the profile is damaged or not an RGB one; the colour is then taken as sRGB.
+        bool setColourProfile(const void* icc, size_t size);
+        // Hands the finished bitmap, upright and in sRGB, to the caller. Throws
+        // std::bad_alloc when there is no memory to turn it upright.
+        ABitmap* take();
+
+    private:
+        std::unique_ptr<ABitmap> upright(const ABitmapOrientation& orientation);
+
+        ABitmapReadLimits m_limits;
+        std::unique_ptr<ABitmap> m_bitmap;
+        HTOBitmap* m_rgbRaster = nullptr;   // owned by m_bitmap
+        HTOBitmap* m_maskRaster = nullptr;  // owned by m_bitmap's mask
+        int m_width = 0;
+        int m_height = 0;
+        int m_orientation = 1;
+        std::unique_ptr<ColorTransform> m_toSrgb;
+    };
+};
+
+// The host's picture import: ABitmapFileReader::read with the default limits. A name ending in
+// "[N]", such as "scan.tif[2]", reads page N of a file of several pages when no file bears the
+// whole name.
+ABitmap* readBitmapFile(const AFilePath& path, std::string& error);

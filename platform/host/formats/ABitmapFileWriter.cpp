@@ -1,0 +1,162 @@
+#include "host/formats/ABitmapFileWriter.h"
+
+#include "host/model/ABitmap.h"
+#include "host/model/ATransparentBitmap.h"
+
+#include "pxrl/HTOBitmap.h"
+#include "pxrl/TOF_BmpZoomOp.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string systemReason()
+{
+    return std::strerror(errno);
+}
+
+// A copy of raster at width x height, or null (with the reason) when the toolkit refuses.
+std::unique_ptr<HTOBitmap> resized(HTOBitmap& raster, int width, int height, std::string& error)
+{
+    TOF_BmpZoomOp zoom(unsigned(width), unsigned(height), HTO_ZOOM_BILINEAR);
+    zoom.appendHTOBitmap(&raster);
+    const int status = zoom.doAction(nullptr);
+    std::unique_ptr<HTOBitmap> result(zoom.removeHTOBitmap());
+    if (status < 0 || !result) {
+        error = std::string("the picture could not be resized: ") + HTOStatusText(status);
+        return nullptr;
+    }
+    return result;
+}
+
+}  // namespace
+
+ABitmapFileWriter::ABitmapFileWriter(const AFilePath& target) : m_target(target) {}
+
+ABitmapFileWriter::~ABitmapFileWriter()
+{
+    discard();
+}
+
+void ABitmapFileWriter::discard()
+{
+    if (m_file)
+        std::fclose(m_file);
+    m_file = nullptr;
+    if (!m_tempPath.empty())
+        ::unlink(m_tempPath.c_str());
+    m_tempPath.clear();
+}
+
+bool ABitmapFileWriter::open(std::string& error)
+{
+    discard();
+    const std::string target = m_target.getNativePath();
+    if (target.empty() || m_target.getFileName().IsEmpty()) {
+        error = m_target.str() + ": not a file name";
+        return false;
+    }
+    // The temporary file sits in the target's folder so that the rename cannot cross file
+    // systems; its leading dot keeps it out of folder listings while it is written.
+    AFilePath temp(target);
+    temp.setFileName(("." + m_target.getFileName().str() + ".XXXXXX").c_str());
+    std::string pattern = temp.str();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        error = m_target.str() + ": " + systemReason();
+        return false;
+    }
+    m_tempPath = pattern;
+    // mkstemp makes the file private; a picture is an ordinary document.
+    ::fchmod(fd, 0644);
+    m_file = ::fdopen(fd, "wb");
+    if (!m_file) {
+        error = m_target.str() + ": " + systemReason();
+        ::close(fd);
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool ABitmapFileWriter::commit(std::string& error)
+{
+    if (!m_file) {
+        error = m_target.str() + ": the file was not opened";
+        return false;
+    }
+    bool written = std::fflush(m_file) == 0 && !std::ferror(m_file) && ::fsync(fileno(m_file)) == 0;
+    const std::string reason = written ? std::string() : systemReason();
+    written = std::fclose(m_file) == 0 && written;
+    m_file = nullptr;
+    if (!written || std::rename(m_tempPath.c_str(), m_target.getNativePath().c_str()) != 0) {
+        error = m_target.str() + ": " + (reason.empty() ? systemReason() : reason);
+        discard();
+        return false;
+    }
+    m_tempPath.clear();
+    return true;
+}
+
+bool ABitmapFileWriter::renderRgb(const ABitmap& bitmap, int width, int height, const uint8_t background[3],
+                                  std::vector<uint8_t>& rgb, std::string& error)
+{
+    HTOBitmap* raster = bitmap.getFinalHTOBmp();
+    if (!raster || width <= 0 || height <= 0) {
+        error = "the picture has no pixels";
+        return false;
+    }
+    std::unique_ptr<HTOBitmap> scaledColour;
+    const HTOBitmap* colour = raster;
+    if (raster->width() != width || raster->height() != height) {
+        scaledColour = resized(*raster, width, height, error);
+        if (!scaledColour)
+            return false;
+        colour = scaledColour.get();
+    }
+
+    std::unique_ptr<HTOBitmap> scaledMask;
+    const HTOBitmap* mask = nullptr;
+    auto* transparent = dynamic_cast<const ATransparentBitmap*>(&bitmap);
+    if (transparent && transparent->getMaskBitmap()) {
+        HTOBitmap* maskRaster = transparent->getMaskBitmap()->getFinalHTOBmp();
+        if (maskRaster && maskRaster->bytesPerPixel() == 1 && maskRaster->width() == raster->width() &&
+            maskRaster->height() == raster->height()) {
+            mask = maskRaster;
+            if (maskRaster->width() != width || maskRaster->height() != height) {
+                scaledMask = resized(*maskRaster, width, height, error);
+                if (!scaledMask)
+                    return false;
+                mask = scaledMask.get();
+            }
+        }
+    }
+
+    const int bpp = colour->bytesPerPixel();
+    if (bpp != 1 && bpp != 3 && bpp != 4) {
+        error = "the picture's pixel layout is not supported";
+        return false;
+    }
+    rgb.resize(size_t(width) * size_t(height) * 3);
+    uint8_t* out = rgb.data();
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = colour->row(y);
+        const uint8_t* cover = mask ? mask->row(y) : nullptr;
+        for (int x = 0; x < width; ++x, in += bpp, out += 3) {
+            const uint8_t r = in[0];
+            const uint8_t g = bpp == 1 ? in[0] : in[1];
+            const uint8_t b = bpp == 1 ? in[0] : in[2];
+            unsigned a = bpp == 4 ? in[3] : 255u;
+            if (cover)
+                a = (a * cover[x] + 127) / 255;
+            out[0] = uint8_t((r * a + background[0] * (255 - a) + 127) / 255);
+            out[1] = uint8_t((g * a + background[1] * (255 - a) + 127) / 255);
+            out[2] = uint8_t((b * a + background[2] * (255 - a) + 127) / 255);
+        }
+    }
+    return true;
+}

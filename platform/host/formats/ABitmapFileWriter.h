@@ -1,0 +1,46 @@
+// ABitmapFileWriter: what the host's picture writers share. A picture is written to a
+// temporary file beside its target and takes the target's name only once every byte is on
+// disk, so a failed or abandoned write never leaves a partial picture (nor harms an older
+// file of that name). It also renders a bitmap as plain RGB at a given size, flattening a
+// mask over a background colour, which previews need.
+#pragma once
+
+#include "host/core/AFilePath.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class ABitmap;
+
+class ABitmapFileWriter {
+public:
+    explicit ABitmapFileWriter(const AFilePath& target);
+    // Removes the temporary file unless commit succeeded.
+    ~ABitmapFileWriter();
+    ABitmapFileWriter(const ABitmapFileWriter&) = delete;
+    ABitmapFileWriter& operator=(const ABitmapFileWriter&) = delete;
+
+    // Creates the temporary file; false with "<target>: <reason>" in error.
+    bool open(std::string& error);
+    // The stream to write to, between open and commit.
+    FILE* file() const { return m_file; }
+    // Flushes and closes the stream and renames the file to the target; false with the
+    // reason in error (the temporary file is then removed).
+    bool commit(std::string& error);
+    const AFilePath& target() const { return m_target; }
+
+    // The final raster of bitmap as packed RGB rows, resampled to width x height when its size
+    // differs; a grey raster is spread to RGB, and a transparent bitmap's mask (or a 32-bit
+    // raster's alpha) blends it over background. False with the reason in error.
+    static bool renderRgb(const ABitmap& bitmap, int width, int height, const uint8_t background[3],
+                          std::vector<uint8_t>& rgb, std::string& error);
+
+private:
+    void discard();
+
+    AFilePath m_target;
+    std::string m_tempPath;  // native path of the temporary file, empty when none
+    FILE* m_file = nullptr;
+};

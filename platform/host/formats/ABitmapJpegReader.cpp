@@ -1,0 +1,209 @@
+#include "host/formats/ABitmapJpegReader.h"
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstddef>
+#include <cstdio>
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "host/formats/ABitmapOrientation.h"
+
+#include "color/ColorProfile.h"
+#include "color/ColorTransform.h"
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kCentimetresPerInch = 2.54;
+
+// libjpeg's error manager, extended with the jump target for fatal errors and what the
+// warnings said. Plain data only: it is filled from inside the library.
+struct JpegErrors {
+    jpeg_error_mgr base;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool truncated;
+};
+
+[[noreturn]] void onJpegError(j_common_ptr cinfo)
+{
+    auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+// libjpeg pads a file that ends early with grey and only warns; a picture missing its last
+// rows is a damaged picture, so that warning is remembered. Nothing is printed.
+void onJpegMessage(j_common_ptr cinfo, int level)
+{
+    auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        errors->truncated = true;
+}
+
+// Owns the decompressor, which may be destroyed at any stage, a failed one included.
+struct JpegReadHandle {
+    jpeg_decompress_struct cinfo;
+    JpegErrors errors;
+    JOCTET* icc = nullptr;  // the embedded profile, malloc'ed by libjpeg
+    unsigned iccSize = 0;
+
+    JpegReadHandle()
+    {
+        std::memset(&cinfo, 0, sizeof cinfo);
+        std::memset(&errors, 0, sizeof errors);
+        cinfo.err = jpeg_std_error(&errors.base);
+        errors.base.error_exit = onJpegError;
+        errors.base.emit_message = onJpegMessage;
+    }
+    ~JpegReadHandle()
+    {
+        jpeg_destroy_decompress(&cinfo);
+        std::free(icc);
+    }
+    JpegReadHandle(const JpegReadHandle&) = delete;
+    JpegReadHandle& operator=(const JpegReadHandle&) = delete;
+};
+
+void readResolution(const jpeg_decompress_struct& cinfo, double& dpiX, double& dpiY)
+{
+    if (cinfo.density_unit == 1) {
+        dpiX = cinfo.X_density;
+        dpiY = cinfo.Y_density;
+    } else if (cinfo.density_unit == 2) {
+        dpiX = cinfo.X_density * kCentimetresPerInch;
+        dpiY = cinfo.Y_density * kCentimetresPerInch;
+    }
+}
+
+// CMYK samples to RGB. Adobe's files store the inks inverted (255 is no ink), which is what
+// makes the plain product come out right for them.
+void cmykToRgb(const uint8_t* cmyk, int width, bool inverted, uint8_t* rgb)
+{
+    for (int x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        const int k = inverted ? cmyk[3] : 255 - cmyk[3];
+        for (int c = 0; c < 3; ++c) {
+            const int v = inverted ? cmyk[c] : 255 - cmyk[c];
+            rgb[c] = uint8_t((v * k + 127) / 255);
+        }
+    }
+}
+
+constexpr int kExifMarker = JPEG_APP0 + 1;
+constexpr int kIccMarker = JPEG_APP0 + 2;
+
+ABitmapOrientation orientationOf(const jpeg_decompress_struct& cinfo)
+{
+    static const char kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
+        if (m->marker == kExifMarker && m->data_length > sizeof kExif &&
+            std::memcmp(m->data, kExif, sizeof kExif) == 0)
+            return ABitmapOrientation::fromExif(m->data, m->data_length);
+    return ABitmapOrientation(ABitmapOrientation::kUpright);
+}
+
+// A CMYK picture with its own CMYK profile goes through it to sRGB; null when it has none that
+// fits, and the plain ink arithmetic applies.
+std::unique_ptr<ColorTransform> cmykToSrgb(const JpegReadHandle& handle, bool inverted)
+{
+    if (!handle.icc)
+        return nullptr;
+    std::string why;
+    auto profile = ColorProfile::fromMemory(handle.icc, handle.iccSize, why);
+    if (!profile || profile->space() != ColorProfile::Space::Cmyk)
+        return nullptr;
+    auto srgb = ColorProfile::srgb();
+    return ColorTransform::create(
+        *profile, inverted ? ColorTransform::Layout::InvertedCmyk : ColorTransform::Layout::Cmyk, *srgb,
+        ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual, why);
+}
+
+// Every libjpeg call that may fail runs here, after the setjmp; the objects it fills belong
+// to the caller so that the jump back skips no destructor.
+bool decode(JpegReadHandle& handle, FILE* file, ABitmapFileReader::Canvas& canvas,
+            std::vector<uint8_t>& scratch, std::unique_ptr<ColorTransform>& inks, std::string& reason)
+{
+    jpeg_decompress_struct& cinfo = handle.cinfo;
+    if (setjmp(handle.errors.jump)) {
+        reason = handle.errors.message;
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, file);
+    jpeg_save_markers(&cinfo, kExifMarker, 0xffff);
+    jpeg_save_markers(&cinfo, kIccMarker, 0xffff);
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_read_icc_profile(&cinfo, &handle.icc, &handle.iccSize);
+
+    bool cmyk = false;
+    switch (cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+    case JCS_YCbCr:
+    case JCS_RGB:
+        cinfo.out_color_space = JCS_RGB;
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        cinfo.out_color_space = JCS_CMYK;
+        cmyk = true;
+        break;
+    default:
+        reason = "the JPEG picture's colour space is not supported";
+        return false;
+    }
+    double dpiX = 0, dpiY = 0;
+    readResolution(cinfo, dpiX, dpiY);
+    if (!canvas.begin(cinfo.image_width, cinfo.image_height, dpiX, dpiY, false, reason))
+        return false;
+    canvas.setOrientation(orientationOf(cinfo).value());
+    if (cmyk)
+        inks = cmykToSrgb(handle, cinfo.saw_Adobe_marker);
+    else if (handle.icc)
+        canvas.setColourProfile(handle.icc, handle.iccSize);
+
+    jpeg_start_decompress(&cinfo);
+    if (int(cinfo.output_width) != canvas.width() || int(cinfo.output_height) != canvas.height() ||
+        cinfo.output_components != (cmyk ? 4 : 3)) {
+        reason = "unexpected JPEG output layout";
+        return false;
+    }
+    if (cmyk)
+        scratch.resize(size_t(canvas.width()) * 4);
+    while (cinfo.output_scanline < cinfo.output_height && !handle.errors.truncated) {
+        const int y = int(cinfo.output_scanline);
+        JSAMPROW row = cmyk ? scratch.data() : canvas.rgbRow(y);
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
+            break;
+        if (inks)
+            inks->convert(scratch.data(), canvas.rgbRow(y), size_t(canvas.width()));
+        else if (cmyk)
+            cmykToRgb(scratch.data(), canvas.width(), cinfo.saw_Adobe_marker, canvas.rgbRow(y));
+    }
+    if (handle.errors.truncated || cinfo.output_scanline < cinfo.output_height) {
+        reason = "the file ends before the picture does";
+        return false;
+    }
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
+}  // namespace
+
+ABitmap* ABitmapJpegReader::read(FILE* file, const ABitmapReadLimits& limits, std::string& error)
+{
+    JpegReadHandle handle;
+    ABitmapFileReader::Canvas canvas(limits);
+    std::vector<uint8_t> scratch;
+    std::unique_ptr<ColorTransform> inks;
+    std::string reason;
+    if (!decode(handle, file, canvas, scratch, inks, reason)) {
+        error = reason.empty() ? "the JPEG picture could not be read" : "JPEG: " + reason;
+        return nullptr;
+    }
+    return canvas.take();
+}

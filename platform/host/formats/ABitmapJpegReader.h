@@ -1,0 +1,17 @@
+// ABitmapJpegReader: JPEG pictures through libjpeg-turbo: grey and colour pictures become RGB,
+// turned upright by their EXIF orientation and converted to sRGB from an embedded profile;
+// CMYK and YCCK pictures are converted (Adobe's inverted CMYK included), and a file that ends
+// before its last row is refused rather than padded with grey.
+#pragma once
+
+#include "host/formats/ABitmapFileReader.h"
+
+#include <cstdio>
+#include <string>
+
+class ABitmapJpegReader {
+public:
+    // Reads the picture that starts at file's position; null with the reason in error. The
+    // caller owns the bitmap and the file.
+    static ABitmap* read(FILE* file, const ABitmapReadLimits& limits, std::string& error);
+};

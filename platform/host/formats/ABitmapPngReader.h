@@ -1,0 +1,16 @@
+// ABitmapPngReader: PNG pictures through libpng: every bit depth and colour type; 16-bit samples
+// are narrowed to 8 with rounding, a palette or grey picture becomes RGB, and an alpha channel (or
+// a tRNS transparency) becomes the mask.
+#pragma once
+
+#include "host/formats/ABitmapFileReader.h"
+
+#include <cstdio>
+#include <string>
+
+class ABitmapPngReader {
+public:
+    // Reads the picture that starts at file's position; null with the reason in error. The
+    // caller owns the bitmap and the file.
+    static ABitmap* read(FILE* file, const ABitmapReadLimits& limits, std::string& error);
+};

@@ -1,0 +1,296 @@
+#include "host/formats/ABitmapTiffReader.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kCentimetresPerInch = 2.54;
+// Directories looked through for pages; a file claiming more is refused as hostile.
+constexpr size_t kMaxPages = 10000;
+// Largest single allocation libtiff may make for one strip or tile of a hostile file, and the
+// largest band of RGBA rows decoded at once.
+constexpr tmsize_t kMaxTiffAlloc = tmsize_t(256) << 20;
+constexpr size_t kMaxBandBytes = size_t(64) << 20;
+
+// --- libtiff over a stdio stream -----------------------------------------------------------
+
+FILE* fileOf(thandle_t handle)
+{
+    return static_cast<FILE*>(handle);
+}
+
+tmsize_t readProc(thandle_t handle, void* buffer, tmsize_t size)
+{
+    return tmsize_t(std::fread(buffer, 1, size_t(size), fileOf(handle)));
+}
+
+tmsize_t writeProc(thandle_t, void*, tmsize_t)
+{
+    return -1;
+}
+
+toff_t seekProc(thandle_t handle, toff_t offset, int whence)
+{
+    if (fseeko(fileOf(handle), off_t(offset), whence) != 0)
+        return toff_t(-1);
+    return toff_t(ftello(fileOf(handle)));
+}
+
+int closeProc(thandle_t)
+{
+    return 0;
+}
+
+toff_t sizeProc(thandle_t handle)
+{
+    FILE* file = fileOf(handle);
+    const off_t here = ftello(file);
+    fseeko(file, 0, SEEK_END);
+    const off_t end = ftello(file);
+    fseeko(file, here, SEEK_SET);
+    return toff_t(end < 0 ? 0 : end);
+}
+
+int mapProc(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+void unmapProc(thandle_t, void*, toff_t) {}
+
+// The first error libtiff reports is the one that explains the failure; warnings are dropped.
+int onTiffError(TIFF*, void* user, const char*, const char* format, va_list args)
+{
+    auto* reason = static_cast<std::string*>(user);
+    if (reason && reason->empty()) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, args);
+        reason->assign(text);
+    }
+    return 1;
+}
+
+int onTiffWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+struct TiffCloser {
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
+
+TiffPtr openTiff(FILE* file, std::string* reason)
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, onTiffError, reason);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, onTiffWarning, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAlloc);
+    TiffPtr tiff(TIFFClientOpenExt("picture", "rm", file, readProc, writeProc, seekProc, closeProc, sizeProc,
+                                   mapProc, unmapProc, options));
+    TIFFOpenOptionsFree(options);
+    return tiff;
+}
+
+// --- Decoding ------------------------------------------------------------------------------
+
+// Ends the RGBA read however the decode ends.
+class RgbaImage {
+public:
+    RgbaImage() = default;
+    ~RgbaImage()
+    {
+        if (m_begun)
+            TIFFRGBAImageEnd(&m_image);
+    }
+    RgbaImage(const RgbaImage&) = delete;
+    RgbaImage& operator=(const RgbaImage&) = delete;
+
+    bool begin(TIFF* tiff, std::string& reason)
+    {
+        char message[1024] = {};
+        if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&m_image, tiff, 1, message)) {
+            reason = message[0] ? message : "the TIFF picture's layout is not supported";
+            return false;
+        }
+        m_begun = true;
+        return true;
+    }
+    TIFFRGBAImage& get() { return m_image; }
+
+private:
+    TIFFRGBAImage m_image{};
+    bool m_begun = false;
+};
+
+void readResolution(TIFF* tiff, double& dpiX, double& dpiY)
+{
+    float x = 0, y = 0;
+    uint16_t unit = RESUNIT_INCH;
+    if (!TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) || !TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y))
+        return;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    // Without a unit the values are only an aspect ratio: the default resolution applies.
+    const double scale = unit == RESUNIT_INCH ? 1.0 : unit == RESUNIT_CENTIMETER ? kCentimetresPerInch : 0.0;
+    dpiX = x * scale;
+    dpiY = y * scale;
+}
+
+// Rows decoded per call: a whole strip or tile row when it fits the band budget, so a strip
+// is not decoded again for each band it spans.
+int bandRows(TIFF* tiff, int width, int height)
+{
+    uint32_t rows = 0;
+    if (TIFFIsTiled(tiff))
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &rows);
+    else
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+    const size_t rowBytes = size_t(width) * 4;
+    const size_t budget = std::max<size_t>(1, kMaxBandBytes / rowBytes);
+    size_t band = rows == 0 ? 64 : rows;
+    band = std::min({band, budget, size_t(height)});
+    return int(std::max<size_t>(band, 1));
+}
+
+// libtiff hands back associated colour whenever there is alpha; the mask carries the alpha,
+// so the colour is divided back out.
+uint8_t unassociate(uint32_t value, uint32_t alpha)
+{
+    if (alpha == 0)
+        return 0;
+    if (alpha == 255)
+        return uint8_t(value);
+    return uint8_t(std::min<uint32_t>(255, (value * 255 + alpha / 2) / alpha));
+}
+
+void storeRow(const uint32_t* abgr, int width, uint8_t* rgb, uint8_t* mask)
+{
+    for (int x = 0; x < width; ++x) {
+        const uint32_t p = abgr[x];
+        const uint32_t a = TIFFGetA(p);
+        uint8_t* out = rgb + size_t(x) * 3;
+        if (mask) {
+            out[0] = unassociate(TIFFGetR(p), a);
+            out[1] = unassociate(TIFFGetG(p), a);
+            out[2] = unassociate(TIFFGetB(p), a);
+            mask[x] = uint8_t(a);
+        } else {
+            out[0] = uint8_t(TIFFGetR(p));
+            out[1] = uint8_t(TIFFGetG(p));
+            out[2] = uint8_t(TIFFGetB(p));
+        }
+    }
+}
+
+// Goes to the page asked for (counted from 1; 0 when the file must hold one page). Reduced
+// copies (thumbnails) beside a picture are not pages of their own.
+bool choosePage(TIFF* tiff, int page, std::string& reason)
+{
+    const std::string before = reason;
+    std::vector<tdir_t> pages;
+    do {
+        uint32_t kind = 0;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_SUBFILETYPE, &kind);
+        if (!(kind & FILETYPE_REDUCEDIMAGE))
+            pages.push_back(TIFFCurrentDirectory(tiff));
+    } while (pages.size() <= kMaxPages && TIFFReadDirectory(tiff));
+    // A damaged directory after the last good page ends the count, not the read.
+    reason = before;
+    const size_t count = pages.size();
+    if (count > kMaxPages) {
+        reason = "the TIFF file holds more pages than a picture may";
+        return false;
+    }
+    if (page == 0 && count > 1) {
+        reason = "the TIFF file holds " + std::to_string(count) + " pages; choose one of pages 1 to " +
+                 std::to_string(count);
+        return false;
+    }
+    if (page < 0 || size_t(page) > count || count == 0) {
+        reason = "the TIFF file has no page " + std::to_string(page) + "; it holds " + std::to_string(count);
+        return false;
+    }
+    if (!TIFFSetDirectory(tiff, pages[page == 0 ? 0 : size_t(page) - 1])) {
+        if (reason.empty())
+            reason = "the TIFF page cannot be read";
+        return false;
+    }
+    return true;
+}
+
+void readColourProfile(TIFF* tiff, ABitmapFileReader::Canvas& canvas)
+{
+    uint32_t size = 0;
+    void* profile = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &profile) && profile && size > 0)
+        canvas.setColourProfile(profile, size);
+}
+
+bool decode(TIFF* tiff, int page, ABitmapFileReader::Canvas& canvas, std::string& reason)
+{
+    if (!choosePage(tiff, page, reason))
+        return false;
+    uint32_t width = 0, height = 0;
+    if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) ||
+        !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height)) {
+        reason = "the TIFF picture has no size";
+        return false;
+    }
+    double dpiX = 0, dpiY = 0;
+    readResolution(tiff, dpiX, dpiY);
+    RgbaImage image;
+    if (!image.begin(tiff, reason))
+        return false;
+    TIFFRGBAImage& rgba = image.get();
+    // The size is checked from the tags before the RGBA reader or the bitmap takes any memory.
+    if (!canvas.begin(width, height, dpiX, dpiY, rgba.alpha != 0, reason))
+        return false;
+
+    // Rows are asked for as the file stores them; the canvas turns the picture upright.
+    const int orientation = rgba.orientation >= ORIENTATION_TOPLEFT && rgba.orientation <= ORIENTATION_LEFTBOT
+                                ? rgba.orientation
+                                : ORIENTATION_TOPLEFT;
+    rgba.req_orientation = uint16_t(orientation);
+    canvas.setOrientation(orientation);
+    readColourProfile(tiff, canvas);
+
+    const int w = canvas.width();
+    const int h = canvas.height();
+    const int band = bandRows(tiff, w, h);
+    std::vector<uint32_t> pixels(size_t(w) * size_t(band));
+    for (int top = 0; top < h; top += band) {
+        const int rows = std::min(band, h - top);
+        rgba.row_offset = top;
+        rgba.col_offset = 0;
+        if (!TIFFRGBAImageGet(&rgba, pixels.data(), uint32_t(w), uint32_t(rows))) {
+            if (reason.empty())
+                reason = "the TIFF picture's pixels could not be read";
+            return false;
+        }
+        for (int i = 0; i < rows; ++i)
+            storeRow(pixels.data() + size_t(i) * w, w, canvas.rgbRow(top + i), canvas.maskRow(top + i));
+    }
+    return true;
+}
+
+}  // namespace
+
+ABitmap* ABitmapTiffReader::read(FILE* file, const ABitmapReadLimits& limits, std::string& error)
+{
+    std::string reason;
+    ABitmapFileReader::Canvas canvas(limits);
+    {
+        TiffPtr tiff = openTiff(file, &reason);
+        if (!tiff || !decode(tiff.get(), limits.page, canvas, reason)) {
+            error = reason.empty() ? "the TIFF picture could not be read" : "TIFF: " + reason;
+            return nullptr;
+        }
+    }
+    return canvas.take();
+}

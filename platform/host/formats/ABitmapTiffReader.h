@@ -1,0 +1,18 @@
+// ABitmapTiffReader: TIFF pictures through libtiff's RGBA interface, so strips, tiles, every
+// photometric interpretation and bit depth it knows are read, a band of rows at a time. Extra
+// alpha samples become the mask; colour is given back unassociated. The orientation tag (1 to
+// 8) and an embedded RGB profile are applied, and a file of several pages is read only at the
+// page asked for.
+#pragma once
+
+#include "host/formats/ABitmapFileReader.h"
+
+#include <cstdio>
+#include <string>
+
+class ABitmapTiffReader {
+public:
+    // Reads the picture that starts at file's position; null with the reason in error. The
+    // caller owns the bitmap and the file.
+    static ABitmap* read(FILE* file, const ABitmapReadLimits& limits, std::string& error);
+};

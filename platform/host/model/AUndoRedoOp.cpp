@@ -1,0 +1,7 @@
+#include "host/model/AUndoRedoOp.h"
+
+int AUndoRedoOp::doAction()
+{
+    toggleUndoEnabledFlag();
+    return 1;
+}

@@ -1,0 +1,178 @@
+// The composite view page: views listed with visibility and depth, showing, hiding and moving
+// a view in depth as undoable changes, and "Render..." placing the flattened result as one step.
+#include "support/CompositionTestSupport.h"
+
+#include "tools/AVXCompositionEditTool.h"
+#include "tools/AVXCompositionPage.h"
+
+#include "host/core/AUnits.h"
+#include "mfc/CDialog.h"
+
+#include <gmock/gmock.h>
+
+using namespace comptest;
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+namespace {
+
+class CompositionPageTest : public CompositionTest {
+protected:
+    AVXCompositionPage& page() { return *static_cast<AVXCompositionPage*>(tool.getPage(0)); }
+
+    AVXCompositionEditTool tool;
+};
+
+}  // namespace
+
+TEST_F(CompositionPageTest, RowsShowNamesVisibilityAndDepths)
+{
+    AVXImage* a = solidImage(40, 30, kRed);
+    AVXImage* b = solidImage(10, 10, kGreen);
+    AVXImage* c = imageWithDepth(8, 6, kBlue);
+    a->setName("Sky");
+    b->setDepth(1.5);
+    b->setObjectFlags(kObjHidden, 1);
+    AVXComposition* composition = placeComposition({a, b, c});
+
+    page().OnInitDialog();
+    ASSERT_EQ(page().getRowCount(), 3);
+    EXPECT_EQ(page().getRow(0).name, "Sky");
+    EXPECT_TRUE(page().getRow(0).checked);
+    EXPECT_FALSE(page().getRow(1).checked);
+    EXPECT_EQ(page().getRow(1).depth, "1.5in");
+    EXPECT_EQ(page().getRow(2).depth, "0.0in : 0.0in");
+    // Depths follow the document's unit.
+    document.setUnitType(AUnits::kMillimeter);
+    page().updatePageFromTool();
+    EXPECT_EQ(page().getRow(1).depth, "38.1mm");
+    EXPECT_EQ(page().getRow(2).depth, "0.0mm : 0.0mm");
+    EXPECT_TRUE(page().isEditEnabled());
+    page().userSelectRow(2);
+    EXPECT_FALSE(page().isEditEnabled());  // a package with depth keeps its own depth
+
+    // A view that leaves the composite view leaves the list.
+    ASSERT_TRUE(composition->detachChild(c));
+    delete c;
+    page().updatePageFromTool();
+    EXPECT_EQ(page().getRowCount(), 2);
+    EXPECT_EQ(page().getSelectedRow(), -1);
+    EXPECT_FALSE(page().isEditEnabled());
+}
+
+TEST_F(CompositionPageTest, CheckingAndEditingAViewAreUndoableChanges)
+{
+    AVXImage* a = solidImage(40, 30, kRed);
+    AVXImage* b = solidImage(10, 10, kGreen);
+    AVXImage* c = solidImage(10, 10, kBlue);
+    b->setObjectFlags(kObjHidden, 1);
+    placeComposition({a, b, c});
+    page().OnInitDialog();
+
+    AUndoList& undo = document.getUndoList();
+    page().userCheckRow(1, true);
+    EXPECT_FALSE(b->hasObjectFlag(kObjHidden));
+    EXPECT_EQ(undo.undoCount(), 1);
+    EXPECT_EQ(undo.getUndoLabel(), "Change");
+    ASSERT_TRUE(undo.undo());
+    EXPECT_TRUE(b->hasObjectFlag(kObjHidden));
+    ASSERT_TRUE(undo.redo());
+    EXPECT_FALSE(b->hasObjectFlag(kObjHidden));
+
+    // "Edit..." through a double click: View Options with the view's values.
+    user.addDialog(kViewOptionsDialog, DialogScript()
+                                           .then([](CDialog& d) { EXPECT_EQ(d.control(1048)->text, "0"); })
+                                           .type(1048, "2.5")
+                                           .click(1044)
+                                           .ok());
+    page().userDoubleClick(2);
+    EXPECT_DOUBLE_EQ(c->getDepth(), 2.5);
+    EXPECT_TRUE(c->hasObjectFlag(kObjHidden));
+    EXPECT_EQ(page().getRow(2).depth, "2.5in");
+    ASSERT_TRUE(undo.undo());
+    EXPECT_DOUBLE_EQ(c->getDepth(), 0.0);
+    EXPECT_FALSE(c->hasObjectFlag(kObjHidden));
+    ASSERT_TRUE(undo.redo());
+    EXPECT_DOUBLE_EQ(c->getDepth(), 2.5);
+
+    // Cancel changes nothing.
+    user.addDialog(kViewOptionsDialog, DialogScript().type(1048, "9").cancel());
+    page().onEdit();
+    EXPECT_DOUBLE_EQ(c->getDepth(), 2.5);
+    EXPECT_EQ(undo.undoCount(), 2);
+    EXPECT_THAT(shownTexts(), IsEmpty());
+}
+
+TEST_F(CompositionPageTest, RenderPlacesTheFlattenedImageAsOneStepAndKeepsTheAnswers)
+{
+    AVXImage* back = solidImage(40, 30, kRed, 20.0, 1.0, 1.0);
+    AVXComposition* composition = placeComposition({back, solidImage(10, 10, kGreen, 20.0, 1.5, 1.5)});
+    page().OnInitDialog();
+
+    // A new tool proposes an untitled package of 8 views.
+    user.addDialog(kRenderSettingsDialog, DialogScript()
+                                              .then([](CDialog& d) {
+                                                  EXPECT_EQ(d.control(1002)->text, "Untitled");
+                                                  EXPECT_EQ(d.control(1051)->text, "8");
+                                              })
+                                              .type(1002, "Scene")
+                                              .type(1051, "12")
+                                              .ok());
+    page().onRender();
+    EXPECT_THAT(shownTexts(), IsEmpty());
+    ASSERT_EQ(children().size(), 2u);
+    auto* flat = dynamic_cast<AVXImage*>(children().back());
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->getName(), "Scene");
+    EXPECT_EQ(flat->getNumberOfFrames(), 12);
+    const AFPoint centre = composition->getBoundingBox().CenterPoint();
+    EXPECT_NEAR(flat->getBoundingBox().CenterPoint().x, centre.x, 1e-9);
+    EXPECT_NEAR(flat->getBoundingBox().CenterPoint().y, centre.y, 1e-9);
+    EXPECT_THAT(selected(), ElementsAre(flat));
+    EXPECT_EQ(composition->getChildCount(), 2);
+    EXPECT_EQ(tool.getFlattenViewCount(), 12);
+    EXPECT_EQ(tool.getFlattenName(), "Scene");
+
+    AUndoList& undo = document.getUndoList();
+    EXPECT_EQ(undo.getUndoLabel(), "Flatten Composite View");
+    ASSERT_TRUE(undo.undo());
+    EXPECT_THAT(children(), ElementsAre(composition));
+    EXPECT_THAT(selected(), ElementsAre(composition));
+    ASSERT_TRUE(undo.redo());
+    EXPECT_THAT(children(), ElementsAre(composition, flat));
+}
+
+TEST_F(CompositionPageTest, RenderFailuresAreToldUnlessCancelled)
+{
+    // No main package: only the message, no dialog.
+    placeComposition({imageWithDepth(8, 6, kRed), imageWithDepth(8, 6, kGreen)});
+    page().onRender();
+    EXPECT_THAT(shownTexts(), ElementsAre("Composition must contain only one Lumetra 3D package"));
+    EXPECT_THAT(user.dialogRounds(), IsEmpty());
+
+    // A view wholly off the canvas.
+    AfxMessageLog::instance().clear();
+    selection().resetSelection(0);
+    placeComposition({solidImage(40, 30, kRed), solidImage(10, 10, kGreen, 20.0, 9.0, 0.0)});
+    const auto before = temp.entries();
+    user.addDialog(kRenderSettingsDialog, DialogScript().ok());
+    page().onRender();
+    EXPECT_THAT(shownTexts(),
+                ElementsAre(AllOf(StartsWith("Failed to flatten composite view\n"), HasSubstr("canvas"))));
+    EXPECT_EQ(AfxMessageLog::instance().messages()[0].type, MB_ICONSTOP);
+    EXPECT_EQ(temp.entries(), before);
+
+    // Cancelling the progress is not a failure to tell.
+    AfxMessageLog::instance().clear();
+    auto* composition = static_cast<AVXComposition*>(selected()[0]);
+    static_cast<AVXImage*>(composition->getChildAt(1))->move(-8.0, 0.0);
+    progress.cancelAtCheck(2);
+    user.addDialog(kRenderSettingsDialog, DialogScript().ok());
+    page().onRender();
+    EXPECT_THAT(shownTexts(), IsEmpty());
+    EXPECT_EQ(children().size(), 2u);
+    EXPECT_EQ(temp.entries(), before);
+}

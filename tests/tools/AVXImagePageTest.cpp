@@ -1,0 +1,240 @@
+// The 3D image page: the frames it lists and hands to the image, the controls the preview, a
+// lock and the package allow, and "Interlace Settings..." as one undoable change that writes
+// the interlaced TIFF.
+#include "support/CompositionTestSupport.h"
+#include "support/EditToolTest.h"
+#include "support/VxDocumentTestSupport.h"
+
+#include "image/AVXProductionParams.h"
+#include "tools/AVXImageEditTool.h"
+#include "tools/AVXImagePage.h"
+
+#include "host/progress/AProgressSink.h"
+#include "support/RecordingProgress.h"
+#include "host/tools/AToolEngine.h"
+
+#include "mfc/CDialog.h"
+#include "mfc/CResponder.h"
+#include "mfc/CScriptedResponder.h"
+
+#include <gmock/gmock.h>
+
+#include <tiffio.h>
+
+using namespace editest;
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Page = AVXImagePage;
+
+constexpr UINT kInterlaceDialog = AVXOutputSettingsDlg::IDD;
+constexpr int kWidth = 1159, kLpi = 1003, kPrinterDpi = 1080, kHorizontal = 1027, kSaveTiff = 1030,
+              kTiffPath = 1031;
+
+AVXProductionParams paramsOf(const AVXImage& image)
+{
+    AVXProductionParams params;
+    image.getProductionParams(params);
+    return params;
+}
+
+// Width and height of a TIFF file; zeros when it cannot be read.
+std::pair<int, int> tiffSize(const std::string& path)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return {0, 0};
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFClose(tif);
+    return {int(width), int(height)};
+}
+
+class ImagePageTest : public EditToolTest {
+protected:
+    // Puts image into the document, selects it and starts the tool with its page on it.
+    AVXImage* edit(AVXImage* image)
+    {
+        EditToolTest::edit(image);
+        page().OnInitDialog();
+        return image;
+    }
+    // Shows another image of the document on the page, as a new selection does.
+    void show(AVXImage* image)
+    {
+        scene.select(image);
+        tool->onSelectionChange();
+    }
+    std::vector<std::string> frameList() { return page().control(Page::kFrameList)->entries; }
+    std::vector<bool> frameButtons()
+    {
+        return {page().isEnabled(Page::kAddVectorsButton), page().isEnabled(Page::kBlendButton),
+                page().isEnabled(Page::kSeparatorButton)};
+    }
+};
+
+}  // namespace
+
+TEST_F(ImagePageTest, ListsTheFramesAndHandsTheChoiceToTheImage)
+{
+    AVXImage* image = edit(patternImage(3, 6, 4));
+    EXPECT_THAT(frameList(), ElementsAre("1", "2", "3"));
+
+    // Choosing an entry shows that frame; the check box reaches the image with the next choice.
+    ASSERT_TRUE(page().userSelectFrame(1));
+    EXPECT_EQ(image->getCurrentFrame(), 1);
+    EXPECT_EQ(image->getFinalHTOBmp(), image->getFrame(1)->getFinalHTOBmp());
+    ASSERT_TRUE(page().userCheckApplyToAll(true));
+    ASSERT_TRUE(page().userSelectFrame(2));
+    EXPECT_TRUE(image->isApplyToAll());
+    EXPECT_FALSE(page().userSelectFrame(3));
+    EXPECT_EQ(image->getCurrentFrame(), 2);
+
+    // The frames the tool adds show in the list at once; blends are not separators.
+    user.addDialog(ABlendOptionsDlg::IDD, DialogScript().type(1029, "1").ok());
+    ASSERT_TRUE(page().userClick(Page::kBlendButton));
+    EXPECT_THAT(frameList(), ElementsAre("1", "2", "3", "4", "5"));
+    user.addDialog(AInsertFramesDlg::IDD, DialogScript().click(AInsertFramesDlg::kRemoveAll));
+    ASSERT_TRUE(page().userClick(Page::kSeparatorButton));
+    EXPECT_EQ(frameList().size(), 5u);
+
+    // The slider shows the tool's rate in tenths.
+    tool->setPreviewRate(2.5);
+    page().OnInitDialog();
+    EXPECT_EQ(page().control(Page::kSpeedSlider)->position, 25);
+}
+
+TEST_F(ImagePageTest, FrameButtonsFollowThePreviewTheLockAndThePackage)
+{
+    AVXImage* image = edit(patternImage(3, 6, 4));
+    EXPECT_THAT(frameButtons(), ElementsAre(true, true, true));
+    ASSERT_TRUE(page().userClick(Page::kStartPreviewButton));
+    EXPECT_FALSE(page().isEnabled(Page::kStartPreviewButton));
+    EXPECT_THAT(frameButtons(), ElementsAre(false, false, false));
+    EXPECT_FALSE(page().userClick(Page::kBlendButton));
+    ASSERT_TRUE(page().userClick(Page::kStopPreviewButton));
+    EXPECT_FALSE(tool->isPreviewRunning());
+    EXPECT_THAT(frameButtons(), ElementsAre(true, true, true));
+
+    image->setObjectFlags(kObjLocked, 1);
+    page().updatePageFromTool();
+    EXPECT_THAT(frameButtons(), ElementsAre(false, false, false));
+
+    // One frame, or a package with depth: only vectors can be added.
+    show(scene.add(patternImage(1, 6, 4)));
+    EXPECT_THAT(frameList(), ElementsAre("1"));
+    EXPECT_THAT(frameButtons(), ElementsAre(true, false, false));
+    AVXImage* deep = scene.add(comptest::imageWithDepth(6, 4, comptest::kRed));
+    ASSERT_EQ(deep->getPackageType(), AVXImage::kPackageWithDepth);
+    show(deep);
+    EXPECT_THAT(frameButtons(), ElementsAre(true, false, false));
+    EXPECT_THAT(user.dialogRounds(), IsEmpty());
+}
+
+TEST_F(ImagePageTest, InterlaceSettingsAreOneUndoableChangeAndWriteTheTiff)
+{
+    const std::string vxv = temp.str("Poster/Poster.vxv");
+    fs::create_directories(temp.path() / "Poster");
+    AVXImage* image = edit(vxdoc::savedImage(vxv, 3, 60, 20));
+    image->setProductionParams(AVXProductionParams(2.0, 200.0, 30.0));
+    const AVXProductionParams before = paramsOf(*image);
+    const std::string tiff = temp.str("Poster/Poster.tif");
+
+    // The dialog shows the image's settings; one inch at 300 DPI, 20 LPI, lenses horizontal.
+    user.addDialog(kInterlaceDialog, DialogScript()
+                                         .then([&](CDialog& d) {
+                                             auto& dlg = static_cast<AVXOutputSettingsDlg&>(d);
+                                             EXPECT_DOUBLE_EQ(dlg.m_outputWidth, 2.0);
+                                             EXPECT_DOUBLE_EQ(dlg.m_exactLpi, 30.0);
+                                             EXPECT_DOUBLE_EQ(dlg.m_printerResolution, 200.0);
+                                             EXPECT_EQ(dlg.m_tiffPath, tiff);
+                                             EXPECT_DOUBLE_EQ(dlg.m_aspectRatio, 20.0 / 60.0);
+                                         })
+                                         .type(kWidth, "1")
+                                         .type(kLpi, "20")
+                                         .type(kPrinterDpi, "300")
+                                         .focus(kLpi)
+                                         .click(kHorizontal)
+                                         .check(kSaveTiff, true)
+                                         .ok());
+    ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
+    EXPECT_THAT(scene.messages(), IsEmpty());
+    const AVXProductionParams chosen = paramsOf(*image);
+    EXPECT_EQ(chosen, AVXProductionParams(1.0, 300.0, 20.0, 0, 1));
+    EXPECT_EQ(tiffSize(tiff), std::make_pair(300, 100));
+    EXPECT_EQ(undo().undoCount(), 1);
+    ASSERT_EQ(undo().undo(), 1);
+    EXPECT_EQ(paramsOf(*image), before);
+    ASSERT_EQ(undo().redo(), 1);
+    EXPECT_EQ(paramsOf(*image), chosen);
+
+    // Cancel changes nothing and writes nothing; the TIFF check keeps its last state.
+    fs::remove(tiff);
+    user.addDialog(kInterlaceDialog,
+                   DialogScript()
+                       .then([](CDialog& d) { EXPECT_EQ(d.control(kSaveTiff)->check, BST_CHECKED); })
+                       .type(kWidth, "3")
+                       .cancel());
+    ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
+    EXPECT_EQ(paramsOf(*image), chosen);
+    EXPECT_FALSE(fs::exists(tiff));
+    EXPECT_EQ(undo().undoCount(), 1);
+    EXPECT_THAT(user.refusedActions(), IsEmpty());
+}
+
+TEST_F(ImagePageTest, AFailedInterlaceIsToldAndUnusableSettingsAreNotTaken)
+{
+    AVXImage* image = edit(patternImage(2, 40, 20));
+    const AVXProductionParams before = paramsOf(*image);
+
+    // A pitch finer than the printer cannot be printed: the user is told why and asked again;
+    // nothing is taken and no TIFF is written.
+    const std::string tiff = temp.str("print.tif");
+    user.addDialog(kInterlaceDialog, DialogScript()
+                                         .type(kLpi, "500")
+                                         .type(kPrinterDpi, "300")
+                                         .check(kSaveTiff, true)
+                                         .type(kTiffPath, tiff)
+                                         .ok());
+    user.addDialog(kInterlaceDialog,
+                   DialogScript().then([](CDialog& d) { EXPECT_EQ(d.control(kLpi)->text, "500"); }).cancel());
+    ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
+    ASSERT_EQ(AfxMessageLog::instance().messages().size(), 1u);
+    EXPECT_THAT(scene.messages()[0], StartsWith("These settings cannot be used: "));
+    EXPECT_EQ(AfxMessageLog::instance().messages()[0].type, UINT(MB_ICONSTOP));
+    EXPECT_EQ(paramsOf(*image), before);
+    EXPECT_FALSE(fs::exists(tiff));
+    EXPECT_EQ(undo().undoCount(), 0);
+
+    // A TIFF that cannot be written: told, and the new settings stay as one change.
+    AfxMessageLog::instance().clear();
+    user.addDialog(kInterlaceDialog,
+                   DialogScript().type(kLpi, "25").type(kTiffPath, temp.str("missing/print.tif")).ok());
+    ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
+    EXPECT_THAT(scene.messages(), ElementsAre(AllOf(StartsWith("Failed to interlace views package\n"),
+                                                    HasSubstr("does not exist"))));
+    EXPECT_DOUBLE_EQ(paramsOf(*image).m_lpi, 25.0);
+    EXPECT_EQ(undo().getUndoLabel(), "Change");
+    ASSERT_EQ(undo().undo(), 1);
+    EXPECT_EQ(paramsOf(*image), before);
+    EXPECT_FALSE(fs::exists(temp.path() / "missing"));
+
+    // Stopped by the user: not a failure to tell, and no TIFF is left behind.
+    AfxMessageLog::instance().clear();
+    ARecordingProgress progress;
+    AScopedProgressSink sink(&progress);
+    progress.cancelAtCheck(1);
+    user.addDialog(kInterlaceDialog, DialogScript().type(kWidth, "1").type(kTiffPath, tiff).ok());
+    ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
+    EXPECT_THAT(scene.messages(), IsEmpty());
+    EXPECT_GE(progress.checkCount(), 1);  // the interlace did start
+    EXPECT_DOUBLE_EQ(paramsOf(*image).m_width, 1.0);
+    EXPECT_FALSE(fs::exists(tiff));
+}
