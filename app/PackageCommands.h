@@ -25,12 +25,12 @@ public:
         std::optional<double> width;
         bool rotate = false;
         bool flip = false;
-        std::optional<std::string> filter;   // a print filter's name
-        std::optional<std::string> marks;    // where alignment bars go
-        std::optional<double> marksHeight;   // inches
-        std::optional<std::string> profile;  // printer ICC profile, RGB or CMYK
-        std::optional<std::string> intent;   // rendering intent by name
-        std::optional<std::string> compression; // print file compression by name
+        std::optional<std::string> filter;       // a print filter's name
+        std::optional<std::string> marks;        // where alignment bars go
+        std::optional<double> marksHeight;       // inches
+        std::optional<std::string> profile;      // printer ICC profile, RGB or CMYK
+        std::optional<std::string> intent;       // rendering intent by name
+        std::optional<std::string> compression;  // print file compression by name
     };
     static bool interlace(HostSession& session, const std::string& vxv, const std::string& output,
                           const PrintOverrides& overrides, std::string& error);

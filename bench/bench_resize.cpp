@@ -54,7 +54,8 @@ double memcpySeconds()
             benchmark::DoNotOptimize(to.data());
             benchmark::ClobberMemory();
         }
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
 }

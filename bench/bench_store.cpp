@@ -29,7 +29,10 @@ constexpr int kFrames = 12;
 constexpr double kFrameBytes = double(kWidth) * kHeight * 3;
 
 // The high-water mark of resident memory starts afresh when 5 is written to clear_refs.
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void resetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 double peakMemoryMB()
 {
@@ -84,7 +87,8 @@ double memcpySeconds()
             benchmark::DoNotOptimize(to.data());
             benchmark::ClobberMemory();
         }
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
 }

@@ -27,7 +27,7 @@ std::unique_ptr<HTOBitmap> readPpm(const char* path)
     int width = 0, height = 0, maxValue = 0;
     if (!file || fscanf(file.get(), "P6 %d %d %d", &width, &height, &maxValue) != 3 || maxValue != 255)
         return nullptr;
-    fgetc(file.get()); // the single white space after the header
+    fgetc(file.get());  // the single white space after the header
     auto bitmap = HTOBitmap::create(width, height, BI_COLOR);
     if (!bitmap)
         return nullptr;
@@ -55,7 +55,7 @@ bool writePpm(const HTOBitmap& bitmap, const char* path)
     return fclose(file.release()) == 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -64,7 +64,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string kernel = argv[1];
-    const int method = kernel == "bilinear" ? HTO_ZOOM_BILINEAR : kernel == "lanczos3" ? HTO_ZOOM_LANCZOS3 : -1;
+    const int method = kernel == "bilinear"   ? HTO_ZOOM_BILINEAR
+                       : kernel == "lanczos3" ? HTO_ZOOM_LANCZOS3
+                                              : -1;
     const double scale = atof(argv[2]);
     auto source = readPpm(argv[3]);
     if (method < 0 || !(scale > 0.0) || !source) {

@@ -15,7 +15,11 @@ namespace {
 
 class FuzzLeaf : public ARoot {
 public:
-    const AString& getClassName() const override { static const AString n("FuzzLeaf"); return n; }
+    const AString& getClassName() const override
+    {
+        static const AString n("FuzzLeaf");
+        return n;
+    }
     ARoot* createInstance() const override { return new FuzzLeaf; }
     int arcaSerialize(AArchive& ar) override
     {
@@ -42,7 +46,11 @@ private:
 
 class FuzzGroup : public ARoot {
 public:
-    const AString& getClassName() const override { static const AString n("FuzzGroup"); return n; }
+    const AString& getClassName() const override
+    {
+        static const AString n("FuzzGroup");
+        return n;
+    }
     ARoot* createInstance() const override { return new FuzzGroup; }
     int arcaSerialize(AArchive& ar) override
     {

@@ -19,7 +19,8 @@
 
 namespace {
 
-ABitmapReadLimits fuzzLimits() {
+ABitmapReadLimits fuzzLimits()
+{
     ABitmapReadLimits limits;
     limits.maxSide = 2048;
     limits.maxBytes = uint64_t(16) << 20;
@@ -31,14 +32,16 @@ struct SeedErrors {
     jmp_buf jump;
 };
 
-[[noreturn]] void onSeedError(j_common_ptr cinfo) {
+[[noreturn]] void onSeedError(j_common_ptr cinfo)
+{
     std::longjmp(reinterpret_cast<SeedErrors*>(cinfo->err)->jump, 1);
 }
 
 // A 24 x 16 picture; the samples are made before the setjmp, so an error's jump skips no
 // destructor.
 void writeSeed(const std::string& path, J_COLOR_SPACE space, int components, bool progressive,
-               int densityUnit) {
+               int densityUnit)
+{
     const int width = 24, height = 16;
     std::vector<JSAMPLE> pixels(size_t(width) * height * components);
     for (size_t i = 0; i < pixels.size(); ++i)
@@ -74,7 +77,8 @@ void writeSeed(const std::string& path, J_COLOR_SPACE space, int components, boo
     std::fclose(file);
 }
 
-void writeSeeds(const std::filesystem::path& folder) {
+void writeSeeds(const std::filesystem::path& folder)
+{
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     writeSeed((folder / "rgb.jpg").string(), JCS_RGB, 3, false, 1);
@@ -85,15 +89,17 @@ void writeSeeds(const std::filesystem::path& folder) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     if (const char* folder = std::getenv("GXV_FUZZ_SEED_DIR"))
         writeSeeds(folder);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     std::string error;
-    std::unique_ptr<ABitmap> bitmap(ABitmapFileReader::readMemory(
-        data, size, error, fuzzLimits(), ABitmapFileReader::Format::Jpeg));
+    std::unique_ptr<ABitmap> bitmap(
+        ABitmapFileReader::readMemory(data, size, error, fuzzLimits(), ABitmapFileReader::Format::Jpeg));
     return 0;
 }

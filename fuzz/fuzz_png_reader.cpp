@@ -20,14 +20,16 @@
 namespace {
 
 // Small limits keep the fuzzer on the decoder's paths instead of on huge valid pictures.
-ABitmapReadLimits fuzzLimits() {
+ABitmapReadLimits fuzzLimits()
+{
     ABitmapReadLimits limits;
     limits.maxSide = 2048;
     limits.maxBytes = uint64_t(16) << 20;
     return limits;
 }
 
-void fillPattern(ABitmap& bitmap, int seed) {
+void fillPattern(ABitmap& bitmap, int seed)
+{
     const int bytes = bitmap.getBitsPerPixel() / 8;
     std::vector<uint8_t> px(size_t(bitmap.getWidth()) * bitmap.getHeight() * bytes);
     for (size_t i = 0; i < px.size(); ++i)
@@ -39,7 +41,8 @@ void fillPattern(ABitmap& bitmap, int seed) {
 
 // A 9 x 7 picture in a layout of libpng's choosing. The rows are made before the setjmp, so
 // an error's jump skips no destructor.
-void writeWithLibpng(const std::string& path, int colorType, int bitDepth, bool interlaced) {
+void writeWithLibpng(const std::string& path, int colorType, int bitDepth, bool interlaced)
+{
     const int width = 9, height = 7;
     const int channels = colorType == PNG_COLOR_TYPE_RGB_ALPHA    ? 4
                          : colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
@@ -49,8 +52,7 @@ void writeWithLibpng(const std::string& path, int colorType, int bitDepth, bool 
     std::vector<png_bytep> rows;
     for (int y = 0; y < height; ++y) {
         for (size_t i = 0; i < rowBytes; ++i)
-            image[y][i] = colorType == PNG_COLOR_TYPE_PALETTE ? png_byte(0x1b + y)
-                                                              : png_byte(i * 29 + y);
+            image[y][i] = colorType == PNG_COLOR_TYPE_PALETTE ? png_byte(0x1b + y) : png_byte(i * 29 + y);
         rows.push_back(image[y].data());
     }
     png_color palette[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
@@ -64,8 +66,8 @@ void writeWithLibpng(const std::string& path, int colorType, int bitDepth, bool 
     if (png && info && !setjmp(png_jmpbuf(png))) {
         png_init_io(png, file);
         png_set_IHDR(png, info, width, height, bitDepth, colorType,
-                     interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                     interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
         if (colorType == PNG_COLOR_TYPE_PALETTE) {
             png_set_PLTE(png, info, palette, 4);
             png_set_tRNS(png, info, alpha, 2, nullptr);
@@ -79,7 +81,8 @@ void writeWithLibpng(const std::string& path, int colorType, int bitDepth, bool 
     std::fclose(file);
 }
 
-void writeSeeds(const std::filesystem::path& folder) {
+void writeSeeds(const std::filesystem::path& folder)
+{
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::string error;
@@ -104,22 +107,23 @@ void writeSeeds(const std::filesystem::path& folder) {
         writePngFile(masked, (folder / "rgba.png").string(), error);
     }
     writeWithLibpng((folder / "palette.png").string(), PNG_COLOR_TYPE_PALETTE, 2, false);
-    writeWithLibpng((folder / "rgba16_interlaced.png").string(), PNG_COLOR_TYPE_RGB_ALPHA, 16,
-                    true);
+    writeWithLibpng((folder / "rgba16_interlaced.png").string(), PNG_COLOR_TYPE_RGB_ALPHA, 16, true);
     writeWithLibpng((folder / "grey_alpha.png").string(), PNG_COLOR_TYPE_GRAY_ALPHA, 8, false);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     if (const char* folder = std::getenv("GXV_FUZZ_SEED_DIR"))
         writeSeeds(folder);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     std::string error;
-    std::unique_ptr<ABitmap> bitmap(ABitmapFileReader::readMemory(
-        data, size, error, fuzzLimits(), ABitmapFileReader::Format::Png));
+    std::unique_ptr<ABitmap> bitmap(
+        ABitmapFileReader::readMemory(data, size, error, fuzzLimits(), ABitmapFileReader::Format::Png));
     return 0;
 }

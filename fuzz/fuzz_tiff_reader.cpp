@@ -16,7 +16,8 @@
 
 namespace {
 
-ABitmapReadLimits fuzzLimits() {
+ABitmapReadLimits fuzzLimits()
+{
     ABitmapReadLimits limits;
     limits.maxSide = 2048;
     limits.maxBytes = uint64_t(16) << 20;
@@ -32,7 +33,8 @@ struct Seed {
     bool tiled;
 };
 
-void writeSeed(const std::filesystem::path& path, const Seed& seed) {
+void writeSeed(const std::filesystem::path& path, const Seed& seed)
+{
     const uint32_t width = 20, height = 18, tile = 16;
     TIFF* tiff = TIFFOpen(path.string().c_str(), "w");
     if (!tiff)
@@ -80,7 +82,8 @@ void writeSeed(const std::filesystem::path& path, const Seed& seed) {
     TIFFClose(tiff);
 }
 
-void writeSeeds(const std::filesystem::path& folder) {
+void writeSeeds(const std::filesystem::path& folder)
+{
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const Seed seeds[] = {
@@ -97,15 +100,17 @@ void writeSeeds(const std::filesystem::path& folder) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     if (const char* folder = std::getenv("GXV_FUZZ_SEED_DIR"))
         writeSeeds(folder);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     std::string error;
-    std::unique_ptr<ABitmap> bitmap(ABitmapFileReader::readMemory(
-        data, size, error, fuzzLimits(), ABitmapFileReader::Format::Tiff));
+    std::unique_ptr<ABitmap> bitmap(
+        ABitmapFileReader::readMemory(data, size, error, fuzzLimits(), ABitmapFileReader::Format::Tiff));
     return 0;
 }

@@ -18,23 +18,32 @@ namespace {
 const char* kindName(ControlKind kind)
 {
     switch (kind) {
-    case ControlKind::Static: return "label";
-    case ControlKind::GroupBox: return "group";
-    case ControlKind::Edit: return "edit";
-    case ControlKind::PushButton: return "button";
-    case ControlKind::CheckBox: return "check";
-    case ControlKind::RadioButton: return "radio";
-    case ControlKind::ComboBox: return "list";
-    case ControlKind::Spin: return "spin";
-    default: return "other";
+    case ControlKind::Static:
+        return "label";
+    case ControlKind::GroupBox:
+        return "group";
+    case ControlKind::Edit:
+        return "edit";
+    case ControlKind::PushButton:
+        return "button";
+    case ControlKind::CheckBox:
+        return "check";
+    case ControlKind::RadioButton:
+        return "radio";
+    case ControlKind::ComboBox:
+        return "list";
+    case ControlKind::Spin:
+        return "spin";
+    default:
+        return "other";
     }
 }
 
 json buttonsOf(UINT type)
 {
-    static const std::pair<int, const char*> kAll[] = {{IDOK, "OK"},       {IDYES, "Yes"},     {IDNO, "No"},
-                                                       {IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"},
-                                                       {IDCANCEL, "Cancel"}};
+    static const std::pair<int, const char*> kAll[] = {
+        {IDOK, "OK"},       {IDYES, "Yes"},       {IDNO, "No"},        {IDABORT, "Abort"},
+        {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}, {IDCANCEL, "Cancel"}};
     json buttons = json::array();
     for (const auto& [id, label] : kAll)
         if (AfxMessageBoxOffers(type, id))
@@ -72,17 +81,20 @@ std::string colorText(COLORREF color)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 BrowserResponder::BrowserResponder(ServeState& state, const Workspace& workspace)
     : m_state(state), m_workspace(workspace)
-{
-}
+{}
 
 json BrowserResponder::describe(const ControlState& c)
 {
-    json control = {{"id", c.id},           {"kind", kindName(c.kind)}, {"text", c.text},
-                    {"enabled", c.enabled}, {"readOnly", c.readOnly},   {"group", c.groupStart},
+    json control = {{"id", c.id},
+                    {"kind", kindName(c.kind)},
+                    {"text", c.text},
+                    {"enabled", c.enabled},
+                    {"readOnly", c.readOnly},
+                    {"group", c.groupStart},
                     {"checked", c.check == BST_CHECKED}};
     if (c.kind == ControlKind::ComboBox || !c.entries.empty()) {
         control["entries"] = c.entries;
@@ -143,9 +155,8 @@ bool BrowserResponder::chooseFile(FileDialogRequest& request, int round)
     std::string initial = request.initialName;
     if (!initial.empty() && std::filesystem::path(initial).is_absolute())
         initial = std::filesystem::path(initial).filename().string();
-    json question = {{"kind", "file"},       {"open", request.open},
-                     {"title", request.title}, {"initialName", initial},
-                     {"filters", filters},    {"round", round}};
+    json question = {{"kind", "file"},         {"open", request.open}, {"title", request.title},
+                     {"initialName", initial}, {"filters", filters},   {"round", round}};
     for (int attempt = 0; attempt < 4; ++attempt) {
         const json answer = m_state.ask(question);
         if (!answer.is_object() || !answer.contains("path") || !answer["path"].is_string())

@@ -49,7 +49,8 @@ bool toRgb(const uint8_t* source, int bytesPerPixel, uint8_t* rgb)
 // more lenses than the preview has pixels skips whole lenses), the same spacing along them so
 // the card keeps its shape, and under each lens the band the angle looks at.
 struct LensSampling {
-    LensSampling(uint32_t width, uint32_t height, const PreviewImage::LensSheet& sheet, double angle, int maxSide)
+    LensSampling(uint32_t width, uint32_t height, const PreviewImage::LensSheet& sheet, double angle,
+                 int maxSide)
         : horizontal(sheet.horizontal), pitch(sheet.dpi / sheet.lpi)
     {
         const uint32_t across = horizontal ? height : width;
@@ -74,21 +75,22 @@ struct LensSampling {
         const int lens = int(y / pitch);
         const double inLens = y - lens * pitch;
         if (horizontal)
-            return lens % step == 0 && int(inLens) >= int(at) && int(inLens) < int(at) + band ? lens / step : -1;
+            return lens % step == 0 && int(inLens) >= int(at) && int(inLens) < int(at) + band ? lens / step
+                                                                                              : -1;
         return std::fmod(double(y), spacing) < 1.0 ? int(y / spacing) : -1;
     }
 
     bool horizontal;
     double pitch;
     int step = 1;
-    double spacing = 0; // print pixels between two samples of the preview
+    double spacing = 0;  // print pixels between two samples of the preview
     double at = 0;
     int band = 1;
     int previewWidth = 1;
     int previewHeight = 1;
 };
 
-} // namespace
+}  // namespace
 
 namespace PreviewImage {
 
@@ -106,7 +108,8 @@ std::string framePng(const HTOBitmap& raster, int maxSide)
     for (int y = 0; y < picture.height; ++y) {
         const uint8_t* row = raster.row(std::min(raster.height() - 1, int(y / scale)));
         for (int x = 0; x < picture.width; ++x)
-            toRgb(row + size_t(std::min(raster.width() - 1, int(x / scale))) * size_t(bpp), bpp, picture.at(x, y));
+            toRgb(row + size_t(std::min(raster.width() - 1, int(x / scale))) * size_t(bpp), bpp,
+                  picture.at(x, y));
     }
     return encode(picture);
 }
@@ -159,8 +162,9 @@ std::string lensPng(const PrintRows& print, const LensSheet& sheet, double angle
     picture.pixels.assign(counts.size() * 3, 0);
     for (size_t cell = 0; cell < counts.size(); ++cell)
         for (int c = 0; c < 3; ++c)
-            picture.pixels[cell * 3 + size_t(c)] = counts[cell] ? uint8_t(sums[cell * 3 + size_t(c)] / counts[cell]) : 0;
+            picture.pixels[cell * 3 + size_t(c)] =
+                counts[cell] ? uint8_t(sums[cell * 3 + size_t(c)] / counts[cell]) : 0;
     return encode(picture);
 }
 
-} // namespace PreviewImage
+}  // namespace PreviewImage

@@ -19,9 +19,9 @@ namespace PreviewImage {
 std::string framePng(const HTOBitmap& raster, int maxSide);
 
 struct LensSheet {
-    double dpi = 0;       // printer dots per inch of the interlaced print
-    double lpi = 0;       // lenses per inch of the sheet
-    bool horizontal = false; // lenses run across: the views alternate by rows
+    double dpi = 0;           // printer dots per inch of the interlaced print
+    double lpi = 0;           // lenses per inch of the sheet
+    bool horizontal = false;  // lenses run across: the views alternate by rows
 };
 
 // The interlaced print as the preview reads it: its size and any row, 3 bytes a pixel (RGB).
@@ -40,4 +40,4 @@ struct PrintRows {
 std::string lensPng(const PrintRows& print, const LensSheet& sheet, double angle, int maxSide,
                     const std::function<bool()>& stop, std::string& error);
 
-} // namespace PreviewImage
+}  // namespace PreviewImage

@@ -42,11 +42,12 @@ std::string cookieValue(const std::string& header, const std::string& name)
 
 std::string lowered(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
-} // namespace
+}  // namespace
 
 RequestGuard::RequestGuard(int port) : m_token(randomToken())
 {
@@ -66,14 +67,15 @@ bool RequestGuard::hasToken(const std::string& tokenParam, const std::string& co
     return sameSecret(cookieValue(cookieHeader, kCookieName), m_token);
 }
 
-std::string RequestGuard::check(const std::string& host, const std::string& origin, const std::string& tokenParam,
-                                const std::string& cookieHeader) const
+std::string RequestGuard::check(const std::string& host, const std::string& origin,
+                                const std::string& tokenParam, const std::string& cookieHeader) const
 {
     if (!isOwnHost(host))
         return "this server answers only to its own address, not to " + (host.empty() ? "no host" : host);
     if (!origin.empty()) {
         const std::string prefix = "http://";
-        if (lowered(origin).compare(0, prefix.size(), prefix) != 0 || !isOwnHost(origin.substr(prefix.size())))
+        if (lowered(origin).compare(0, prefix.size(), prefix) != 0 ||
+            !isOwnHost(origin.substr(prefix.size())))
             return "requests from other sites are refused";
     }
     if (!hasToken(tokenParam, cookieHeader))

@@ -43,28 +43,29 @@ struct ToolChoice {
 const std::map<std::string, ToolChoice>& toolChoices()
 {
     static const std::map<std::string, ToolChoice> kTools = {
-        {"motion-view", {"AMotionViewCreateTool", false}},  {"pitch-test", {"APitchTestTool", false}},
-        {"composite-create", {"AVXCompositionCreateTool", false}}, {"edit-3d", {"AVXImageEditTool", true}},
+        {"motion-view", {"AMotionViewCreateTool", false}},
+        {"pitch-test", {"APitchTestTool", false}},
+        {"composite-create", {"AVXCompositionCreateTool", false}},
+        {"edit-3d", {"AVXImageEditTool", true}},
         {"composite-edit", {"AVXCompositionEditTool", true}}};
     return kTools;
 }
 
-} // namespace
+}  // namespace
 
 ServeActions::ServeActions(HostSession& session, const Workspace& workspace, ServeState& state)
     : m_session(session), m_workspace(workspace), m_state(state)
-{
-}
+{}
 
 const std::vector<std::pair<std::string, ServeActions::Handler>>& ServeActions::handlers()
 {
     static const std::vector<std::pair<std::string, Handler>> kHandlers = {
-        {"open", &ServeActions::open},         {"save", &ServeActions::save},
-        {"place", &ServeActions::place},       {"select", &ServeActions::select},
-        {"undo", &ServeActions::undo},         {"redo", &ServeActions::redo},
-        {"tool", &ServeActions::tool},         {"end-tool", &ServeActions::endTool},
-        {"page", &ServeActions::page},         {"interlace", &ServeActions::interlace},
-        {"job", &ServeActions::jobFile},       {"save-package", &ServeActions::savePackage}};
+        {"open", &ServeActions::open},   {"save", &ServeActions::save},
+        {"place", &ServeActions::place}, {"select", &ServeActions::select},
+        {"undo", &ServeActions::undo},   {"redo", &ServeActions::redo},
+        {"tool", &ServeActions::tool},   {"end-tool", &ServeActions::endTool},
+        {"page", &ServeActions::page},   {"interlace", &ServeActions::interlace},
+        {"job", &ServeActions::jobFile}, {"save-package", &ServeActions::savePackage}};
     return kHandlers;
 }
 
@@ -75,7 +76,8 @@ void ServeActions::run(uint64_t jobId, const json& request)
     std::string error;
     bool ok = false;
     const auto& table = handlers();
-    const auto it = std::find_if(table.begin(), table.end(), [&](const auto& entry) { return entry.first == action; });
+    const auto it =
+        std::find_if(table.begin(), table.end(), [&](const auto& entry) { return entry.first == action; });
     try {
         if (it == table.end())
             error = "unknown action " + action;
@@ -265,7 +267,8 @@ bool ServeActions::jobFile(const json& request, json& result, std::string& error
     AFilePath target(file->string().c_str());
     AProgressReporter progress(1, 1, "Job file: ");
     if (!image->saveAsVXP(target, &progress)) {
-        error = progress.checkCancel() ? "cancelled" : "Failed to write the job file " + m_workspace.nameOf(*file);
+        error = progress.checkCancel() ? "cancelled"
+                                       : "Failed to write the job file " + m_workspace.nameOf(*file);
         return false;
     }
     result["download"] = m_workspace.nameOf(*file);
@@ -296,7 +299,8 @@ std::string ServeActions::framePng(int number, int member, int frame, int size) 
 {
     AObject* object = objectAt(number);
     if (auto* composition = dynamic_cast<AVXComposition*>(object))
-        object = member >= 0 && member < composition->getChildCount() ? composition->getChildAt(member) : nullptr;
+        object =
+            member >= 0 && member < composition->getChildCount() ? composition->getChildAt(member) : nullptr;
     const ABitmap* bitmap = nullptr;
     if (auto* image = dynamic_cast<AVXImage*>(object))
         bitmap = frame >= 0 && frame < image->getNumberOfFrames() ? image->getFrame(frame) : nullptr;
@@ -331,10 +335,11 @@ std::string ServeActions::lensPng(int number, double angle, int size, const std:
     } done{image};
     const int width = image->getInterlaceWidth();
     PreviewImage::PrintRows rows{width, image->getInterlaceHeight(), [image, width](int y, uint8_t* rgb) {
-        image->readInterlaceData(ARect(0, y, width, y + 1), rgb, width * 3);
-        return image->getLastErrorText().empty();
-    }};
-    return PreviewImage::lensPng(rows, {params.m_dpi, params.m_lpi, params.m_rotate != 0}, angle, size, stop, error);
+                                     image->readInterlaceData(ARect(0, y, width, y + 1), rgb, width * 3);
+                                     return image->getLastErrorText().empty();
+                                 }};
+    return PreviewImage::lensPng(rows, {params.m_dpi, params.m_lpi, params.m_rotate != 0}, angle, size, stop,
+                                 error);
 }
 
 void ServeActions::publishDocument()
@@ -358,15 +363,20 @@ json ServeActions::describeObject(int number, AObject& object) const
             described["package"] = m_workspace.nameOf(file);
         AVXProductionParams params;
         image->getProductionParams(params);
-        described["print"] = {{"width", params.m_width}, {"dpi", params.m_dpi}, {"lpi", params.m_lpi},
-                              {"rotate", params.m_rotate != 0}, {"flip", params.m_horizontalFlip != 0}};
+        described["print"] = {{"width", params.m_width},
+                              {"dpi", params.m_dpi},
+                              {"lpi", params.m_lpi},
+                              {"rotate", params.m_rotate != 0},
+                              {"flip", params.m_horizontalFlip != 0}};
     }
     if (auto* composition = dynamic_cast<AVXComposition*>(&object)) {
         json members = json::array();
         for (int i = 0; i < composition->getChildCount(); ++i) {
             auto* member = dynamic_cast<AVXImage*>(composition->getChildAt(i));
             if (member)
-                members.push_back({{"member", i}, {"name", member->getName().str()}, {"depth", member->getDepth()},
+                members.push_back({{"member", i},
+                                   {"name", member->getName().str()},
+                                   {"depth", member->getDepth()},
                                    {"frames", member->getNumberOfFrames()}});
         }
         // Nearest first, as the eye meets them.

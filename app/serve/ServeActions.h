@@ -67,7 +67,8 @@ private:
     // The lines of `gxhost run`, run on this document.
     bool script(const std::vector<std::string>& lines, std::string& error);
     // The workspace file a request names under key; nothing with the reason when it leaves it.
-    std::optional<std::filesystem::path> fileOf(const json& request, const char* key, std::string& error) const;
+    std::optional<std::filesystem::path> fileOf(const json& request, const char* key,
+                                                std::string& error) const;
     // The first selected 3D image; null with the reason when there is none.
     AVXImage* selectedImage(std::string& error) const;
     json describeDocument() const;

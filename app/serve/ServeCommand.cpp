@@ -35,7 +35,7 @@ void openInBrowser(const std::string& address)
     posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ);
 }
 
-} // namespace
+}  // namespace
 
 void ServeCommand::addTo(CLI::App& app)
 {

@@ -4,7 +4,8 @@ using json = nlohmann::json;
 
 json ServeState::stateLocked() const
 {
-    return {{"version", m_version}, {"generation", m_generation.load()}, {"document", m_document}, {"job", m_job},
+    return {{"version", m_version},   {"generation", m_generation.load()},
+            {"document", m_document}, {"job", m_job},
             {"progress", m_progress}, {"question", m_question}};
 }
 
@@ -53,7 +54,11 @@ void ServeState::endJob(uint64_t id, bool ok, const std::string& error, json res
 {
     std::lock_guard lock(m_mutex);
     m_runningJob = 0;
-    m_job = {{"id", id}, {"running", false}, {"ok", ok}, {"error", error}, {"result", std::move(result)},
+    m_job = {{"id", id},
+             {"running", false},
+             {"ok", ok},
+             {"error", error},
+             {"result", std::move(result)},
              {"name", m_job.is_object() ? m_job.value("name", "") : ""}};
     m_progress = nullptr;
     changedLocked();

@@ -19,10 +19,14 @@ Page* pageOf(ATool& tool)
 
 json describeImagePage(AVXImagePage& page)
 {
-    static const int kShown[] = {AVXImagePage::kFrameList,           AVXImagePage::kApplyToAllCheck,
-                                 AVXImagePage::kSpeedSlider,         AVXImagePage::kStartPreviewButton,
-                                 AVXImagePage::kStopPreviewButton,   AVXImagePage::kBlendButton,
-                                 AVXImagePage::kSeparatorButton,     AVXImagePage::kAddVectorsButton,
+    static const int kShown[] = {AVXImagePage::kFrameList,
+                                 AVXImagePage::kApplyToAllCheck,
+                                 AVXImagePage::kSpeedSlider,
+                                 AVXImagePage::kStartPreviewButton,
+                                 AVXImagePage::kStopPreviewButton,
+                                 AVXImagePage::kBlendButton,
+                                 AVXImagePage::kSeparatorButton,
+                                 AVXImagePage::kAddVectorsButton,
                                  AVXImagePage::kInterlaceSettingsButton};
     json controls = json::array();
     for (int id : kShown) {
@@ -97,7 +101,7 @@ bool actOnCompositionPage(AVXCompositionPage& page, const json& request, const s
     return true;
 }
 
-} // namespace
+}  // namespace
 
 namespace ToolPages {
 
@@ -135,4 +139,4 @@ bool act(ATool& tool, const json& request, std::string& error)
     return done;
 }
 
-} // namespace ToolPages
+}  // namespace ToolPages

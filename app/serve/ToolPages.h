@@ -19,4 +19,4 @@ nlohmann::json describe(ATool& tool);
 // "row-check"|"row-edit"|"render", ...}. False with the reason when the page refuses it.
 bool act(ATool& tool, const nlohmann::json& request, std::string& error);
 
-} // namespace ToolPages
+}  // namespace ToolPages

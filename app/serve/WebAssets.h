@@ -5,7 +5,7 @@
 #include <string>
 
 struct WebAsset {
-    const char* name;        // the file name, as the page asks for it
+    const char* name;  // the file name, as the page asks for it
     const char* contentType;
     const unsigned char* data;
     std::size_t size;

@@ -52,22 +52,24 @@ int intParam(const httplib::Request& request, const char* name, int fallback)
     const std::string text = request.get_param_value(name);
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
-    return end && *end == '\0' && !text.empty() && value >= -1000000 && value <= 1000000 ? int(value) : fallback;
+    return end && *end == '\0' && !text.empty() && value >= -1000000 && value <= 1000000 ? int(value)
+                                                                                         : fallback;
 }
 
-} // namespace
+}  // namespace
 
-WebServer::WebServer(const Options& options, const Workspace& workspace, ServeState& state, ModuleWorker& worker,
-                     ServeActions& actions)
+WebServer::WebServer(const Options& options, const Workspace& workspace, ServeState& state,
+                     ModuleWorker& worker, ServeActions& actions)
     : m_options(options), m_workspace(workspace), m_state(state), m_worker(worker), m_actions(actions)
 {
     // Long polls and a browser's parallel connections each hold a thread while they wait.
     m_server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     m_server.set_keep_alive_timeout(2);
     m_server.set_payload_max_length(options.maxUpload);
-    m_server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-        fail(response, 500, "the request could not be served");
-    });
+    m_server.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+            fail(response, 500, "the request could not be served");
+        });
 }
 
 WebServer::~WebServer() = default;
@@ -90,23 +92,30 @@ std::string WebServer::address() const
     return "http://127.0.0.1:" + std::to_string(m_port) + "/?token=" + m_guard->token();
 }
 
-void WebServer::serve() { m_server.listen_after_bind(); }
+void WebServer::serve()
+{
+    m_server.listen_after_bind();
+}
 
-void WebServer::stop() { m_server.stop(); }
+void WebServer::stop()
+{
+    m_server.stop();
+}
 
 void WebServer::addRoutes()
 {
     m_server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-        const std::string refused = m_guard->check(
-            request.get_header_value("Host"), request.get_header_value("Origin"),
-            request.has_param("token") ? request.get_param_value("token") : std::string(),
-            request.get_header_value("Cookie"));
+        const std::string refused =
+            m_guard->check(request.get_header_value("Host"), request.get_header_value("Origin"),
+                           request.has_param("token") ? request.get_param_value("token") : std::string(),
+                           request.get_header_value("Cookie"));
         if (refused.empty())
             return httplib::Server::HandlerResponse::Unhandled;
         fail(response, 403, refused);
         return httplib::Server::HandlerResponse::Handled;
     });
-    m_server.Get(R"(/([a-z]*\.(html|js|css))?)", [this](const httplib::Request& request, httplib::Response& response) {
+    m_server.Get(R"(/([a-z]*\.(html|js|css))?)", [this](const httplib::Request& request,
+                                                        httplib::Response& response) {
         const std::string name = request.matches[1].str().empty() ? "index.html" : request.matches[1].str();
         const WebAsset* asset = findWebAsset(name);
         if (!asset)
@@ -137,7 +146,8 @@ void WebServer::addRoutes()
         if (!body)
             return;
         const json id = body->value("id", json(nullptr));
-        if (!id.is_number_unsigned() || !m_state.answer(id.get<uint64_t>(), body->value("answer", json(nullptr))))
+        if (!id.is_number_unsigned() ||
+            !m_state.answer(id.get<uint64_t>(), body->value("answer", json(nullptr))))
             return fail(response, 409, "that question is no longer asked");
         reply(response, {{"ok", true}});
     });
@@ -147,7 +157,8 @@ void WebServer::addRoutes()
             return;
         // The page names the job it saw running, so a late Cancel cannot stop the next one.
         const json job = body->value("job", json(nullptr));
-        const auto id = job.is_number_unsigned() ? std::optional<uint64_t>(job.get<uint64_t>()) : std::nullopt;
+        const auto id =
+            job.is_number_unsigned() ? std::optional<uint64_t>(job.get<uint64_t>()) : std::nullopt;
         if (!m_state.requestCancel(id))
             return fail(response, 409, "that job is no longer running");
         reply(response, {{"ok", true}});
@@ -175,7 +186,8 @@ void WebServer::addFileRoutes()
             return fail(response, 404, "no such file in the workspace");
         auto in = std::make_shared<std::ifstream>(*file, std::ios::binary);
         const auto size = fs::file_size(*file, ec);
-        response.set_header("Content-Disposition", "attachment; filename=\"" + file->filename().string() + "\"");
+        response.set_header("Content-Disposition",
+                            "attachment; filename=\"" + file->filename().string() + "\"");
         response.set_content_provider(size_t(size), "application/octet-stream",
                                       [in](size_t offset, size_t length, httplib::DataSink& sink) {
                                           std::vector<char> chunk(std::min<size_t>(length, 1 << 20));
@@ -233,11 +245,15 @@ bool WebServer::cachedPicture(const std::string& key, const std::function<std::s
             if (onQueued)
                 onQueued();
             // The work keeps its own copy: a request that stops waiting must not leave it dangling.
-            making = m_making.emplace(key, m_worker.call([make] {
-                                          Picture picture;
-                                          picture.png = make(picture.error);
-                                          return picture;
-                                      }).share()).first;
+            making = m_making
+                         .emplace(key, m_worker
+                                           .call([make] {
+                                               Picture picture;
+                                               picture.png = make(picture.error);
+                                               return picture;
+                                           })
+                                           .share())
+                         .first;
         }
         made = making->second;
     }
@@ -268,11 +284,13 @@ void WebServer::addPreviewRoutes()
 {
     m_server.Get("/api/preview", [this](const httplib::Request& request, httplib::Response& response) {
         const int number = intParam(request, "object", 0), member = intParam(request, "member", -1);
-        const int frame = intParam(request, "frame", 0), size = intParam(request, "size", kDefaultPreviewSize);
+        const int frame = intParam(request, "frame", 0),
+                  size = intParam(request, "size", kDefaultPreviewSize);
         const std::string key = "frame " + std::to_string(number) + " " + std::to_string(member) + " " +
                                 std::to_string(frame) + " " + std::to_string(size);
         cachedPicture(
-            key, [=, &actions = m_actions](std::string&) { return actions.framePng(number, member, frame, size); },
+            key,
+            [=, &actions = m_actions](std::string&) { return actions.framePng(number, member, frame, size); },
             response);
     });
     m_server.Get("/api/lens", [this](const httplib::Request& request, httplib::Response& response) {

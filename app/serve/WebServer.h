@@ -24,8 +24,8 @@ class Workspace;
 class WebServer {
 public:
     struct Options {
-        int port = 0;                             // 0: any free port
-        std::size_t maxUpload = 256u << 20;       // bytes of one upload request
+        int port = 0;                        // 0: any free port
+        std::size_t maxUpload = 256u << 20;  // bytes of one upload request
     };
     WebServer(const Options& options, const Workspace& workspace, ServeState& state, ModuleWorker& worker,
               ServeActions& actions);
@@ -62,7 +62,7 @@ private:
         std::string png;
         std::string error;
     };
-    std::map<std::string, std::shared_future<Picture>> m_making; // by key, while being made
+    std::map<std::string, std::shared_future<Picture>> m_making;  // by key, while being made
     uint64_t m_cachedGeneration = 0;
     // The newest lens preview asked for.
     std::shared_ptr<std::atomic<uint64_t>> m_lensTicket = std::make_shared<std::atomic<uint64_t>>(0);

@@ -37,7 +37,7 @@ public:
     // Lens-alignment bars around the image, and how deep each is in inches.
     vx_doz::MarkPlace m_marks = vx_doz::MarkPlace::None;
     double m_marksHeight = 0.25;
-    vx_doz::PrintCompression m_compression = vx_doz::PrintCompression::None; // of the print file
+    vx_doz::PrintCompression m_compression = vx_doz::PrintCompression::None;  // of the print file
 
     // Writes the record into the library's parameters; the numbers narrow to float. A library
     // that throws stops the copy where it is.

@@ -17,35 +17,35 @@ class VxImage;
 // canvas (parallax shift included) and its size. The view must be readable; its format
 // says whether it carries a mask.
 struct CompositorLayer {
-  VxImage* view = nullptr;
-  long left = 0;
-  long top = 0;
+    VxImage* view = nullptr;
+    long left = 0;
+    long top = 0;
 };
 
 class CompositorRows : public RowSource {
 public:
-  // `layers` are in painting order, the farthest first.
-  CompositorRows(int width, int height, std::vector<CompositorLayer> layers);
-  ~CompositorRows() override;
+    // `layers` are in painting order, the farthest first.
+    CompositorRows(int width, int height, std::vector<CompositorLayer> layers);
+    ~CompositorRows() override;
 
-  int width() const override { return width_; }
-  int height() const override { return height_; }
-  // Rows are R, G, B and the mask: 0 where no layer covers the canvas, 255 where an opaque
-  // layer does.
-  int bytesPerPixel() const override { return 4; }
-  VxStatus readRow(int y, uint8_t* out) override;
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    // Rows are R, G, B and the mask: 0 where no layer covers the canvas, 255 where an opaque
+    // layer does.
+    int bytesPerPixel() const override { return 4; }
+    VxStatus readRow(int y, uint8_t* out) override;
 
-  // Why the last readRow failed.
-  const std::string& lastError() const { return error_; }
+    // Why the last readRow failed.
+    const std::string& lastError() const { return error_; }
 
 private:
-  VxStatus paintLayer(const CompositorLayer& layer, int y, uint8_t* out);
+    VxStatus paintLayer(const CompositorLayer& layer, int y, uint8_t* out);
 
-  int width_;
-  int height_;
-  std::vector<CompositorLayer> layers_;
-  std::vector<uint8_t> layerRow_;
-  std::string error_;
+    int width_;
+    int height_;
+    std::vector<CompositorLayer> layers_;
+    std::vector<uint8_t> layerRow_;
+    std::string error_;
 };
 
-} // namespace vx_doz
+}  // namespace vx_doz

@@ -23,66 +23,66 @@ class VxImage;
 
 class InterlacedRows : public RowSource {
 public:
-  // `views` are all of one size and format, each holding pixels; the print is
-  // `printWidth` x `printHeight` pixels at `dpi`, with `lpi` lenses an inch.
-  InterlacedRows(std::vector<VxImage*> views, int printWidth, int printHeight, double dpi,
-                 double lpi, bool rotate, bool flip, PrintFilter filter);
+    // `views` are all of one size and format, each holding pixels; the print is
+    // `printWidth` x `printHeight` pixels at `dpi`, with `lpi` lenses an inch.
+    InterlacedRows(std::vector<VxImage*> views, int printWidth, int printHeight, double dpi, double lpi,
+                   bool rotate, bool flip, PrintFilter filter);
 
-  int width() const override { return printWidth_; }
-  int height() const override { return printHeight_; }
-  int bytesPerPixel() const override { return 3; }
-  VxStatus readRow(int y, uint8_t* out) override;
+    int width() const override { return printWidth_; }
+    int height() const override { return printHeight_; }
+    int bytesPerPixel() const override { return 3; }
+    VxStatus readRow(int y, uint8_t* out) override;
 
-  const std::string& lastError() const { return error_; }
+    const std::string& lastError() const { return error_; }
 
 private:
-  // A direct-mapped window of one view's rows, each row as this source keeps it (filtered
-  // across the lenses, or the view row's colour bytes). Row r lives in slot r % slots, so any
-  // run of up to `slots` consecutive rows is held at once.
-  struct Window {
-    int slots = 0;
-    size_t rowBytes = 0;
-    std::vector<int> rowInSlot;
-    std::vector<uint8_t> bytes;
-    uint8_t* slotOf(int row) { return bytes.data() + size_t(row % slots) * rowBytes; }
-  };
+    // A direct-mapped window of one view's rows, each row as this source keeps it (filtered
+    // across the lenses, or the view row's colour bytes). Row r lives in slot r % slots, so any
+    // run of up to `slots` consecutive rows is held at once.
+    struct Window {
+        int slots = 0;
+        size_t rowBytes = 0;
+        std::vector<int> rowInSlot;
+        std::vector<uint8_t> bytes;
+        uint8_t* slotOf(int row) { return bytes.data() + size_t(row % slots) * rowBytes; }
+    };
 
-  VxStatus readAcrossLenses(int y, uint8_t* out);
-  VxStatus readAlongLenses(int y, uint8_t* out);
-  VxStatus cacheRows(int view, int first, int count);
-  VxStatus readViewRow(int view, int row);
-  void keepViewRow(uint8_t* slot) const;
-  void blend(int view, const ResampleWeights& weights, int d, uint8_t* out);
+    VxStatus readAcrossLenses(int y, uint8_t* out);
+    VxStatus readAlongLenses(int y, uint8_t* out);
+    VxStatus cacheRows(int view, int first, int count);
+    VxStatus readViewRow(int view, int row);
+    void keepViewRow(uint8_t* slot) const;
+    void blend(int view, const ResampleWeights& weights, int d, uint8_t* out);
 
-  std::vector<VxImage*> views_;
-  int printWidth_;
-  int printHeight_;
-  int viewWidth_;
-  int viewHeight_;
-  int viewBytesPerPixel_;
-  bool rotate_;
-  LensLayout layout_;
-  ResampleWeights across_; // view to lenses
-  ResampleWeights along_;  // view to print, along the lenses
-  std::vector<uint8_t> viewRow_; // one full row of a view as read
-  std::vector<Window> windows_;  // one a view
-  std::vector<int32_t> sums_;
-  std::string error_;
+    std::vector<VxImage*> views_;
+    int printWidth_;
+    int printHeight_;
+    int viewWidth_;
+    int viewHeight_;
+    int viewBytesPerPixel_;
+    bool rotate_;
+    LensLayout layout_;
+    ResampleWeights across_;        // view to lenses
+    ResampleWeights along_;         // view to print, along the lenses
+    std::vector<uint8_t> viewRow_;  // one full row of a view as read
+    std::vector<Window> windows_;   // one a view
+    std::vector<int32_t> sums_;
+    std::string error_;
 
-  // Vertical lenses: the print row as runs of columns that show one entry of `lensPixels_`
-  // (view * lenses + lens), each a lens's pixel of one view repeated.
-  struct Run {
-    int entry;
-    int columns;
-  };
-  std::vector<Run> runs_;
-  std::vector<uint8_t> lensPixels_;
+    // Vertical lenses: the print row as runs of columns that show one entry of `lensPixels_`
+    // (view * lenses + lens), each a lens's pixel of one view repeated.
+    struct Run {
+        int entry;
+        int columns;
+    };
+    std::vector<Run> runs_;
+    std::vector<uint8_t> lensPixels_;
 
-  // Horizontal lenses: the lens row last blended, and the print row made from it.
-  int lastView_ = -1;
-  int lastLens_ = -1;
-  std::vector<uint8_t> lensRow_;
-  std::vector<uint8_t> lastPrintRow_;
+    // Horizontal lenses: the lens row last blended, and the print row made from it.
+    int lastView_ = -1;
+    int lastLens_ = -1;
+    std::vector<uint8_t> lensRow_;
+    std::vector<uint8_t> lastPrintRow_;
 };
 
-} // namespace vx_doz
+}  // namespace vx_doz

@@ -11,4 +11,4 @@ namespace vx_doz {
 // white, rounding as the host's previews do; the mask byte is left as it was.
 void blendOverWhite(uint8_t* pixels, size_t count);
 
-} // namespace vx_doz
+}  // namespace vx_doz

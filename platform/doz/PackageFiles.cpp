@@ -17,217 +17,227 @@ namespace vx_doz {
 
 namespace fs = std::filesystem;
 
-fs::path pathFromCaller(const std::string& path) {
-  std::string generic = path;
-  std::replace(generic.begin(), generic.end(), '\\', '/');
-  return fs::path(generic);
+fs::path pathFromCaller(const std::string& path)
+{
+    std::string generic = path;
+    std::replace(generic.begin(), generic.end(), '\\', '/');
+    return fs::path(generic);
 }
 
-bool isPlainFileName(const std::string& name, std::string& why) {
-  if (name.empty()) {
-    why = "empty file name";
-    return false;
-  }
-  if (name.size() > 255) {
-    why = "file name longer than 255 bytes";
-    return false;
-  }
-  if (name == "." || name == "..") {
-    why = "file name \"" + name + "\" refers to a folder";
-    return false;
-  }
-  for (unsigned char c : name) {
-    if (c == '/' || c == '\\' || c == ':') {
-      why = "file name \"" + name + "\" contains a path separator";
-      return false;
+bool isPlainFileName(const std::string& name, std::string& why)
+{
+    if (name.empty()) {
+        why = "empty file name";
+        return false;
     }
-    if (c < 0x20 || c == 0x7f) {
-      why = "file name contains a control character";
-      return false;
+    if (name.size() > 255) {
+        why = "file name longer than 255 bytes";
+        return false;
     }
-  }
-  return true;
+    if (name == "." || name == "..") {
+        why = "file name \"" + name + "\" refers to a folder";
+        return false;
+    }
+    for (unsigned char c : name) {
+        if (c == '/' || c == '\\' || c == ':') {
+            why = "file name \"" + name + "\" contains a path separator";
+            return false;
+        }
+        if (c < 0x20 || c == 0x7f) {
+            why = "file name contains a control character";
+            return false;
+        }
+    }
+    return true;
 }
 
-fs::path temporarySibling(const fs::path& path) {
-  static std::atomic<unsigned> counter{0};
-  const std::string suffix = ".partial-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-  // A name near the file system's 255 bytes leaves no room for the suffix: the temporary name
-  // is then cut short, the suffix alone keeping it unique.
-  std::string name = path.filename().string();
-  if (name.size() + suffix.size() > 255)
-    name.resize(255 - suffix.size());
-  return path.parent_path() / (name + suffix);
+fs::path temporarySibling(const fs::path& path)
+{
+    static std::atomic<unsigned> counter{0};
+    const std::string suffix = ".partial-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    // A name near the file system's 255 bytes leaves no room for the suffix: the temporary name
+    // is then cut short, the suffix alone keeping it unique.
+    std::string name = path.filename().string();
+    if (name.size() + suffix.size() > 255)
+        name.resize(255 - suffix.size());
+    return path.parent_path() / (name + suffix);
 }
 
 namespace {
 struct FileCloser {
-  void operator()(FILE* f) const { fclose(f); }
+    void operator()(FILE* f) const { fclose(f); }
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
-} // namespace
+}  // namespace
 
-VxStatus writeFileAtomically(const fs::path& path, const std::string& bytes, std::string& why) {
-  fs::path temp = temporarySibling(path);
-  gxv_fault::fileCallReached();
-  FilePtr file(fopen(temp.c_str(), "wb"));
-  if (!file) {
-    why = "cannot create " + path.string() + ": " + std::strerror(errno);
-    return kVxFailed;
-  }
-  gxv_fault::fileCallReached();
-  bool written = fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
-                 fflush(file.get()) == 0;
-  gxv_fault::fileCallReached();
-  written = written && fsync(fileno(file.get())) == 0;
-  int writeError = written ? 0 : errno;
-  written = fclose(file.release()) == 0 && written;
-  if (!written && writeError == 0)
-    writeError = errno;
-  std::error_code ec;
-  if (!written) {
-    removeFile(temp);
-    why = "cannot write " + path.string() + ": " + std::strerror(writeError);
-    return kVxFailed;
-  }
-  gxv_fault::fileCallReached();
-  fs::rename(temp, path, ec);
-  if (ec) {
-    const std::string reason = ec.message();
-    removeFile(temp);
-    why = "cannot replace " + path.string() + ": " + reason;
-    return kVxFailed;
-  }
-  // The rename is only lasting once the folder's entries are on disk too. It has happened,
-  // though, and readers see the new file: a folder that cannot be flushed is no reason to
-  // report a failure that a caller would answer by undoing what is already in place.
-  std::string ignored;
-  syncFolder(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ignored);
-  return kVxOk;
+VxStatus writeFileAtomically(const fs::path& path, const std::string& bytes, std::string& why)
+{
+    fs::path temp = temporarySibling(path);
+    gxv_fault::fileCallReached();
+    FilePtr file(fopen(temp.c_str(), "wb"));
+    if (!file) {
+        why = "cannot create " + path.string() + ": " + std::strerror(errno);
+        return kVxFailed;
+    }
+    gxv_fault::fileCallReached();
+    bool written =
+        fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() && fflush(file.get()) == 0;
+    gxv_fault::fileCallReached();
+    written = written && fsync(fileno(file.get())) == 0;
+    int writeError = written ? 0 : errno;
+    written = fclose(file.release()) == 0 && written;
+    if (!written && writeError == 0)
+        writeError = errno;
+    std::error_code ec;
+    if (!written) {
+        removeFile(temp);
+        why = "cannot write " + path.string() + ": " + std::strerror(writeError);
+        return kVxFailed;
+    }
+    gxv_fault::fileCallReached();
+    fs::rename(temp, path, ec);
+    if (ec) {
+        const std::string reason = ec.message();
+        removeFile(temp);
+        why = "cannot replace " + path.string() + ": " + reason;
+        return kVxFailed;
+    }
+    // The rename is only lasting once the folder's entries are on disk too. It has happened,
+    // though, and readers see the new file: a folder that cannot be flushed is no reason to
+    // report a failure that a caller would answer by undoing what is already in place.
+    std::string ignored;
+    syncFolder(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ignored);
+    return kVxOk;
 }
 
-VxStatus copyFileAtomically(const fs::path& from, const fs::path& to, std::string& why) {
-  fs::path temp = temporarySibling(to);
-  if (copyFileDurably(from, temp, why))
-    return kVxFailed;
-  gxv_fault::fileCallReached();
-  std::error_code ec;
-  fs::rename(temp, to, ec);
-  if (ec) {
-    removeFile(temp);
-    why = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
-    return kVxFailed;
-  }
-  return kVxOk;
+VxStatus copyFileAtomically(const fs::path& from, const fs::path& to, std::string& why)
+{
+    fs::path temp = temporarySibling(to);
+    if (copyFileDurably(from, temp, why))
+        return kVxFailed;
+    gxv_fault::fileCallReached();
+    std::error_code ec;
+    fs::rename(temp, to, ec);
+    if (ec) {
+        removeFile(temp);
+        why = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
+        return kVxFailed;
+    }
+    return kVxOk;
 }
 
 namespace {
 struct Descriptor {
-  int fd = -1;
-  explicit Descriptor(int d) : fd(d) {}
-  ~Descriptor() {
-    if (fd >= 0)
-      ::close(fd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
+    int fd = -1;
+    explicit Descriptor(int d) : fd(d) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
 };
 
-bool copyBytes(int in, int out) {
-  char buffer[1 << 16];
-  for (;;) {
-    gxv_fault::fileCallReached();
-    ssize_t got = ::read(in, buffer, sizeof buffer);
-    if (got == 0)
-      return true;
-    if (got < 0)
-      return false;
-    for (ssize_t done = 0; done < got;) {
-      ssize_t put = ::write(out, buffer + done, size_t(got - done));
-      if (put <= 0)
-        return false;
-      done += put;
+bool copyBytes(int in, int out)
+{
+    char buffer[1 << 16];
+    for (;;) {
+        gxv_fault::fileCallReached();
+        ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got == 0)
+            return true;
+        if (got < 0)
+            return false;
+        for (ssize_t done = 0; done < got;) {
+            ssize_t put = ::write(out, buffer + done, size_t(got - done));
+            if (put <= 0)
+                return false;
+            done += put;
+        }
     }
-  }
 }
-} // namespace
+}  // namespace
 
-VxStatus copyFileDurably(const fs::path& from, const fs::path& to, std::string& why) {
-  gxv_fault::fileCallReached();
-  Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.fd < 0) {
-    why = "cannot read " + from.string();
-    return kVxFailed;
-  }
-  gxv_fault::fileCallReached();
-  Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (out.fd < 0) {
-    why = "cannot create " + to.string();
-    return kVxFailed;
-  }
-  bool copied = copyBytes(in.fd, out.fd);
-  gxv_fault::fileCallReached();
-  copied = copied && ::fsync(out.fd) == 0;
-  copied = ::close(out.fd) == 0 && copied;
-  out.fd = -1;
-  if (!copied) {
-    removeFile(to);
-    why = "cannot write " + to.string() + " (disk full?)";
-    return kVxFailed;
-  }
-  return kVxOk;
-}
-
-VxStatus syncFolder(const fs::path& folder, std::string& why) {
-  gxv_fault::fileCallReached();
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.fd < 0 || ::fsync(dir.fd) != 0) {
-    why = "cannot flush the folder " + folder.string();
-    return kVxFailed;
-  }
-  return kVxOk;
+VxStatus copyFileDurably(const fs::path& from, const fs::path& to, std::string& why)
+{
+    gxv_fault::fileCallReached();
+    Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0) {
+        why = "cannot read " + from.string();
+        return kVxFailed;
+    }
+    gxv_fault::fileCallReached();
+    Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (out.fd < 0) {
+        why = "cannot create " + to.string();
+        return kVxFailed;
+    }
+    bool copied = copyBytes(in.fd, out.fd);
+    gxv_fault::fileCallReached();
+    copied = copied && ::fsync(out.fd) == 0;
+    copied = ::close(out.fd) == 0 && copied;
+    out.fd = -1;
+    if (!copied) {
+        removeFile(to);
+        why = "cannot write " + to.string() + " (disk full?)";
+        return kVxFailed;
+    }
+    return kVxOk;
 }
 
-bool removeFile(const fs::path& path) {
-  gxv_fault::fileCallReached();
-  std::error_code ec;
-  fs::remove(path, ec);
-  return !ec;
+VxStatus syncFolder(const fs::path& folder, std::string& why)
+{
+    gxv_fault::fileCallReached();
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd < 0 || ::fsync(dir.fd) != 0) {
+        why = "cannot flush the folder " + folder.string();
+        return kVxFailed;
+    }
+    return kVxOk;
 }
 
-VxStatus readSmallFile(const fs::path& path, size_t maxBytes, std::string& bytes,
-                       std::string& why) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (!fs::is_regular_file(status)) {
-    if (!fs::exists(status))
-      why = path.string() + ": no such file";
-    else if (fs::is_directory(status))
-      why = path.string() + " is a folder, not a file";
-    else
-      why = path.string() + " is not a regular file";
-    return kVxFailed;
-  }
-  uintmax_t size = fs::file_size(path, ec);
-  if (ec) {
-    why = "cannot read the size of " + path.string();
-    return kVxFailed;
-  }
-  if (size > maxBytes) {
-    why = path.string() + " is too large (" + std::to_string(size) + " bytes)";
-    return kVxFailed;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    why = "cannot open " + path.string() + ": " + std::strerror(errno);
-    return kVxFailed;
-  }
-  bytes.assign(size_t(size), '\0');
-  if (!in.read(bytes.data(), std::streamsize(size))) {
-    why = "cannot read " + path.string();
-    return kVxFailed;
-  }
-  return kVxOk;
+bool removeFile(const fs::path& path)
+{
+    gxv_fault::fileCallReached();
+    std::error_code ec;
+    fs::remove(path, ec);
+    return !ec;
 }
 
-} // namespace vx_doz
+VxStatus readSmallFile(const fs::path& path, size_t maxBytes, std::string& bytes, std::string& why)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::is_regular_file(status)) {
+        if (!fs::exists(status))
+            why = path.string() + ": no such file";
+        else if (fs::is_directory(status))
+            why = path.string() + " is a folder, not a file";
+        else
+            why = path.string() + " is not a regular file";
+        return kVxFailed;
+    }
+    uintmax_t size = fs::file_size(path, ec);
+    if (ec) {
+        why = "cannot read the size of " + path.string();
+        return kVxFailed;
+    }
+    if (size > maxBytes) {
+        why = path.string() + " is too large (" + std::to_string(size) + " bytes)";
+        return kVxFailed;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "cannot open " + path.string() + ": " + std::strerror(errno);
+        return kVxFailed;
+    }
+    bytes.assign(size_t(size), '\0');
+    if (!in.read(bytes.data(), std::streamsize(size))) {
+        why = "cannot read " + path.string();
+        return kVxFailed;
+    }
+    return kVxOk;
+}
+
+}  // namespace vx_doz

@@ -20,8 +20,7 @@ bool isPlainFileName(const std::string& name, std::string& why);
 
 // Writes `bytes` to a temporary file beside `path`, flushes it to disk and renames it over
 // `path`, so readers see the old file or the new one, never a mix.
-VxStatus writeFileAtomically(const std::filesystem::path& path, const std::string& bytes,
-                             std::string& why);
+VxStatus writeFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string& why);
 
 // Copies `from` over `to` through a temporary file beside `to`.
 VxStatus copyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to,
@@ -45,4 +44,4 @@ VxStatus syncFolder(const std::filesystem::path& folder, std::string& why);
 // Removes one file; a file that is already gone counts as removed.
 bool removeFile(const std::filesystem::path& path);
 
-} // namespace vx_doz
+}  // namespace vx_doz

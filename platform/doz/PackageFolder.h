@@ -32,4 +32,4 @@ int nextGeneration(const std::filesystem::path& folder, const std::string& name,
 void removeUnreferencedFiles(const std::filesystem::path& folder, const std::string& name,
                              const PackageManifest* previous);
 
-} // namespace vx_doz
+}  // namespace vx_doz

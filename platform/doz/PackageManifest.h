@@ -19,27 +19,27 @@ constexpr int kMaxViews = 4096;
 constexpr size_t kMaxManifestBytes = size_t(4) << 20;
 
 struct PackageManifest {
-  // Raised when the layout changes incompatibly; older readers refuse newer files.
-  static constexpr int kVersion = 1;
+    // Raised when the layout changes incompatibly; older readers refuse newer files.
+    static constexpr int kVersion = 1;
 
-  struct View {
-    std::string fileName; // bare name inside the package folder
-    bool hasPixels = false; // false for a view created but never written
-  };
+    struct View {
+        std::string fileName;    // bare name inside the package folder
+        bool hasPixels = false;  // false for a view created but never written
+    };
 
-  PackageType type = kPackagePlain;
-  ImageFormat format = kFormatRGB;
-  int width = 0;
-  int height = 0;
-  double nearDepth = 0.0;
-  double farDepth = 0.0;
-  ProductionParams params;
-  std::vector<View> views;
+    PackageType type = kPackagePlain;
+    ImageFormat format = kFormatRGB;
+    int width = 0;
+    int height = 0;
+    double nearDepth = 0.0;
+    double farDepth = 0.0;
+    ProductionParams params;
+    std::vector<View> views;
 
-  std::string serialize() const;
+    std::string serialize() const;
 
-  // Fills `out` from manifest text; on failure `why` says what is wrong.
-  static VxStatus parse(const std::string& text, PackageManifest& out, std::string& why);
+    // Fills `out` from manifest text; on failure `why` says what is wrong.
+    static VxStatus parse(const std::string& text, PackageManifest& out, std::string& why);
 };
 
-} // namespace vx_doz
+}  // namespace vx_doz

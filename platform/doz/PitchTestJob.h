@@ -28,59 +28,59 @@ namespace vx_doz {
 
 class PitchTestJob {
 public:
-  // Reports progress in percent (0..100) while the file is written; returning false cancels
-  // the write, which then fails with no file left.
-  using ProgressFn = std::function<bool(int percent)>;
+    // Reports progress in percent (0..100) while the file is written; returning false cancels
+    // the write, which then fails with no file left.
+    using ProgressFn = std::function<bool(int percent)>;
 
-  // Largest print accepted, per side and as uncompressed pixel bytes. A longer side, or a
-  // strip count that adds up past these, is refused instead of filling the disk.
-  static constexpr long long kMaxSidePixels = 262144;
-  static constexpr long long kMaxImageBytes = 16LL << 30;
+    // Largest print accepted, per side and as uncompressed pixel bytes. A longer side, or a
+    // strip count that adds up past these, is refused instead of filling the disk.
+    static constexpr long long kMaxSidePixels = 262144;
+    static constexpr long long kMaxImageBytes = 16LL << 30;
 
-  PitchTestJob() = default;
+    PitchTestJob() = default;
 
-  // Path of the TIFF to write; an existing file there is replaced only on success.
-  void SetOutputFileName(std::string path) { outputFile_ = std::move(path); }
-  // Printer resolution in dots per inch; also written to the resolution tags.
-  void SetPrinterDpi(float dpi) { dpi_ = dpi; }
-  // LPI of the first (top) strip.
-  void SetFirstLPIValue(float lpi) { firstLpi_ = lpi; }
-  // LPI step from one strip to the next; must be positive.
-  void SetIncrementValueOfLPI(float increment) { lpiIncrement_ = increment; }
-  void SetNumberOfTestStrips(int count) { stripCount_ = count; }
-  // Width of every strip in inches: the width of the print.
-  void SetStripWidth(float inches) { stripWidth_ = inches; }
-  // Height of one strip in inches, label band included, gap between strips excluded.
-  void SetStripHeight(float inches) { stripHeight_ = inches; }
-  // Nonzero: a thin line at each lens centre instead of a half-lens bar.
-  void SetProduceOnlyMidLines(int flag) { midLinesOnly_ = flag != 0; }
-  // Nonzero: PackBits (RLE) compression; otherwise the file is uncompressed.
-  void SetBitmapRLECompress(int flag) { rleCompress_ = flag != 0; }
+    // Path of the TIFF to write; an existing file there is replaced only on success.
+    void SetOutputFileName(std::string path) { outputFile_ = std::move(path); }
+    // Printer resolution in dots per inch; also written to the resolution tags.
+    void SetPrinterDpi(float dpi) { dpi_ = dpi; }
+    // LPI of the first (top) strip.
+    void SetFirstLPIValue(float lpi) { firstLpi_ = lpi; }
+    // LPI step from one strip to the next; must be positive.
+    void SetIncrementValueOfLPI(float increment) { lpiIncrement_ = increment; }
+    void SetNumberOfTestStrips(int count) { stripCount_ = count; }
+    // Width of every strip in inches: the width of the print.
+    void SetStripWidth(float inches) { stripWidth_ = inches; }
+    // Height of one strip in inches, label band included, gap between strips excluded.
+    void SetStripHeight(float inches) { stripHeight_ = inches; }
+    // Nonzero: a thin line at each lens centre instead of a half-lens bar.
+    void SetProduceOnlyMidLines(int flag) { midLinesOnly_ = flag != 0; }
+    // Nonzero: PackBits (RLE) compression; otherwise the file is uncompressed.
+    void SetBitmapRLECompress(int flag) { rleCompress_ = flag != 0; }
 
-  // Optional progress and cancel hook; none means no progress and no cancellation.
-  void SetProgress(ProgressFn progress) { progress_ = std::move(progress); }
+    // Optional progress and cancel hook; none means no progress and no cancellation.
+    void SetProgress(ProgressFn progress) { progress_ = std::move(progress); }
 
-  // Checks the settings and writes the file. 0 when the whole file was written; otherwise
-  // nonzero, no file at the output path that was not there before, and lastError() says why.
-  VxStatus WritePitchTestToFile();
+    // Checks the settings and writes the file. 0 when the whole file was written; otherwise
+    // nonzero, no file at the output path that was not there before, and lastError() says why.
+    VxStatus WritePitchTestToFile();
 
-  // Why the last WritePitchTestToFile() failed; empty after a success.
-  const std::string& lastError() const { return lastError_; }
+    // Why the last WritePitchTestToFile() failed; empty after a success.
+    const std::string& lastError() const { return lastError_; }
 
 private:
-  VxStatus fail(std::string why);
+    VxStatus fail(std::string why);
 
-  std::string outputFile_;
-  float dpi_ = 600.0f;
-  float firstLpi_ = 14.95f;
-  float lpiIncrement_ = 0.01f;
-  int stripCount_ = 11;
-  float stripWidth_ = 48.0f;
-  float stripHeight_ = 1.0f;
-  bool midLinesOnly_ = false;
-  bool rleCompress_ = false;
-  ProgressFn progress_;
-  std::string lastError_;
+    std::string outputFile_;
+    float dpi_ = 600.0f;
+    float firstLpi_ = 14.95f;
+    float lpiIncrement_ = 0.01f;
+    int stripCount_ = 11;
+    float stripWidth_ = 48.0f;
+    float stripHeight_ = 1.0f;
+    bool midLinesOnly_ = false;
+    bool rleCompress_ = false;
+    ProgressFn progress_;
+    std::string lastError_;
 };
 
-} // namespace vx_doz
+}  // namespace vx_doz

@@ -25,53 +25,52 @@ namespace vx_doz {
 
 class PitchTestRows : public RowSource {
 public:
-  // One strip of the print: its LPI and the label written on it.
-  struct Strip {
-    double lpi = 0.0;
-    std::string label;
-  };
+    // One strip of the print: its LPI and the label written on it.
+    struct Strip {
+        double lpi = 0.0;
+        std::string label;
+    };
 
-  // The caller has checked the values: dpi > 0, every pitch dpi/lpi >= 2 pixels, width >= 1,
-  // stripRows >= kMinStripRows, at least one strip.
-  PitchTestRows(double dpi, std::vector<Strip> strips, int width, int stripRows,
-                bool midLinesOnly);
+    // The caller has checked the values: dpi > 0, every pitch dpi/lpi >= 2 pixels, width >= 1,
+    // stripRows >= kMinStripRows, at least one strip.
+    PitchTestRows(double dpi, std::vector<Strip> strips, int width, int stripRows, bool midLinesOnly);
 
-  // Fewest rows a strip may have: a one-scale label band and a few rows of lines.
-  static constexpr int kMinStripRows = 16;
+    // Fewest rows a strip may have: a one-scale label band and a few rows of lines.
+    static constexpr int kMinStripRows = 16;
 
-  // Pixel rows of the blank gap between strips for a given DPI.
-  static int gapRowsFor(double dpi);
+    // Pixel rows of the blank gap between strips for a given DPI.
+    static int gapRowsFor(double dpi);
 
-  int width() const override { return width_; }
-  int height() const override { return height_; }
-  int bytesPerPixel() const override { return 3; }
-  VxStatus readRow(int y, uint8_t* out) override;
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    int bytesPerPixel() const override { return 3; }
+    VxStatus readRow(int y, uint8_t* out) override;
 
-  // Layout, for callers that place things on the print and for checks.
-  int stripCount() const { return int(strips_.size()); }
-  int stripRows() const { return stripRows_; }
-  int gapRows() const { return gapRows_; }
-  int labelRows() const { return labelRows_; }
-  int labelScale() const { return labelScale_; }
-  int stripTop(int strip) const { return strip * (stripRows_ + gapRows_); }
+    // Layout, for callers that place things on the print and for checks.
+    int stripCount() const { return int(strips_.size()); }
+    int stripRows() const { return stripRows_; }
+    int gapRows() const { return gapRows_; }
+    int labelRows() const { return labelRows_; }
+    int labelScale() const { return labelScale_; }
+    int stripTop(int strip) const { return strip * (stripRows_ + gapRows_); }
 
 private:
-  void fillLineRow(const Strip& strip, uint8_t* out) const;
-  void fillLabelRow(const Strip& strip, int rowInBand, uint8_t* out) const;
+    void fillLineRow(const Strip& strip, uint8_t* out) const;
+    void fillLabelRow(const Strip& strip, int rowInBand, uint8_t* out) const;
 
-  double dpi_;
-  std::vector<Strip> strips_;
-  int width_;
-  int stripRows_;
-  int gapRows_;
-  int labelScale_;
-  int labelRows_;
-  int height_;
-  bool midLinesOnly_;
+    double dpi_;
+    std::vector<Strip> strips_;
+    int width_;
+    int stripRows_;
+    int gapRows_;
+    int labelScale_;
+    int labelRows_;
+    int height_;
+    bool midLinesOnly_;
 
-  // The line band of a strip is the same in every row, so it is drawn once per strip.
-  std::vector<uint8_t> lineRow_;
-  int lineRowStrip_ = -1;
+    // The line band of a strip is the same in every row, so it is drawn once per strip.
+    std::vector<uint8_t> lineRow_;
+    int lineRowStrip_ = -1;
 };
 
-} // namespace vx_doz
+}  // namespace vx_doz

@@ -17,31 +17,31 @@ namespace vx_doz {
 
 class PrintColourRows : public RowSource {
 public:
-  ~PrintColourRows() override;
+    ~PrintColourRows() override;
 
-  // Rows of `source` (3 bytes a pixel, sRGB, not owned) for the profile and intent of
-  // `params`; null with the reason in why when the profile cannot be read or is neither RGB
-  // nor CMYK.
-  static std::unique_ptr<PrintColourRows> create(RowSource& source, const ProductionParams& params,
-                                                 std::string& why);
+    // Rows of `source` (3 bytes a pixel, sRGB, not owned) for the profile and intent of
+    // `params`; null with the reason in why when the profile cannot be read or is neither RGB
+    // nor CMYK.
+    static std::unique_ptr<PrintColourRows> create(RowSource& source, const ProductionParams& params,
+                                                   std::string& why);
 
-  int width() const override { return source_.width(); }
-  int height() const override { return source_.height(); }
-  int bytesPerPixel() const override { return cmyk_ ? 4 : 3; }
-  VxStatus readRow(int y, uint8_t* out) override;
+    int width() const override { return source_.width(); }
+    int height() const override { return source_.height(); }
+    int bytesPerPixel() const override { return cmyk_ ? 4 : 3; }
+    VxStatus readRow(int y, uint8_t* out) override;
 
-  bool isCmyk() const { return cmyk_; }
-  // The profile the rows are in, to embed in the file.
-  const std::vector<uint8_t>& profileBytes() const { return profile_; }
+    bool isCmyk() const { return cmyk_; }
+    // The profile the rows are in, to embed in the file.
+    const std::vector<uint8_t>& profileBytes() const { return profile_; }
 
 private:
-  explicit PrintColourRows(RowSource& source) : source_(source) {}
+    explicit PrintColourRows(RowSource& source) : source_(source) {}
 
-  RowSource& source_;
-  std::unique_ptr<ColorTransform> transform_; // null: sRGB passes unchanged
-  std::vector<uint8_t> profile_;
-  std::vector<uint8_t> rgb_;
-  bool cmyk_ = false;
+    RowSource& source_;
+    std::unique_ptr<ColorTransform> transform_;  // null: sRGB passes unchanged
+    std::vector<uint8_t> profile_;
+    std::vector<uint8_t> rgb_;
+    bool cmyk_ = false;
 };
 
-} // namespace vx_doz
+}  // namespace vx_doz

@@ -13,18 +13,18 @@ namespace vx_doz {
 
 class RowSource {
 public:
-  virtual ~RowSource() = default;
+    virtual ~RowSource() = default;
 
-  virtual int width() const = 0;
-  virtual int height() const = 0;
-  virtual int bytesPerPixel() const = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual int bytesPerPixel() const = 0;
 
-  // Bytes in one row as readRow fills it.
-  size_t rowBytes() const { return size_t(width()) * size_t(bytesPerPixel()); }
+    // Bytes in one row as readRow fills it.
+    size_t rowBytes() const { return size_t(width()) * size_t(bytesPerPixel()); }
 
-  // Fills `out` (rowBytes() bytes) with row y, 0 <= y < height(). Rows may be asked in any
-  // order, though sources are fastest when rows come in ascending order.
-  virtual VxStatus readRow(int y, uint8_t* out) = 0;
+    // Fills `out` (rowBytes() bytes) with row y, 0 <= y < height(). Rows may be asked in any
+    // order, though sources are fastest when rows come in ascending order.
+    virtual VxStatus readRow(int y, uint8_t* out) = 0;
 };
 
-} // namespace vx_doz
+}  // namespace vx_doz

@@ -24,4 +24,4 @@ bool lzwCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out);
 // False only when the compressor could not allocate its state.
 bool deflateCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out);
 
-} // namespace vx_doz
+}  // namespace vx_doz

@@ -18,58 +18,63 @@ namespace vx_doz {
 
 class StripPipeline {
 public:
-  // Compresses `bytes` bytes at `in` into `out` (resized to the compressed length), free to
-  // change `in` on the way; false when it could not, which stops the pipeline. Runs on encoder
-  // threads, several strips at once, so it must keep no state between calls.
-  using Encode = std::function<bool(uint8_t* in, size_t bytes, std::vector<uint8_t>& out)>;
-  // Writes strip `index` (`bytes` bytes at `data`) on the writer thread; returns false with the
-  // reason in `why` when the write failed, which stops the pipeline.
-  using Write = std::function<bool(uint32_t index, const uint8_t* data, size_t bytes, std::string& why)>;
+    // Compresses `bytes` bytes at `in` into `out` (resized to the compressed length), free to
+    // change `in` on the way; false when it could not, which stops the pipeline. Runs on encoder
+    // threads, several strips at once, so it must keep no state between calls.
+    using Encode = std::function<bool(uint8_t* in, size_t bytes, std::vector<uint8_t>& out)>;
+    // Writes strip `index` (`bytes` bytes at `data`) on the writer thread; returns false with the
+    // reason in `why` when the write failed, which stops the pipeline.
+    using Write = std::function<bool(uint32_t index, const uint8_t* data, size_t bytes, std::string& why)>;
 
-  // Strips are numbered from `firstIndex`. A null `encode` writes strips as they were filled.
-  StripPipeline(size_t stripBytes, uint32_t firstIndex, Encode encode, Write write);
-  ~StripPipeline(); // stops without writing what is still queued
-  StripPipeline(const StripPipeline&) = delete;
-  StripPipeline& operator=(const StripPipeline&) = delete;
+    // Strips are numbered from `firstIndex`. A null `encode` writes strips as they were filled.
+    StripPipeline(size_t stripBytes, uint32_t firstIndex, Encode encode, Write write);
+    ~StripPipeline();  // stops without writing what is still queued
+    StripPipeline(const StripPipeline&) = delete;
+    StripPipeline& operator=(const StripPipeline&) = delete;
 
-  // The buffer (stripBytes long) for the next strip, once one is free; null when a write failed.
-  uint8_t* nextBuffer();
-  // Hands over the buffer from the last nextBuffer(), `bytes` of it filled.
-  void submit(size_t bytes);
+    // The buffer (stripBytes long) for the next strip, once one is free; null when a write failed.
+    uint8_t* nextBuffer();
+    // Hands over the buffer from the last nextBuffer(), `bytes` of it filled.
+    void submit(size_t bytes);
 
-  // Waits until every submitted strip is written. False, with the first failure's reason, when
-  // a write failed.
-  bool finish(std::string& why);
-  // Abandons the strips not yet written and waits for the threads to end.
-  void stop();
+    // Waits until every submitted strip is written. False, with the first failure's reason, when
+    // a write failed.
+    bool finish(std::string& why);
+    // Abandons the strips not yet written and waits for the threads to end.
+    void stop();
 
 private:
-  enum class State { Free, Filled, Encoding, Ready };
-  struct Slot {
-    State state = State::Free;
-    uint32_t index = 0;
-    size_t bytes = 0;
-    std::vector<uint8_t> raw;
-    std::vector<uint8_t> encoded;
-  };
+    enum class State {
+        Free,
+        Filled,
+        Encoding,
+        Ready
+    };
+    struct Slot {
+        State state = State::Free;
+        uint32_t index = 0;
+        size_t bytes = 0;
+        std::vector<uint8_t> raw;
+        std::vector<uint8_t> encoded;
+    };
 
-  Slot& slotOf(uint32_t index) { return slots_[index % slots_.size()]; }
-  void encodeLoop();
-  void writeLoop();
-  void join();
+    Slot& slotOf(uint32_t index) { return slots_[index % slots_.size()]; }
+    void encodeLoop();
+    void writeLoop();
+    void join();
 
-  Encode encode_;
-  Write write_;
-  std::vector<Slot> slots_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  uint32_t nextFill_;   // the strip nextBuffer() hands out next
-  uint32_t nextEncode_; // the strip the next free encoder takes
-  uint32_t nextWrite_;  // the strip the writer waits for
-  bool closing_ = false; // no more strips come; drain and end
-  bool failed_ = false;  // a write failed or the caller stopped; end at once
-  std::string error_;
-  std::vector<std::thread> threads_;
+    Encode encode_;
+    Write write_;
+    std::vector<Slot> slots_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    uint32_t nextFill_;     // the strip nextBuffer() hands out next
+    uint32_t nextEncode_;   // the strip the next free encoder takes
+    uint32_t nextWrite_;    // the strip the writer waits for
+    bool closing_ = false;  // no more strips come; drain and end
+    bool failed_ = false;   // a write failed or the caller stopped; end at once
+    std::string error_;
+    std::vector<std::thread> threads_;
 };
 
-} // namespace vx_doz
+}  // namespace vx_doz

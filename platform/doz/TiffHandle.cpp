@@ -16,62 +16,67 @@ namespace {
 // No single allocation libtiff makes for a view or a print strip needs more than this; a
 // hostile file that asks for more is refused instead of exhausting memory.
 constexpr tmsize_t kMaxSingleAlloc = tmsize_t(256) << 20;
-} // namespace
+}  // namespace
 
-std::unique_ptr<TiffHandle> TiffHandle::open(const std::string& path, const char* mode,
-                                             std::string& whyNot) {
-  std::unique_ptr<TiffHandle> handle(new TiffHandle);
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  if (!options) {
-    whyNot = "out of memory opening " + path;
-    return nullptr;
-  }
-  TIFFOpenOptionsSetErrorHandlerExtR(options, &TiffHandle::onError, handle.get());
-  TIFFOpenOptionsSetWarningHandlerExtR(options, &TiffHandle::onWarning, handle.get());
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAlloc);
-  handle->tiff_ = TIFFOpenExt(path.c_str(), mode, options);
-  TIFFOpenOptionsFree(options);
-  if (!handle->tiff_) {
-    whyNot = handle->error_.empty() ? "cannot open " + path : handle->error_;
-    return nullptr;
-  }
-  return handle;
+std::unique_ptr<TiffHandle> TiffHandle::open(const std::string& path, const char* mode, std::string& whyNot)
+{
+    std::unique_ptr<TiffHandle> handle(new TiffHandle);
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) {
+        whyNot = "out of memory opening " + path;
+        return nullptr;
+    }
+    TIFFOpenOptionsSetErrorHandlerExtR(options, &TiffHandle::onError, handle.get());
+    TIFFOpenOptionsSetWarningHandlerExtR(options, &TiffHandle::onWarning, handle.get());
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAlloc);
+    handle->tiff_ = TIFFOpenExt(path.c_str(), mode, options);
+    TIFFOpenOptionsFree(options);
+    if (!handle->tiff_) {
+        whyNot = handle->error_.empty() ? "cannot open " + path : handle->error_;
+        return nullptr;
+    }
+    return handle;
 }
 
-TiffHandle::~TiffHandle() {
-  if (tiff_)
+TiffHandle::~TiffHandle()
+{
+    if (tiff_)
+        TIFFClose(tiff_);
+}
+
+bool TiffHandle::close()
+{
+    if (!tiff_)
+        return true;
+    bool flushed = true;
+    // A written file is renamed into place next; it must be on disk before the name is.
+    if (TIFFGetMode(tiff_) != O_RDONLY) {
+        gxv_fault::fileCallReached();
+        flushed = TIFFFlush(tiff_) == 1 && fsync(TIFFFileno(tiff_)) == 0;
+    }
     TIFFClose(tiff_);
+    tiff_ = nullptr;
+    return flushed;
 }
 
-bool TiffHandle::close() {
-  if (!tiff_)
-    return true;
-  bool flushed = true;
-  // A written file is renamed into place next; it must be on disk before the name is.
-  if (TIFFGetMode(tiff_) != O_RDONLY) {
-    gxv_fault::fileCallReached();
-    flushed = TIFFFlush(tiff_) == 1 && fsync(TIFFFileno(tiff_)) == 0;
-  }
-  TIFFClose(tiff_);
-  tiff_ = nullptr;
-  return flushed;
+std::string TiffHandle::lastError(const char* fallback) const
+{
+    return error_.empty() ? std::string(fallback) : error_;
 }
 
-std::string TiffHandle::lastError(const char* fallback) const {
-  return error_.empty() ? std::string(fallback) : error_;
+int TiffHandle::onError(TIFF*, void* self, const char* module, const char* fmt, va_list ap)
+{
+    char text[512];
+    vsnprintf(text, sizeof text, fmt, ap);
+    auto* handle = static_cast<TiffHandle*>(self);
+    handle->error_ = module && *module ? std::string(module) + ": " + text : std::string(text);
+    return 1;
 }
 
-int TiffHandle::onError(TIFF*, void* self, const char* module, const char* fmt, va_list ap) {
-  char text[512];
-  vsnprintf(text, sizeof text, fmt, ap);
-  auto* handle = static_cast<TiffHandle*>(self);
-  handle->error_ = module && *module ? std::string(module) + ": " + text : std::string(text);
-  return 1;
+int TiffHandle::onWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    // Warnings (unknown tags and the like) never change what we read or write.
+    return 1;
 }
 
-int TiffHandle::onWarning(TIFF*, void*, const char*, const char*, va_list) {
-  // Warnings (unknown tags and the like) never change what we read or write.
-  return 1;
-}
-
-} // namespace vx_doz
+}  // namespace vx_doz

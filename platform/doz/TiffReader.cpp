@@ -13,122 +13,127 @@ namespace {
 constexpr uint32_t kMaxSide = 1u << 20;
 // A decoded strip beyond this is refused; our own files use strips of a few hundred KB.
 constexpr uint64_t kMaxStripBytes = uint64_t(64) << 20;
-} // namespace
+}  // namespace
 
 TiffReader::TiffReader() = default;
 TiffReader::~TiffReader() = default;
 
-VxStatus TiffReader::fail(std::string text) {
-  error_ = std::move(text);
-  close();
-  return kVxFailed;
-}
-
-void TiffReader::close() {
-  handle_.reset();
-  strip_.clear();
-  strip_.shrink_to_fit();
-  cachedStrip_ = -1;
-}
-
-VxStatus TiffReader::open(const std::string& path) {
-  close();
-  error_.clear();
-  path_ = path;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec))
-    return fail("missing image file " + path);
-  std::string whyNot;
-  // "m": no memory mapping, so memory stays one strip a view whatever the file size.
-  handle_ = TiffHandle::open(path, "rm", whyNot);
-  if (!handle_)
-    return fail("not a readable TIFF file " + path + ": " + whyNot);
-  return checkLayout();
-}
-
-VxStatus TiffReader::checkLayout() {
-  TIFF* tif = handle_->get();
-  uint32_t width = 0, height = 0;
-  uint16_t bits = 0, samples = 0, planar = PLANARCONFIG_CONTIG;
-  if (TIFFIsTiled(tif))
-    return fail("tiled TIFF files are not supported: " + path_);
-  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) ||
-      !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height))
-    return fail("TIFF file without image size: " + path_);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
-    return fail("TIFF image size " + std::to_string(width) + " x " + std::to_string(height) +
-                " is out of range in " + path_);
-  if (bits != 8)
-    return fail("only 8 bits a sample are supported: " + path_);
-  if (samples != 1 && samples != 3 && samples != 4)
-    return fail("unsupported number of samples per pixel in " + path_);
-  if (samples > 1 && planar != PLANARCONFIG_CONTIG)
-    return fail("separate colour planes are not supported: " + path_);
-
-  uint32_t rowsPerStrip = 0;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-  rowsPerStrip = std::min(std::max(rowsPerStrip, 1u), height);
-  uint64_t stripBytes = uint64_t(rowsPerStrip) * width * samples;
-  if (stripBytes > kMaxStripBytes)
-    return fail("TIFF strips are too large in " + path_);
-  uint32_t strips = TIFFNumberOfStrips(tif);
-  if (strips != (height + rowsPerStrip - 1) / rowsPerStrip)
-    return fail("TIFF strip table does not match the image in " + path_);
-
-  std::error_code ec;
-  uint64_t fileSize = std::filesystem::file_size(path_, ec);
-  if (ec)
-    return fail("cannot read the size of " + path_);
-  for (uint32_t s = 0; s < strips; ++s) {
-    int err = 0;
-    uint64_t offset = TIFFGetStrileOffsetWithErr(tif, s, &err);
-    uint64_t count = err ? 0 : TIFFGetStrileByteCountWithErr(tif, s, &err);
-    if (err || count == 0 || offset > fileSize || count > fileSize - offset)
-      return fail("truncated or damaged TIFF file " + path_ + " (strip " + std::to_string(s) +
-                  " lies outside the file)");
-  }
-  width_ = int(width);
-  height_ = int(height);
-  samples_ = samples;
-  rowsPerStrip_ = rowsPerStrip;
-  return kVxOk;
-}
-
-VxStatus TiffReader::loadStrip(uint32_t strip) {
-  uint32_t firstRow = strip * rowsPerStrip_;
-  uint32_t rows = std::min<uint32_t>(rowsPerStrip_, uint32_t(height_) - firstRow);
-  tmsize_t wanted = tmsize_t(rows) * tmsize_t(rowBytes());
-  strip_.resize(size_t(rowsPerStrip_) * rowBytes());
-  cachedStrip_ = -1;
-  tmsize_t got = TIFFReadEncodedStrip(handle_->get(), strip, strip_.data(), tmsize_t(strip_.size()));
-  if (got < wanted) {
-    error_ = "cannot decode strip " + std::to_string(strip) + " of " + path_ + ": " +
-             handle_->lastError("data missing or damaged");
+VxStatus TiffReader::fail(std::string text)
+{
+    error_ = std::move(text);
+    close();
     return kVxFailed;
-  }
-  cachedStrip_ = strip;
-  return kVxOk;
 }
 
-VxStatus TiffReader::readRow(int y, uint8_t* out) {
-  if (!handle_) {
-    error_ = "no TIFF file is open for reading";
-    return kVxFailed;
-  }
-  if (y < 0 || y >= height_) {
-    error_ = "row " + std::to_string(y) + " is outside " + path_;
-    return kVxFailed;
-  }
-  uint32_t strip = uint32_t(y) / rowsPerStrip_;
-  if (cachedStrip_ != int64_t(strip))
-    if (VxStatus status = loadStrip(strip))
-      return status;
-  uint32_t rowInStrip = uint32_t(y) - strip * rowsPerStrip_;
-  std::memcpy(out, strip_.data() + size_t(rowInStrip) * rowBytes(), rowBytes());
-  return kVxOk;
+void TiffReader::close()
+{
+    handle_.reset();
+    strip_.clear();
+    strip_.shrink_to_fit();
+    cachedStrip_ = -1;
 }
 
-} // namespace vx_doz
+VxStatus TiffReader::open(const std::string& path)
+{
+    close();
+    error_.clear();
+    path_ = path;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return fail("missing image file " + path);
+    std::string whyNot;
+    // "m": no memory mapping, so memory stays one strip a view whatever the file size.
+    handle_ = TiffHandle::open(path, "rm", whyNot);
+    if (!handle_)
+        return fail("not a readable TIFF file " + path + ": " + whyNot);
+    return checkLayout();
+}
+
+VxStatus TiffReader::checkLayout()
+{
+    TIFF* tif = handle_->get();
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 0, samples = 0, planar = PLANARCONFIG_CONTIG;
+    if (TIFFIsTiled(tif))
+        return fail("tiled TIFF files are not supported: " + path_);
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height))
+        return fail("TIFF file without image size: " + path_);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
+        return fail("TIFF image size " + std::to_string(width) + " x " + std::to_string(height) +
+                    " is out of range in " + path_);
+    if (bits != 8)
+        return fail("only 8 bits a sample are supported: " + path_);
+    if (samples != 1 && samples != 3 && samples != 4)
+        return fail("unsupported number of samples per pixel in " + path_);
+    if (samples > 1 && planar != PLANARCONFIG_CONTIG)
+        return fail("separate colour planes are not supported: " + path_);
+
+    uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::min(std::max(rowsPerStrip, 1u), height);
+    uint64_t stripBytes = uint64_t(rowsPerStrip) * width * samples;
+    if (stripBytes > kMaxStripBytes)
+        return fail("TIFF strips are too large in " + path_);
+    uint32_t strips = TIFFNumberOfStrips(tif);
+    if (strips != (height + rowsPerStrip - 1) / rowsPerStrip)
+        return fail("TIFF strip table does not match the image in " + path_);
+
+    std::error_code ec;
+    uint64_t fileSize = std::filesystem::file_size(path_, ec);
+    if (ec)
+        return fail("cannot read the size of " + path_);
+    for (uint32_t s = 0; s < strips; ++s) {
+        int err = 0;
+        uint64_t offset = TIFFGetStrileOffsetWithErr(tif, s, &err);
+        uint64_t count = err ? 0 : TIFFGetStrileByteCountWithErr(tif, s, &err);
+        if (err || count == 0 || offset > fileSize || count > fileSize - offset)
+            return fail("truncated or damaged TIFF file " + path_ + " (strip " + std::to_string(s) +
+                        " lies outside the file)");
+    }
+    width_ = int(width);
+    height_ = int(height);
+    samples_ = samples;
+    rowsPerStrip_ = rowsPerStrip;
+    return kVxOk;
+}
+
+VxStatus TiffReader::loadStrip(uint32_t strip)
+{
+    uint32_t firstRow = strip * rowsPerStrip_;
+    uint32_t rows = std::min<uint32_t>(rowsPerStrip_, uint32_t(height_) - firstRow);
+    tmsize_t wanted = tmsize_t(rows) * tmsize_t(rowBytes());
+    strip_.resize(size_t(rowsPerStrip_) * rowBytes());
+    cachedStrip_ = -1;
+    tmsize_t got = TIFFReadEncodedStrip(handle_->get(), strip, strip_.data(), tmsize_t(strip_.size()));
+    if (got < wanted) {
+        error_ = "cannot decode strip " + std::to_string(strip) + " of " + path_ + ": " +
+                 handle_->lastError("data missing or damaged");
+        return kVxFailed;
+    }
+    cachedStrip_ = strip;
+    return kVxOk;
+}
+
+VxStatus TiffReader::readRow(int y, uint8_t* out)
+{
+    if (!handle_) {
+        error_ = "no TIFF file is open for reading";
+        return kVxFailed;
+    }
+    if (y < 0 || y >= height_) {
+        error_ = "row " + std::to_string(y) + " is outside " + path_;
+        return kVxFailed;
+    }
+    uint32_t strip = uint32_t(y) / rowsPerStrip_;
+    if (cachedStrip_ != int64_t(strip))
+        if (VxStatus status = loadStrip(strip))
+            return status;
+    uint32_t rowInStrip = uint32_t(y) - strip * rowsPerStrip_;
+    std::memcpy(out, strip_.data() + size_t(rowInStrip) * rowBytes(), rowBytes());
+    return kVxOk;
+}
+
+}  // namespace vx_doz

@@ -16,40 +16,40 @@ class TiffHandle;
 
 class TiffReader {
 public:
-  TiffReader();
-  ~TiffReader();
-  TiffReader(const TiffReader&) = delete;
-  TiffReader& operator=(const TiffReader&) = delete;
+    TiffReader();
+    ~TiffReader();
+    TiffReader(const TiffReader&) = delete;
+    TiffReader& operator=(const TiffReader&) = delete;
 
-  // Opens `path` and checks that it holds one stripped image of 8-bit samples (1, 3 or 4
-  // interleaved) whose strips all lie inside the file: a truncated file fails here.
-  VxStatus open(const std::string& path);
-  void close();
+    // Opens `path` and checks that it holds one stripped image of 8-bit samples (1, 3 or 4
+    // interleaved) whose strips all lie inside the file: a truncated file fails here.
+    VxStatus open(const std::string& path);
+    void close();
 
-  int width() const { return width_; }
-  int height() const { return height_; }
-  int samplesPerPixel() const { return samples_; }
-  size_t rowBytes() const { return size_t(width_) * size_t(samples_); }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int samplesPerPixel() const { return samples_; }
+    size_t rowBytes() const { return size_t(width_) * size_t(samples_); }
 
-  // Copies row y (rowBytes() bytes) into `out`.
-  VxStatus readRow(int y, uint8_t* out);
+    // Copies row y (rowBytes() bytes) into `out`.
+    VxStatus readRow(int y, uint8_t* out);
 
-  const std::string& lastError() const { return error_; }
+    const std::string& lastError() const { return error_; }
 
 private:
-  VxStatus fail(std::string text);
-  VxStatus checkLayout();
-  VxStatus loadStrip(uint32_t strip);
+    VxStatus fail(std::string text);
+    VxStatus checkLayout();
+    VxStatus loadStrip(uint32_t strip);
 
-  std::unique_ptr<TiffHandle> handle_;
-  std::string path_;
-  std::string error_;
-  std::vector<uint8_t> strip_;
-  int width_ = 0;
-  int height_ = 0;
-  int samples_ = 0;
-  uint32_t rowsPerStrip_ = 0;
-  int64_t cachedStrip_ = -1;
+    std::unique_ptr<TiffHandle> handle_;
+    std::string path_;
+    std::string error_;
+    std::vector<uint8_t> strip_;
+    int width_ = 0;
+    int height_ = 0;
+    int samples_ = 0;
+    uint32_t rowsPerStrip_ = 0;
+    int64_t cachedStrip_ = -1;
 };
 
-} // namespace vx_doz
+}  // namespace vx_doz

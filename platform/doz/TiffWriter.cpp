@@ -24,257 +24,272 @@ constexpr size_t kStripBytes = size_t(256) << 10;
 // Classic TIFF addresses 4 GB; the headroom covers tags, strip tables and PackBits growth.
 constexpr uint64_t kClassicLimit = (uint64_t(4) << 30) - (uint64_t(64) << 20);
 
-std::string temporaryNameFor(const std::string& path) {
-  return temporarySibling(std::filesystem::path(path)).string();
+std::string temporaryNameFor(const std::string& path)
+{
+    return temporarySibling(std::filesystem::path(path)).string();
 }
-} // namespace
+}  // namespace
 
 TiffWriter::TiffWriter() = default;
 
-TiffWriter::~TiffWriter() { abandon(); }
-
-bool TiffWriter::needsBigTiff(int width, int height, int samplesPerPixel, Compression compression) {
-  uint64_t raw = uint64_t(width) * uint64_t(height) * uint64_t(samplesPerPixel);
-  // LZW spends at most 12 bits a byte on noise; PackBits and Deflate grow data by less than
-  // one byte in 128.
-  if (compression == Compression::Lzw)
-    return raw + raw / 2 > kClassicLimit;
-  return raw + raw / 128 > kClassicLimit;
-}
-
-std::function<bool(uint8_t*, size_t, std::vector<uint8_t>&)> TiffWriter::encoder() const {
-  if (compression_ != Compression::Lzw && compression_ != Compression::Deflate)
-    return nullptr;
-  auto compress = compression_ == Compression::Lzw ? lzwCompress : deflateCompress;
-  return [compress, rowBytes = rowBytes_, samples = samples_](uint8_t* in, size_t bytes,
-                                                             std::vector<uint8_t>& out) {
-    differenceRows(in, bytes, rowBytes, samples);
-    return compress(in, bytes, out);
-  };
-}
-
-VxStatus TiffWriter::fail(std::string text) {
-  error_ = std::move(text);
-  return kVxFailed;
-}
-
-void TiffWriter::setColour(bool cmyk, std::vector<uint8_t> iccProfile) {
-  cmyk_ = cmyk;
-  icc_ = std::move(iccProfile);
-}
-
-VxStatus TiffWriter::open(const std::string& path, int width, int height, int samplesPerPixel,
-                          double dpi, Compression compression, BigTiff bigTiff) {
-  abandon();
-  error_.clear();
-  if (path.empty())
-    return fail("no output file name given");
-  if (width <= 0 || height <= 0)
-    return fail("cannot write an empty image to " + path);
-  if (samplesPerPixel != 1 && samplesPerPixel != 3 && samplesPerPixel != 4)
-    return fail("unsupported samples per pixel for " + path);
-
-  const bool large = needsBigTiff(width, height, samplesPerPixel, compression);
-  bigTiff_ = bigTiff == BigTiff::Always || (bigTiff == BigTiff::Auto && large);
-  if (bigTiff == BigTiff::Never && large)
-    return fail("image too large for a classic TIFF file: " + path);
-
-  removeOrphanedTemporaries(path, ".partial-");
-  std::string tempPath = temporaryNameFor(path);
-  gxv_fault::fileCallReached();
-  std::string whyNot;
-  auto handle = TiffHandle::open(tempPath, bigTiff_ ? "w8" : "w", whyNot);
-  if (!handle)
-    return fail("cannot create " + path + ": " + whyNot);
-
-  rowBytes_ = size_t(width) * size_t(samplesPerPixel);
-  rowsPerStrip_ = int(std::max<size_t>(1, std::min<size_t>(height, kStripBytes / rowBytes_)));
-
-  TIFF* tif = handle->get();
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samplesPerPixel);
-  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  const bool inks = cmyk_ && samplesPerPixel == 4;
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
-               samplesPerPixel == 1 ? PHOTOMETRIC_MINISBLACK
-               : inks               ? PHOTOMETRIC_SEPARATED
-                                    : PHOTOMETRIC_RGB);
-  if (inks) {
-    TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
-  } else if (samplesPerPixel == 4) {
-    uint16_t extra = EXTRASAMPLE_UNASSALPHA;
-    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
-  }
-  if (!icc_.empty())
-    TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(icc_.size()), icc_.data());
-  const uint16_t scheme[] = {COMPRESSION_NONE, COMPRESSION_PACKBITS, COMPRESSION_LZW,
-                             COMPRESSION_ADOBE_DEFLATE};
-  TIFFSetField(tif, TIFFTAG_COMPRESSION, scheme[int(compression)]);
-  if (compression == Compression::Lzw || compression == Compression::Deflate)
-    TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip_));
-  if (dpi > 0.0) {
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(dpi));
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(dpi));
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-  }
-
-  handle_ = std::move(handle);
-  path_ = path;
-  tempPath_ = tempPath;
-  width_ = width;
-  height_ = height;
-  samples_ = samplesPerPixel;
-  compression_ = compression;
-  rowsInStrip_ = 0;
-  nextRow_ = 0;
-  nextStrip_ = 0;
-  return kVxOk;
-}
-
-bool TiffWriter::putStrip(uint32_t index, const uint8_t* data, size_t bytes, std::string& why) {
-  gxv_fault::fileCallReached();
-  // Uncompressed and already compressed strips go to the file as they are, without libtiff
-  // copying them through its own buffer first.
-  void* bytesOut = const_cast<uint8_t*>(data);
-  const tmsize_t written =
-      compression_ == Compression::PackBits
-          ? TIFFWriteEncodedStrip(handle_->get(), index, bytesOut, tmsize_t(bytes))
-          : TIFFWriteRawStrip(handle_->get(), index, bytesOut, tmsize_t(bytes));
-  if (written >= 0)
-    return true;
-  why = handle_->lastError("write failed");
-  return false;
-}
-
-uint8_t* TiffWriter::stripBuffer() {
-  if (strip_)
-    return strip_;
-  if (!pipeline_)
-    pipeline_ = std::make_unique<StripPipeline>(
-        rowBytes_ * size_t(rowsPerStrip_), nextStrip_, encoder(),
-        [this](uint32_t index, const uint8_t* data, size_t bytes, std::string& why) {
-          return putStrip(index, data, bytes, why);
-        });
-  strip_ = pipeline_->nextBuffer();
-  return strip_;
-}
-
-void TiffWriter::submitStrip() {
-  pipeline_->submit(rowBytes_ * size_t(rowsInStrip_));
-  strip_ = nullptr;
-  rowsInStrip_ = 0;
-  ++nextStrip_;
-}
-
-VxStatus TiffWriter::writeFailed() {
-  std::string why;
-  pipeline_->finish(why);
-  abandon();
-  return fail("cannot write " + path_ + ": " + why);
-}
-
-VxStatus TiffWriter::writeRow(const uint8_t* row) {
-  if (!handle_)
-    return fail("no TIFF file is open for writing");
-  if (nextRow_ >= height_)
-    return fail("too many rows written to " + path_);
-  uint8_t* strip = stripBuffer();
-  if (!strip)
-    return writeFailed();
-  std::memcpy(strip + rowBytes_ * size_t(rowsInStrip_), row, rowBytes_);
-  ++rowsInStrip_;
-  ++nextRow_;
-  if (rowsInStrip_ == rowsPerStrip_)
-    submitStrip();
-  return kVxOk;
-}
-
-VxStatus TiffWriter::writeAll(RowSource& source, const Progress& progress) {
-  if (!handle_)
-    return fail("no TIFF file is open for writing");
-  if (source.width() != width_ || source.height() != height_ ||
-      source.bytesPerPixel() != samples_) {
+TiffWriter::~TiffWriter()
+{
     abandon();
-    return fail("row source does not match the image being written to " + path_);
-  }
-  // Rows are made straight into the strip buffers that the pipeline writes.
-  while (nextRow_ < height_) {
+}
+
+bool TiffWriter::needsBigTiff(int width, int height, int samplesPerPixel, Compression compression)
+{
+    uint64_t raw = uint64_t(width) * uint64_t(height) * uint64_t(samplesPerPixel);
+    // LZW spends at most 12 bits a byte on noise; PackBits and Deflate grow data by less than
+    // one byte in 128.
+    if (compression == Compression::Lzw)
+        return raw + raw / 2 > kClassicLimit;
+    return raw + raw / 128 > kClassicLimit;
+}
+
+std::function<bool(uint8_t*, size_t, std::vector<uint8_t>&)> TiffWriter::encoder() const
+{
+    if (compression_ != Compression::Lzw && compression_ != Compression::Deflate)
+        return nullptr;
+    auto compress = compression_ == Compression::Lzw ? lzwCompress : deflateCompress;
+    return [compress, rowBytes = rowBytes_, samples = samples_](uint8_t* in, size_t bytes,
+                                                                std::vector<uint8_t>& out) {
+        differenceRows(in, bytes, rowBytes, samples);
+        return compress(in, bytes, out);
+    };
+}
+
+VxStatus TiffWriter::fail(std::string text)
+{
+    error_ = std::move(text);
+    return kVxFailed;
+}
+
+void TiffWriter::setColour(bool cmyk, std::vector<uint8_t> iccProfile)
+{
+    cmyk_ = cmyk;
+    icc_ = std::move(iccProfile);
+}
+
+VxStatus TiffWriter::open(const std::string& path, int width, int height, int samplesPerPixel, double dpi,
+                          Compression compression, BigTiff bigTiff)
+{
+    abandon();
+    error_.clear();
+    if (path.empty())
+        return fail("no output file name given");
+    if (width <= 0 || height <= 0)
+        return fail("cannot write an empty image to " + path);
+    if (samplesPerPixel != 1 && samplesPerPixel != 3 && samplesPerPixel != 4)
+        return fail("unsupported samples per pixel for " + path);
+
+    const bool large = needsBigTiff(width, height, samplesPerPixel, compression);
+    bigTiff_ = bigTiff == BigTiff::Always || (bigTiff == BigTiff::Auto && large);
+    if (bigTiff == BigTiff::Never && large)
+        return fail("image too large for a classic TIFF file: " + path);
+
+    removeOrphanedTemporaries(path, ".partial-");
+    std::string tempPath = temporaryNameFor(path);
+    gxv_fault::fileCallReached();
+    std::string whyNot;
+    auto handle = TiffHandle::open(tempPath, bigTiff_ ? "w8" : "w", whyNot);
+    if (!handle)
+        return fail("cannot create " + path + ": " + whyNot);
+
+    rowBytes_ = size_t(width) * size_t(samplesPerPixel);
+    rowsPerStrip_ = int(std::max<size_t>(1, std::min<size_t>(height, kStripBytes / rowBytes_)));
+
+    TIFF* tif = handle->get();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samplesPerPixel);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    const bool inks = cmyk_ && samplesPerPixel == 4;
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                 samplesPerPixel == 1 ? PHOTOMETRIC_MINISBLACK
+                 : inks               ? PHOTOMETRIC_SEPARATED
+                                      : PHOTOMETRIC_RGB);
+    if (inks) {
+        TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
+    } else if (samplesPerPixel == 4) {
+        uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    if (!icc_.empty())
+        TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(icc_.size()), icc_.data());
+    const uint16_t scheme[] = {COMPRESSION_NONE, COMPRESSION_PACKBITS, COMPRESSION_LZW,
+                               COMPRESSION_ADOBE_DEFLATE};
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, scheme[int(compression)]);
+    if (compression == Compression::Lzw || compression == Compression::Deflate)
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip_));
+    if (dpi > 0.0) {
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(dpi));
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(dpi));
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
+
+    handle_ = std::move(handle);
+    path_ = path;
+    tempPath_ = tempPath;
+    width_ = width;
+    height_ = height;
+    samples_ = samplesPerPixel;
+    compression_ = compression;
+    rowsInStrip_ = 0;
+    nextRow_ = 0;
+    nextStrip_ = 0;
+    return kVxOk;
+}
+
+bool TiffWriter::putStrip(uint32_t index, const uint8_t* data, size_t bytes, std::string& why)
+{
+    gxv_fault::fileCallReached();
+    // Uncompressed and already compressed strips go to the file as they are, without libtiff
+    // copying them through its own buffer first.
+    void* bytesOut = const_cast<uint8_t*>(data);
+    const tmsize_t written = compression_ == Compression::PackBits
+                                 ? TIFFWriteEncodedStrip(handle_->get(), index, bytesOut, tmsize_t(bytes))
+                                 : TIFFWriteRawStrip(handle_->get(), index, bytesOut, tmsize_t(bytes));
+    if (written >= 0)
+        return true;
+    why = handle_->lastError("write failed");
+    return false;
+}
+
+uint8_t* TiffWriter::stripBuffer()
+{
+    if (strip_)
+        return strip_;
+    if (!pipeline_)
+        pipeline_ = std::make_unique<StripPipeline>(
+            rowBytes_ * size_t(rowsPerStrip_), nextStrip_, encoder(),
+            [this](uint32_t index, const uint8_t* data, size_t bytes, std::string& why) {
+                return putStrip(index, data, bytes, why);
+            });
+    strip_ = pipeline_->nextBuffer();
+    return strip_;
+}
+
+void TiffWriter::submitStrip()
+{
+    pipeline_->submit(rowBytes_ * size_t(rowsInStrip_));
+    strip_ = nullptr;
+    rowsInStrip_ = 0;
+    ++nextStrip_;
+}
+
+VxStatus TiffWriter::writeFailed()
+{
+    std::string why;
+    pipeline_->finish(why);
+    abandon();
+    return fail("cannot write " + path_ + ": " + why);
+}
+
+VxStatus TiffWriter::writeRow(const uint8_t* row)
+{
+    if (!handle_)
+        return fail("no TIFF file is open for writing");
+    if (nextRow_ >= height_)
+        return fail("too many rows written to " + path_);
     uint8_t* strip = stripBuffer();
     if (!strip)
-      return writeFailed();
-    const int rows = std::min(rowsPerStrip_ - rowsInStrip_, height_ - nextRow_);
-    for (int r = 0; r < rows; ++r, ++nextRow_) {
-      if (source.readRow(nextRow_, strip + rowBytes_ * size_t(rowsInStrip_)) != kVxOk) {
-        abandon();
-        return fail("reading row " + std::to_string(nextRow_) + " for " + path_ + " failed");
-      }
-      ++rowsInStrip_;
-      if (progress && !progress(nextRow_ + 1, height_)) {
-        abandon();
-        return fail("cancelled");
-      }
-    }
+        return writeFailed();
+    std::memcpy(strip + rowBytes_ * size_t(rowsInStrip_), row, rowBytes_);
+    ++rowsInStrip_;
+    ++nextRow_;
     if (rowsInStrip_ == rowsPerStrip_)
-      submitStrip();
-  }
-  return kVxOk;
+        submitStrip();
+    return kVxOk;
 }
 
-VxStatus TiffWriter::finish() {
-  if (!handle_)
-    return fail(error_.empty() ? "no TIFF file is open for writing" : error_);
-  if (nextRow_ != height_) {
-    std::string text = "only " + std::to_string(nextRow_) + " of " + std::to_string(height_) +
-                       " rows were written to " + path_;
-    abandon();
-    return fail(text);
-  }
-  if (rowsInStrip_ > 0)
-    submitStrip();
-  if (pipeline_) {
-    std::string why;
-    const bool written = pipeline_->finish(why);
-    pipeline_.reset();
-    if (!written) {
-      abandon();
-      return fail("cannot write " + path_ + ": " + why);
+VxStatus TiffWriter::writeAll(RowSource& source, const Progress& progress)
+{
+    if (!handle_)
+        return fail("no TIFF file is open for writing");
+    if (source.width() != width_ || source.height() != height_ || source.bytesPerPixel() != samples_) {
+        abandon();
+        return fail("row source does not match the image being written to " + path_);
     }
-  }
-  if (!handle_->close()) {
-    std::string why = handle_->lastError("write failed");
+    // Rows are made straight into the strip buffers that the pipeline writes.
+    while (nextRow_ < height_) {
+        uint8_t* strip = stripBuffer();
+        if (!strip)
+            return writeFailed();
+        const int rows = std::min(rowsPerStrip_ - rowsInStrip_, height_ - nextRow_);
+        for (int r = 0; r < rows; ++r, ++nextRow_) {
+            if (source.readRow(nextRow_, strip + rowBytes_ * size_t(rowsInStrip_)) != kVxOk) {
+                abandon();
+                return fail("reading row " + std::to_string(nextRow_) + " for " + path_ + " failed");
+            }
+            ++rowsInStrip_;
+            if (progress && !progress(nextRow_ + 1, height_)) {
+                abandon();
+                return fail("cancelled");
+            }
+        }
+        if (rowsInStrip_ == rowsPerStrip_)
+            submitStrip();
+    }
+    return kVxOk;
+}
+
+VxStatus TiffWriter::finish()
+{
+    if (!handle_)
+        return fail(error_.empty() ? "no TIFF file is open for writing" : error_);
+    if (nextRow_ != height_) {
+        std::string text = "only " + std::to_string(nextRow_) + " of " + std::to_string(height_) +
+                           " rows were written to " + path_;
+        abandon();
+        return fail(text);
+    }
+    if (rowsInStrip_ > 0)
+        submitStrip();
+    if (pipeline_) {
+        std::string why;
+        const bool written = pipeline_->finish(why);
+        pipeline_.reset();
+        if (!written) {
+            abandon();
+            return fail("cannot write " + path_ + ": " + why);
+        }
+    }
+    if (!handle_->close()) {
+        std::string why = handle_->lastError("write failed");
+        handle_.reset();
+        abandon();
+        return fail("cannot complete " + path_ + ": " + why);
+    }
     handle_.reset();
-    abandon();
-    return fail("cannot complete " + path_ + ": " + why);
-  }
-  handle_.reset();
-  std::error_code ec;
-  gxv_fault::fileCallReached();
-  fs::rename(tempPath_, path_, ec);
-  if (ec) {
-    fs::remove(tempPath_, ec);
-    tempPath_.clear();
-    return fail("cannot move the finished file into place at " + path_);
-  }
-  tempPath_.clear();
-  std::string ignored;
-  syncFolder(fs::path(path_).parent_path().empty() ? fs::path(".") : fs::path(path_).parent_path(),
-             ignored);
-  return kVxOk;
-}
-
-void TiffWriter::abandon() {
-  pipeline_.reset(); // its threads use the handle until they stop
-  strip_ = nullptr;
-  rowsInStrip_ = 0;
-  handle_.reset();
-  if (!tempPath_.empty()) {
     std::error_code ec;
-    fs::remove(tempPath_, ec);
+    gxv_fault::fileCallReached();
+    fs::rename(tempPath_, path_, ec);
+    if (ec) {
+        fs::remove(tempPath_, ec);
+        tempPath_.clear();
+        return fail("cannot move the finished file into place at " + path_);
+    }
     tempPath_.clear();
-  }
+    std::string ignored;
+    syncFolder(fs::path(path_).parent_path().empty() ? fs::path(".") : fs::path(path_).parent_path(),
+               ignored);
+    return kVxOk;
 }
 
-} // namespace vx_doz
+void TiffWriter::abandon()
+{
+    pipeline_.reset();  // its threads use the handle until they stop
+    strip_ = nullptr;
+    rowsInStrip_ = 0;
+    handle_.reset();
+    if (!tempPath_.empty()) {
+        std::error_code ec;
+        fs::remove(tempPath_, ec);
+        tempPath_.clear();
+    }
+}
+
+}  // namespace vx_doz

@@ -22,81 +22,90 @@ class TiffHandle;
 
 class TiffWriter {
 public:
-  // LZW and Deflate strips are compressed on every core while the next ones are computed.
-  enum class Compression { None, PackBits, Lzw, Deflate };
-  // Auto switches to BigTIFF when the output could pass what classic TIFF can address.
-  enum class BigTiff { Auto, Never, Always };
+    // LZW and Deflate strips are compressed on every core while the next ones are computed.
+    enum class Compression {
+        None,
+        PackBits,
+        Lzw,
+        Deflate
+    };
+    // Auto switches to BigTIFF when the output could pass what classic TIFF can address.
+    enum class BigTiff {
+        Auto,
+        Never,
+        Always
+    };
 
-  TiffWriter();
-  ~TiffWriter(); // an unfinished file is abandoned
-  TiffWriter(const TiffWriter&) = delete;
-  TiffWriter& operator=(const TiffWriter&) = delete;
+    TiffWriter();
+    ~TiffWriter();  // an unfinished file is abandoned
+    TiffWriter(const TiffWriter&) = delete;
+    TiffWriter& operator=(const TiffWriter&) = delete;
 
-  // How files opened from now on describe their colour: 4 samples as CMYK inks rather than RGB
-  // plus a mask, and the ICC profile their samples are in (empty: none embedded).
-  void setColour(bool cmyk, std::vector<uint8_t> iccProfile);
+    // How files opened from now on describe their colour: 4 samples as CMYK inks rather than RGB
+    // plus a mask, and the ICC profile their samples are in (empty: none embedded).
+    void setColour(bool cmyk, std::vector<uint8_t> iccProfile);
 
-  // Starts a file of 8-bit samples: 1 (grey), 3 (RGB) or 4 (RGB plus an unassociated
-  // extra sample, such as a mask, or CMYK after setColour). `dpi` > 0 sets the resolution tags in pixels an inch.
-  VxStatus open(const std::string& path, int width, int height, int samplesPerPixel,
-                double dpi = 0.0, Compression compression = Compression::None,
-                BigTiff bigTiff = BigTiff::Auto);
+    // Starts a file of 8-bit samples: 1 (grey), 3 (RGB) or 4 (RGB plus an unassociated
+    // extra sample, such as a mask, or CMYK after setColour). `dpi` > 0 sets the resolution tags in pixels an
+    // inch.
+    VxStatus open(const std::string& path, int width, int height, int samplesPerPixel, double dpi = 0.0,
+                  Compression compression = Compression::None, BigTiff bigTiff = BigTiff::Auto);
 
-  // Appends the next row: width * samplesPerPixel bytes.
-  VxStatus writeRow(const uint8_t* row);
+    // Appends the next row: width * samplesPerPixel bytes.
+    VxStatus writeRow(const uint8_t* row);
 
-  // Writes every row of `source` (which must match the size and samples given to open). Rows
-  // are computed on the calling thread straight into strip buffers that another thread
-  // compresses and writes. `progress`, when given, is told each finished row on the calling
-  // thread; returning false cancels the write, which then fails and abandons the file.
-  using Progress = std::function<bool(int done, int total)>;
-  VxStatus writeAll(RowSource& source, const Progress& progress = {});
+    // Writes every row of `source` (which must match the size and samples given to open). Rows
+    // are computed on the calling thread straight into strip buffers that another thread
+    // compresses and writes. `progress`, when given, is told each finished row on the calling
+    // thread; returning false cancels the write, which then fails and abandons the file.
+    using Progress = std::function<bool(int done, int total)>;
+    VxStatus writeAll(RowSource& source, const Progress& progress = {});
 
-  // Completes the file and moves it to the target name. Fails when rows are missing.
-  VxStatus finish();
+    // Completes the file and moves it to the target name. Fails when rows are missing.
+    VxStatus finish();
 
-  // Drops the partial file; the target name is left as it was.
-  void abandon();
+    // Drops the partial file; the target name is left as it was.
+    void abandon();
 
-  bool isOpen() const { return handle_ != nullptr; }
-  int rowsWritten() const { return nextRow_; }
-  bool isBigTiff() const { return bigTiff_; }
-  const std::string& lastError() const { return error_; }
+    bool isOpen() const { return handle_ != nullptr; }
+    int rowsWritten() const { return nextRow_; }
+    bool isBigTiff() const { return bigTiff_; }
+    const std::string& lastError() const { return error_; }
 
-  // Whether an image of these dimensions needs BigTIFF, however badly it compresses.
-  static bool needsBigTiff(int width, int height, int samplesPerPixel,
-                           Compression compression = Compression::None);
+    // Whether an image of these dimensions needs BigTIFF, however badly it compresses.
+    static bool needsBigTiff(int width, int height, int samplesPerPixel,
+                             Compression compression = Compression::None);
 
 private:
-  VxStatus fail(std::string text);
-  // The strip being filled, from the pipeline (started on first use); null when a write failed.
-  uint8_t* stripBuffer();
-  void submitStrip();
-  // Ends the pipeline after a write failed on it, abandons the file and says why.
-  VxStatus writeFailed();
-  // Writes one strip as it goes in the file: already compressed, unless libtiff compresses it.
-  bool putStrip(uint32_t index, const uint8_t* data, size_t bytes, std::string& why);
-  // Compresses a strip for putStrip; null when putStrip takes the strip as it is.
-  std::function<bool(uint8_t*, size_t, std::vector<uint8_t>&)> encoder() const;
+    VxStatus fail(std::string text);
+    // The strip being filled, from the pipeline (started on first use); null when a write failed.
+    uint8_t* stripBuffer();
+    void submitStrip();
+    // Ends the pipeline after a write failed on it, abandons the file and says why.
+    VxStatus writeFailed();
+    // Writes one strip as it goes in the file: already compressed, unless libtiff compresses it.
+    bool putStrip(uint32_t index, const uint8_t* data, size_t bytes, std::string& why);
+    // Compresses a strip for putStrip; null when putStrip takes the strip as it is.
+    std::function<bool(uint8_t*, size_t, std::vector<uint8_t>&)> encoder() const;
 
-  std::unique_ptr<TiffHandle> handle_;
-  std::unique_ptr<StripPipeline> pipeline_; // declared after handle_: it stops before the handle closes
-  uint8_t* strip_ = nullptr;
-  std::string path_;
-  std::string tempPath_;
-  std::string error_;
-  size_t rowBytes_ = 0;
-  int width_ = 0;
-  int height_ = 0;
-  int samples_ = 0;
-  Compression compression_ = Compression::None;
-  int rowsPerStrip_ = 0;
-  int rowsInStrip_ = 0;
-  int nextRow_ = 0;
-  uint32_t nextStrip_ = 0;
-  bool bigTiff_ = false;
-  bool cmyk_ = false;
-  std::vector<uint8_t> icc_;
+    std::unique_ptr<TiffHandle> handle_;
+    std::unique_ptr<StripPipeline> pipeline_;  // declared after handle_: it stops before the handle closes
+    uint8_t* strip_ = nullptr;
+    std::string path_;
+    std::string tempPath_;
+    std::string error_;
+    size_t rowBytes_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    int samples_ = 0;
+    Compression compression_ = Compression::None;
+    int rowsPerStrip_ = 0;
+    int rowsInStrip_ = 0;
+    int nextRow_ = 0;
+    uint32_t nextStrip_ = 0;
+    bool bigTiff_ = false;
+    bool cmyk_ = false;
+    std::vector<uint8_t> icc_;
 };
 
-} // namespace vx_doz
+}  // namespace vx_doz

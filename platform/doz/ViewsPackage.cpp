@@ -16,415 +16,466 @@ namespace fs = std::filesystem;
 namespace {
 // Runs a public call's body so that no exception (out of memory, a filesystem error the
 // body did not foresee) leaves the library: it becomes a failure with its reason.
-template <class Body> VxStatus guarded(std::string& error, const char* action, Body&& body) {
-  try {
-    return body();
-  } catch (const std::exception& e) {
-    error = std::string(action) + " failed: " + e.what();
-  } catch (...) {
-    error = std::string(action) + " failed";
-  }
-  return kVxFailed;
+template <class Body>
+VxStatus guarded(std::string& error, const char* action, Body&& body)
+{
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        error = std::string(action) + " failed: " + e.what();
+    } catch (...) {
+        error = std::string(action) + " failed";
+    }
+    return kVxFailed;
 }
 
 // The generation new views of a package get: the newest one its manifest already uses.
-int currentGeneration(const PackageManifest& m, const std::string& name) {
-  int generation = 1;
-  for (const auto& view : m.views)
-    generation = std::max(generation, generationOfOwnedFile(view.fileName, name).value_or(1));
-  return generation;
+int currentGeneration(const PackageManifest& m, const std::string& name)
+{
+    int generation = 1;
+    for (const auto& view : m.views)
+        generation = std::max(generation, generationOfOwnedFile(view.fileName, name).value_or(1));
+    return generation;
 }
-} // namespace
+}  // namespace
 
 ViewsPackage::ViewsPackage() = default;
 ViewsPackage::~ViewsPackage() = default;
 
-VxStatus ViewsPackage::fail(std::string text) {
-  error_ = std::move(text);
-  return kVxFailed;
+VxStatus ViewsPackage::fail(std::string text)
+{
+    error_ = std::move(text);
+    return kVxFailed;
 }
 
-VxStatus ViewsPackage::requireOpen(const char* action) {
-  if (open_)
-    return kVxOk;
-  return fail(std::string("cannot ") + action + ": no package has been created or loaded");
+VxStatus ViewsPackage::requireOpen(const char* action)
+{
+    if (open_)
+        return kVxOk;
+    return fail(std::string("cannot ") + action + ": no package has been created or loaded");
 }
 
 // A package is saved whole: every view written through a writer must be closed first.
-VxStatus ViewsPackage::requireSavable() {
-  if (VxStatus status = requireOpen("save the package"))
-    return status;
-  for (auto& image : images_)
-    if (image->writer_)
-      return fail("view " + std::to_string(image->index_) +
-                  " is still being written; Close it before saving the package");
-  return kVxOk;
+VxStatus ViewsPackage::requireSavable()
+{
+    if (VxStatus status = requireOpen("save the package"))
+        return status;
+    for (auto& image : images_)
+        if (image->writer_)
+            return fail("view " + std::to_string(image->index_) +
+                        " is still being written; Close it before saving the package");
+    return kVxOk;
 }
 
-VxStatus ViewsPackage::requirePlain(const char* action) {
-  if (VxStatus status = requireOpen(action))
-    return status;
-  if (manifest_.type == kPackageWithDepth)
-    return fail(std::string("cannot ") + action + " of a package with depth (" +
-                GetPackageVXVFileName() + "): its views and size are fixed");
-  return kVxOk;
+VxStatus ViewsPackage::requirePlain(const char* action)
+{
+    if (VxStatus status = requireOpen(action))
+        return status;
+    if (manifest_.type == kPackageWithDepth)
+        return fail(std::string("cannot ") + action + " of a package with depth (" + GetPackageVXVFileName() +
+                    "): its views and size are fixed");
+    return kVxOk;
 }
 
-void ViewsPackage::adoptViews() {
-  images_.clear();
-  for (size_t i = 0; i < manifest_.views.size(); ++i)
-    images_.emplace_back(new VxImage(*this, int(i)));
-}
-
-void ViewsPackage::releaseViews() {
-  for (auto& image : images_)
-    image->release();
-}
-
-VxStatus ViewsPackage::resolveTarget(const std::string& folder, const std::string& name,
-                                     fs::path& target) {
-  std::string why;
-  if (!isPlainFileName(name, why))
-    return fail("invalid package name: " + why);
-  fs::path parent = pathFromCaller(folder);
-  std::error_code ec;
-  if (parent.empty() || !fs::is_directory(parent, ec))
-    return fail("folder \"" + folder + "\" does not exist");
-  target = parent / name;
-  if (fs::exists(target, ec) && !fs::is_directory(target, ec))
-    return fail(target.string() + " exists and is not a folder");
-  fs::create_directory(target, ec);
-  if (ec)
-    return fail("cannot create folder " + target.string() + ": " + ec.message());
-  return kVxOk;
-}
-
-VxStatus ViewsPackage::makePackage(const std::string& folder, const std::string& name,
-                                   PackageManifest m) {
-  fs::path target;
-  if (VxStatus status = resolveTarget(folder, name, target))
-    return status;
-  std::string why;
-  if (writeFileAtomically(target / (name + ".vxv"), m.serialize(), why))
-    return fail(why);
-  images_.clear();
-  folder_ = target;
-  name_ = name;
-  manifest_ = std::move(m);
-  adoptViews();
-  open_ = true;
-  error_.clear();
-  return kVxOk;
-}
-
-VxStatus ViewsPackage::Create(const std::string& folder, const std::string& name,
-                              ImageFormat format) {
-  return guarded(error_, "creating a package", [&]() -> VxStatus {
-    if (bytesPerPixel(format) == 0)
-      return fail("unknown image format " + std::to_string(int(format)));
-    PackageManifest m;
-    m.format = format;
-    return makePackage(folder, name, std::move(m));
-  });
-}
-
-VxStatus ViewsPackage::CreateWithDepth(const std::string& folder, const std::string& name,
-                                       ImageFormat format, int width, int height, int views,
-                                       double nearDepth, double farDepth) {
-  return guarded(error_, "creating a package with depth", [&]() -> VxStatus {
-    if (bytesPerPixel(format) == 0)
-      return fail("unknown image format " + std::to_string(int(format)));
-    if (width < 1 || height < 1 || width > kMaxViewSide || height > kMaxViewSide)
-      return fail("view size " + std::to_string(width) + " x " + std::to_string(height) +
-                  " is out of range 1 to " + std::to_string(kMaxViewSide));
-    if (views < 1 || views > kMaxViews)
-      return fail("number of views " + std::to_string(views) + " is out of range 1 to " +
-                  std::to_string(kMaxViews));
-    if (!std::isfinite(nearDepth) || !std::isfinite(farDepth))
-      return fail("near and far depth must be finite numbers");
-    PackageManifest m;
-    m.type = kPackageWithDepth;
-    m.format = format;
-    m.width = width;
-    m.height = height;
-    m.nearDepth = nearDepth;
-    m.farDepth = farDepth;
-    for (int i = 0; i < views; ++i)
-      m.views.push_back({ownedViewFileName(name, 1, i + 1), false});
-    return makePackage(folder, name, std::move(m));
-  });
-}
-
-VxStatus ViewsPackage::checkViewFiles(const fs::path& folder, const PackageManifest& m) {
-  for (size_t i = 0; i < m.views.size(); ++i) {
-    if (!m.views[i].hasPixels)
-      continue;
-    TiffReader reader;
-    if (reader.open((folder / m.views[i].fileName).string()))
-      return fail("view " + std::to_string(i) + ": " + reader.lastError());
-    if (reader.width() != m.width || reader.height() != m.height)
-      return fail("view " + std::to_string(i) + " (" + m.views[i].fileName + ") is " +
-                  std::to_string(reader.width()) + " x " + std::to_string(reader.height()) +
-                  " pixels but the package is " + std::to_string(m.width) + " x " +
-                  std::to_string(m.height));
-    if (reader.samplesPerPixel() != bytesPerPixel(m.format))
-      return fail("view " + std::to_string(i) + " (" + m.views[i].fileName +
-                  ") does not have the package's pixel format");
-  }
-  return kVxOk;
-}
-
-VxStatus ViewsPackage::LoadPackage(const std::string& vxvPath) {
-  return guarded(error_, "loading a package", [&]() -> VxStatus {
-    fs::path manifestPath = pathFromCaller(vxvPath);
-    std::string text, why;
-    if (readSmallFile(manifestPath, kMaxManifestBytes, text, why))
-      return fail("cannot load package: " + why);
-    PackageManifest m;
-    if (PackageManifest::parse(text, m, why))
-      return fail("cannot load package " + manifestPath.string() + ": " + why);
-    fs::path folder = manifestPath.parent_path();
-    if (folder.empty())
-      folder = ".";
-    if (checkViewFiles(folder, m))
-      return fail("cannot load package " + manifestPath.string() + ": " + error_);
+void ViewsPackage::adoptViews()
+{
     images_.clear();
-    folder_ = folder;
-    name_ = manifestPath.stem().string();
+    for (size_t i = 0; i < manifest_.views.size(); ++i)
+        images_.emplace_back(new VxImage(*this, int(i)));
+}
+
+void ViewsPackage::releaseViews()
+{
+    for (auto& image : images_)
+        image->release();
+}
+
+VxStatus ViewsPackage::resolveTarget(const std::string& folder, const std::string& name, fs::path& target)
+{
+    std::string why;
+    if (!isPlainFileName(name, why))
+        return fail("invalid package name: " + why);
+    fs::path parent = pathFromCaller(folder);
+    std::error_code ec;
+    if (parent.empty() || !fs::is_directory(parent, ec))
+        return fail("folder \"" + folder + "\" does not exist");
+    target = parent / name;
+    if (fs::exists(target, ec) && !fs::is_directory(target, ec))
+        return fail(target.string() + " exists and is not a folder");
+    fs::create_directory(target, ec);
+    if (ec)
+        return fail("cannot create folder " + target.string() + ": " + ec.message());
+    return kVxOk;
+}
+
+VxStatus ViewsPackage::makePackage(const std::string& folder, const std::string& name, PackageManifest m)
+{
+    fs::path target;
+    if (VxStatus status = resolveTarget(folder, name, target))
+        return status;
+    std::string why;
+    if (writeFileAtomically(target / (name + ".vxv"), m.serialize(), why))
+        return fail(why);
+    images_.clear();
+    folder_ = target;
+    name_ = name;
     manifest_ = std::move(m);
     adoptViews();
     open_ = true;
     error_.clear();
     return kVxOk;
-  });
 }
 
-VxStatus ViewsPackage::copyViewsTo(const fs::path& target) {
-  for (const PackageManifest::View& view : manifest_.views) {
-    if (!view.hasPixels)
-      continue;
-    std::string why;
-    if (copyFileAtomically(folder_ / view.fileName, target / view.fileName, why))
-      return fail(why);
-  }
-  return kVxOk;
+VxStatus ViewsPackage::Create(const std::string& folder, const std::string& name, ImageFormat format)
+{
+    return guarded(error_, "creating a package", [&]() -> VxStatus {
+        if (bytesPerPixel(format) == 0)
+            return fail("unknown image format " + std::to_string(int(format)));
+        PackageManifest m;
+        m.format = format;
+        return makePackage(folder, name, std::move(m));
+    });
 }
 
-VxStatus ViewsPackage::SavePackageAs(const std::string& folder, const std::string& name) {
-  return guarded(error_, "saving a package", [&]() -> VxStatus {
-    if (VxStatus status = requireSavable())
-      return status;
-    fs::path target;
-    if (VxStatus status = resolveTarget(folder, name, target))
-      return status;
-    std::error_code ec;
-    fs::path manifestPath = target / (name + ".vxv");
-    bool sameFolder = fs::equivalent(target, folder_, ec);
-    if (!sameFolder) {
-      // A manifest left from an older package would otherwise name a mix of old and new
-      // view files if the copy stops half way.
-      fs::remove(manifestPath, ec);
-      if (ec)
-        return fail("cannot replace " + manifestPath.string() + ": " + ec.message());
-      if (VxStatus status = copyViewsTo(target))
-        return status;
-    }
-    std::string why;
-    if (writeFileAtomically(manifestPath, manifest_.serialize(), why))
-      return fail(why);
-    releaseViews();
-    folder_ = target;
-    name_ = name;
-    return kVxOk;
-  });
+VxStatus ViewsPackage::CreateWithDepth(const std::string& folder, const std::string& name, ImageFormat format,
+                                       int width, int height, int views, double nearDepth, double farDepth)
+{
+    return guarded(error_, "creating a package with depth", [&]() -> VxStatus {
+        if (bytesPerPixel(format) == 0)
+            return fail("unknown image format " + std::to_string(int(format)));
+        if (width < 1 || height < 1 || width > kMaxViewSide || height > kMaxViewSide)
+            return fail("view size " + std::to_string(width) + " x " + std::to_string(height) +
+                        " is out of range 1 to " + std::to_string(kMaxViewSide));
+        if (views < 1 || views > kMaxViews)
+            return fail("number of views " + std::to_string(views) + " is out of range 1 to " +
+                        std::to_string(kMaxViews));
+        if (!std::isfinite(nearDepth) || !std::isfinite(farDepth))
+            return fail("near and far depth must be finite numbers");
+        PackageManifest m;
+        m.type = kPackageWithDepth;
+        m.format = format;
+        m.width = width;
+        m.height = height;
+        m.nearDepth = nearDepth;
+        m.farDepth = farDepth;
+        for (int i = 0; i < views; ++i)
+            m.views.push_back({ownedViewFileName(name, 1, i + 1), false});
+        return makePackage(folder, name, std::move(m));
+    });
 }
 
-VxStatus ViewsPackage::writeGeneration(const fs::path& target, const std::string& name,
-                                       int generation, PackageManifest& written) {
-  written = manifest_;
-  std::vector<fs::path> made;
-  for (size_t i = 0; i < written.views.size(); ++i) {
-    PackageManifest::View& view = written.views[i];
-    std::string source = view.fileName;
-    view.fileName = ownedViewFileName(name, generation, int(i) + 1);
-    std::string why;
-    if (!isPlainFileName(view.fileName, why))
-      return fail("package name \"" + name + "\" is too long for its view files");
-    if (!view.hasPixels)
-      continue;
-    if (copyFileDurably(folder_ / source, target / view.fileName, why)) {
-      for (const fs::path& file : made)
-        removeFile(file);
-      return fail(why);
-    }
-    made.push_back(target / view.fileName);
-  }
-  return kVxOk;
-}
-
-VxStatus ViewsPackage::SavePackageInto(const std::string& folder, const std::string& name) {
-  return guarded(error_, "saving a package", [&]() -> VxStatus {
-    if (VxStatus status = requireSavable())
-      return status;
-    std::string why;
-    if (!isPlainFileName(name, why))
-      return fail("invalid package name: " + why);
-    fs::path target = pathFromCaller(folder);
-    std::error_code ec;
-    if (target.empty() || !fs::is_directory(target, ec))
-      return fail("folder \"" + folder + "\" does not exist");
-    const fs::path manifestPath = target / (name + ".vxv");
-
-    // The manifest being replaced, if it can be read: its views go once the new one is in.
-    std::optional<PackageManifest> previous;
-    std::string text;
-    if (!readSmallFile(manifestPath, kMaxManifestBytes, text, why)) {
-      previous.emplace();
-      if (PackageManifest::parse(text, *previous, why))
-        previous.reset();
-    }
-    PackageManifest written;
-    const int generation = nextGeneration(target, name, previous ? &*previous : nullptr);
-    if (VxStatus status = writeGeneration(target, name, generation, written))
-      return status;
-    if (writeFileAtomically(manifestPath, written.serialize(), why)) {
-      for (const auto& view : written.views)
-        if (view.hasPixels)
-          removeFile(target / view.fileName);
-      return fail(why);
-    }
-    releaseViews();
-    folder_ = target;
-    name_ = name;
-    manifest_ = std::move(written);
-    removeUnreferencedFiles(target, name, previous ? &*previous : nullptr);
-    return kVxOk;
-  });
-}
-
-VxStatus ViewsPackage::writeManifest() {
-  std::string why;
-  if (writeFileAtomically(folder_ / (name_ + ".vxv"), manifest_.serialize(), why))
-    return fail(why);
-  return kVxOk;
-}
-
-VxStatus ViewsPackage::recordViewWritten(int index) {
-  return guarded(error_, "recording a written view", [&]() -> VxStatus {
-    manifest_.views[size_t(index)].hasPixels = true;
-    return writeManifest();
-  });
-}
-
-VxStatus ViewsPackage::SetSize(int width, int height) {
-  return guarded(error_, "setting the package size", [&]() -> VxStatus {
-    if (manifest_.width == width && manifest_.height == height && open_)
-      return kVxOk;
-    if (VxStatus status = requirePlain("change the size"))
-      return status;
-    if (width < 1 || height < 1 || width > kMaxViewSide || height > kMaxViewSide)
-      return fail("view size " + std::to_string(width) + " x " + std::to_string(height) +
-                  " is out of range 1 to " + std::to_string(kMaxViewSide));
-    for (const auto& view : manifest_.views)
-      if (view.hasPixels)
-        return fail("cannot change the size of " + GetPackageVXVFileName() +
-                    ": its views already hold pixels");
-    int oldWidth = manifest_.width, oldHeight = manifest_.height;
-    manifest_.width = width;
-    manifest_.height = height;
-    if (VxStatus status = writeManifest()) {
-      manifest_.width = oldWidth;
-      manifest_.height = oldHeight;
-      return status;
+VxStatus ViewsPackage::checkViewFiles(const fs::path& folder, const PackageManifest& m)
+{
+    for (size_t i = 0; i < m.views.size(); ++i) {
+        if (!m.views[i].hasPixels)
+            continue;
+        TiffReader reader;
+        if (reader.open((folder / m.views[i].fileName).string()))
+            return fail("view " + std::to_string(i) + ": " + reader.lastError());
+        if (reader.width() != m.width || reader.height() != m.height)
+            return fail("view " + std::to_string(i) + " (" + m.views[i].fileName + ") is " +
+                        std::to_string(reader.width()) + " x " + std::to_string(reader.height()) +
+                        " pixels but the package is " + std::to_string(m.width) + " x " +
+                        std::to_string(m.height));
+        if (reader.samplesPerPixel() != bytesPerPixel(m.format))
+            return fail("view " + std::to_string(i) + " (" + m.views[i].fileName +
+                        ") does not have the package's pixel format");
     }
     return kVxOk;
-  });
 }
 
-std::string ViewsPackage::freshViewName() const {
-  const int generation = currentGeneration(manifest_, name_);
-  for (int number = 1;; ++number) {
-    std::string name = ownedViewFileName(name_, generation, number);
-    bool taken = false;
-    for (const auto& view : manifest_.views)
-      taken = taken || view.fileName == name;
-    if (!taken)
-      return name;
-  }
+VxStatus ViewsPackage::LoadPackage(const std::string& vxvPath)
+{
+    return guarded(error_, "loading a package", [&]() -> VxStatus {
+        fs::path manifestPath = pathFromCaller(vxvPath);
+        std::string text, why;
+        if (readSmallFile(manifestPath, kMaxManifestBytes, text, why))
+            return fail("cannot load package: " + why);
+        PackageManifest m;
+        if (PackageManifest::parse(text, m, why))
+            return fail("cannot load package " + manifestPath.string() + ": " + why);
+        fs::path folder = manifestPath.parent_path();
+        if (folder.empty())
+            folder = ".";
+        if (checkViewFiles(folder, m))
+            return fail("cannot load package " + manifestPath.string() + ": " + error_);
+        images_.clear();
+        folder_ = folder;
+        name_ = manifestPath.stem().string();
+        manifest_ = std::move(m);
+        adoptViews();
+        open_ = true;
+        error_.clear();
+        return kVxOk;
+    });
 }
 
-VxImage* ViewsPackage::CreateImage(int* index) {
-  VxStatus status = guarded(error_, "adding a view", [&]() -> VxStatus {
-    if (VxStatus status = requirePlain("add a view"))
-      return status;
-    if (manifest_.width == 0 || manifest_.height == 0)
-      return fail("cannot add a view before the package has a size");
-    if (manifest_.views.size() >= size_t(kMaxViews))
-      return fail("a package holds at most " + std::to_string(kMaxViews) + " views");
-    manifest_.views.push_back({freshViewName(), false});
-    if (VxStatus status = writeManifest()) {
-      manifest_.views.pop_back();
-      return status;
+VxStatus ViewsPackage::copyViewsTo(const fs::path& target)
+{
+    for (const PackageManifest::View& view : manifest_.views) {
+        if (!view.hasPixels)
+            continue;
+        std::string why;
+        if (copyFileAtomically(folder_ / view.fileName, target / view.fileName, why))
+            return fail(why);
     }
-    images_.emplace_back(new VxImage(*this, int(images_.size())));
     return kVxOk;
-  });
-  if (status != kVxOk)
-    return nullptr;
-  if (index)
-    *index = int(images_.size()) - 1;
-  return images_.back().get();
 }
 
-VxStatus ViewsPackage::DeleteImage(int index) {
-  return guarded(error_, "removing a view", [&]() -> VxStatus {
-    if (VxStatus status = requirePlain("remove a view"))
-      return status;
+VxStatus ViewsPackage::SavePackageAs(const std::string& folder, const std::string& name)
+{
+    return guarded(error_, "saving a package", [&]() -> VxStatus {
+        if (VxStatus status = requireSavable())
+            return status;
+        fs::path target;
+        if (VxStatus status = resolveTarget(folder, name, target))
+            return status;
+        std::error_code ec;
+        fs::path manifestPath = target / (name + ".vxv");
+        bool sameFolder = fs::equivalent(target, folder_, ec);
+        if (!sameFolder) {
+            // A manifest left from an older package would otherwise name a mix of old and new
+            // view files if the copy stops half way.
+            fs::remove(manifestPath, ec);
+            if (ec)
+                return fail("cannot replace " + manifestPath.string() + ": " + ec.message());
+            if (VxStatus status = copyViewsTo(target))
+                return status;
+        }
+        std::string why;
+        if (writeFileAtomically(manifestPath, manifest_.serialize(), why))
+            return fail(why);
+        releaseViews();
+        folder_ = target;
+        name_ = name;
+        return kVxOk;
+    });
+}
+
+VxStatus ViewsPackage::writeGeneration(const fs::path& target, const std::string& name, int generation,
+                                       PackageManifest& written)
+{
+    written = manifest_;
+    std::vector<fs::path> made;
+    for (size_t i = 0; i < written.views.size(); ++i) {
+        PackageManifest::View& view = written.views[i];
+        std::string source = view.fileName;
+        view.fileName = ownedViewFileName(name, generation, int(i) + 1);
+        std::string why;
+        if (!isPlainFileName(view.fileName, why))
+            return fail("package name \"" + name + "\" is too long for its view files");
+        if (!view.hasPixels)
+            continue;
+        if (copyFileDurably(folder_ / source, target / view.fileName, why)) {
+            for (const fs::path& file : made)
+                removeFile(file);
+            return fail(why);
+        }
+        made.push_back(target / view.fileName);
+    }
+    return kVxOk;
+}
+
+VxStatus ViewsPackage::SavePackageInto(const std::string& folder, const std::string& name)
+{
+    return guarded(error_, "saving a package", [&]() -> VxStatus {
+        if (VxStatus status = requireSavable())
+            return status;
+        std::string why;
+        if (!isPlainFileName(name, why))
+            return fail("invalid package name: " + why);
+        fs::path target = pathFromCaller(folder);
+        std::error_code ec;
+        if (target.empty() || !fs::is_directory(target, ec))
+            return fail("folder \"" + folder + "\" does not exist");
+        const fs::path manifestPath = target / (name + ".vxv");
+
+        // The manifest being replaced, if it can be read: its views go once the new one is in.
+        std::optional<PackageManifest> previous;
+        std::string text;
+        if (!readSmallFile(manifestPath, kMaxManifestBytes, text, why)) {
+            previous.emplace();
+            if (PackageManifest::parse(text, *previous, why))
+                previous.reset();
+        }
+        PackageManifest written;
+        const int generation = nextGeneration(target, name, previous ? &*previous : nullptr);
+        if (VxStatus status = writeGeneration(target, name, generation, written))
+            return status;
+        if (writeFileAtomically(manifestPath, written.serialize(), why)) {
+            for (const auto& view : written.views)
+                if (view.hasPixels)
+                    removeFile(target / view.fileName);
+            return fail(why);
+        }
+        releaseViews();
+        folder_ = target;
+        name_ = name;
+        manifest_ = std::move(written);
+        removeUnreferencedFiles(target, name, previous ? &*previous : nullptr);
+        return kVxOk;
+    });
+}
+
+VxStatus ViewsPackage::writeManifest()
+{
+    std::string why;
+    if (writeFileAtomically(folder_ / (name_ + ".vxv"), manifest_.serialize(), why))
+        return fail(why);
+    return kVxOk;
+}
+
+VxStatus ViewsPackage::recordViewWritten(int index)
+{
+    return guarded(error_, "recording a written view", [&]() -> VxStatus {
+        manifest_.views[size_t(index)].hasPixels = true;
+        return writeManifest();
+    });
+}
+
+VxStatus ViewsPackage::SetSize(int width, int height)
+{
+    return guarded(error_, "setting the package size", [&]() -> VxStatus {
+        if (manifest_.width == width && manifest_.height == height && open_)
+            return kVxOk;
+        if (VxStatus status = requirePlain("change the size"))
+            return status;
+        if (width < 1 || height < 1 || width > kMaxViewSide || height > kMaxViewSide)
+            return fail("view size " + std::to_string(width) + " x " + std::to_string(height) +
+                        " is out of range 1 to " + std::to_string(kMaxViewSide));
+        for (const auto& view : manifest_.views)
+            if (view.hasPixels)
+                return fail("cannot change the size of " + GetPackageVXVFileName() +
+                            ": its views already hold pixels");
+        int oldWidth = manifest_.width, oldHeight = manifest_.height;
+        manifest_.width = width;
+        manifest_.height = height;
+        if (VxStatus status = writeManifest()) {
+            manifest_.width = oldWidth;
+            manifest_.height = oldHeight;
+            return status;
+        }
+        return kVxOk;
+    });
+}
+
+std::string ViewsPackage::freshViewName() const
+{
+    const int generation = currentGeneration(manifest_, name_);
+    for (int number = 1;; ++number) {
+        std::string name = ownedViewFileName(name_, generation, number);
+        bool taken = false;
+        for (const auto& view : manifest_.views)
+            taken = taken || view.fileName == name;
+        if (!taken)
+            return name;
+    }
+}
+
+VxImage* ViewsPackage::CreateImage(int* index)
+{
+    VxStatus status = guarded(error_, "adding a view", [&]() -> VxStatus {
+        if (VxStatus status = requirePlain("add a view"))
+            return status;
+        if (manifest_.width == 0 || manifest_.height == 0)
+            return fail("cannot add a view before the package has a size");
+        if (manifest_.views.size() >= size_t(kMaxViews))
+            return fail("a package holds at most " + std::to_string(kMaxViews) + " views");
+        manifest_.views.push_back({freshViewName(), false});
+        if (VxStatus status = writeManifest()) {
+            manifest_.views.pop_back();
+            return status;
+        }
+        images_.emplace_back(new VxImage(*this, int(images_.size())));
+        return kVxOk;
+    });
+    if (status != kVxOk)
+        return nullptr;
+    if (index)
+        *index = int(images_.size()) - 1;
+    return images_.back().get();
+}
+
+VxStatus ViewsPackage::DeleteImage(int index)
+{
+    return guarded(error_, "removing a view", [&]() -> VxStatus {
+        if (VxStatus status = requirePlain("remove a view"))
+            return status;
+        if (index < 0 || size_t(index) >= manifest_.views.size())
+            return fail("no view " + std::to_string(index) + " in " + GetPackageVXVFileName());
+        PackageManifest::View removed = manifest_.views[size_t(index)];
+        manifest_.views.erase(manifest_.views.begin() + index);
+        if (VxStatus status = writeManifest()) {
+            manifest_.views.insert(manifest_.views.begin() + index, removed);
+            return status;
+        }
+        images_.erase(images_.begin() + index);
+        for (size_t i = size_t(index); i < images_.size(); ++i)
+            images_[i]->index_ = int(i);
+        // The manifest no longer names the file, so losing it now harms nothing.
+        std::error_code ec;
+        fs::remove(folder_ / removed.fileName, ec);
+        return kVxOk;
+    });
+}
+
+VxImage* ViewsPackage::GetImage(int index)
+{
+    if (index < 0 || size_t(index) >= images_.size()) {
+        error_ = "no view " + std::to_string(index) + " in the package";
+        return nullptr;
+    }
+    return images_[size_t(index)].get();
+}
+
+int ViewsPackage::GetNumberOfViews() const
+{
+    return int(manifest_.views.size());
+}
+int ViewsPackage::GetImageWidth() const
+{
+    return manifest_.width;
+}
+int ViewsPackage::GetImageHeight() const
+{
+    return manifest_.height;
+}
+PackageType ViewsPackage::GetPackageType() const
+{
+    return manifest_.type;
+}
+ImageFormat ViewsPackage::GetImageFormat() const
+{
+    return manifest_.format;
+}
+double ViewsPackage::GetNearDepth() const
+{
+    return manifest_.nearDepth;
+}
+double ViewsPackage::GetFarDepth() const
+{
+    return manifest_.farDepth;
+}
+ProductionParams* ViewsPackage::GetProductionParams()
+{
+    return &manifest_.params;
+}
+
+std::string ViewsPackage::GetPackagePath() const
+{
+    return folder_.string();
+}
+
+std::string ViewsPackage::GetPackageVXVFileName() const
+{
+    return name_.empty() ? std::string() : name_ + ".vxv";
+}
+
+std::string ViewsPackage::GetImageFileName(int index) const
+{
     if (index < 0 || size_t(index) >= manifest_.views.size())
-      return fail("no view " + std::to_string(index) + " in " + GetPackageVXVFileName());
-    PackageManifest::View removed = manifest_.views[size_t(index)];
-    manifest_.views.erase(manifest_.views.begin() + index);
-    if (VxStatus status = writeManifest()) {
-      manifest_.views.insert(manifest_.views.begin() + index, removed);
-      return status;
-    }
-    images_.erase(images_.begin() + index);
-    for (size_t i = size_t(index); i < images_.size(); ++i)
-      images_[i]->index_ = int(i);
-    // The manifest no longer names the file, so losing it now harms nothing.
-    std::error_code ec;
-    fs::remove(folder_ / removed.fileName, ec);
-    return kVxOk;
-  });
+        return {};
+    return manifest_.views[size_t(index)].fileName;
 }
 
-VxImage* ViewsPackage::GetImage(int index) {
-  if (index < 0 || size_t(index) >= images_.size()) {
-    error_ = "no view " + std::to_string(index) + " in the package";
-    return nullptr;
-  }
-  return images_[size_t(index)].get();
-}
-
-int ViewsPackage::GetNumberOfViews() const { return int(manifest_.views.size()); }
-int ViewsPackage::GetImageWidth() const { return manifest_.width; }
-int ViewsPackage::GetImageHeight() const { return manifest_.height; }
-PackageType ViewsPackage::GetPackageType() const { return manifest_.type; }
-ImageFormat ViewsPackage::GetImageFormat() const { return manifest_.format; }
-double ViewsPackage::GetNearDepth() const { return manifest_.nearDepth; }
-double ViewsPackage::GetFarDepth() const { return manifest_.farDepth; }
-ProductionParams* ViewsPackage::GetProductionParams() { return &manifest_.params; }
-
-std::string ViewsPackage::GetPackagePath() const { return folder_.string(); }
-
-std::string ViewsPackage::GetPackageVXVFileName() const {
-  return name_.empty() ? std::string() : name_ + ".vxv";
-}
-
-std::string ViewsPackage::GetImageFileName(int index) const {
-  if (index < 0 || size_t(index) >= manifest_.views.size())
-    return {};
-  return manifest_.views[size_t(index)].fileName;
-}
-
-} // namespace vx_doz
+}  // namespace vx_doz

@@ -21,102 +21,100 @@ namespace vx_doz {
 
 class ViewsPackage {
 public:
-  ViewsPackage();
-  virtual ~ViewsPackage();
-  ViewsPackage(const ViewsPackage&) = delete;
-  ViewsPackage& operator=(const ViewsPackage&) = delete;
+    ViewsPackage();
+    virtual ~ViewsPackage();
+    ViewsPackage(const ViewsPackage&) = delete;
+    ViewsPackage& operator=(const ViewsPackage&) = delete;
 
-  // Makes an empty plain package (type 1, size 0 x 0, no views, default production
-  // parameters) in folder/name; `folder` must exist, folder/name is created if needed.
-  VxStatus Create(const std::string& folder, const std::string& name, ImageFormat format);
+    // Makes an empty plain package (type 1, size 0 x 0, no views, default production
+    // parameters) in folder/name; `folder` must exist, folder/name is created if needed.
+    VxStatus Create(const std::string& folder, const std::string& name, ImageFormat format);
 
-  // Makes a package with depth (type 2) with its final size and number of views, which
-  // never change afterwards; the views are then written one by one.
-  VxStatus CreateWithDepth(const std::string& folder, const std::string& name,
-                           ImageFormat format, int width, int height, int views,
-                           double nearDepth, double farDepth);
+    // Makes a package with depth (type 2) with its final size and number of views, which
+    // never change afterwards; the views are then written one by one.
+    VxStatus CreateWithDepth(const std::string& folder, const std::string& name, ImageFormat format,
+                             int width, int height, int views, double nearDepth, double farDepth);
 
-  // Opens the package whose manifest is at `vxvPath`. Its folder is the manifest's folder
-  // and its name the manifest's name without extension. Every view file is checked
-  // (present, size, format, not truncated); on failure the object is unchanged.
-  VxStatus LoadPackage(const std::string& vxvPath);
+    // Opens the package whose manifest is at `vxvPath`. Its folder is the manifest's folder
+    // and its name the manifest's name without extension. Every view file is checked
+    // (present, size, format, not truncated); on failure the object is unchanged.
+    VxStatus LoadPackage(const std::string& vxvPath);
 
-  // Writes a copy of the package to folder/name (view files and manifest; the manifest
-  // last, so an interrupted copy never loads) and from then on refers to the copy.
-  VxStatus SavePackageAs(const std::string& folder, const std::string& name);
+    // Writes a copy of the package to folder/name (view files and manifest; the manifest
+    // last, so an interrupted copy never loads) and from then on refers to the copy.
+    VxStatus SavePackageAs(const std::string& folder, const std::string& name);
 
-  // Writes the package as folder/name.vxv with its view files directly in `folder` (which
-  // must exist and may hold other packages), and from then on refers to it. The save is
-  // atomic: the views go to names of a new generation that no file has yet and are flushed,
-  // then the manifest is replaced by a rename, the one instant at which the package changes,
-  // and the folder is flushed. Only then are this package's files that no manifest names
-  // any more removed (its older generation, leftovers of a save that was killed). A failure
-  // before the rename leaves the folder as it was. Callers serialise saves of one package.
-  VxStatus SavePackageInto(const std::string& folder, const std::string& name);
+    // Writes the package as folder/name.vxv with its view files directly in `folder` (which
+    // must exist and may hold other packages), and from then on refers to it. The save is
+    // atomic: the views go to names of a new generation that no file has yet and are flushed,
+    // then the manifest is replaced by a rename, the one instant at which the package changes,
+    // and the folder is flushed. Only then are this package's files that no manifest names
+    // any more removed (its older generation, leftovers of a save that was killed). A failure
+    // before the rename leaves the folder as it was. Callers serialise saves of one package.
+    VxStatus SavePackageInto(const std::string& folder, const std::string& name);
 
-  // Sets the views' pixel size. Refused for a package with depth, and once a view holds
-  // pixels of another size.
-  VxStatus SetSize(int width, int height);
+    // Sets the views' pixel size. Refused for a package with depth, and once a view holds
+    // pixels of another size.
+    VxStatus SetSize(int width, int height);
 
-  // Appends a view without pixels and returns it (owned by the package) with its index in
-  // `*index`; null on failure. Refused for a package with depth.
-  VxImage* CreateImage(int* index);
+    // Appends a view without pixels and returns it (owned by the package) with its index in
+    // `*index`; null on failure. Refused for a package with depth.
+    VxImage* CreateImage(int* index);
 
-  // Removes view `index` and its file; later views move down by one. Refused for a
-  // package with depth.
-  VxStatus DeleteImage(int index);
+    // Removes view `index` and its file; later views move down by one. Refused for a
+    // package with depth.
+    VxStatus DeleteImage(int index);
 
-  // View `index`, owned by the package; null when out of range.
-  VxImage* GetImage(int index);
+    // View `index`, owned by the package; null when out of range.
+    VxImage* GetImage(int index);
 
-  int GetNumberOfViews() const;
-  int GetImageWidth() const;
-  int GetImageHeight() const;
-  PackageType GetPackageType() const;
-  ImageFormat GetImageFormat() const;
-  double GetNearDepth() const;
-  double GetFarDepth() const;
+    int GetNumberOfViews() const;
+    int GetImageWidth() const;
+    int GetImageHeight() const;
+    PackageType GetPackageType() const;
+    ImageFormat GetImageFormat() const;
+    double GetNearDepth() const;
+    double GetFarDepth() const;
 
-  // The package's print settings, owned by the package; saved with the manifest.
-  ProductionParams* GetProductionParams();
+    // The package's print settings, owned by the package; saved with the manifest.
+    ProductionParams* GetProductionParams();
 
-  // The package folder, the manifest's bare file name ("N.vxv"), and the bare file name of
-  // view i ("" when out of range).
-  std::string GetPackagePath() const;
-  std::string GetPackageVXVFileName() const;
-  std::string GetImageFileName(int index) const;
+    // The package folder, the manifest's bare file name ("N.vxv"), and the bare file name of
+    // view i ("" when out of range).
+    std::string GetPackagePath() const;
+    std::string GetPackageVXVFileName() const;
+    std::string GetImageFileName(int index) const;
 
-  // Whether Create, CreateWithDepth or LoadPackage has succeeded.
-  bool IsOpen() const { return open_; }
+    // Whether Create, CreateWithDepth or LoadPackage has succeeded.
+    bool IsOpen() const { return open_; }
 
-  const std::string& GetLastErrorText() const { return error_; }
+    const std::string& GetLastErrorText() const { return error_; }
 
 private:
-  friend class VxImage;
+    friend class VxImage;
 
-  VxStatus fail(std::string text);
-  VxStatus makePackage(const std::string& folder, const std::string& name, PackageManifest m);
-  VxStatus requireOpen(const char* action);
-  VxStatus requirePlain(const char* action);
-  VxStatus requireSavable();
-  VxStatus resolveTarget(const std::string& folder, const std::string& name,
-                         std::filesystem::path& target);
-  VxStatus checkViewFiles(const std::filesystem::path& folder, const PackageManifest& m);
-  VxStatus copyViewsTo(const std::filesystem::path& target);
-  VxStatus writeGeneration(const std::filesystem::path& target, const std::string& name,
-                           int generation, PackageManifest& written);
-  VxStatus writeManifest();
-  VxStatus recordViewWritten(int index);
-  std::string freshViewName() const;
-  void adoptViews();
-  void releaseViews();
+    VxStatus fail(std::string text);
+    VxStatus makePackage(const std::string& folder, const std::string& name, PackageManifest m);
+    VxStatus requireOpen(const char* action);
+    VxStatus requirePlain(const char* action);
+    VxStatus requireSavable();
+    VxStatus resolveTarget(const std::string& folder, const std::string& name, std::filesystem::path& target);
+    VxStatus checkViewFiles(const std::filesystem::path& folder, const PackageManifest& m);
+    VxStatus copyViewsTo(const std::filesystem::path& target);
+    VxStatus writeGeneration(const std::filesystem::path& target, const std::string& name, int generation,
+                             PackageManifest& written);
+    VxStatus writeManifest();
+    VxStatus recordViewWritten(int index);
+    std::string freshViewName() const;
+    void adoptViews();
+    void releaseViews();
 
-  std::filesystem::path folder_;
-  std::string name_;
-  PackageManifest manifest_;
-  std::vector<std::unique_ptr<VxImage>> images_;
-  std::string error_;
-  bool open_ = false;
+    std::filesystem::path folder_;
+    std::string name_;
+    PackageManifest manifest_;
+    std::vector<std::unique_ptr<VxImage>> images_;
+    std::string error_;
+    bool open_ = false;
 };
 
-} // namespace vx_doz
+}  // namespace vx_doz

@@ -42,87 +42,90 @@ namespace vx_doz {
 
 class ViewsPackage;
 
-template <class T> struct VxSize {
-  T width{};
-  T height{};
+template <class T>
+struct VxSize {
+    T width{};
+    T height{};
 };
 
-template <class T> struct VxPoint {
-  T x{};
-  T y{};
+template <class T>
+struct VxPoint {
+    T x{};
+    T y{};
 };
 
 class VxComposition {
 public:
-  // The field of view, in degrees, of the lenses the flattened packages are made for: a
-  // common 3D lens. The views of a package are seen across it.
-  static constexpr double kLensViewingAngle = 30.0;
+    // The field of view, in degrees, of the lenses the flattened packages are made for: a
+    // common 3D lens. The views of a package are seen across it.
+    static constexpr double kLensViewingAngle = 30.0;
 
-  // Reports progress in percent (0..100) while flattening; returning false cancels, which
-  // then fails with nothing left on disk.
-  using ProgressFn = std::function<bool(int percent)>;
+    // Reports progress in percent (0..100) while flattening; returning false cancels, which
+    // then fails with nothing left on disk.
+    using ProgressFn = std::function<bool(int percent)>;
 
-  VxComposition();
-  virtual ~VxComposition();
-  VxComposition(const VxComposition&) = delete;
-  VxComposition& operator=(const VxComposition&) = delete;
+    VxComposition();
+    virtual ~VxComposition();
+    VxComposition(const VxComposition&) = delete;
+    VxComposition& operator=(const VxComposition&) = delete;
 
-  // The canvas: its size in pixels and in inches, and the number of views to render.
-  // Fails (and leaves no canvas set) for sizes or counts a package cannot hold.
-  VxStatus SetCanvasParams(VxSize<long> pixels, VxSize<double> inches, int views);
+    // The canvas: its size in pixels and in inches, and the number of views to render.
+    // Fails (and leaves no canvas set) for sizes or counts a package cannot hold.
+    VxStatus SetCanvasParams(VxSize<long> pixels, VxSize<double> inches, int views);
 
-  // Adds a member: an open package with views holding pixels, its top-left corner on the
-  // canvas in pixels, and its depth. The package is not owned and must stay open until
-  // CreateFlattenedViewsPackage() has returned.
-  VxStatus AddViewsPackage(ViewsPackage* package, VxPoint<long> position, double depth);
-  // The production library can throw out of AddViewsPackage (when it runs out of memory);
-  // this one never does by itself. Arming makes the next call, in any composition, throw
-  // std::bad_alloc, so that what callers do then can be run. Nothing arms it in use.
-  static void ThrowOnNextAdd();
+    // Adds a member: an open package with views holding pixels, its top-left corner on the
+    // canvas in pixels, and its depth. The package is not owned and must stay open until
+    // CreateFlattenedViewsPackage() has returned.
+    VxStatus AddViewsPackage(ViewsPackage* package, VxPoint<long> position, double depth);
+    // The production library can throw out of AddViewsPackage (when it runs out of memory);
+    // this one never does by itself. Arming makes the next call, in any composition, throw
+    // std::bad_alloc, so that what callers do then can be run. Nothing arms it in use.
+    static void ThrowOnNextAdd();
 
-  // Renders the composition into a new package named `name` in `folder` (which must exist;
-  // folder/name must not). Returns the open package, owned by the caller, or null with the
-  // reason in GetLastErrorText() and nothing left behind.
-  ViewsPackage* CreateFlattenedViewsPackage(std::string folder, std::string name);
+    // Renders the composition into a new package named `name` in `folder` (which must exist;
+    // folder/name must not). Returns the open package, owned by the caller, or null with the
+    // reason in GetLastErrorText() and nothing left behind.
+    ViewsPackage* CreateFlattenedViewsPackage(std::string folder, std::string name);
 
-  // Canvas pixels of shift per inch of depth per view step from the middle view. Set, it
-  // stays; otherwise it follows the canvas (see above; 1 when the canvas has no sensible
-  // size in inches to take a resolution from).
-  void SetParallaxScale(double pixelsPerDepthStep) {
-    parallaxScale_ = pixelsPerDepthStep;
-    parallaxScaleSet_ = true;
-  }
-  double parallaxScale() const;
+    // Canvas pixels of shift per inch of depth per view step from the middle view. Set, it
+    // stays; otherwise it follows the canvas (see above; 1 when the canvas has no sensible
+    // size in inches to take a resolution from).
+    void SetParallaxScale(double pixelsPerDepthStep)
+    {
+        parallaxScale_ = pixelsPerDepthStep;
+        parallaxScaleSet_ = true;
+    }
+    double parallaxScale() const;
 
-  // Optional progress and cancel hook; none means no progress and no cancellation.
-  void SetProgress(ProgressFn progress) { progress_ = std::move(progress); }
+    // Optional progress and cancel hook; none means no progress and no cancellation.
+    void SetProgress(ProgressFn progress) { progress_ = std::move(progress); }
 
-  const std::string& GetLastErrorText() const { return error_; }
+    const std::string& GetLastErrorText() const { return error_; }
 
 private:
-  struct Member {
-    ViewsPackage* package;
-    VxPoint<long> position;
-    double depth;
-  };
+    struct Member {
+        ViewsPackage* package;
+        VxPoint<long> position;
+        double depth;
+    };
 
-  VxStatus fail(std::string text);
-  VxStatus checkReady(const std::string& folder, const std::string& name);
-  VxStatus renderInto(ViewsPackage& output);
-  VxStatus renderView(ViewsPackage& output, int view, const std::vector<size_t>& order,
-                      long long& rowsDone);
-  int memberViewFor(const Member& member, int view) const;
-  long shiftFor(const Member& member, int view) const;
+    VxStatus fail(std::string text);
+    VxStatus checkReady(const std::string& folder, const std::string& name);
+    VxStatus renderInto(ViewsPackage& output);
+    VxStatus renderView(ViewsPackage& output, int view, const std::vector<size_t>& order,
+                        long long& rowsDone);
+    int memberViewFor(const Member& member, int view) const;
+    long shiftFor(const Member& member, int view) const;
 
-  VxSize<long> canvasPixels_;
-  VxSize<double> canvasInches_;
-  int views_ = 0;
-  bool canvasSet_ = false;
-  double parallaxScale_ = 1.0;
-  bool parallaxScaleSet_ = false;
-  std::vector<Member> members_;
-  ProgressFn progress_;
-  std::string error_;
+    VxSize<long> canvasPixels_;
+    VxSize<double> canvasInches_;
+    int views_ = 0;
+    bool canvasSet_ = false;
+    double parallaxScale_ = 1.0;
+    bool parallaxScaleSet_ = false;
+    std::vector<Member> members_;
+    ProgressFn progress_;
+    std::string error_;
 };
 
-} // namespace vx_doz
+}  // namespace vx_doz

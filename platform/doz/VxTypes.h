@@ -12,25 +12,28 @@ constexpr VxStatus kVxFailed = 1;
 
 // Pixel layout of a package's views.
 enum ImageFormat : int {
-  kFormatRGB = 1,     // 3 bytes a pixel: R, G, B
-  kFormatRGBMask = 2  // 4 bytes a pixel: R, G, B, then the mask byte
+    kFormatRGB = 1,     // 3 bytes a pixel: R, G, B
+    kFormatRGBMask = 2  // 4 bytes a pixel: R, G, B, then the mask byte
 };
 
 // What a package may do: a plain package gains and loses views at will; a package with
 // depth (made by flattening a composition) has a fixed size and view count, plus the
 // near and far depth of its scene.
 enum PackageType : int {
-  kPackagePlain = 1,
-  kPackageWithDepth = 2
+    kPackagePlain = 1,
+    kPackageWithDepth = 2
 };
 
 // Bytes a pixel of a view in the given format; 0 for a format we do not know.
-inline int bytesPerPixel(ImageFormat format) {
-  switch (format) {
-  case kFormatRGB: return 3;
-  case kFormatRGBMask: return 4;
-  }
-  return 0;
+inline int bytesPerPixel(ImageFormat format)
+{
+    switch (format) {
+    case kFormatRGB:
+        return 3;
+    case kFormatRGBMask:
+        return 4;
+    }
+    return 0;
 }
 
-} // namespace vx_doz
+}  // namespace vx_doz

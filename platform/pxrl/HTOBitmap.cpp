@@ -10,24 +10,33 @@
 
 namespace {
 
-int defaultBits(BI_BMPTYPE type) { return type == BI_COLOR ? 24 : 8; }
+int defaultBits(BI_BMPTYPE type)
+{
+    return type == BI_COLOR ? 24 : 8;
+}
 
-bool isValidLayout(BI_BMPTYPE type, int bits) {
+bool isValidLayout(BI_BMPTYPE type, int bits)
+{
     switch (type) {
     case BI_MASK:
-    case BI_GREY: return bits == 8;
-    case BI_COLOR: return bits == 24 || bits == 32;
-    default: return false;
+    case BI_GREY:
+        return bits == 8;
+    case BI_COLOR:
+        return bits == 24 || bits == 32;
+    default:
+        return false;
     }
 }
 
-bool isInside(const HTORect& r, int width, int height) {
+bool isInside(const HTORect& r, int width, int height)
+{
     return !r.isEmpty() && r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height;
 }
 
 }  // namespace
 
-int HTOBitmap::checkSize(int width, int height, BI_BMPTYPE type, int bitsPerPixel) {
+int HTOBitmap::checkSize(int width, int height, BI_BMPTYPE type, int bitsPerPixel)
+{
     int bits = bitsPerPixel == 0 ? defaultBits(type) : bitsPerPixel;
     if (!isValidLayout(type, bits))
         return HTO_ERR_PARAM;
@@ -40,9 +49,9 @@ int HTOBitmap::checkSize(int width, int height, BI_BMPTYPE type, int bitsPerPixe
     return HTO_OK;
 }
 
-std::unique_ptr<HTOBitmap> HTOBitmap::create(int width, int height, BI_BMPTYPE type,
-                                             int bitsPerPixel, double xDpi, double yDpi,
-                                             int* status) {
+std::unique_ptr<HTOBitmap> HTOBitmap::create(int width, int height, BI_BMPTYPE type, int bitsPerPixel,
+                                             double xDpi, double yDpi, int* status)
+{
     auto fail = [status](int code) {
         if (status)
             *status = code;
@@ -69,7 +78,8 @@ std::unique_ptr<HTOBitmap> HTOBitmap::create(int width, int height, BI_BMPTYPE t
     return bmp;
 }
 
-std::unique_ptr<HTOBitmap> HTOBitmap::NewBiBmpCopy(const HTOBiBmp& source) {
+std::unique_ptr<HTOBitmap> HTOBitmap::NewBiBmpCopy(const HTOBiBmp& source)
+{
     const HTOBmpInfo& info = source.info;
     if (!source.bits)
         return nullptr;
@@ -84,9 +94,13 @@ std::unique_ptr<HTOBitmap> HTOBitmap::NewBiBmpCopy(const HTOBiBmp& source) {
     return bmp;
 }
 
-HTOBitmap::~HTOBitmap() { std::free(m_pixels); }
+HTOBitmap::~HTOBitmap()
+{
+    std::free(m_pixels);
+}
 
-std::unique_ptr<HTOBitmap> HTOBitmap::clone() const {
+std::unique_ptr<HTOBitmap> HTOBitmap::clone() const
+{
     auto copy = NewBiBmpCopy(getBiBmp());
     if (copy) {
         copy->m_status = m_status;
@@ -95,21 +109,27 @@ std::unique_ptr<HTOBitmap> HTOBitmap::clone() const {
     return copy;
 }
 
-void HTOBitmap::setResolution(double xDpi, double yDpi) {
+void HTOBitmap::setResolution(double xDpi, double yDpi)
+{
     if (std::isfinite(xDpi) && xDpi > 0)
         m_info.xDpi = xDpi;
     if (std::isfinite(yDpi) && yDpi > 0)
         m_info.yDpi = yDpi;
 }
 
-unsigned HTOBitmap::getBmpSpace() const {
+unsigned HTOBitmap::getBmpSpace() const
+{
     uint64_t bytes = uint64_t(m_info.rowBytes) * uint64_t(m_info.height);
     return unsigned((bytes + (1u << 20) - 1) >> 20);
 }
 
-void HTOBitmap::prepAccess() { ++m_accessDepth; }
+void HTOBitmap::prepAccess()
+{
+    ++m_accessDepth;
+}
 
-void HTOBitmap::endAccess() {
+void HTOBitmap::endAccess()
+{
     if (m_accessDepth > 0)
         --m_accessDepth;
     if (m_accessDepth == 0 && m_written) {
@@ -119,7 +139,8 @@ void HTOBitmap::endAccess() {
     }
 }
 
-int HTOBitmap::getBits(const HTORect& rect, void* buffer) const {
+int HTOBitmap::getBits(const HTORect& rect, void* buffer) const
+{
     if (!buffer || !isInside(rect, width(), height()))
         return HTO_ERR_PARAM;
     size_t bpp = size_t(bytesPerPixel());
@@ -130,7 +151,8 @@ int HTOBitmap::getBits(const HTORect& rect, void* buffer) const {
     return HTO_OK;
 }
 
-int HTOBitmap::setBits(const HTORect& rect, const void* buffer) {
+int HTOBitmap::setBits(const HTORect& rect, const void* buffer)
+{
     if (!buffer || !isInside(rect, width(), height()))
         return HTO_ERR_PARAM;
     size_t bpp = size_t(bytesPerPixel());
@@ -148,12 +170,14 @@ int HTOBitmap::setBits(const HTORect& rect, const void* buffer) {
     return HTO_OK;
 }
 
-void HTOBitmap::resetDisplayRatio(double ratio) {
+void HTOBitmap::resetDisplayRatio(double ratio)
+{
     if (std::isfinite(ratio) && ratio > 0)
         m_displayRatio = ratio;
 }
 
-const HTOBitmap* HTOBitmap::getPreviewBmp() const {
+const HTOBitmap* HTOBitmap::getPreviewBmp() const
+{
     if (m_displayRatio >= 1.0)
         return this;
     auto found = m_previews.find(m_displayRatio);
@@ -161,8 +185,7 @@ const HTOBitmap* HTOBitmap::getPreviewBmp() const {
         return found->second.get();
     int w = std::max(1, int(std::lround(width() * m_displayRatio)));
     int h = std::max(1, int(std::lround(height() * m_displayRatio)));
-    auto preview = create(w, h, type(), bitsPerPixel(), xDpi() * m_displayRatio,
-                          yDpi() * m_displayRatio);
+    auto preview = create(w, h, type(), bitsPerPixel(), xDpi() * m_displayRatio, yDpi() * m_displayRatio);
     if (!preview)
         return nullptr;
     HTORect all{0, 0, width(), height()};
@@ -173,7 +196,8 @@ const HTOBitmap* HTOBitmap::getPreviewBmp() const {
     return result;
 }
 
-const HTOBitmap* HTOBitmap::getFinalBmp() const {
+const HTOBitmap* HTOBitmap::getFinalBmp() const
+{
     if (m_final)
         return m_final.get();
     auto display = create(width(), height(), BI_COLOR, 32, xDpi(), yDpi());
@@ -183,7 +207,8 @@ const HTOBitmap* HTOBitmap::getFinalBmp() const {
     return m_final.get();
 }
 
-void HTOBitmap::ClearPreviewBmps(int all) {
+void HTOBitmap::ClearPreviewBmps(int all)
+{
     if (all) {
         m_previews.clear();
         return;
@@ -191,4 +216,7 @@ void HTOBitmap::ClearPreviewBmps(int all) {
     std::erase_if(m_previews, [this](const auto& entry) { return entry.first != m_displayRatio; });
 }
 
-void HTOBitmap::ClearFinalBmps() { m_final.reset(); }
+void HTOBitmap::ClearFinalBmps()
+{
+    m_final.reset();
+}

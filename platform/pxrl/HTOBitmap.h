@@ -25,9 +25,8 @@ public:
     // A new raster with every byte zero (black; an empty mask). bitsPerPixel 0 takes the mode's
     // default (8, or 24 for colour). Null when the mode, the bit depth or the size is refused
     // or memory runs out; `status`, when given, receives the reason.
-    static std::unique_ptr<HTOBitmap> create(int width, int height, BI_BMPTYPE type,
-                                             int bitsPerPixel = 0, double xDpi = 72.0,
-                                             double yDpi = 72.0, int* status = nullptr);
+    static std::unique_ptr<HTOBitmap> create(int width, int height, BI_BMPTYPE type, int bitsPerPixel = 0,
+                                             double xDpi = 72.0, double yDpi = 72.0, int* status = nullptr);
     // Checks a size and layout without allocating; HTO_OK or the reason it would be refused.
     static int checkSize(int width, int height, BI_BMPTYPE type, int bitsPerPixel);
     // A new raster holding a copy of a device-independent view's pixels; null when refused.

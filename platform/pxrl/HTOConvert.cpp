@@ -11,18 +11,21 @@ namespace {
 
 using RowFn = void (*)(const uint8_t* in, uint8_t* out, int width);
 
-inline uint8_t luma(const uint8_t* p) {
+inline uint8_t luma(const uint8_t* p)
+{
     return uint8_t((77u * p[0] + 150u * p[1] + 29u * p[2] + 128u) >> 8);
 }
 
 template <int InBytes>
-void colorToGrey(const uint8_t* in, uint8_t* out, int width) {
+void colorToGrey(const uint8_t* in, uint8_t* out, int width)
+{
     for (int x = 0; x < width; ++x, in += InBytes)
         out[x] = luma(in);
 }
 
 template <int OutBytes>
-void greyToColor(const uint8_t* in, uint8_t* out, int width) {
+void greyToColor(const uint8_t* in, uint8_t* out, int width)
+{
     for (int x = 0; x < width; ++x, out += OutBytes) {
         out[0] = out[1] = out[2] = in[x];
         if constexpr (OutBytes == 4)
@@ -30,7 +33,8 @@ void greyToColor(const uint8_t* in, uint8_t* out, int width) {
     }
 }
 
-void rgbToRgba(const uint8_t* in, uint8_t* out, int width) {
+void rgbToRgba(const uint8_t* in, uint8_t* out, int width)
+{
     for (int x = 0; x < width; ++x, in += 3, out += 4) {
         out[0] = in[0];
         out[1] = in[1];
@@ -39,7 +43,8 @@ void rgbToRgba(const uint8_t* in, uint8_t* out, int width) {
     }
 }
 
-void rgbaToRgb(const uint8_t* in, uint8_t* out, int width) {
+void rgbaToRgb(const uint8_t* in, uint8_t* out, int width)
+{
     for (int x = 0; x < width; ++x, in += 4, out += 3) {
         out[0] = in[0];
         out[1] = in[1];
@@ -48,7 +53,8 @@ void rgbaToRgb(const uint8_t* in, uint8_t* out, int width) {
 }
 
 // Null when the two layouts are the same bytes (a plain row copy does).
-RowFn pickConverter(int inBytes, bool inColor, int outBytes, bool outColor) {
+RowFn pickConverter(int inBytes, bool inColor, int outBytes, bool outColor)
+{
     if (inColor && !outColor)
         return inBytes == 3 ? colorToGrey<3> : colorToGrey<4>;
     if (!inColor && outColor)
@@ -60,11 +66,12 @@ RowFn pickConverter(int inBytes, bool inColor, int outBytes, bool outColor) {
 
 }  // namespace
 
-int convertRaster(const HTOBitmap& src, HTOBitmap& dst, HTOProgressInfo* progress) {
+int convertRaster(const HTOBitmap& src, HTOBitmap& dst, HTOProgressInfo* progress)
+{
     if (src.width() != dst.width() || src.height() != dst.height())
         return HTO_ERR_PARAM;
-    RowFn convert = pickConverter(src.bytesPerPixel(), src.type() == BI_COLOR,
-                                  dst.bytesPerPixel(), dst.type() == BI_COLOR);
+    RowFn convert = pickConverter(src.bytesPerPixel(), src.type() == BI_COLOR, dst.bytesPerPixel(),
+                                  dst.type() == BI_COLOR);
     const int height = src.height();
     // Report about a hundred times whatever the height, so small rasters do not flood the sink.
     const int step = height / 100 + 1;

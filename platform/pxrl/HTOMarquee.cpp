@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-HTOMarquee HTOMarquee::clippedTo(int width, int height) const {
+HTOMarquee HTOMarquee::clippedTo(int width, int height) const
+{
     HTORect r;
     r.left = std::clamp(m_bounds.left, 0, std::max(width, 0));
     r.top = std::clamp(m_bounds.top, 0, std::max(height, 0));
@@ -11,7 +12,7 @@ HTOMarquee HTOMarquee::clippedTo(int width, int height) const {
     return HTOMarquee(r);
 }
 
-bool HTOMarquee::coversAll(int width, int height) const {
-    return m_bounds.left <= 0 && m_bounds.top <= 0 && m_bounds.right >= width &&
-           m_bounds.bottom >= height;
+bool HTOMarquee::coversAll(int width, int height) const
+{
+    return m_bounds.left <= 0 && m_bounds.top <= 0 && m_bounds.right >= width && m_bounds.bottom >= height;
 }

@@ -25,8 +25,8 @@ namespace {
 
 constexpr int kBandRows = 64;
 
-int resampleNearest(const HTOBitmap& src, const HTORect& region, HTOBitmap& dst,
-                    HTOProgressInfo* progress) {
+int resampleNearest(const HTOBitmap& src, const HTORect& region, HTOBitmap& dst, HTOProgressInfo* progress)
+{
     const int outW = dst.width(), outH = dst.height();
     const size_t bpp = size_t(src.bytesPerPixel());
     std::vector<size_t> columnOffset(static_cast<size_t>(outW));
@@ -46,8 +46,9 @@ int resampleNearest(const HTOBitmap& src, const HTORect& region, HTOBitmap& dst,
     return HTO_OK;
 }
 
-int resampleFiltered(const HTOBitmap& src, const HTORect& region, HTOBitmap& dst,
-                     stbir_filter upFilter, stbir_filter downFilter, HTOProgressInfo* progress) {
+int resampleFiltered(const HTOBitmap& src, const HTORect& region, HTOBitmap& dst, stbir_filter upFilter,
+                     stbir_filter downFilter, HTOProgressInfo* progress)
+{
     const int channels = src.bytesPerPixel();
     const int alpha = channels == 4 ? 3 : STBIR_ALPHA_CHANNEL_NONE;
     const int outW = dst.width(), outH = dst.height();
@@ -61,12 +62,10 @@ int resampleFiltered(const HTOBitmap& src, const HTORect& region, HTOBitmap& dst
         if (progress && progress->report(int(int64_t(y0) * 100 / outH)))
             return HTO_ERR_CANCELLED;
         int rows = std::min(kBandRows, outH - y0);
-        int ok = stbir_resize_subpixel(in, region.width(), region.height(), int(src.rowBytes()),
-                                       dst.row(y0), outW, rows, int(dst.rowBytes()),
-                                       STBIR_TYPE_UINT8, channels, alpha, 0, STBIR_EDGE_CLAMP,
-                                       STBIR_EDGE_CLAMP, xFilter, yFilter,
-                                       STBIR_COLORSPACE_LINEAR, nullptr, xScale, yScale, 0.0f,
-                                       float(y0));
+        int ok = stbir_resize_subpixel(in, region.width(), region.height(), int(src.rowBytes()), dst.row(y0),
+                                       outW, rows, int(dst.rowBytes()), STBIR_TYPE_UINT8, channels, alpha, 0,
+                                       STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, xFilter, yFilter,
+                                       STBIR_COLORSPACE_LINEAR, nullptr, xScale, yScale, 0.0f, float(y0));
         if (!ok)
             return HTO_ERR_MEMORY;
     }
@@ -76,7 +75,8 @@ int resampleFiltered(const HTOBitmap& src, const HTORect& region, HTOBitmap& dst
 }  // namespace
 
 int resampleRaster(const HTOBitmap& src, const HTORect& region, HTOBitmap& dst, int method,
-                   HTOProgressInfo* progress) {
+                   HTOProgressInfo* progress)
+{
     if (src.type() != dst.type() || src.bitsPerPixel() != dst.bitsPerPixel())
         return HTO_ERR_PARAM;
     if (region.isEmpty() || region.left < 0 || region.top < 0 || region.right > src.width() ||
@@ -88,18 +88,23 @@ int resampleRaster(const HTOBitmap& src, const HTORect& region, HTOBitmap& dst, 
 
     int status = HTO_ERR_PARAM;
     switch (method) {
-    case HTO_ZOOM_NEAREST: status = resampleNearest(src, region, dst, progress); break;
+    case HTO_ZOOM_NEAREST:
+        status = resampleNearest(src, region, dst, progress);
+        break;
     case HTO_ZOOM_BILINEAR:
-        status = src.bytesPerPixel() == 4
-                     ? resampleFiltered(src, region, dst, STBIR_FILTER_TRIANGLE, STBIR_FILTER_TRIANGLE, progress)
-                     : resampleSeparable(src, region, dst, HTOKernel::Triangle, progress);
+        status =
+            src.bytesPerPixel() == 4
+                ? resampleFiltered(src, region, dst, STBIR_FILTER_TRIANGLE, STBIR_FILTER_TRIANGLE, progress)
+                : resampleSeparable(src, region, dst, HTOKernel::Triangle, progress);
         break;
-    case HTO_ZOOM_LANCZOS3: status = resampleSeparable(src, region, dst, HTOKernel::Lanczos3, progress); break;
+    case HTO_ZOOM_LANCZOS3:
+        status = resampleSeparable(src, region, dst, HTOKernel::Lanczos3, progress);
+        break;
     case HTO_ZOOM_BICUBIC:
-        status = resampleFiltered(src, region, dst, STBIR_FILTER_CATMULLROM,
-                                  STBIR_FILTER_MITCHELL, progress);
+        status = resampleFiltered(src, region, dst, STBIR_FILTER_CATMULLROM, STBIR_FILTER_MITCHELL, progress);
         break;
-    default: return HTO_ERR_PARAM;
+    default:
+        return HTO_ERR_PARAM;
     }
     if (status == HTO_OK && progress)
         progress->report(100);

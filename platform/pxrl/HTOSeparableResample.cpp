@@ -42,13 +42,13 @@ double kernelAt(HTOKernel kernel, double x)
 // The taps of one axis: output pixel d reads count source pixels from first[d] on.
 struct AxisWeights {
     std::vector<int> first;
-    int count = 0; // the same for every output pixel, padded with zero weights
-    std::vector<int16_t> weights; // count a pixel
+    int count = 0;                 // the same for every output pixel, padded with zero weights
+    std::vector<int16_t> weights;  // count a pixel
 
     AxisWeights(int sourceLength, int outputLength, HTOKernel kernel)
     {
         const double scale = double(outputLength) / double(sourceLength);
-        const double stretch = std::min(1.0, scale); // widen the kernel when reducing
+        const double stretch = std::min(1.0, scale);  // widen the kernel when reducing
         const double support = (kernel == HTOKernel::Triangle ? 1.0 : 3.0) / stretch;
         count = std::min(sourceLength, int(std::ceil(support)) * 2 + 1);
         first.resize(size_t(outputLength));
@@ -60,7 +60,8 @@ struct AxisWeights {
             const int start = std::clamp(int(std::floor(centre - support)) + 1, 0, sourceLength - count);
             std::fill(taps.begin(), taps.end(), 0.0);
             double total = 0.0;
-            for (int i = int(std::floor(centre - support)) + 1; i <= int(std::ceil(centre + support)) - 1; ++i) {
+            for (int i = int(std::floor(centre - support)) + 1; i <= int(std::ceil(centre + support)) - 1;
+                 ++i) {
                 const double w = kernelAt(kernel, (i - centre) * stretch);
                 taps[size_t(std::clamp(i, start, start + count - 1) - start)] += w;
                 total += w;
@@ -85,7 +86,8 @@ struct AxisWeights {
     }
 };
 
-HTO_HOT_LOOP void addRow(int32_t* __restrict sums, const uint8_t* __restrict row, int32_t weight, size_t count)
+HTO_HOT_LOOP void addRow(int32_t* __restrict sums, const uint8_t* __restrict row, int32_t weight,
+                         size_t count)
 {
     for (size_t i = 0; i < count; ++i)
         sums[i] += weight * int32_t(row[i]);
@@ -120,8 +122,8 @@ struct Job {
     const HTOBitmap& src;
     const HTORect& region;
     HTOBitmap& dst;
-    AxisWeights down; // across rows
-    AxisWeights across; // across columns
+    AxisWeights down;    // across rows
+    AxisWeights across;  // across columns
     int channels;
 };
 
@@ -143,21 +145,31 @@ void resampleRows(const Job& job, int from, int to)
         keepRow(sums.data(), row.data(), samples);
         uint8_t* out = job.dst.row(y);
         switch (job.channels) {
-        case 1: blendAcross<1>(row.data(), job.across, out, job.dst.width()); break;
-        case 3: blendAcross<3>(row.data(), job.across, out, job.dst.width()); break;
-        default: blendAcross<4>(row.data(), job.across, out, job.dst.width()); break;
+        case 1:
+            blendAcross<1>(row.data(), job.across, out, job.dst.width());
+            break;
+        case 3:
+            blendAcross<3>(row.data(), job.across, out, job.dst.width());
+            break;
+        default:
+            blendAcross<4>(row.data(), job.across, out, job.dst.width());
+            break;
         }
     }
 }
 
-} // namespace
+}  // namespace
 
 int resampleSeparable(const HTOBitmap& src, const HTORect& region, HTOBitmap& dst, HTOKernel kernel,
                       HTOProgressInfo* progress)
 {
     const int outH = dst.height();
-    Job job{src, region, dst, AxisWeights(region.height(), outH, kernel),
-            AxisWeights(region.width(), dst.width(), kernel), src.bytesPerPixel()};
+    Job job{src,
+            region,
+            dst,
+            AxisWeights(region.height(), outH, kernel),
+            AxisWeights(region.width(), dst.width(), kernel),
+            src.bytesPerPixel()};
     // Each band of rows is shared between the cores; a band is short enough to report
     // progress and notice a cancel often.
     const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
@@ -168,7 +180,8 @@ int resampleSeparable(const HTOBitmap& src, const HTORect& region, HTOBitmap& ds
         const int share = (rows + threads - 1) / threads;
         std::vector<std::thread> helpers;
         for (int t = 1; t < threads && y0 + t * share < y0 + rows; ++t)
-            helpers.emplace_back(resampleRows, std::cref(job), y0 + t * share, std::min(y0 + rows, y0 + (t + 1) * share));
+            helpers.emplace_back(resampleRows, std::cref(job), y0 + t * share,
+                                 std::min(y0 + rows, y0 + (t + 1) * share));
         resampleRows(job, y0, std::min(y0 + rows, y0 + share));
         for (std::thread& helper : helpers)
             helper.join();

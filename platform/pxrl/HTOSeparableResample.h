@@ -11,7 +11,10 @@
 class HTOBitmap;
 class HTOProgressInfo;
 
-enum class HTOKernel { Triangle, Lanczos3 };
+enum class HTOKernel {
+    Triangle,
+    Lanczos3
+};
 
 // Resamples region of src onto the whole of dst (same bytes a pixel). HTO_OK, HTO_ERR_MEMORY or
 // HTO_ERR_CANCELLED; `progress` is told from the calling thread between bands of rows.

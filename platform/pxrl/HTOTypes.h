@@ -15,16 +15,19 @@ enum BI_BMPTYPE : int {
 };
 
 // Colour spaces that go with BI_COLOR; every other mode has none.
-enum HTOColorSpace : int { HTO_SPACE_NONE = 0, HTO_SPACE_RGB = 1 };
+enum HTOColorSpace : int {
+    HTO_SPACE_NONE = 0,
+    HTO_SPACE_RGB = 1
+};
 
 // Status codes: 0 is success, every failure is negative so that callers can test `< 0`.
 enum HTOStatus : int {
     HTO_OK = 0,
-    HTO_ERR_PARAM = -1,      // a bad argument: unknown mode, method or rectangle
-    HTO_ERR_MEMORY = -2,     // the pixels could not be allocated
-    HTO_ERR_SIZE = -3,       // a size of zero or beyond the toolkit's limits
-    HTO_ERR_NO_SOURCE = -4,  // an operation run without a source raster
-    HTO_ERR_CANCELLED = -18, // the user stopped the operation through its progress
+    HTO_ERR_PARAM = -1,       // a bad argument: unknown mode, method or rectangle
+    HTO_ERR_MEMORY = -2,      // the pixels could not be allocated
+    HTO_ERR_SIZE = -3,        // a size of zero or beyond the toolkit's limits
+    HTO_ERR_NO_SOURCE = -4,   // an operation run without a source raster
+    HTO_ERR_CANCELLED = -18,  // the user stopped the operation through its progress
 };
 
 // A short English text for a status, for logs and error messages.

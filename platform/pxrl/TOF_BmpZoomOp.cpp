@@ -3,9 +3,11 @@
 #include "pxrl/HTOBitmap.h"
 
 TOF_BmpZoomOp::TOF_BmpZoomOp(unsigned width, unsigned height, int method)
-    : m_width(width), m_height(height), m_method(method) {}
+    : m_width(width), m_height(height), m_method(method)
+{}
 
-std::unique_ptr<HTOBitmap> TOF_BmpZoomOp::makeResult(const HTOBitmap& source, int& status) {
+std::unique_ptr<HTOBitmap> TOF_BmpZoomOp::makeResult(const HTOBitmap& source, int& status)
+{
     if (m_method < HTO_ZOOM_NEAREST || m_method > HTO_ZOOM_LANCZOS3) {
         status = HTO_ERR_PARAM;
         return nullptr;
@@ -19,11 +21,12 @@ std::unique_ptr<HTOBitmap> TOF_BmpZoomOp::makeResult(const HTOBitmap& source, in
         status = HTO_ERR_PARAM;
         return nullptr;
     }
-    return HTOBitmap::create(int(m_width), int(m_height), source.type(), source.bitsPerPixel(),
-                             source.xDpi(), source.yDpi(), &status);
+    return HTOBitmap::create(int(m_width), int(m_height), source.type(), source.bitsPerPixel(), source.xDpi(),
+                             source.yDpi(), &status);
 }
 
-int TOF_BmpZoomOp::run(const HTOBitmap& source, HTOBitmap& result, HTOProgressInfo* progress) {
+int TOF_BmpZoomOp::run(const HTOBitmap& source, HTOBitmap& result, HTOProgressInfo* progress)
+{
     HTORect region{0, 0, source.width(), source.height()};
     if (marquee())
         region = marquee()->clippedTo(source.width(), source.height()).bounds();

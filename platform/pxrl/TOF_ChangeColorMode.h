@@ -10,8 +10,7 @@ public:
     // (HTO_SPACE_NONE is also accepted for colour, which has only RGB); bits: the target depth,
     // 0 for the mode's default; iccProfile: colour management is not supported, so a profile
     // makes doAction fail with HTO_ERR_PARAM.
-    TOF_ChangeColorMode(BI_BMPTYPE type, int colorSpace, int bits,
-                        const void* iccProfile = nullptr);
+    TOF_ChangeColorMode(BI_BMPTYPE type, int colorSpace, int bits, const void* iccProfile = nullptr);
 
 protected:
     std::unique_ptr<HTOBitmap> makeResult(const HTOBitmap& source, int& status) override;

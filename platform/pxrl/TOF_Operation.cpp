@@ -4,7 +4,8 @@
 
 TOF_Operation::~TOF_Operation() = default;
 
-int TOF_Operation::doAction(HTOProgressInfo* progress) {
+int TOF_Operation::doAction(HTOProgressInfo* progress)
+{
     m_result.reset();
     if (!m_source)
         return HTO_ERR_NO_SOURCE;

@@ -55,8 +55,8 @@ protected:
         fs::path out = dir / "stdout.txt";
         fs::path err = dir / "stderr.txt";
         // A temporary folder of the test's own shows what a command leaves behind.
-        std::string command = "TMPDIR=" + tmp().string() + " " + exe.string() + " " + args + " >" + out.string() +
-                              " 2>" + err.string() + " </dev/null";
+        std::string command = "TMPDIR=" + tmp().string() + " " + exe.string() + " " + args + " >" +
+                              out.string() + " 2>" + err.string() + " </dev/null";
         int status = std::system(command.c_str());
         HostRun run;
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -85,8 +85,9 @@ TEST_F(GxHostTest, ListsTheClassesTheModuleRegisters)
 TEST_F(GxHostTest, PitchTestWritesTheTiffAtTheRequestedResolution)
 {
     fs::path tif = dir / "pitch.tif";
-    HostRun run = gxhost("pitch-test -o " + tif.string() +
-                     " --dpi 300 --first-lpi 20 --step 0.5 --strips 3 --strip-width 2 --strip-height 0.5 --rle");
+    HostRun run =
+        gxhost("pitch-test -o " + tif.string() +
+               " --dpi 300 --first-lpi 20 --step 0.5 --strips 3 --strip-width 2 --strip-height 0.5 --rle");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find(tif.string()), std::string::npos);
 
@@ -156,18 +157,21 @@ TEST_F(GxHostTest, DemoAndThePackageCommandsWorkEndToEnd)
 
     // Options override the package's settings, which stay as they were on disk.
     fs::path print = dir / "print.tif";
-    HostRun interlace = gxhost("interlace " + vxv.string() + " -o " + print.string() + " --dpi 300 --width 2 --lpi 20");
+    HostRun interlace =
+        gxhost("interlace " + vxv.string() + " -o " + print.string() + " --dpi 300 --width 2 --lpi 20");
     ASSERT_EQ(interlace.exitCode, 0) << interlace.err;
     float xres = 0;
     EXPECT_EQ(tiffWidth(print, &xres), 600u);
     EXPECT_FLOAT_EQ(xres, 300.0f);
     // Alignment bars beside a rotated print widen it; filters are chosen by name only.
     fs::path marked = dir / "marked.tif";
-    HostRun withMarks = gxhost("interlace " + vxv.string() + " -o " + marked.string() +
-                               " --dpi 300 --width 2 --lpi 20 --rotate --marks both --marks-height 0.1 --filter lanczos3");
+    HostRun withMarks =
+        gxhost("interlace " + vxv.string() + " -o " + marked.string() +
+               " --dpi 300 --width 2 --lpi 20 --rotate --marks both --marks-height 0.1 --filter lanczos3");
     ASSERT_EQ(withMarks.exitCode, 0) << withMarks.err;
     EXPECT_EQ(tiffWidth(marked), 660u);
-    EXPECT_EQ(gxhost("interlace " + vxv.string() + " -o " + marked.string() + " --filter sharpest").exitCode, 2);
+    EXPECT_EQ(gxhost("interlace " + vxv.string() + " -o " + marked.string() + " --filter sharpest").exitCode,
+              2);
     HostRun again = gxhost("info --json " + vxv.string());
     EXPECT_NE(again.out.find("\"dpi\": 600"), std::string::npos) << again.out;
 
@@ -201,12 +205,13 @@ TEST_F(GxHostTest, ComposeFlattensMembersAtTheirDepthsIntoAPackageWithDepth)
 {
     ASSERT_EQ(gxhost("demo --frames 3 -o " + (dir / "demo").string()).exitCode, 0);
     const fs::path frame = dir / "demo" / "frames" / "frame_01.png";
-    ASSERT_EQ(gxhost("motion-view -o " + (dir / "out").string() + " --name One " + frame.string()).exitCode, 0);
+    ASSERT_EQ(gxhost("motion-view -o " + (dir / "out").string() + " --name One " + frame.string()).exitCode,
+              0);
     const fs::path main = dir / "demo" / "DemoMotion" / "DemoMotion.vxv";
     const fs::path one = dir / "out" / "One" / "One.vxv";
 
-    HostRun compose = gxhost("compose -o " + (dir / "flat").string() + " --name Flat " + main.string() + ":0 " +
-                             one.string() + ":-2:10,20");
+    HostRun compose = gxhost("compose -o " + (dir / "flat").string() + " --name Flat " + main.string() +
+                             ":0 " + one.string() + ":-2:10,20");
     ASSERT_EQ(compose.exitCode, 0) << compose.err;
     const fs::path flat = dir / "flat" / "Flat" / "Flat.vxv";
     HostRun info = gxhost("info --json " + flat.string());
@@ -257,8 +262,8 @@ TEST_F(GxHostTest, CtrlCCancelsAnInterlaceAndLeavesNoFile)
     const std::string exe = (fs::current_path() / "gxhost").string();
     const std::string vxv = (dir / "demo" / "DemoMotion" / "DemoMotion.vxv").string();
     const std::string print = (out / "big.tif").string();
-    const char* argv[] = {exe.c_str(), "interlace", vxv.c_str(), "-o", print.c_str(), "--dpi", "1200",
-                          "--width", "20", nullptr};
+    const char* argv[] = {exe.c_str(), "interlace", vxv.c_str(), "-o", print.c_str(),
+                          "--dpi",     "1200",      "--width",   "20", nullptr};
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -296,7 +301,8 @@ TEST_F(GxHostTest, ScriptedDocumentsSurviveUndoSaveMoveAndReopen)
     fs::create_directories(dir / "pkg");
     {
         std::ofstream script(dir / "make.txt");
-        script << "place " << (frames / "frame_01.png").string() << " " << (frames / "frame_02.png").string() << "\n"
+        script << "place " << (frames / "frame_01.png").string() << " " << (frames / "frame_02.png").string()
+               << "\n"
                << "select all\n"
                << "motion-view Walk 30 600 3\n"
                << "undo\nlist\nredo\n"
@@ -308,7 +314,8 @@ TEST_F(GxHostTest, ScriptedDocumentsSurviveUndoSaveMoveAndReopen)
     ASSERT_EQ(make.exitCode, 0) << make.err;
     // After undo the two pictures are back; after redo and save, one 3D image with its package.
     EXPECT_NE(make.out.find("1\tABitmap\tframe_01\n2\tABitmap\tframe_02\n"), std::string::npos) << make.out;
-    EXPECT_NE(make.out.find("1\tAVXImage\tWalk\t2 frames\t" + (dir / "pkg" / "Walk.vxv").string()), std::string::npos)
+    EXPECT_NE(make.out.find("1\tAVXImage\tWalk\t2 frames\t" + (dir / "pkg" / "Walk.vxv").string()),
+              std::string::npos)
         << make.out;
 
     fs::create_directories(dir / "moved");
@@ -321,7 +328,8 @@ TEST_F(GxHostTest, ScriptedDocumentsSurviveUndoSaveMoveAndReopen)
     }
     HostRun reopen = gxhost("run " + (dir / "open.txt").string());
     ASSERT_EQ(reopen.exitCode, 0) << reopen.err;
-    EXPECT_NE(reopen.out.find("AVXImage\tWalk\t2 frames\t" + (dir / "moved" / "Walk.vxv").string()), std::string::npos)
+    EXPECT_NE(reopen.out.find("AVXImage\tWalk\t2 frames\t" + (dir / "moved" / "Walk.vxv").string()),
+              std::string::npos)
         << reopen.out;
 }
 
@@ -356,12 +364,14 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
     fs::create_directories(out);
     fs::create_directories(dir / "taken");
     std::ofstream(dir / "taken" / "W.vxv") << "";
-    const std::string place = "place " + (dir / "demo" / "frames" / "frame_01.png").string() + "\nselect all\n";
+    const std::string place =
+        "place " + (dir / "demo" / "frames" / "frame_01.png").string() + "\nselect all\n";
     std::ofstream(dir / "nan.txt") << place << "motion-view X nan 600 4\n";
     std::ofstream(dir / "word.txt") << place << "motion-view X abc 600 4\n";
     std::ofstream(dir / "unknown.txt") << "list\nfrobnicate\n";
-    std::ofstream(dir / "taken.txt") << place << "motion-view W 30 600 3\nchoose " << (dir / "taken" / "W.vxv").string()
-                                     << "\nsave " << (dir / "doc.gxd").string() << "\n";
+    std::ofstream(dir / "taken.txt") << place << "motion-view W 30 600 3\nchoose "
+                                     << (dir / "taken" / "W.vxv").string() << "\nsave "
+                                     << (dir / "doc.gxd").string() << "\n";
 
     const std::map<std::string, std::string> values = {
         {"{P}", (dir / "demo" / "DemoMotion" / "DemoMotion.vxv").string()},
@@ -410,10 +420,12 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
         {"compose -o {O}/c --name C {D}/none.vxv", 1, "none.vxv: no such file"},
         {"run {D}/none.txt", 1, "none.txt: no such file"},
         // Packages the library cannot read: the module's message, then the library's reason.
-        {"info {C}", 1, "Failed to import view package " + (cut / "DemoMotion.vxv").string() + ".\ncannot load package"},
+        {"info {C}", 1,
+         "Failed to import view package " + (cut / "DemoMotion.vxv").string() + ".\ncannot load package"},
         {"compose -o {O}/c --name C {P} {C}:-1", 1, "DemoMotion-g1-0001.tif"},
         // Work the library refuses before writing anything.
-        {"interlace {P} -o {O}/p.tif --width 1700", 1, "Failed to interlace views package\nthe print would be"},
+        {"interlace {P} -o {O}/p.tif --width 1700", 1,
+         "Failed to interlace views package\nthe print would be"},
         {"pitch-test -o {O}/p.tif --first-lpi 700 --dpi 600", 1,
          "Failed to create pitch test image\nAn LPI of 700.1 is too fine for 600 DPI"},
         // Scripts: the line and the reason.
@@ -435,7 +447,8 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
         fs::remove_all(tmp());
         fs::create_directories(tmp());
     }
-    EXPECT_EQ(fs::file_size(dir / "taken" / "W.vxv"), 0u) << "a package was written over a file nobody chose to replace";
+    EXPECT_EQ(fs::file_size(dir / "taken" / "W.vxv"), 0u)
+        << "a package was written over a file nobody chose to replace";
 }
 
 // Package names as long as their files' names allow (255 bytes for a view file) work end to end.
@@ -487,8 +500,8 @@ TEST_F(GxHostTest, PrintsForAPressAndWarnsBeforeStretchingPictures)
 
     fs::path frame = dir / "demo" / "frames" / "frame_01.png";
     fs::path sheet = dir / "demo" / "DemoMotion_views.png";  // another shape than a frame
-    HostRun stretched = gxhost("motion-view -o " + (dir / "out").string() + " " + frame.string() + " " +
-                               sheet.string());
+    HostRun stretched =
+        gxhost("motion-view -o " + (dir / "out").string() + " " + frame.string() + " " + sheet.string());
     ASSERT_EQ(stretched.exitCode, 0) << stretched.err;
     EXPECT_NE(stretched.err.find("warning: " + sheet.string()), std::string::npos) << stretched.err;
     EXPECT_NE(stretched.err.find("will be stretched"), std::string::npos) << stretched.err;
@@ -504,8 +517,8 @@ TEST_F(GxHostTest, PrintsForAPressAndWarnsBeforeStretchingPictures)
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
     TIFFWriteScanline(tif, pixel, 0, 0);
     TIFFClose(tif);
-    HostRun shrunk = gxhost("motion-view -o " + (dir / "out2").string() + " " + dot.string() + " " +
-                            frame.string());
+    HostRun shrunk =
+        gxhost("motion-view -o " + (dir / "out2").string() + " " + dot.string() + " " + frame.string());
     EXPECT_EQ(shrunk.exitCode, 1);
     EXPECT_NE(shrunk.err.find("only 1 x 1 pixels"), std::string::npos) << shrunk.err;
     EXPECT_FALSE(fs::exists(dir / "out2"));

@@ -17,7 +17,7 @@ namespace {
 
 using Rgb = std::array<uint8_t, 3>;
 const Rgb kViews[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-constexpr int kPitch = 4; // 80 dpi under 20 lpi
+constexpr int kPitch = 4;  // 80 dpi under 20 lpi
 
 // A print of lenses of 4 views each; the views alternate by columns, or by rows when the
 // lenses run across. Counts the rows it is asked for.
@@ -39,8 +39,8 @@ struct Print {
 std::vector<Rgb> decode(const std::string& png, int& width, int& height)
 {
     int channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), int(png.size()), &width,
-                                            &height, &channels, 3);
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), int(png.size()),
+                                            &width, &height, &channels, 3);
     std::vector<Rgb> out;
     for (int i = 0; pixels && i < width * height; ++i)
         out.push_back({pixels[i * 3], pixels[i * 3 + 1], pixels[i * 3 + 2]});
@@ -48,7 +48,7 @@ std::vector<Rgb> decode(const std::string& png, int& width, int& height)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(LensPreview, EachAngleShowsTheViewUnderThatPartOfEveryLens)
 {
@@ -62,7 +62,8 @@ TEST(LensPreview, EachAngleShowsTheViewUnderThatPartOfEveryLens)
     for (const Case& c : cases) {
         Print print{c.horizontal};
         std::string error;
-        const std::string png = PreviewImage::lensPng(print.rows(), {80, 20, c.horizontal}, c.angle, 512, {}, error);
+        const std::string png =
+            PreviewImage::lensPng(print.rows(), {80, 20, c.horizontal}, c.angle, 512, {}, error);
         ASSERT_FALSE(png.empty()) << error;
         int width = 0, height = 0;
         const std::vector<Rgb> pixels = decode(png, width, height);
@@ -80,7 +81,8 @@ TEST(LensPreview, APosterIsPreviewedFromTheFewRowsItSamples)
     for (const bool horizontal : {false, true}) {
         Print poster{horizontal, 8000};
         std::string error;
-        const std::string png = PreviewImage::lensPng(poster.rows(), {80, 20, horizontal}, 0.0, 100, {}, error);
+        const std::string png =
+            PreviewImage::lensPng(poster.rows(), {80, 20, horizontal}, 0.0, 100, {}, error);
         ASSERT_FALSE(png.empty()) << error;
         int width = 0, height = 0;
         EXPECT_EQ(decode(png, width, height).front(), kViews[1]);

@@ -41,7 +41,8 @@ void writeTiff(const fs::path& path, int width, int height)
     std::vector<uint8_t> row(size_t(width) * 3);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
-            row[size_t(x) * 3] = uint8_t(x * 4), row[size_t(x) * 3 + 1] = uint8_t(y * 4), row[size_t(x) * 3 + 2] = 90;
+            row[size_t(x) * 3] = uint8_t(x * 4), row[size_t(x) * 3 + 1] = uint8_t(y * 4),
+                            row[size_t(x) * 3 + 2] = 90;
         TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
     }
     TIFFClose(tif);
@@ -79,8 +80,10 @@ protected:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         const std::string exe = (fs::current_path() / "gxhost").string(), ws = workspace.string();
-        const char* argv[] = {exe.c_str(), "serve", "--workspace", ws.c_str(), "--no-open", "--max-upload", "1", nullptr};
-        ASSERT_EQ(posix_spawn(&server, exe.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ), 0);
+        const char* argv[] = {exe.c_str(), "serve",        "--workspace", ws.c_str(),
+                              "--no-open", "--max-upload", "1",           nullptr};
+        ASSERT_EQ(
+            posix_spawn(&server, exe.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         FILE* lines = fdopen(out[0], "r");
@@ -146,8 +149,8 @@ protected:
     }
     void answer(const json& question, const json& reply)
     {
-        auto sent = client().Post(withToken("/api/answer").c_str(), json{{"id", question["id"]}, {"answer", reply}}.dump(),
-                                  "application/json");
+        auto sent = client().Post(withToken("/api/answer").c_str(),
+                                  json{{"id", question["id"]}, {"answer", reply}}.dump(), "application/json");
         ASSERT_TRUE(sent);
         EXPECT_EQ(sent->status, 200) << sent->body;
     }
@@ -158,7 +161,7 @@ protected:
     std::string token;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ServeTest, RefusesForeignOrSecretlessRequestsAndKeepsServing)
 {
@@ -172,7 +175,9 @@ TEST_F(ServeTest, RefusesForeignOrSecretlessRequestsAndKeepsServing)
         {"no secret", "/api/state", {}},
         {"a wrong secret", "/api/state?token=0123456789abcdef0123456789abcdef", {}},
         {"a wrong cookie", "/api/state", {{"Cookie", "gxv_token=nope"}}},
-        {"a rebound host name", withToken("/api/state"), {{"Host", "attacker.example:" + std::to_string(port)}}},
+        {"a rebound host name",
+         withToken("/api/state"),
+         {{"Host", "attacker.example:" + std::to_string(port)}}},
         {"another site's page", withToken("/api/state"), {{"Origin", "http://attacker.example"}}},
         {"another port's page", withToken("/api/state"), {{"Origin", "http://127.0.0.1:1"}}},
         {"a step out", withToken("/api/download?path=../secret.txt"), {}},
@@ -191,7 +196,8 @@ TEST_F(ServeTest, RefusesForeignOrSecretlessRequestsAndKeepsServing)
 
 TEST_F(ServeTest, RefusesOversizedUploadsAndMalformedActions)
 {
-    httplib::MultipartFormDataItems big = {{"file", std::string(2u << 20, 'x'), "big.bin", "application/octet-stream"}};
+    httplib::MultipartFormDataItems big = {
+        {"file", std::string(2u << 20, 'x'), "big.bin", "application/octet-stream"}};
     auto reply = client().Post(withToken("/api/upload").c_str(), big);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 413);
@@ -250,12 +256,13 @@ TEST_F(ServeTest, FiftyConcurrentPreviewsAreAllDrawn)
     writeTiff(workspace / "a.tif", 64, 48);
     writeTiff(workspace / "b.tif", 64, 48);
     // A poster (30 in at 1200 dpi): its lens views take long enough for the requests to meet.
-    const std::string made = (fs::current_path() / "gxhost").string() + " motion-view -o " + workspace.string() +
-                             " --name Card --width 30 --dpi 1200 --lpi 20 " + (workspace / "a.tif").string() + " " +
-                             (workspace / "b.tif").string() + " >/dev/null";
+    const std::string made = (fs::current_path() / "gxhost").string() + " motion-view -o " +
+                             workspace.string() + " --name Card --width 30 --dpi 1200 --lpi 20 " +
+                             (workspace / "a.tif").string() + " " + (workspace / "b.tif").string() +
+                             " >/dev/null";
     ASSERT_EQ(std::system(made.c_str()), 0);
-    auto placed = client().Post(withToken("/api/action").c_str(), R"({"action":"place","paths":["Card/Card.vxv"]})",
-                                "application/json");
+    auto placed = client().Post(withToken("/api/action").c_str(),
+                                R"({"action":"place","paths":["Card/Card.vxv"]})", "application/json");
     ASSERT_TRUE(placed);
     ASSERT_EQ(placed->status, 200) << placed->body;
     ASSERT_TRUE(waitForJob(json::parse(placed->body)["job"])["job"]["ok"].get<bool>());
@@ -288,7 +295,9 @@ TEST_F(ServeTest, AFileNameTypedIntoADialogStaysInTheWorkspace)
     json dialog = nextQuestion("dialog");
     ASSERT_EQ(dialog["dialogId"], kPitchTestDialog);
     const std::string outside = (base / "escaped.tif").string();
-    answer(dialog, {{"actions", {{{"do", "type"}, {"id", kOutputFile}, {"text", outside}}, {{"do", "click"}, {"id", 1}}}}});
+    answer(dialog,
+           {{"actions",
+             {{{"do", "type"}, {"id", kOutputFile}, {"text", outside}}, {{"do", "click"}, {"id", 1}}}}});
     json message = nextQuestion("message");
     EXPECT_NE(message["text"].get<std::string>().find("inside the workspace"), std::string::npos) << message;
     answer(message, {{"button", 1}});

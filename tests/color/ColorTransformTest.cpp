@@ -17,7 +17,8 @@ namespace {
 const char* const kPressProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
 
 // Every third level on each axis, and 255.
-std::vector<uint8_t> latticeColours() {
+std::vector<uint8_t> latticeColours()
+{
     std::vector<uint8_t> rgb;
     for (int r = 0; r < 256; r = r == 255 ? 256 : std::min(r + 3, 255))
         for (int g = 0; g < 256; g = g == 255 ? 256 : std::min(g + 3, 255))
@@ -26,9 +27,10 @@ std::vector<uint8_t> latticeColours() {
     return rgb;
 }
 
-} // namespace
+}  // namespace
 
-TEST(ColorTransform, PressConversionStaysWithinALevelOfLittleCms) {
+TEST(ColorTransform, PressConversionStaysWithinALevelOfLittleCms)
+{
     if (!std::filesystem::exists(kPressProfile))
         GTEST_SKIP() << kPressProfile << " is not installed (package libgs-common)";
     struct Case {
@@ -47,8 +49,8 @@ TEST(ColorTransform, PressConversionStaysWithinALevelOfLittleCms) {
         std::string why;
         auto press = ColorProfile::fromFile(kPressProfile, why);
         ASSERT_TRUE(press) << why;
-        auto transform = ColorTransform::create(*ColorProfile::srgb(), ColorTransform::Layout::Rgb,
-                                                *press, ColorTransform::Layout::Cmyk, c.intent, why);
+        auto transform = ColorTransform::create(*ColorProfile::srgb(), ColorTransform::Layout::Rgb, *press,
+                                                ColorTransform::Layout::Cmyk, c.intent, why);
         ASSERT_TRUE(transform) << why;
         std::vector<uint8_t> got(pixels * 4);
         transform->convert(rgb.data(), got.data(), pixels);

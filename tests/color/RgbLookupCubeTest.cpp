@@ -12,7 +12,8 @@
 
 namespace {
 
-void fillIdentity(const uint16_t* rgb, uint16_t* out, size_t count) {
+void fillIdentity(const uint16_t* rgb, uint16_t* out, size_t count)
+{
     for (size_t i = 0; i < count; ++i, rgb += 3, out += 4) {
         out[0] = rgb[0];
         out[1] = rgb[1];
@@ -22,7 +23,8 @@ void fillIdentity(const uint16_t* rgb, uint16_t* out, size_t count) {
 }
 
 // Rows whose colours repeat to the left, from the row above, and from further back.
-std::vector<std::vector<uint8_t>> repeatingRows(std::mt19937& random) {
+std::vector<std::vector<uint8_t>> repeatingRows(std::mt19937& random)
+{
     std::vector<uint8_t> palette(64 * 3);
     for (uint8_t& sample : palette)
         sample = uint8_t(random());
@@ -36,7 +38,7 @@ std::vector<std::vector<uint8_t>> repeatingRows(std::mt19937& random) {
         std::vector<uint8_t> row(width * 3);
         for (size_t x = 0; x < width; ++x) {
             const size_t choice = random() % 8;
-            const uint8_t* from = choice < 3 && x > 0         ? &row[(x - 1) * 3]
+            const uint8_t* from = choice < 3 && x > 0 ? &row[(x - 1) * 3]
                                   : choice < 5 && !rows.empty() && x * 3 < rows.back().size()
                                       ? &rows.back()[x * 3]
                                       : &palette[(random() % 64) * 3];
@@ -50,9 +52,10 @@ std::vector<std::vector<uint8_t>> repeatingRows(std::mt19937& random) {
     return rows;
 }
 
-} // namespace
+}  // namespace
 
-TEST(RgbLookupCube, RepeatedColoursComeOutAsTheCubeSays) {
+TEST(RgbLookupCube, RepeatedColoursComeOutAsTheCubeSays)
+{
     std::mt19937 random(7);
     const RgbLookupCube cube(4, fillIdentity);
     for (const std::vector<uint8_t>& row : repeatingRows(random)) {

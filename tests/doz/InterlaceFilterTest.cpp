@@ -18,124 +18,131 @@ namespace {
 // A view's grey level at (across, along): `across` runs across the lenses, `along` along them.
 using Pattern = std::function<double(int view, int across, int along)>;
 
-double stripes(int view, int across, int) { return (across + view) % 3 == 0 ? 255.0 : 0.0; }
+double stripes(int view, int across, int)
+{
+    return (across + view) % 3 == 0 ? 255.0 : 0.0;
+}
 
 // Rings whose frequency grows from the centre to just under one cycle in two pixels.
-double zonePlate(int view, int across, int along) {
-  const double da = across - 100.0 - view * 3, db = along - 75.0;
-  const double k = std::numbers::pi * 0.45 / 125.0;
-  return 127.5 + 127.5 * std::cos(k * (da * da + db * db));
+double zonePlate(int view, int across, int along)
+{
+    const double da = across - 100.0 - view * 3, db = along - 75.0;
+    const double k = std::numbers::pi * 0.45 / 125.0;
+    return 127.5 + 127.5 * std::cos(k * (da * da + db * db));
 }
 
 struct Case {
-  const char* name;
-  Pattern pattern;
-  float lpi;
-  bool rotate;
-  PrintFilter filter;
-  // Largest standard deviation of (print - reference) in any view's band. The sharper filters
-  // also take out the stripes that the area average lets through at these pitches (about 20
-  // levels); one view column a lens, the moire, is off by more than 90.
-  double limit;
+    const char* name;
+    Pattern pattern;
+    float lpi;
+    bool rotate;
+    PrintFilter filter;
+    // Largest standard deviation of (print - reference) in any view's band. The sharper filters
+    // also take out the stripes that the area average lets through at these pitches (about 20
+    // levels); one view column a lens, the moire, is off by more than 90.
+    double limit;
 };
 
 // The mean of `value` over the source interval [from, to), each pixel weighted by how much of
 // it lies inside; pixels past the edge are left out.
-double areaMean(const std::function<double(int)>& value, double from, double to, int length) {
-  double sum = 0, weight = 0;
-  for (int i = std::max(0, int(std::floor(from))); i < length && i < to; ++i) {
-    double w = std::min(to, i + 1.0) - std::max(from, double(i));
-    sum += w * value(i);
-    weight += w;
-  }
-  return weight > 0 ? sum / weight : value(length - 1);
+double areaMean(const std::function<double(int)>& value, double from, double to, int length)
+{
+    double sum = 0, weight = 0;
+    for (int i = std::max(0, int(std::floor(from))); i < length && i < to; ++i) {
+        double w = std::min(to, i + 1.0) - std::max(from, double(i));
+        sum += w * value(i);
+        weight += w;
+    }
+    return weight > 0 ? sum / weight : value(length - 1);
 }
 
 // Linear interpolation at source position `at` (pixel centres at i), clamped to the edges.
-double linear(const std::function<double(int)>& value, double at, int length) {
-  at = std::clamp(at, 0.0, double(length - 1));
-  int i = std::min(int(at), length - 2);
-  double f = at - i;
-  return length == 1 ? value(0) : value(i) * (1 - f) + value(i + 1) * f;
+double linear(const std::function<double(int)>& value, double at, int length)
+{
+    at = std::clamp(at, 0.0, double(length - 1));
+    int i = std::min(int(at), length - 2);
+    double f = at - i;
+    return length == 1 ? value(0) : value(i) * (1 - f) + value(i + 1) * f;
 }
 
-TEST(InterlaceFilter, FineDetailPrintsAsTheAverageUnderEachLens) {
-  const int kViews = 3, kAcross = 200, kAlong = 150;
-  const float width = 2.0f, dpi = 300.0f;
-  for (const Case& c : {
-           Case{"stripes", stripes, 30.0f, false, PrintFilter::Area, 8},
-           Case{"stripes", stripes, 30.37f, false, PrintFilter::Area, 8},
-           Case{"zone plate", zonePlate, 30.0f, false, PrintFilter::Area, 8},
-           Case{"zone plate", zonePlate, 29.71f, false, PrintFilter::Area, 8},
-           Case{"stripes", stripes, 30.37f, true, PrintFilter::Area, 8},
-           Case{"zone plate", zonePlate, 30.37f, true, PrintFilter::Area, 8},
-           Case{"stripes", stripes, 30.37f, false, PrintFilter::Lanczos3, 30},
-           Case{"stripes", stripes, 30.37f, true, PrintFilter::Cubic, 30},
-       }) {
-    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.lpi) + " LPI, filter " +
-                 std::string(nameOf(c.filter)) + (c.rotate ? ", rotated" : ""));
-    TempFolder folder;
-    vx_doz::ViewsPackage package;
-    const int viewW = c.rotate ? kAlong : kAcross, viewH = c.rotate ? kAcross : kAlong;
-    ASSERT_EQ(package.Create(folder.str(), "p", vx_doz::kFormatRGB), 0);
-    ASSERT_EQ(package.SetSize(viewW, viewH), 0);
-    for (int v = 0; v < kViews; ++v) {
-      vx_doz::VxImage* image = package.CreateImage(nullptr);
-      std::vector<uint8_t> row(size_t(viewW) * 3);
-      for (int y = 0; y < viewH; ++y) {
-        for (int x = 0; x < viewW; ++x) {
-          double grey = c.rotate ? c.pattern(v, y, x) : c.pattern(v, x, y);
-          std::fill_n(row.begin() + x * 3, 3, uint8_t(std::lround(grey)));
+TEST(InterlaceFilter, FineDetailPrintsAsTheAverageUnderEachLens)
+{
+    const int kViews = 3, kAcross = 200, kAlong = 150;
+    const float width = 2.0f, dpi = 300.0f;
+    for (const Case& c : {
+             Case{"stripes", stripes, 30.0f, false, PrintFilter::Area, 8},
+             Case{"stripes", stripes, 30.37f, false, PrintFilter::Area, 8},
+             Case{"zone plate", zonePlate, 30.0f, false, PrintFilter::Area, 8},
+             Case{"zone plate", zonePlate, 29.71f, false, PrintFilter::Area, 8},
+             Case{"stripes", stripes, 30.37f, true, PrintFilter::Area, 8},
+             Case{"zone plate", zonePlate, 30.37f, true, PrintFilter::Area, 8},
+             Case{"stripes", stripes, 30.37f, false, PrintFilter::Lanczos3, 30},
+             Case{"stripes", stripes, 30.37f, true, PrintFilter::Cubic, 30},
+         }) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.lpi) + " LPI, filter " +
+                     std::string(nameOf(c.filter)) + (c.rotate ? ", rotated" : ""));
+        TempFolder folder;
+        vx_doz::ViewsPackage package;
+        const int viewW = c.rotate ? kAlong : kAcross, viewH = c.rotate ? kAcross : kAlong;
+        ASSERT_EQ(package.Create(folder.str(), "p", vx_doz::kFormatRGB), 0);
+        ASSERT_EQ(package.SetSize(viewW, viewH), 0);
+        for (int v = 0; v < kViews; ++v) {
+            vx_doz::VxImage* image = package.CreateImage(nullptr);
+            std::vector<uint8_t> row(size_t(viewW) * 3);
+            for (int y = 0; y < viewH; ++y) {
+                for (int x = 0; x < viewW; ++x) {
+                    double grey = c.rotate ? c.pattern(v, y, x) : c.pattern(v, x, y);
+                    std::fill_n(row.begin() + x * 3, 3, uint8_t(std::lround(grey)));
+                }
+                ASSERT_EQ(image->WriteScanline(row.data(), y), 0);
+            }
+            ASSERT_EQ(image->Close(), 0);
         }
-        ASSERT_EQ(image->WriteScanline(row.data(), y), 0);
-      }
-      ASSERT_EQ(image->Close(), 0);
-    }
-    vx_doz::ProductionParams params;
-    params.SetWidthInches(width);
-    params.SetDpi(dpi);
-    params.SetLpi(c.lpi);
-    params.SetDoRotate(c.rotate);
-    params.SetFilter(c.filter);
-    vx_doz::ProductionJob job;
-    job.SetViewsPackage(&package);
-    job.SetProductionParams(params);
-    ASSERT_EQ(job.InitJob(false), 0) << job.GetLastErrorText();
-    const int printW = job.GetFinalImageWidth(), printH = job.GetFinalImageHeight();
-    const int printAcross = c.rotate ? printH : printW, printAlong = c.rotate ? printW : printH;
-    const double perLens = double(dpi) / c.lpi * kAcross / printAcross; // view pixels a lens
-    const double alongScale = double(kAlong) / printAlong;
-    ASSERT_LT(alongScale, 1.0) << "the reference interpolates along the lenses";
+        vx_doz::ProductionParams params;
+        params.SetWidthInches(width);
+        params.SetDpi(dpi);
+        params.SetLpi(c.lpi);
+        params.SetDoRotate(c.rotate);
+        params.SetFilter(c.filter);
+        vx_doz::ProductionJob job;
+        job.SetViewsPackage(&package);
+        job.SetProductionParams(params);
+        ASSERT_EQ(job.InitJob(false), 0) << job.GetLastErrorText();
+        const int printW = job.GetFinalImageWidth(), printH = job.GetFinalImageHeight();
+        const int printAcross = c.rotate ? printH : printW, printAlong = c.rotate ? printW : printH;
+        const double perLens = double(dpi) / c.lpi * kAcross / printAcross;  // view pixels a lens
+        const double alongScale = double(kAlong) / printAlong;
+        ASSERT_LT(alongScale, 1.0) << "the reference interpolates along the lenses";
 
-    // Per view and lens, the view averaged across the lens at every `along`, then interpolated.
-    auto reference = [&](int v, int p, int q) {
-      int lens = int(std::floor((p + 0.5) * c.lpi / dpi));
-      auto lensLine = [&](int along) {
-        return areaMean([&](int a) { return std::round(c.pattern(v, a, along)); }, lens * perLens,
-                        (lens + 1) * perLens, kAcross);
-      };
-      return linear(lensLine, (q + 0.5) * alongScale - 0.5, kAlong);
-    };
-    std::vector<double> sum(kViews), sumSquares(kViews);
-    std::vector<int> count(kViews);
-    std::vector<uint8_t> row(size_t(job.GetScanlineSize()));
-    for (int y = 0; y < printH; ++y) {
-      ASSERT_EQ(job.ReadScanline(y, row.data()), 0);
-      for (int x = 0; x < printW; ++x) {
-        const int p = c.rotate ? y : x, q = c.rotate ? x : y;
-        const int v = expectedView(p, dpi, c.lpi, kViews, false);
-        const double d = row[size_t(x) * 3 + 1] - reference(v, p, q);
-        sum[size_t(v)] += d;
-        sumSquares[size_t(v)] += d * d;
-        ++count[size_t(v)];
-      }
+        // Per view and lens, the view averaged across the lens at every `along`, then interpolated.
+        auto reference = [&](int v, int p, int q) {
+            int lens = int(std::floor((p + 0.5) * c.lpi / dpi));
+            auto lensLine = [&](int along) {
+                return areaMean([&](int a) { return std::round(c.pattern(v, a, along)); }, lens * perLens,
+                                (lens + 1) * perLens, kAcross);
+            };
+            return linear(lensLine, (q + 0.5) * alongScale - 0.5, kAlong);
+        };
+        std::vector<double> sum(kViews), sumSquares(kViews);
+        std::vector<int> count(kViews);
+        std::vector<uint8_t> row(size_t(job.GetScanlineSize()));
+        for (int y = 0; y < printH; ++y) {
+            ASSERT_EQ(job.ReadScanline(y, row.data()), 0);
+            for (int x = 0; x < printW; ++x) {
+                const int p = c.rotate ? y : x, q = c.rotate ? x : y;
+                const int v = expectedView(p, dpi, c.lpi, kViews, false);
+                const double d = row[size_t(x) * 3 + 1] - reference(v, p, q);
+                sum[size_t(v)] += d;
+                sumSquares[size_t(v)] += d * d;
+                ++count[size_t(v)];
+            }
+        }
+        for (int v = 0; v < kViews; ++v) {
+            const double mean = sum[size_t(v)] / count[size_t(v)];
+            const double deviation = std::sqrt(sumSquares[size_t(v)] / count[size_t(v)] - mean * mean);
+            EXPECT_LT(deviation, c.limit) << "view " << v << " (mean difference " << mean << ")";
+        }
     }
-    for (int v = 0; v < kViews; ++v) {
-      const double mean = sum[size_t(v)] / count[size_t(v)];
-      const double deviation = std::sqrt(sumSquares[size_t(v)] / count[size_t(v)] - mean * mean);
-      EXPECT_LT(deviation, c.limit) << "view " << v << " (mean difference " << mean << ")";
-    }
-  }
 }
 
-} // namespace
+}  // namespace

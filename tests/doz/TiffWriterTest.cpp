@@ -15,130 +15,138 @@ namespace {
 // LZW's table over and over and so passes through every code width.
 class GradientRows : public vx_doz::RowSource {
 public:
-  GradientRows(int w, int h, int spp, bool noisy = false) : w_(w), h_(h), spp_(spp), noisy_(noisy) {}
-  int width() const override { return w_; }
-  int height() const override { return h_; }
-  int bytesPerPixel() const override { return spp_; }
-  vx_doz::VxStatus readRow(int y, uint8_t* out) override {
-    for (int i = 0; i < w_ * spp_; ++i)
-      out[i] = noisy_ ? uint8_t((uint32_t(y * 7919 + i) * 2654435761u) >> 24) : uint8_t(y * 31 + i * 3);
-    return 0;
-  }
+    GradientRows(int w, int h, int spp, bool noisy = false) : w_(w), h_(h), spp_(spp), noisy_(noisy) {}
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+    int bytesPerPixel() const override { return spp_; }
+    vx_doz::VxStatus readRow(int y, uint8_t* out) override
+    {
+        for (int i = 0; i < w_ * spp_; ++i)
+            out[i] = noisy_ ? uint8_t((uint32_t(y * 7919 + i) * 2654435761u) >> 24) : uint8_t(y * 31 + i * 3);
+        return 0;
+    }
 
 private:
-  int w_, h_, spp_;
-  bool noisy_;
+    int w_, h_, spp_;
+    bool noisy_;
 };
 
-size_t filesIn(const std::filesystem::path& folder) {
-  return size_t(std::distance(std::filesystem::directory_iterator(folder), {}));
+size_t filesIn(const std::filesystem::path& folder)
+{
+    return size_t(std::distance(std::filesystem::directory_iterator(folder), {}));
 }
 
-TEST(TiffWriter, WritesPixelsAndResolutionThatLibtiffReadsBack) {
-  using C = TiffWriter::Compression;
-  const std::pair<C, uint16_t> schemes[] = {{C::None, COMPRESSION_NONE}, {C::PackBits, COMPRESSION_PACKBITS},
-                                            {C::Lzw, COMPRESSION_LZW}, {C::Deflate, COMPRESSION_ADOBE_DEFLATE}};
-  for (auto [compression, tag] : schemes) {
-    for (int spp : {1, 3, 4}) {
-      TempFolder folder;
-      std::string path = (folder.path() / "out.tif").string();
-      GradientRows rows(700, 333, spp, spp == 4); // several strips, the last one short
-      TiffWriter writer;
-      ASSERT_EQ(writer.open(path, 700, 333, spp, 300.0, compression), 0) << writer.lastError();
-      ASSERT_EQ(writer.writeAll(rows), 0) << writer.lastError();
-      ASSERT_EQ(writer.finish(), 0) << writer.lastError();
-      EXPECT_EQ(filesIn(folder.path()), 1u) << "no temporary file stays behind";
+TEST(TiffWriter, WritesPixelsAndResolutionThatLibtiffReadsBack)
+{
+    using C = TiffWriter::Compression;
+    const std::pair<C, uint16_t> schemes[] = {{C::None, COMPRESSION_NONE},
+                                              {C::PackBits, COMPRESSION_PACKBITS},
+                                              {C::Lzw, COMPRESSION_LZW},
+                                              {C::Deflate, COMPRESSION_ADOBE_DEFLATE}};
+    for (auto [compression, tag] : schemes) {
+        for (int spp : {1, 3, 4}) {
+            TempFolder folder;
+            std::string path = (folder.path() / "out.tif").string();
+            GradientRows rows(700, 333, spp, spp == 4);  // several strips, the last one short
+            TiffWriter writer;
+            ASSERT_EQ(writer.open(path, 700, 333, spp, 300.0, compression), 0) << writer.lastError();
+            ASSERT_EQ(writer.writeAll(rows), 0) << writer.lastError();
+            ASSERT_EQ(writer.finish(), 0) << writer.lastError();
+            EXPECT_EQ(filesIn(folder.path()), 1u) << "no temporary file stays behind";
 
-      const doztest::TiffFile tiff = doztest::readTiff(path);
-      EXPECT_EQ(tiff.samples, spp);
-      EXPECT_EQ(tiff.compression, tag);
-      EXPECT_EQ(tiff.xres, 300.0f);
-      EXPECT_EQ(tiff.yres, 300.0f);
-      EXPECT_EQ(tiff.unit, RESUNIT_INCH);
-      if (spp == 4) {
-        EXPECT_EQ(tiff.extraSample, EXTRASAMPLE_UNASSALPHA);
-      }
-      ASSERT_EQ(tiff.height, 333);
-      std::vector<uint8_t> want(size_t(700 * spp));
-      for (int y = 0; y < 333; ++y) {
-        rows.readRow(y, want.data());
-        ASSERT_EQ(tiff.rows[size_t(y)], want) << "row " << y;
-      }
+            const doztest::TiffFile tiff = doztest::readTiff(path);
+            EXPECT_EQ(tiff.samples, spp);
+            EXPECT_EQ(tiff.compression, tag);
+            EXPECT_EQ(tiff.xres, 300.0f);
+            EXPECT_EQ(tiff.yres, 300.0f);
+            EXPECT_EQ(tiff.unit, RESUNIT_INCH);
+            if (spp == 4) {
+                EXPECT_EQ(tiff.extraSample, EXTRASAMPLE_UNASSALPHA);
+            }
+            ASSERT_EQ(tiff.height, 333);
+            std::vector<uint8_t> want(size_t(700 * spp));
+            for (int y = 0; y < 333; ++y) {
+                rows.readRow(y, want.data());
+                ASSERT_EQ(tiff.rows[size_t(y)], want) << "row " << y;
+            }
+        }
     }
-  }
 }
 
-TEST(TiffWriter, UnfinishedFilesNeverAppear) {
-  TempFolder folder;
-  std::string path = (folder.path() / "out.tif").string();
-  std::vector<uint8_t> row(30, 7);
-  {
+TEST(TiffWriter, UnfinishedFilesNeverAppear)
+{
+    TempFolder folder;
+    std::string path = (folder.path() / "out.tif").string();
+    std::vector<uint8_t> row(30, 7);
+    {
+        TiffWriter writer;
+        ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
+        writer.writeRow(row.data());
+        EXPECT_NE(writer.finish(), 0) << "rows are missing";
+        EXPECT_NE(writer.lastError().find("1 of 5"), std::string::npos) << writer.lastError();
+    }
+    {
+        TiffWriter writer;  // destroyed without finish
+        ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
+        writer.writeRow(row.data());
+    }
+    {
+        TiffWriter writer;
+        ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
+        GradientRows rows(10, 5, 3);
+        int calls = 0;
+        EXPECT_NE(writer.writeAll(rows, [&](int, int) { return ++calls < 3; }), 0) << "cancelled";
+    }
+    EXPECT_EQ(filesIn(folder.path()), 0u);
+
+    // An existing file keeps its content until a replacement is complete.
+    doztest::writeText(folder.path() / "out.tif", "old");
     TiffWriter writer;
     ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
-    writer.writeRow(row.data());
-    EXPECT_NE(writer.finish(), 0) << "rows are missing";
-    EXPECT_NE(writer.lastError().find("1 of 5"), std::string::npos) << writer.lastError();
-  }
-  {
-    TiffWriter writer; // destroyed without finish
-    ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
-    writer.writeRow(row.data());
-  }
-  {
+    writer.abandon();
+    EXPECT_EQ(doztest::readText(folder.path() / "out.tif"), "old");
+}
+
+TEST(TiffWriter, RefusesWhatItCannotWrite)
+{
+    TempFolder folder;
     TiffWriter writer;
-    ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
-    GradientRows rows(10, 5, 3);
-    int calls = 0;
-    EXPECT_NE(writer.writeAll(rows, [&](int, int) { return ++calls < 3; }), 0) << "cancelled";
-  }
-  EXPECT_EQ(filesIn(folder.path()), 0u);
+    std::string missing = (folder.path() / "no such folder" / "out.tif").string();
+    EXPECT_NE(writer.open(missing, 10, 10, 3), 0);
+    EXPECT_NE(writer.lastError().find(missing), std::string::npos) << writer.lastError();
+    EXPECT_NE(writer.open((folder.path() / "a.tif").string(), 0, 10, 3), 0);
+    EXPECT_NE(writer.open((folder.path() / "a.tif").string(), 10, 10, 2), 0);
+    EXPECT_NE(writer.writeRow(std::vector<uint8_t>(30).data()), 0) << "nothing is open";
+    EXPECT_EQ(filesIn(folder.path()), 0u);
 
-  // An existing file keeps its content until a replacement is complete.
-  doztest::writeText(folder.path() / "out.tif", "old");
-  TiffWriter writer;
-  ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
-  writer.abandon();
-  EXPECT_EQ(doztest::readText(folder.path() / "out.tif"), "old");
+    EXPECT_FALSE(TiffWriter::needsBigTiff(12000, 9000, 3));
+    EXPECT_TRUE(TiffWriter::needsBigTiff(48000, 36000, 3));
 }
 
-TEST(TiffWriter, RefusesWhatItCannotWrite) {
-  TempFolder folder;
-  TiffWriter writer;
-  std::string missing = (folder.path() / "no such folder" / "out.tif").string();
-  EXPECT_NE(writer.open(missing, 10, 10, 3), 0);
-  EXPECT_NE(writer.lastError().find(missing), std::string::npos) << writer.lastError();
-  EXPECT_NE(writer.open((folder.path() / "a.tif").string(), 0, 10, 3), 0);
-  EXPECT_NE(writer.open((folder.path() / "a.tif").string(), 10, 10, 2), 0);
-  EXPECT_NE(writer.writeRow(std::vector<uint8_t>(30).data()), 0) << "nothing is open";
-  EXPECT_EQ(filesIn(folder.path()), 0u);
+TEST(TiffReader, ReadsRowsInAnyOrderAndRefusesTruncatedFiles)
+{
+    TempFolder folder;
+    std::string path = (folder.path() / "in.tif").string();
+    GradientRows rows(300, 900, 3);
+    TiffWriter writer;
+    ASSERT_EQ(writer.open(path, 300, 900, 3), 0);
+    ASSERT_EQ(writer.writeAll(rows), 0);
+    ASSERT_EQ(writer.finish(), 0);
 
-  EXPECT_FALSE(TiffWriter::needsBigTiff(12000, 9000, 3));
-  EXPECT_TRUE(TiffWriter::needsBigTiff(48000, 36000, 3));
+    vx_doz::TiffReader reader;
+    ASSERT_EQ(reader.open(path), 0) << reader.lastError();
+    std::vector<uint8_t> got(reader.rowBytes()), want(got.size());
+    for (int y : {899, 0, 450, 451, 1, 898}) {
+        ASSERT_EQ(reader.readRow(y, got.data()), 0) << reader.lastError();
+        rows.readRow(y, want.data());
+        EXPECT_EQ(got, want) << "row " << y;
+    }
+    EXPECT_NE(reader.readRow(900, got.data()), 0);
+    reader.close();
+
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1000);
+    EXPECT_NE(reader.open(path), 0);
+    EXPECT_NE(reader.lastError().find(path), std::string::npos) << reader.lastError();
 }
 
-TEST(TiffReader, ReadsRowsInAnyOrderAndRefusesTruncatedFiles) {
-  TempFolder folder;
-  std::string path = (folder.path() / "in.tif").string();
-  GradientRows rows(300, 900, 3);
-  TiffWriter writer;
-  ASSERT_EQ(writer.open(path, 300, 900, 3), 0);
-  ASSERT_EQ(writer.writeAll(rows), 0);
-  ASSERT_EQ(writer.finish(), 0);
-
-  vx_doz::TiffReader reader;
-  ASSERT_EQ(reader.open(path), 0) << reader.lastError();
-  std::vector<uint8_t> got(reader.rowBytes()), want(got.size());
-  for (int y : {899, 0, 450, 451, 1, 898}) {
-    ASSERT_EQ(reader.readRow(y, got.data()), 0) << reader.lastError();
-    rows.readRow(y, want.data());
-    EXPECT_EQ(got, want) << "row " << y;
-  }
-  EXPECT_NE(reader.readRow(900, got.data()), 0);
-  reader.close();
-
-  std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1000);
-  EXPECT_NE(reader.open(path), 0);
-  EXPECT_NE(reader.lastError().find(path), std::string::npos) << reader.lastError();
-}
-
-} // namespace
+}  // namespace

@@ -10,181 +10,189 @@ using vx_doz::ViewsPackage;
 
 namespace {
 
-TEST(ViewsPackage, RoundTripsPixelsExactlyInBothFormats) {
-  for (auto format : {vx_doz::kFormatRGB, vx_doz::kFormatRGBMask}) {
-    TempFolder folder;
-    ViewsPackage made;
-    makePackage(made, folder.str(), "orig", format, 37, 300, 3);
-    EXPECT_TRUE(fs::exists(folder.path() / "orig" / "orig.vxv"));
+TEST(ViewsPackage, RoundTripsPixelsExactlyInBothFormats)
+{
+    for (auto format : {vx_doz::kFormatRGB, vx_doz::kFormatRGBMask}) {
+        TempFolder folder;
+        ViewsPackage made;
+        makePackage(made, folder.str(), "orig", format, 37, 300, 3);
+        EXPECT_TRUE(fs::exists(folder.path() / "orig" / "orig.vxv"));
 
-    fs::create_directory(folder.path() / "docs");
-    ASSERT_EQ(made.SavePackageAs((folder.path() / "docs").string(), "copy"), 0) << made.GetLastErrorText();
-    EXPECT_EQ(fs::path(made.GetPackagePath()), folder.path() / "docs" / "copy");
+        fs::create_directory(folder.path() / "docs");
+        ASSERT_EQ(made.SavePackageAs((folder.path() / "docs").string(), "copy"), 0)
+            << made.GetLastErrorText();
+        EXPECT_EQ(fs::path(made.GetPackagePath()), folder.path() / "docs" / "copy");
+
+        ViewsPackage loaded;
+        ASSERT_EQ(loaded.LoadPackage((folder.path() / "docs" / "copy" / "copy.vxv").string()), 0)
+            << loaded.GetLastErrorText();
+        ASSERT_EQ(loaded.GetNumberOfViews(), 3);
+        EXPECT_EQ(loaded.GetPackageType(), vx_doz::kPackagePlain);
+        for (int v = 0; v < 3; ++v) {
+            EXPECT_EQ(loaded.GetImage(v)->GetImageFormat(), format);
+            expectPattern(*loaded.GetImage(v), v);
+        }
+        // The original stays whole and independent of the copy.
+        ViewsPackage original;
+        ASSERT_EQ(original.LoadPackage((folder.path() / "orig" / "orig.vxv").string()), 0);
+        expectPattern(*original.GetImage(2), 2);
+    }
+}
+
+TEST(ViewsPackage, AcceptsBackslashFoldersAndLoadsFromAnyFolderName)
+{
+    TempFolder folder;
+    std::string windowsForm = folder.str();
+    std::replace(windowsForm.begin(), windowsForm.end(), '/', '\\');
+    ViewsPackage package;
+    makePackage(package, windowsForm, "p", vx_doz::kFormatRGB, 4, 4, 1);
+    EXPECT_TRUE(fs::exists(folder.path() / "p" / "p.vxv"));
+
+    // A manifest and its views moved into a folder of another name still load.
+    fs::create_directory(folder.path() / "elsewhere");
+    for (const std::string& name : {std::string("p.vxv"), package.GetImageFileName(0)})
+        fs::rename(folder.path() / "p" / name, folder.path() / "elsewhere" / name);
+    ViewsPackage moved;
+    std::string vxv = (folder.path() / "elsewhere" / "p.vxv").string();
+    std::replace(vxv.begin(), vxv.end(), '/', '\\');
+    ASSERT_EQ(moved.LoadPackage(vxv), 0) << moved.GetLastErrorText();
+    EXPECT_EQ(fs::path(moved.GetPackagePath()), folder.path() / "elsewhere");
+    expectPattern(*moved.GetImage(0), 0);
+}
+
+TEST(ViewsPackage, ProductionParamsPersistWithThePackage)
+{
+    TempFolder folder;
+    ViewsPackage package;
+    ASSERT_EQ(package.Create(folder.str(), "p", vx_doz::kFormatRGB), 0);
+    vx_doz::ProductionParams* params = package.GetProductionParams();
+    params->SetWidthInches(12.5f);
+    params->SetDpi(720.3f);
+    params->SetLpi(60.12f);
+    params->SetDoRotate(true);
+    params->SetDoHorizontalFlip(true);
+    params->SetFinalImageFullName("C:\\prints\\out \"1\".tif");
+    params->SetFilter(vx_doz::PrintFilter::Lanczos3);
+    params->SetOutputProfilePath("/profiles/press.icc");
+    params->SetRenderingIntent(ColorTransform::Intent::Saturation);
+    ASSERT_EQ(package.SavePackageAs(folder.str(), "q"), 0);
 
     ViewsPackage loaded;
-    ASSERT_EQ(loaded.LoadPackage((folder.path() / "docs" / "copy" / "copy.vxv").string()), 0)
-        << loaded.GetLastErrorText();
-    ASSERT_EQ(loaded.GetNumberOfViews(), 3);
-    EXPECT_EQ(loaded.GetPackageType(), vx_doz::kPackagePlain);
-    for (int v = 0; v < 3; ++v) {
-      EXPECT_EQ(loaded.GetImage(v)->GetImageFormat(), format);
-      expectPattern(*loaded.GetImage(v), v);
-    }
-    // The original stays whole and independent of the copy.
-    ViewsPackage original;
-    ASSERT_EQ(original.LoadPackage((folder.path() / "orig" / "orig.vxv").string()), 0);
-    expectPattern(*original.GetImage(2), 2);
-  }
+    ASSERT_EQ(loaded.LoadPackage((folder.path() / "q" / "q.vxv").string()), 0);
+    const vx_doz::ProductionParams* got = loaded.GetProductionParams();
+    EXPECT_EQ(got->GetWidthInches(), 12.5f);
+    EXPECT_EQ(got->GetDpi(), 720.3f);
+    EXPECT_EQ(got->GetLpi(), 60.12f);
+    EXPECT_TRUE(got->DoRotate());
+    EXPECT_TRUE(got->DoHorizontalFlip());
+    EXPECT_EQ(got->GetFinalImageFullName(), "C:\\prints\\out \"1\".tif");
+    EXPECT_EQ(got->GetFilter(), vx_doz::PrintFilter::Lanczos3);
+    EXPECT_EQ(got->GetOutputProfilePath(), "/profiles/press.icc");
+    EXPECT_EQ(got->GetRenderingIntent(), ColorTransform::Intent::Saturation);
 }
 
-TEST(ViewsPackage, AcceptsBackslashFoldersAndLoadsFromAnyFolderName) {
-  TempFolder folder;
-  std::string windowsForm = folder.str();
-  std::replace(windowsForm.begin(), windowsForm.end(), '/', '\\');
-  ViewsPackage package;
-  makePackage(package, windowsForm, "p", vx_doz::kFormatRGB, 4, 4, 1);
-  EXPECT_TRUE(fs::exists(folder.path() / "p" / "p.vxv"));
+TEST(ViewsPackage, DeleteAndCreateRenumberViewsAndKeepTheirPixels)
+{
+    TempFolder folder;
+    ViewsPackage package;
+    makePackage(package, folder.str(), "p", vx_doz::kFormatRGBMask, 5, 6, 4);
+    std::string deletedFile = package.GetImageFileName(1);
+    ASSERT_EQ(package.DeleteImage(1), 0);
+    EXPECT_FALSE(fs::exists(folder.path() / "p" / deletedFile));
+    EXPECT_NE(package.DeleteImage(3), 0);
+    EXPECT_NE(package.DeleteImage(-1), 0);
 
-  // A manifest and its views moved into a folder of another name still load.
-  fs::create_directory(folder.path() / "elsewhere");
-  for (const std::string& name : {std::string("p.vxv"), package.GetImageFileName(0)})
-    fs::rename(folder.path() / "p" / name, folder.path() / "elsewhere" / name);
-  ViewsPackage moved;
-  std::string vxv = (folder.path() / "elsewhere" / "p.vxv").string();
-  std::replace(vxv.begin(), vxv.end(), '/', '\\');
-  ASSERT_EQ(moved.LoadPackage(vxv), 0) << moved.GetLastErrorText();
-  EXPECT_EQ(fs::path(moved.GetPackagePath()), folder.path() / "elsewhere");
-  expectPattern(*moved.GetImage(0), 0);
+    int index = -1;
+    vx_doz::VxImage* added = package.CreateImage(&index);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(index, 3);
+    EXPECT_FALSE(added->HasPixels());
+    writePattern(*added, 9);
+
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i)
+        names.push_back(package.GetImageFileName(i));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "file names unique";
+
+    ViewsPackage loaded;
+    ASSERT_EQ(loaded.LoadPackage((folder.path() / "p" / "p.vxv").string()), 0);
+    ASSERT_EQ(loaded.GetNumberOfViews(), 4);
+    int expected[] = {0, 2, 3, 9};
+    for (int i = 0; i < 4; ++i)
+        expectPattern(*loaded.GetImage(i), expected[i]);
 }
 
-TEST(ViewsPackage, ProductionParamsPersistWithThePackage) {
-  TempFolder folder;
-  ViewsPackage package;
-  ASSERT_EQ(package.Create(folder.str(), "p", vx_doz::kFormatRGB), 0);
-  vx_doz::ProductionParams* params = package.GetProductionParams();
-  params->SetWidthInches(12.5f);
-  params->SetDpi(720.3f);
-  params->SetLpi(60.12f);
-  params->SetDoRotate(true);
-  params->SetDoHorizontalFlip(true);
-  params->SetFinalImageFullName("C:\\prints\\out \"1\".tif");
-  params->SetFilter(vx_doz::PrintFilter::Lanczos3);
-  params->SetOutputProfilePath("/profiles/press.icc");
-  params->SetRenderingIntent(ColorTransform::Intent::Saturation);
-  ASSERT_EQ(package.SavePackageAs(folder.str(), "q"), 0);
+TEST(ViewsPackage, IncompleteWritesKeepThePreviousView)
+{
+    TempFolder folder;
+    ViewsPackage package;
+    makePackage(package, folder.str(), "p", vx_doz::kFormatRGB, 8, 10, 1);
+    vx_doz::VxImage* image = package.GetImage(0);
+    auto row = patternRow(*image, 5, 0);
+    ASSERT_EQ(image->WriteScanline(row.data(), 0), 0);
+    EXPECT_NE(image->WriteScanline(row.data(), 2), 0) << "rows go in order";
+    ASSERT_EQ(image->WriteScanline(row.data(), 1), 0);
+    EXPECT_NE(image->Close(), 0) << "8 rows are missing";
+    EXPECT_NE(image->GetLastErrorText().find("2 of 10"), std::string::npos) << image->GetLastErrorText();
+    expectPattern(*image, 0);
 
-  ViewsPackage loaded;
-  ASSERT_EQ(loaded.LoadPackage((folder.path() / "q" / "q.vxv").string()), 0);
-  const vx_doz::ProductionParams* got = loaded.GetProductionParams();
-  EXPECT_EQ(got->GetWidthInches(), 12.5f);
-  EXPECT_EQ(got->GetDpi(), 720.3f);
-  EXPECT_EQ(got->GetLpi(), 60.12f);
-  EXPECT_TRUE(got->DoRotate());
-  EXPECT_TRUE(got->DoHorizontalFlip());
-  EXPECT_EQ(got->GetFinalImageFullName(), "C:\\prints\\out \"1\".tif");
-  EXPECT_EQ(got->GetFilter(), vx_doz::PrintFilter::Lanczos3);
-  EXPECT_EQ(got->GetOutputProfilePath(), "/profiles/press.icc");
-  EXPECT_EQ(got->GetRenderingIntent(), ColorTransform::Intent::Saturation);
+    // A view that was never written has no pixels to read, on disk or after a reload.
+    vx_doz::VxImage* blank = package.CreateImage(nullptr);
+    ASSERT_NE(blank, nullptr);
+    std::vector<uint8_t> buffer(size_t(blank->GetScanlineSize()));
+    EXPECT_NE(blank->ReadScanline(buffer.data(), 0), 0);
+    ViewsPackage loaded;
+    ASSERT_EQ(loaded.LoadPackage((folder.path() / "p" / "p.vxv").string()), 0) << loaded.GetLastErrorText();
+    EXPECT_FALSE(loaded.GetImage(1)->HasPixels());
+    EXPECT_NE(loaded.GetImage(1)->ReadScanline(buffer.data(), 0), 0);
+    EXPECT_NE(loaded.GetImage(0)->ReadScanline(buffer.data(), 10), 0) << "row outside the view";
 }
 
-TEST(ViewsPackage, DeleteAndCreateRenumberViewsAndKeepTheirPixels) {
-  TempFolder folder;
-  ViewsPackage package;
-  makePackage(package, folder.str(), "p", vx_doz::kFormatRGBMask, 5, 6, 4);
-  std::string deletedFile = package.GetImageFileName(1);
-  ASSERT_EQ(package.DeleteImage(1), 0);
-  EXPECT_FALSE(fs::exists(folder.path() / "p" / deletedFile));
-  EXPECT_NE(package.DeleteImage(3), 0);
-  EXPECT_NE(package.DeleteImage(-1), 0);
+TEST(ViewsPackage, SizeChangesOnlyBeforePixelsAndPackagesWithDepthAreFixed)
+{
+    TempFolder folder;
+    ViewsPackage plain;
+    makePackage(plain, folder.str(), "p", vx_doz::kFormatRGB, 8, 10, 1);
+    EXPECT_NE(plain.SetSize(9, 10), 0);
+    EXPECT_EQ(plain.SetSize(8, 10), 0) << "the same size is no change";
 
-  int index = -1;
-  vx_doz::VxImage* added = package.CreateImage(&index);
-  ASSERT_NE(added, nullptr);
-  EXPECT_EQ(index, 3);
-  EXPECT_FALSE(added->HasPixels());
-  writePattern(*added, 9);
+    ViewsPackage deep;
+    ASSERT_EQ(deep.CreateWithDepth(folder.str(), "d", vx_doz::kFormatRGBMask, 6, 7, 2, 1.5, -2.5), 0)
+        << deep.GetLastErrorText();
+    EXPECT_EQ(deep.GetPackageType(), vx_doz::kPackageWithDepth);
+    EXPECT_EQ(deep.GetNumberOfViews(), 2);
+    writePattern(*deep.GetImage(0), 0);
+    writePattern(*deep.GetImage(1), 1);
+    EXPECT_EQ(deep.CreateImage(nullptr), nullptr);
+    EXPECT_NE(deep.DeleteImage(0), 0);
+    EXPECT_NE(deep.SetSize(12, 14), 0);
+    EXPECT_NE(deep.GetLastErrorText().find("depth"), std::string::npos) << deep.GetLastErrorText();
 
-  std::vector<std::string> names;
-  for (int i = 0; i < 4; ++i)
-    names.push_back(package.GetImageFileName(i));
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "file names unique";
-
-  ViewsPackage loaded;
-  ASSERT_EQ(loaded.LoadPackage((folder.path() / "p" / "p.vxv").string()), 0);
-  ASSERT_EQ(loaded.GetNumberOfViews(), 4);
-  int expected[] = {0, 2, 3, 9};
-  for (int i = 0; i < 4; ++i)
-    expectPattern(*loaded.GetImage(i), expected[i]);
+    ViewsPackage loaded;
+    ASSERT_EQ(loaded.LoadPackage((folder.path() / "d" / "d.vxv").string()), 0);
+    EXPECT_EQ(loaded.GetPackageType(), vx_doz::kPackageWithDepth);
+    EXPECT_EQ(loaded.GetNearDepth(), 1.5);
+    EXPECT_EQ(loaded.GetFarDepth(), -2.5);
+    expectPattern(*loaded.GetImage(1), 1);
 }
 
-TEST(ViewsPackage, IncompleteWritesKeepThePreviousView) {
-  TempFolder folder;
-  ViewsPackage package;
-  makePackage(package, folder.str(), "p", vx_doz::kFormatRGB, 8, 10, 1);
-  vx_doz::VxImage* image = package.GetImage(0);
-  auto row = patternRow(*image, 5, 0);
-  ASSERT_EQ(image->WriteScanline(row.data(), 0), 0);
-  EXPECT_NE(image->WriteScanline(row.data(), 2), 0) << "rows go in order";
-  ASSERT_EQ(image->WriteScanline(row.data(), 1), 0);
-  EXPECT_NE(image->Close(), 0) << "8 rows are missing";
-  EXPECT_NE(image->GetLastErrorText().find("2 of 10"), std::string::npos) << image->GetLastErrorText();
-  expectPattern(*image, 0);
-
-  // A view that was never written has no pixels to read, on disk or after a reload.
-  vx_doz::VxImage* blank = package.CreateImage(nullptr);
-  ASSERT_NE(blank, nullptr);
-  std::vector<uint8_t> buffer(size_t(blank->GetScanlineSize()));
-  EXPECT_NE(blank->ReadScanline(buffer.data(), 0), 0);
-  ViewsPackage loaded;
-  ASSERT_EQ(loaded.LoadPackage((folder.path() / "p" / "p.vxv").string()), 0) << loaded.GetLastErrorText();
-  EXPECT_FALSE(loaded.GetImage(1)->HasPixels());
-  EXPECT_NE(loaded.GetImage(1)->ReadScanline(buffer.data(), 0), 0);
-  EXPECT_NE(loaded.GetImage(0)->ReadScanline(buffer.data(), 10), 0) << "row outside the view";
+TEST(ViewsPackage, SavingOverItselfKeepsEveryView)
+{
+    TempFolder folder;
+    ViewsPackage package;
+    makePackage(package, folder.str(), "p", vx_doz::kFormatRGB, 8, 10, 2);
+    ASSERT_EQ(package.SavePackageAs(folder.str(), "p"), 0) << package.GetLastErrorText();
+    ViewsPackage loaded;
+    ASSERT_EQ(loaded.LoadPackage((folder.path() / "p" / "p.vxv").string()), 0);
+    expectPattern(*loaded.GetImage(1), 1);
+    // Saving under an older, longer package replaces its manifest and same-named views.
+    ViewsPackage shorter;
+    makePackage(shorter, folder.str(), "s", vx_doz::kFormatRGB, 8, 10, 1);
+    ASSERT_EQ(shorter.SavePackageAs(folder.str(), "p"), 0);
+    ASSERT_EQ(loaded.LoadPackage((folder.path() / "p" / "p.vxv").string()), 0);
+    EXPECT_EQ(loaded.GetNumberOfViews(), 1);
+    expectPattern(*loaded.GetImage(0), 0);
 }
 
-TEST(ViewsPackage, SizeChangesOnlyBeforePixelsAndPackagesWithDepthAreFixed) {
-  TempFolder folder;
-  ViewsPackage plain;
-  makePackage(plain, folder.str(), "p", vx_doz::kFormatRGB, 8, 10, 1);
-  EXPECT_NE(plain.SetSize(9, 10), 0);
-  EXPECT_EQ(plain.SetSize(8, 10), 0) << "the same size is no change";
-
-  ViewsPackage deep;
-  ASSERT_EQ(deep.CreateWithDepth(folder.str(), "d", vx_doz::kFormatRGBMask, 6, 7, 2, 1.5, -2.5), 0)
-      << deep.GetLastErrorText();
-  EXPECT_EQ(deep.GetPackageType(), vx_doz::kPackageWithDepth);
-  EXPECT_EQ(deep.GetNumberOfViews(), 2);
-  writePattern(*deep.GetImage(0), 0);
-  writePattern(*deep.GetImage(1), 1);
-  EXPECT_EQ(deep.CreateImage(nullptr), nullptr);
-  EXPECT_NE(deep.DeleteImage(0), 0);
-  EXPECT_NE(deep.SetSize(12, 14), 0);
-  EXPECT_NE(deep.GetLastErrorText().find("depth"), std::string::npos) << deep.GetLastErrorText();
-
-  ViewsPackage loaded;
-  ASSERT_EQ(loaded.LoadPackage((folder.path() / "d" / "d.vxv").string()), 0);
-  EXPECT_EQ(loaded.GetPackageType(), vx_doz::kPackageWithDepth);
-  EXPECT_EQ(loaded.GetNearDepth(), 1.5);
-  EXPECT_EQ(loaded.GetFarDepth(), -2.5);
-  expectPattern(*loaded.GetImage(1), 1);
-}
-
-TEST(ViewsPackage, SavingOverItselfKeepsEveryView) {
-  TempFolder folder;
-  ViewsPackage package;
-  makePackage(package, folder.str(), "p", vx_doz::kFormatRGB, 8, 10, 2);
-  ASSERT_EQ(package.SavePackageAs(folder.str(), "p"), 0) << package.GetLastErrorText();
-  ViewsPackage loaded;
-  ASSERT_EQ(loaded.LoadPackage((folder.path() / "p" / "p.vxv").string()), 0);
-  expectPattern(*loaded.GetImage(1), 1);
-  // Saving under an older, longer package replaces its manifest and same-named views.
-  ViewsPackage shorter;
-  makePackage(shorter, folder.str(), "s", vx_doz::kFormatRGB, 8, 10, 1);
-  ASSERT_EQ(shorter.SavePackageAs(folder.str(), "p"), 0);
-  ASSERT_EQ(loaded.LoadPackage((folder.path() / "p" / "p.vxv").string()), 0);
-  EXPECT_EQ(loaded.GetNumberOfViews(), 1);
-  expectPattern(*loaded.GetImage(0), 0);
-}
-
-} // namespace
+}  // namespace

@@ -6,14 +6,16 @@
 
 namespace {
 
-std::vector<uint8_t> pattern(size_t n, int seed) {
+std::vector<uint8_t> pattern(size_t n, int seed)
+{
     std::vector<uint8_t> v(n);
     for (size_t i = 0; i < n; ++i)
         v[i] = uint8_t(i * 7 + size_t(seed) * 13);
     return v;
 }
 
-std::vector<uint8_t> bits(const HTOBitmap& bmp, HTORect r) {
+std::vector<uint8_t> bits(const HTOBitmap& bmp, HTORect r)
+{
     std::vector<uint8_t> v(size_t(r.width()) * size_t(r.height()) * size_t(bmp.bytesPerPixel()));
     EXPECT_EQ(bmp.getBits(r, v.data()), HTO_OK);
     return v;
@@ -21,14 +23,15 @@ std::vector<uint8_t> bits(const HTOBitmap& bmp, HTORect r) {
 
 }  // namespace
 
-TEST(HTOBitmapTest, RectanglesRoundTripAndBadOnesWriteNothing) {
+TEST(HTOBitmapTest, RectanglesRoundTripAndBadOnesWriteNothing)
+{
     auto bmp = HTOBitmap::create(7, 4, BI_COLOR, 24, 100.0, 50.0);
     ASSERT_TRUE(bmp);
     EXPECT_EQ(bits(*bmp, {0, 0, 7, 4}), std::vector<uint8_t>(84, 0));  // a new raster is black
 
     std::vector<uint8_t> junk(64 * 3, 0x55);
-    for (HTORect bad : {HTORect{0, 0, 8, 1}, HTORect{-1, 0, 2, 1}, HTORect{0, 3, 4, 5},
-                        HTORect{2, 2, 2, 3}}) {
+    for (HTORect bad :
+         {HTORect{0, 0, 8, 1}, HTORect{-1, 0, 2, 1}, HTORect{0, 3, 4, 5}, HTORect{2, 2, 2, 3}}) {
         SCOPED_TRACE(testing::Message() << bad.left << "," << bad.top << "," << bad.right);
         EXPECT_EQ(bmp->getBits(bad, junk.data()), HTO_ERR_PARAM);
         EXPECT_EQ(bmp->setBits(bad, junk.data()), HTO_ERR_PARAM);
@@ -60,8 +63,14 @@ TEST(HTOBitmapTest, RectanglesRoundTripAndBadOnesWriteNothing) {
     EXPECT_FALSE(HTOBitmap::NewBiBmpCopy(HTOBiBmp{bmp->getBmpInfo(), nullptr}));
 }
 
-TEST(HTOBitmapTest, AbsurdSizesAndLayoutsAreRefusedWithoutAllocating) {
-    struct Case { int w, h; BI_BMPTYPE type; int bits; int status; };
+TEST(HTOBitmapTest, AbsurdSizesAndLayoutsAreRefusedWithoutAllocating)
+{
+    struct Case {
+        int w, h;
+        BI_BMPTYPE type;
+        int bits;
+        int status;
+    };
     const Case cases[] = {
         {0, 10, BI_GREY, 8, HTO_ERR_SIZE},
         {10, -3, BI_GREY, 8, HTO_ERR_SIZE},
@@ -82,7 +91,8 @@ TEST(HTOBitmapTest, AbsurdSizesAndLayoutsAreRefusedWithoutAllocating) {
     EXPECT_EQ(HTOBitmap::create(1024, 1025, BI_GREY)->getBmpSpace(), 2u);
 }
 
-TEST(HTOBitmapTest, DisplayCopiesFollowThePixels) {
+TEST(HTOBitmapTest, DisplayCopiesFollowThePixels)
+{
     auto bmp = HTOBitmap::create(8, 8, BI_GREY);
     ASSERT_EQ(bmp->setBits({0, 0, 8, 8}, std::vector<uint8_t>(64, 200).data()), HTO_OK);
 

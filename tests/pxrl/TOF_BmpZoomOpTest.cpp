@@ -11,9 +11,9 @@
 
 namespace {
 
-std::unique_ptr<HTOBitmap> zoom(HTOBitmap& src, unsigned w, unsigned h, int method,
-                                int* status = nullptr, HTOMarquee* marquee = nullptr,
-                                HTOProgressInfo* progress = nullptr) {
+std::unique_ptr<HTOBitmap> zoom(HTOBitmap& src, unsigned w, unsigned h, int method, int* status = nullptr,
+                                HTOMarquee* marquee = nullptr, HTOProgressInfo* progress = nullptr)
+{
     TOF_BmpZoomOp op(w, h, method);
     op.appendHTOBitmap(&src);
     if (marquee)
@@ -24,7 +24,8 @@ std::unique_ptr<HTOBitmap> zoom(HTOBitmap& src, unsigned w, unsigned h, int meth
     return std::unique_ptr<HTOBitmap>(op.removeHTOBitmap());
 }
 
-std::unique_ptr<HTOBitmap> filled(int w, int h, std::vector<uint8_t> pixel) {
+std::unique_ptr<HTOBitmap> filled(int w, int h, std::vector<uint8_t> pixel)
+{
     int bits = int(pixel.size()) * 8;
     auto bmp = HTOBitmap::create(w, h, bits == 8 ? BI_GREY : BI_COLOR, bits);
     for (int y = 0; y < h; ++y)
@@ -33,7 +34,8 @@ std::unique_ptr<HTOBitmap> filled(int w, int h, std::vector<uint8_t> pixel) {
     return bmp;
 }
 
-bool allPixelsAre(const HTOBitmap& bmp, const std::vector<uint8_t>& pixel) {
+bool allPixelsAre(const HTOBitmap& bmp, const std::vector<uint8_t>& pixel)
+{
     for (int y = 0; y < bmp.height(); ++y)
         for (int x = 0; x < bmp.width(); ++x)
             if (!std::equal(pixel.begin(), pixel.end(), bmp.row(y) + size_t(x) * pixel.size()))
@@ -43,7 +45,8 @@ bool allPixelsAre(const HTOBitmap& bmp, const std::vector<uint8_t>& pixel) {
 
 }  // namespace
 
-TEST(TOF_BmpZoomOpTest, ConstantImagesStayConstantAndRampsMonotonic) {
+TEST(TOF_BmpZoomOpTest, ConstantImagesStayConstantAndRampsMonotonic)
+{
     auto ramp = HTOBitmap::create(256, 4, BI_GREY);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 256; ++x)
@@ -51,8 +54,8 @@ TEST(TOF_BmpZoomOpTest, ConstantImagesStayConstantAndRampsMonotonic) {
     for (int method : {HTO_ZOOM_NEAREST, HTO_ZOOM_BILINEAR, HTO_ZOOM_BICUBIC}) {
         for (auto [w, h] : {std::pair{37u, 23u}, std::pair{250u, 190u}}) {
             SCOPED_TRACE(testing::Message() << "method " << method << " " << w << "x" << h);
-            for (std::vector<uint8_t> px : {std::vector<uint8_t>{12, 200, 77},
-                                            std::vector<uint8_t>{250, 3, 128, 255}}) {
+            for (std::vector<uint8_t> px :
+                 {std::vector<uint8_t>{12, 200, 77}, std::vector<uint8_t>{250, 3, 128, 255}}) {
                 auto out = zoom(*filled(100, 80, px), w, h, method);
                 ASSERT_TRUE(out);
                 EXPECT_EQ(out->width(), int(w));
@@ -72,7 +75,8 @@ TEST(TOF_BmpZoomOpTest, ConstantImagesStayConstantAndRampsMonotonic) {
     }
 }
 
-TEST(TOF_BmpZoomOpTest, NearestNeighbourCopiesSourcePixels) {
+TEST(TOF_BmpZoomOpTest, NearestNeighbourCopiesSourcePixels)
+{
     auto src = HTOBitmap::create(4, 2, BI_GREY);
     const uint8_t px[] = {10, 20, 30, 40, 50, 60, 70, 80};
     src->setBits({0, 0, 4, 2}, px);
@@ -91,7 +95,8 @@ TEST(TOF_BmpZoomOpTest, NearestNeighbourCopiesSourcePixels) {
 // Rows made in bands on several threads, reducing and enlarging: bilinear within rounding of
 // an independent whole-image resize (stb's); Lanczos keeps flat areas exact and a ramp a ramp
 // (away from the edges, where repeated edge pixels bend it).
-TEST(TOF_BmpZoomOpTest, BandedResamplingMatchesAWholeImageResize) {
+TEST(TOF_BmpZoomOpTest, BandedResamplingMatchesAWholeImageResize)
+{
     auto src = HTOBitmap::create(61, 301, BI_COLOR, 24);
     for (int y = 0; y < 301; ++y)
         for (int x = 0; x < 61 * 3; ++x)
@@ -106,14 +111,13 @@ TEST(TOF_BmpZoomOpTest, BandedResamplingMatchesAWholeImageResize) {
         auto out = zoom(*src, unsigned(w), unsigned(h), HTO_ZOOM_BILINEAR);
         ASSERT_TRUE(out);
         std::vector<uint8_t> whole(size_t(w) * size_t(h) * 3);
-        ASSERT_TRUE(stbir_resize_uint8_generic(src->row(0), 61, 301, int(src->rowBytes()),
-                                               whole.data(), w, h, w * 3, 3,
-                                               STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP,
-                                               STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR,
-                                               nullptr));
+        ASSERT_TRUE(stbir_resize_uint8_generic(src->row(0), 61, 301, int(src->rowBytes()), whole.data(), w, h,
+                                               w * 3, 3, STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP,
+                                               STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr));
         for (int y = 0; y < h; ++y)
             for (int i = 0; i < w * 3; ++i)
-                ASSERT_LE(std::abs(out->row(y)[i] - whole[size_t(y * w * 3 + i)]), 1) << "row " << y << " sample " << i;
+                ASSERT_LE(std::abs(out->row(y)[i] - whole[size_t(y * w * 3 + i)]), 1)
+                    << "row " << y << " sample " << i;
 
         auto sharp = zoom(*flat, unsigned(w), unsigned(h), HTO_ZOOM_LANCZOS3);
         ASSERT_TRUE(sharp);
@@ -128,7 +132,8 @@ TEST(TOF_BmpZoomOpTest, BandedResamplingMatchesAWholeImageResize) {
     }
 }
 
-TEST(TOF_BmpZoomOpTest, MarqueeLimitsTheSourceAndBadRequestsAreRefused) {
+TEST(TOF_BmpZoomOpTest, MarqueeLimitsTheSourceAndBadRequestsAreRefused)
+{
     auto src = filled(20, 20, {0, 0, 0});
     for (int y = 5; y < 15; ++y)
         std::fill_n(src->row(y) + 5 * 3, 10 * 3, uint8_t(180));
@@ -138,7 +143,12 @@ TEST(TOF_BmpZoomOpTest, MarqueeLimitsTheSourceAndBadRequestsAreRefused) {
     EXPECT_TRUE(allPixelsAre(*out, {180, 180, 180}));
 
     HTOMarquee outside(HTORect{40, 40, 50, 50});
-    struct Case { unsigned w, h; int method; HTOMarquee* marquee; int status; };
+    struct Case {
+        unsigned w, h;
+        int method;
+        HTOMarquee* marquee;
+        int status;
+    };
     const Case cases[] = {
         {30, 30, HTO_ZOOM_BILINEAR, &outside, HTO_ERR_PARAM},
         {4, 4, 7, nullptr, HTO_ERR_PARAM},
@@ -153,11 +163,11 @@ TEST(TOF_BmpZoomOpTest, MarqueeLimitsTheSourceAndBadRequestsAreRefused) {
     }
 }
 
-TEST(TOF_BmpZoomOpTest, CancelEndsTheZoomAndIsRecorded) {
+TEST(TOF_BmpZoomOpTest, CancelEndsTheZoomAndIsRecorded)
+{
     TestProgress cancelThird(2);
     int status = HTO_OK;
-    auto out = zoom(*filled(50, 50, {5, 6, 7}), 100, 400, HTO_ZOOM_BICUBIC, &status, nullptr,
-                    &cancelThird);
+    auto out = zoom(*filled(50, 50, {5, 6, 7}), 100, 400, HTO_ZOOM_BICUBIC, &status, nullptr, &cancelThird);
     EXPECT_EQ(status, HTO_ERR_CANCELLED);
     ASSERT_TRUE(out);
     EXPECT_EQ(out->doOperations(nullptr), HTO_ERR_CANCELLED);

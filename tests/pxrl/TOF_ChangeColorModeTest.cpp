@@ -11,7 +11,8 @@ namespace {
 
 // Runs a conversion and returns its result; null when the operation made none.
 std::unique_ptr<HTOBitmap> convert(HTOBitmap& src, BI_BMPTYPE type, int space, int bits,
-                                   int* status = nullptr, HTOProgressInfo* progress = nullptr) {
+                                   int* status = nullptr, HTOProgressInfo* progress = nullptr)
+{
     TOF_ChangeColorMode op(type, space, bits);
     op.appendHTOBitmap(&src);
     int s = op.doAction(progress);
@@ -20,13 +21,15 @@ std::unique_ptr<HTOBitmap> convert(HTOBitmap& src, BI_BMPTYPE type, int space, i
     return std::unique_ptr<HTOBitmap>(op.removeHTOBitmap());
 }
 
-std::vector<uint8_t> row(const HTOBitmap& bmp) {
+std::vector<uint8_t> row(const HTOBitmap& bmp)
+{
     return {bmp.row(0), bmp.row(0) + bmp.rowBytes()};
 }
 
 }  // namespace
 
-TEST(TOF_ChangeColorModeTest, GreyAndMaskSurviveARoundTripThroughColour) {
+TEST(TOF_ChangeColorModeTest, GreyAndMaskSurviveARoundTripThroughColour)
+{
     // The package store widens masks to colour to write them and narrows them after loading.
     auto grey = HTOBitmap::create(256, 1, BI_GREY, 8, 300.0, 150.0);
     for (int i = 0; i < 256; ++i)
@@ -51,7 +54,8 @@ TEST(TOF_ChangeColorModeTest, GreyAndMaskSurviveARoundTripThroughColour) {
     }
 }
 
-TEST(TOF_ChangeColorModeTest, ColourToGreyUsesLumaAndAlphaIsAddedOpaqueAndDroppedExactly) {
+TEST(TOF_ChangeColorModeTest, ColourToGreyUsesLumaAndAlphaIsAddedOpaqueAndDroppedExactly)
+{
     auto color = HTOBitmap::create(4, 1, BI_COLOR, 24);
     const uint8_t px[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 250, 251, 252};
     color->setBits({0, 0, 4, 1}, px);
@@ -61,14 +65,15 @@ TEST(TOF_ChangeColorModeTest, ColourToGreyUsesLumaAndAlphaIsAddedOpaqueAndDroppe
 
     auto rgba = convert(*color, BI_COLOR, HTO_SPACE_RGB, 32);
     ASSERT_TRUE(rgba);
-    EXPECT_EQ(row(*rgba), (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
-                                                250, 251, 252, 255}));
+    EXPECT_EQ(row(*rgba),
+              (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 250, 251, 252, 255}));
     auto again = convert(*rgba, BI_COLOR, HTO_SPACE_RGB, 24);
     ASSERT_TRUE(again);
     EXPECT_EQ(row(*again), std::vector<uint8_t>(px, px + 12));
 }
 
-TEST(TOF_ChangeColorModeTest, RefusedRequestsMakeNoRaster) {
+TEST(TOF_ChangeColorModeTest, RefusedRequestsMakeNoRaster)
+{
     auto grey = HTOBitmap::create(4, 1, BI_GREY);
     int status = HTO_OK;
     EXPECT_FALSE(convert(*grey, BI_GREY, HTO_SPACE_RGB, 8, &status));  // grey has no RGB space
@@ -87,7 +92,8 @@ TEST(TOF_ChangeColorModeTest, RefusedRequestsMakeNoRaster) {
     EXPECT_EQ(noSource.removeHTOBitmap(), nullptr);
 }
 
-TEST(TOF_ChangeColorModeTest, ProgressRunsToTheEndAndCancelIsRecorded) {
+TEST(TOF_ChangeColorModeTest, ProgressRunsToTheEndAndCancelIsRecorded)
+{
     auto grey = HTOBitmap::create(16, 300, BI_GREY);
     int status = HTO_OK;
     TestProgress watch;

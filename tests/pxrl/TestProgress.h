@@ -10,7 +10,8 @@ class TestProgress : public HTOProgressInfo {
 public:
     explicit TestProgress(int cancelAtReport = -1) : m_cancelAt(cancelAtReport) {}
 
-    bool report(int percent) override {
+    bool report(int percent) override
+    {
         reports.push_back(percent);
         return m_cancelAt >= 0 && int(reports.size()) > m_cancelAt;
     }
