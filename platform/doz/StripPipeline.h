@@ -38,7 +38,7 @@ public:
     void submit(size_t bytes);
 
     // Waits until every submitted strip is written. False, with the first failure's reason, when
-    // a write failed.
+    // a write failed. Calling it again gives the same answer.
     bool finish(std::string& why);
     // Abandons the strips not yet written and waits for the threads to end.
     void stop();

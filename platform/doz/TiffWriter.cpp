@@ -180,6 +180,7 @@ void TiffWriter::submitStrip()
     ++nextStrip_;
 }
 
+// Stops the pipeline and reports its first failure; callers reach it once a write has failed.
 VxStatus TiffWriter::writeFailed()
 {
     std::string why;
@@ -250,12 +251,9 @@ VxStatus TiffWriter::finish()
         submitStrip();
     if (pipeline_) {
         std::string why;
-        const bool written = pipeline_->finish(why);
+        if (!pipeline_->finish(why))
+            return writeFailed();
         pipeline_.reset();
-        if (!written) {
-            abandon();
-            return fail("cannot write " + path_ + ": " + why);
-        }
     }
     if (!handle_->close()) {
         std::string why = handle_->lastError("write failed");
