@@ -218,6 +218,20 @@ protected:
                                  int span);
     // Writes frame into view row by row; 1 on success.
     int writeFrameToView(const ABitmap* frame, vx_doz::VxImage* view);
+    // A new frame whose pixels (and mask, when masked) are read from the view file at path
+    // when first needed; name is the file as messages name it. Null on failure, with
+    // `exhausted` set when the program is out of file descriptors (the view can still be read
+    // at once).
+    ABitmap* createFrameOnDemand(const std::string& path, const std::string& name, bool masked, int width,
+                                 int height, double dpi, bool& exhausted);
+    // After frame was written to the view file at path: its pixels may be read back from there
+    // instead of kept.
+    void bindFrameToView(ABitmap* frame, const std::string& path, bool masked);
+    // Whether frame's pixels are exactly those of the view file at path, unchanged.
+    static bool frameIsView(const ABitmap* frame, const std::string& path, bool masked);
+    // Frees the pixels of frames that can read them back, beyond the frames' memory budget,
+    // sparing the current frame; only where no caller holds a frame's raster.
+    void trimFramePixels();
     // Gives every frame and mask the image's matrix.
     void updateFramesMatrices();
     // Output draws the image's own raster, which is the current frame's: its mask must go with

@@ -5,6 +5,7 @@
 // View rows are 3 bytes a pixel (colour) or 4 (colour, then the mask byte); a frame keeps the
 // colour in its own raster and the mask byte in its mask bitmap.
 #include "image/AVXImage.h"
+#include "image/AVXViewPixels.h"
 
 #include "host/progress/AProgressReporter.h"
 #include "host/model/ATransparentBitmap.h"
@@ -13,6 +14,7 @@
 
 #include "pxrl/HTOBitmap.h"
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -159,7 +161,7 @@ int AVXImage::writeFrameToView(const ABitmap* frame, vx_doz::VxImage* view)
 
     HTOBitmap* colour = frame->getFinalHTOBmp();
     if (!colour)
-        return 0;
+        return fail(frame->getPixelError());
     const int width = colour->width();
     const int height = colour->height();
     if (view->GetImageWidth() != width || view->GetImageHeight() != height)
@@ -177,6 +179,8 @@ int AVXImage::writeFrameToView(const ABitmap* frame, vx_doz::VxImage* view)
             return 0;
         if (const ABitmap* maskBitmap = transparent->getMaskBitmap()) {
             mask = maskBitmap->getFinalHTOBmp();
+            if (!mask && maskBitmap->hasPixelSource())
+                return fail(maskBitmap->getPixelError());
             if (mask && (mask->width() != width || mask->height() != height))
                 return 0;
         }
@@ -210,4 +214,106 @@ int AVXImage::writeFrameToView(const ABitmap* frame, vx_doz::VxImage* view)
             return fail(view->GetLastErrorText());
     }
     return 1;
+}
+
+namespace {
+
+// Pixels of frames the image keeps in memory beyond what it must (frames being edited stay
+// whatever this says); GXV_FRAME_BUDGET_MB changes it.
+uint64_t frameBudgetBytes()
+{
+    uint64_t megabytes = 256;
+    if (const char* text = std::getenv("GXV_FRAME_BUDGET_MB"))
+        megabytes = std::strtoull(text, nullptr, 10);
+    return megabytes << 20;
+}
+
+ABitmap* maskOf(const ABitmap* frame)
+{
+    auto* transparent = dynamic_cast<const ATransparentBitmap*>(frame);
+    return transparent ? transparent->getMaskBitmap() : nullptr;
+}
+
+bool partIsFile(const ABitmap* part, const std::string& path)
+{
+    auto* pixels = part ? dynamic_cast<const AVXViewPixels*>(part->getPixelSource().get()) : nullptr;
+    return pixels && part->isUnchangedFromSource() && pixels->reads(path);
+}
+
+}  // namespace
+
+ABitmap* AVXImage::createFrameOnDemand(const std::string& path, const std::string& name, bool masked,
+                                       int width, int height, double dpi, bool& exhausted)
+{
+    std::string why;
+    std::shared_ptr<const AVXViewPixels::File> file = AVXViewPixels::open(path, name, why, &exhausted);
+    if (!file) {
+        fail(why);
+        return nullptr;
+    }
+    using Part = AVXViewPixels::Part;
+    std::unique_ptr<ABitmap> frame(masked ? new ATransparentBitmap() : new ABitmap());
+    if (!frame->setPixelSource(std::make_shared<AVXViewPixels>(file, Part::Colour, dpi), width, height, dpi,
+                               dpi, 24, BI_COLOR))
+        return nullptr;
+    if (masked) {
+        auto mask = std::make_unique<ABitmap>();
+        if (!mask->setPixelSource(std::make_shared<AVXViewPixels>(file, Part::Mask, dpi), width, height, dpi,
+                                  dpi, 8, BI_MASK))
+            return nullptr;
+        static_cast<ATransparentBitmap*>(frame.get())->setMaskBitmap(mask.release());
+    }
+    return frame.release();
+}
+
+void AVXImage::bindFrameToView(ABitmap* frame, const std::string& path, bool masked)
+{
+    // Only rasters of the layout the view gives back: a 32-bit or grey frame stays in memory.
+    HTOBitmap* colour = frame->getResultCount() == 0 ? frame->getFinalHTOBmp() : nullptr;
+    if (!colour || colour->type() != BI_COLOR || colour->bitsPerPixel() != 24)
+        return;
+    ABitmap* mask = maskOf(frame);
+    std::string why;
+    std::shared_ptr<const AVXViewPixels::File> file = AVXViewPixels::open(path, path, why);
+    if (!file)
+        return;
+    const double dpi = frame->getXDPI();
+    frame->rebindPixelSource(std::make_shared<AVXViewPixels>(file, AVXViewPixels::Part::Colour, dpi));
+    HTOBitmap* maskRaster = mask && mask->getResultCount() == 0 ? mask->getFinalHTOBmp() : nullptr;
+    if (masked && maskRaster && maskRaster->type() == BI_MASK && maskRaster->bitsPerPixel() == 8)
+        mask->rebindPixelSource(std::make_shared<AVXViewPixels>(file, AVXViewPixels::Part::Mask, dpi));
+}
+
+bool AVXImage::frameIsView(const ABitmap* frame, const std::string& path, bool masked)
+{
+    if (!partIsFile(frame, path))
+        return false;
+    // A masked view holds the mask too; a frame without one would be written opaque.
+    return !masked || partIsFile(maskOf(frame), path);
+}
+
+void AVXImage::trimFramePixels()
+{
+    const uint64_t budget = frameBudgetBytes();
+    uint64_t held = 0;
+    for (ARoot* entry : m_frames) {
+        auto* frame = static_cast<ABitmap*>(entry);
+        held += frame->loadedBytes();
+        if (ABitmap* mask = maskOf(frame))
+            held += mask->loadedBytes();
+    }
+    for (ARoot* entry : m_frames) {
+        if (held <= budget)
+            return;
+        auto* frame = static_cast<ABitmap*>(entry);
+        if (frame == m_currentFrame)
+            continue;
+        for (ABitmap* part : {frame, maskOf(frame)}) {
+            if (!part)
+                continue;
+            const uint64_t bytes = part->loadedBytes();
+            if (part->dropPixels())
+                held -= bytes;
+        }
+    }
 }

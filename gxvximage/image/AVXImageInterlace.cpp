@@ -94,7 +94,7 @@ std::string keepSettingsInWorkingCopy(AViewsPackageWrapper& wrapper)
     if (!package || !wrapper.hasWorkingCopy())
         return {};
     const std::string& folder = wrapper.getWorkingFolder();
-    if (package->SavePackageAs(folder, wrapper.getWorkingName()) == vx_doz::kVxOk)
+    if (package->SavePackageAs(folder, wrapper.getWorkingName(), package->IsScratch()) == vx_doz::kVxOk)
         return {};
     return "the print settings could not be written into the working copy: " + package->GetLastErrorText();
 }

@@ -6,6 +6,7 @@
 // completely replaces the one the image holds.
 #include "image/AVXImage.h"
 
+#include "package/AFolderOps.h"
 #include "package/AViewsPackageWrapper.h"
 #include "base/VxStringIds.h"
 
@@ -39,8 +40,9 @@ bool isUsableDpi(double dpi)
 // transparent bitmap whose mask (if any) matches.
 bool fitsAsFrame(const ARoot* entry, int width, int height, bool masked)
 {
+    // Whether it has pixels, without reading them: a frame may read them only when written.
     auto* bitmap = dynamic_cast<const ABitmap*>(entry);
-    if (!bitmap || !bitmap->getFinalHTOBmp())
+    if (!bitmap || !bitmap->hasRaster())
         return false;
     if (bitmap->getWidth() != width || bitmap->getHeight() != height)
         return false;
@@ -193,6 +195,11 @@ int AVXImage::load(AViewsPackageWrapper* wrapper, AProgressReporter* progress, i
         progress->setProgress(nullptr, base);
     }
 
+    // Frames read their pixels from the views when first needed: opening costs a file a view,
+    // whatever the views' size. A program out of file descriptors reads them at once instead.
+    vx_doz::ViewsPackage& package = *owned->getPackage();
+    const bool masked = package.GetImageFormat() == vx_doz::kFormatRGBMask;
+    const bool named = !owned->getDocumentPath().empty();
     std::vector<std::unique_ptr<ABitmap>> frames;
     for (int i = 0; i < n; ++i) {
         vx_doz::VxImage* view = owned->getImage(i);
@@ -201,10 +208,20 @@ int AVXImage::load(AViewsPackageWrapper* wrapper, AProgressReporter* progress, i
         // Every frame must have the package's size: a view of another size would make frames
         // that no longer line up and cannot be written back.
         std::unique_ptr<ABitmap> frame;
-        if (view->GetImageWidth() == width && view->GetImageHeight() == height)
-            frame.reset(createFrameFromView(view, dpi, progress,
-                                            int(unsigned(base) + unsigned(i) * unsigned(span) / unsigned(n)),
-                                            int(unsigned(span) / unsigned(n))));
+        m_lastError.clear();
+        if (view->GetImageWidth() == width && view->GetImageHeight() == height) {
+            const std::string path = AFolderOps::join(package.GetPackagePath(), package.GetImageFileName(i));
+            const std::string name =
+                named ? AFolderOps::join(owned->getLoadedFolder(), owned->getImageFileName(i)) : path;
+            bool exhausted = false;
+            frame.reset(createFrameOnDemand(path, name, masked, width, height, dpi, exhausted));
+            if (!frame && exhausted) {
+                m_lastError.clear();
+                frame.reset(createFrameFromView(
+                    view, dpi, progress, int(unsigned(base) + unsigned(i) * unsigned(span) / unsigned(n)),
+                    int(unsigned(span) / unsigned(n))));
+            }
+        }
         view->Close();
         if (!frame)
             return fail(where + ": view " + std::to_string(i + 1) + " cannot be read" +
@@ -253,8 +270,7 @@ int AVXImage::storeImages(AViewsPackageWrapper* wrapper, AProgressReporter* prog
         return 1;
     if (!wrapper || !wrapper->getPackage())
         return fail("there is no views package to store the frames in");
-    vx_doz::ViewsPackage& package = *wrapper->getPackage();
-    const int format = package.GetImageFormat();
+    const int format = wrapper->getPackage()->GetImageFormat();
     // Every frame is checked before the first view is touched, so a frame that cannot be
     // written never leaves the working copy half rewritten.
     if (!framesFitPackage(format))
@@ -291,11 +307,24 @@ int AVXImage::storeImages(AViewsPackageWrapper* wrapper, AProgressReporter* prog
                 return fail(wrapper->getPackage()->GetLastErrorText());
     }
 
+    const bool masked = format == vx_doz::kFormatRGBMask;
     for (int i = 0; i < n; ++i) {
         vx_doz::VxImage* view = wrapper->getImage(i);
         if (!view)
             return fail(wrapper->getPackage()->GetLastErrorText());
-        const int written = writeFrameToView(getFrame(i), view);
+        auto* frame = static_cast<ABitmap*>(m_frames.GetAt(i));
+        // Asked each time: a resize above has replaced the package object.
+        const vx_doz::ViewsPackage& current = *wrapper->getPackage();
+        const std::string path = AFolderOps::join(current.GetPackagePath(), current.GetImageFileName(i));
+        // A frame that is still its own view's file is there already.
+        if (view->HasPixels() && frameIsView(frame, path, masked)) {
+            if (progress)
+                progress->setProgress(nullptr, (i + 1) * 100 / n);
+            continue;
+        }
+        const bool wasLoaded = frame->arePixelsLoaded();
+        m_lastError.clear();
+        const int written = writeFrameToView(frame, view);
         // A view is replaced only when Close finds it complete; otherwise it keeps its old
         // pixels.
         const bool closed = view->Close() == vx_doz::kVxOk;
@@ -303,6 +332,15 @@ int AVXImage::storeImages(AViewsPackageWrapper* wrapper, AProgressReporter* prog
             const std::string why = !written ? m_lastError : view->GetLastErrorText();
             return fail("frame " + std::to_string(i + 1) + " cannot be written into the package" +
                         (why.empty() ? std::string() : ": " + why));
+        }
+        // The view now holds the frame's pixels, which can be read back from it; a frame read
+        // only to be written goes back to reading them on demand at once.
+        bindFrameToView(frame, path, masked);
+        if (!wasLoaded && frame != m_currentFrame) {
+            frame->dropPixels();
+            if (auto* transparent = dynamic_cast<ATransparentBitmap*>(frame))
+                if (ABitmap* mask = transparent->getMaskBitmap())
+                    mask->dropPixels();
         }
         if (progress) {
             if (progress->checkCancel())
@@ -313,6 +351,7 @@ int AVXImage::storeImages(AViewsPackageWrapper* wrapper, AProgressReporter* prog
 
     m_modified = 0;
     m_packageUnsaved = 1;
+    trimFramePixels();
     return 1;
 }
 

@@ -136,6 +136,7 @@ AViewsPackageWrapper::AViewsPackageWrapper(ViewsPackage* package, const std::str
 {
     if (!m_package)
         m_package = std::make_unique<ViewsPackage>();
+    m_package->SetScratch(true);
 }
 
 AViewsPackageWrapper::~AViewsPackageWrapper()
@@ -214,6 +215,7 @@ VxStatus AViewsPackageWrapper::createPackage(vx_doz::ImageFormat format)
              reasonOf(thrown, m_package.get()));
         return status;
     }
+    m_package->SetScratch(true);
     m_workingCopyAbsent = 0;
     return status;
 }
@@ -331,7 +333,7 @@ VxStatus AViewsPackageWrapper::recordLoadedPackage()
     const bool existed = AFolderOps::probe(workingCopyFolder()) != AFolderOps::Kind::Missing;
     std::string thrown;
     const VxStatus status =
-        callLibrary(thrown, [&] { return m_package->SavePackageAs(m_workingFolder, m_workingName); });
+        callLibrary(thrown, [&] { return m_package->SavePackageAs(m_workingFolder, m_workingName, true); });
     if (status != vx_doz::kVxOk) {
         fail("cannot write the working copy into " + workingCopyFolder() + ": " +
              reasonOf(thrown, m_package.get()));
@@ -360,8 +362,8 @@ VxStatus AViewsPackageWrapper::copyFrom(AViewsPackageWrapper& other)
     const bool existed = AFolderOps::probe(workingCopyFolder()) != AFolderOps::Kind::Missing;
     KeptPrintSettings keptByOther(other.m_package);
     std::string thrown;
-    VxStatus status =
-        callLibrary(thrown, [&] { return other.m_package->SavePackageAs(m_workingFolder, m_workingName); });
+    VxStatus status = callLibrary(
+        thrown, [&] { return other.m_package->SavePackageAs(m_workingFolder, m_workingName, true); });
     if (status != vx_doz::kVxOk) {
         fail("cannot copy the package into " + workingCopyFolder() + ": " +
              reasonOf(thrown, other.m_package.get()));
@@ -373,6 +375,7 @@ VxStatus AViewsPackageWrapper::copyFrom(AViewsPackageWrapper& other)
     // The other package now refers to our copy. Pointing it back by reading its own working
     // copy (unchanged, as the copy only read it) cannot harm that copy, as writing could.
     status = callLibrary(thrown, [&] { return other.m_package->LoadPackage(other.getWorkingVXVPath()); });
+    other.m_package->SetScratch(true);
     if (status != vx_doz::kVxOk)
         return fail("cannot reopen the original working copy " + other.getWorkingVXVPath() + ": " +
                     reasonOf(thrown, other.m_package.get()));
@@ -380,6 +383,7 @@ VxStatus AViewsPackageWrapper::copyFrom(AViewsPackageWrapper& other)
     if (!m_package)
         m_package = std::make_unique<ViewsPackage>();
     status = callLibrary(thrown, [&] { return m_package->LoadPackage(getWorkingVXVPath()); });
+    m_package->SetScratch(true);
     if (status != vx_doz::kVxOk)
         fail("cannot open the copied package " + getWorkingVXVPath() + ": " +
              reasonOf(thrown, m_package.get()));
@@ -446,6 +450,7 @@ void AViewsPackageWrapper::restoreWorkingPackage()
 {
     auto package = std::make_unique<ViewsPackage>();
     std::string thrown;
+    package->SetScratch(true);
     if (callLibrary(thrown, [&] { return package->LoadPackage(getWorkingVXVPath()); }) == vx_doz::kVxOk) {
         m_package = std::move(package);
         return;
@@ -587,6 +592,7 @@ VxStatus AViewsPackageWrapper::saveTo(const std::string& path)
     // The package object now refers to the saved files; the working copy holds the same
     // package, and reading it back points the object at it again without writing to it.
     auto working = std::make_unique<ViewsPackage>();
+    working->SetScratch(true);
     status = callLibrary(thrown, [&] { return working->LoadPackage(getWorkingVXVPath()); });
     if (status != vx_doz::kVxOk) {
         fail("the package was saved to " + path + ", but the working copy " + getWorkingVXVPath() +

@@ -70,7 +70,7 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 }  // namespace
 
-VxStatus writeFileAtomically(const fs::path& path, const std::string& bytes, std::string& why)
+VxStatus writeFileAtomically(const fs::path& path, const std::string& bytes, std::string& why, bool durable)
 {
     fs::path temp = temporarySibling(path);
     gxv_fault::fileCallReached();
@@ -83,7 +83,7 @@ VxStatus writeFileAtomically(const fs::path& path, const std::string& bytes, std
     bool written =
         fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() && fflush(file.get()) == 0;
     gxv_fault::fileCallReached();
-    written = written && fsync(fileno(file.get())) == 0;
+    written = written && (!durable || fsync(fileno(file.get())) == 0);
     int writeError = written ? 0 : errno;
     written = fclose(file.release()) == 0 && written;
     if (!written && writeError == 0)
@@ -106,7 +106,8 @@ VxStatus writeFileAtomically(const fs::path& path, const std::string& bytes, std
     // though, and readers see the new file: a folder that cannot be flushed is no reason to
     // report a failure that a caller would answer by undoing what is already in place.
     std::string ignored;
-    syncFolder(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ignored);
+    if (durable)
+        syncFolder(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ignored);
     return kVxOk;
 }
 
@@ -181,6 +182,31 @@ VxStatus copyFileDurably(const fs::path& from, const fs::path& to, std::string& 
     if (!copied) {
         removeFile(to);
         why = "cannot write " + to.string() + " (disk full?)";
+        return kVxFailed;
+    }
+    return kVxOk;
+}
+
+VxStatus linkOrCopyFile(const fs::path& from, const fs::path& to, bool durable, std::string& why)
+{
+    gxv_fault::fileCallReached();
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        // Another file system, or one without links: the bytes themselves.
+        if (errno == EEXIST) {
+            why = "cannot create " + to.string() + ": it exists";
+            return kVxFailed;
+        }
+        return copyFileDurably(from, to, why);
+    }
+    if (!durable)
+        return kVxOk;
+    // The file may have been written without a flush (a scratch view): its second name is
+    // only worth keeping with its contents on disk.
+    gxv_fault::fileCallReached();
+    Descriptor file(::open(to.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0 || ::fsync(file.fd) != 0) {
+        removeFile(to);
+        why = "cannot flush " + to.string();
         return kVxFailed;
     }
     return kVxOk;

@@ -19,8 +19,10 @@ std::filesystem::path pathFromCaller(const std::string& path);
 bool isPlainFileName(const std::string& name, std::string& why);
 
 // Writes `bytes` to a temporary file beside `path`, flushes it to disk and renames it over
-// `path`, so readers see the old file or the new one, never a mix.
-VxStatus writeFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string& why);
+// `path`, so readers see the old file or the new one, never a mix. Without `durable` nothing
+// is flushed: for scratch files that no crash needs to find again.
+VxStatus writeFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string& why,
+                             bool durable = true);
 
 // Copies `from` over `to` through a temporary file beside `to`.
 VxStatus copyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to,
@@ -37,6 +39,13 @@ std::filesystem::path temporarySibling(const std::filesystem::path& path);
 // fails is removed again.
 VxStatus copyFileDurably(const std::filesystem::path& from, const std::filesystem::path& to,
                          std::string& why);
+
+// Gives `to`, which must not exist yet, the contents of `from`: a second name for the same
+// file where the file system allows one, else a copy. Only safe for files that are never
+// written in place (view files are replaced by a rename, never rewritten). With `durable` the
+// contents are on disk when this returns.
+VxStatus linkOrCopyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool durable,
+                        std::string& why);
 
 // Flushes a folder's entries (names made, renamed or removed in it) to disk.
 VxStatus syncFolder(const std::filesystem::path& folder, std::string& why);

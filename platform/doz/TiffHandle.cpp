@@ -20,17 +20,35 @@ constexpr tmsize_t kMaxSingleAlloc = tmsize_t(256) << 20;
 
 std::unique_ptr<TiffHandle> TiffHandle::open(const std::string& path, const char* mode, std::string& whyNot)
 {
+    return openWith(path, mode, whyNot, -1);
+}
+
+std::unique_ptr<TiffHandle> TiffHandle::openDescriptor(int fd, const std::string& name, const char* mode,
+                                                       std::string& whyNot)
+{
+    return openWith(name, mode, whyNot, fd);
+}
+
+std::unique_ptr<TiffHandle> TiffHandle::openWith(const std::string& path, const char* mode,
+                                                 std::string& whyNot, int fd)
+{
     std::unique_ptr<TiffHandle> handle(new TiffHandle);
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) {
+        if (fd >= 0)
+            ::close(fd);
         whyNot = "out of memory opening " + path;
         return nullptr;
     }
     TIFFOpenOptionsSetErrorHandlerExtR(options, &TiffHandle::onError, handle.get());
     TIFFOpenOptionsSetWarningHandlerExtR(options, &TiffHandle::onWarning, handle.get());
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAlloc);
-    handle->tiff_ = TIFFOpenExt(path.c_str(), mode, options);
+    handle->tiff_ =
+        fd >= 0 ? TIFFFdOpenExt(fd, path.c_str(), mode, options) : TIFFOpenExt(path.c_str(), mode, options);
     TIFFOpenOptionsFree(options);
+    // libtiff owns the descriptor only once it has opened the file.
+    if (!handle->tiff_ && fd >= 0)
+        ::close(fd);
     if (!handle->tiff_) {
         whyNot = handle->error_.empty() ? "cannot open " + path : handle->error_;
         return nullptr;
@@ -44,7 +62,7 @@ TiffHandle::~TiffHandle()
         TIFFClose(tiff_);
 }
 
-bool TiffHandle::close()
+bool TiffHandle::close(bool durable)
 {
     if (!tiff_)
         return true;
@@ -52,7 +70,7 @@ bool TiffHandle::close()
     // A written file is renamed into place next; it must be on disk before the name is.
     if (TIFFGetMode(tiff_) != O_RDONLY) {
         gxv_fault::fileCallReached();
-        flushed = TIFFFlush(tiff_) == 1 && fsync(TIFFFileno(tiff_)) == 0;
+        flushed = TIFFFlush(tiff_) == 1 && (!durable || fsync(TIFFFileno(tiff_)) == 0);
     }
     TIFFClose(tiff_);
     tiff_ = nullptr;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vx_doz {
 
@@ -46,10 +48,31 @@ VxStatus TiffReader::open(const std::string& path)
     handle_ = TiffHandle::open(path, "rm", whyNot);
     if (!handle_)
         return fail("not a readable TIFF file " + path + ": " + whyNot);
-    return checkLayout();
+    uint64_t fileSize = std::filesystem::file_size(path_, ec);
+    if (ec)
+        return fail("cannot read the size of " + path_);
+    return checkLayout(fileSize);
 }
 
-VxStatus TiffReader::checkLayout()
+VxStatus TiffReader::openDescriptor(int fd, const std::string& name)
+{
+    close();
+    error_.clear();
+    path_ = name;
+    struct stat about {};
+    if (fd < 0 || ::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        return fail("missing image file " + name);
+    }
+    std::string whyNot;
+    handle_ = TiffHandle::openDescriptor(fd, name, "rm", whyNot);
+    if (!handle_)
+        return fail("not a readable TIFF file " + name + ": " + whyNot);
+    return checkLayout(uint64_t(about.st_size));
+}
+
+VxStatus TiffReader::checkLayout(uint64_t fileSize)
 {
     TIFF* tif = handle_->get();
     uint32_t width = 0, height = 0;
@@ -81,10 +104,6 @@ VxStatus TiffReader::checkLayout()
     if (strips != (height + rowsPerStrip - 1) / rowsPerStrip)
         return fail("TIFF strip table does not match the image in " + path_);
 
-    std::error_code ec;
-    uint64_t fileSize = std::filesystem::file_size(path_, ec);
-    if (ec)
-        return fail("cannot read the size of " + path_);
     for (uint32_t s = 0; s < strips; ++s) {
         int err = 0;
         uint64_t offset = TIFFGetStrileOffsetWithErr(tif, s, &err);

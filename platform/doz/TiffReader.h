@@ -24,6 +24,9 @@ public:
     // Opens `path` and checks that it holds one stripped image of 8-bit samples (1, 3 or 4
     // interleaved) whose strips all lie inside the file: a truncated file fails here.
     VxStatus open(const std::string& path);
+    // The same on a file open as descriptor `fd` (taken over, closed with the reader);
+    // `name` names the file in messages.
+    VxStatus openDescriptor(int fd, const std::string& name);
     void close();
 
     int width() const { return width_; }
@@ -38,7 +41,7 @@ public:
 
 private:
     VxStatus fail(std::string text);
-    VxStatus checkLayout();
+    VxStatus checkLayout(uint64_t fileSize);
     VxStatus loadStrip(uint32_t strip);
 
     std::unique_ptr<TiffHandle> handle_;

@@ -255,7 +255,7 @@ VxStatus TiffWriter::finish()
             return writeFailed();
         pipeline_.reset();
     }
-    if (!handle_->close()) {
+    if (!handle_->close(durable_)) {
         std::string why = handle_->lastError("write failed");
         handle_.reset();
         abandon();
@@ -272,8 +272,9 @@ VxStatus TiffWriter::finish()
     }
     tempPath_.clear();
     std::string ignored;
-    syncFolder(fs::path(path_).parent_path().empty() ? fs::path(".") : fs::path(path_).parent_path(),
-               ignored);
+    if (durable_)
+        syncFolder(fs::path(path_).parent_path().empty() ? fs::path(".") : fs::path(path_).parent_path(),
+                   ignored);
     return kVxOk;
 }
 

@@ -64,6 +64,10 @@ public:
     // Completes the file and moves it to the target name. Fails when rows are missing.
     VxStatus finish();
 
+    // Whether finish() puts the file on disk before its name (the default). Scratch files
+    // that no crash needs to find again skip the flushes.
+    void setDurable(bool durable) { durable_ = durable; }
+
     // Drops the partial file; the target name is left as it was.
     void abandon();
 
@@ -105,6 +109,7 @@ private:
     uint32_t nextStrip_ = 0;
     bool bigTiff_ = false;
     bool cmyk_ = false;
+    bool durable_ = true;
     std::vector<uint8_t> icc_;
 };
 

@@ -4,6 +4,8 @@
 #include "doz/PackageFolder.h"
 #include "doz/TiffReader.h"
 
+#include "fault/KillSwitch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -210,19 +212,29 @@ VxStatus ViewsPackage::LoadPackage(const std::string& vxvPath)
     });
 }
 
-VxStatus ViewsPackage::copyViewsTo(const fs::path& target)
+VxStatus ViewsPackage::copyViewsTo(const fs::path& target, bool durable)
 {
     for (const PackageManifest::View& view : manifest_.views) {
         if (!view.hasPixels)
             continue;
+        const fs::path to = target / view.fileName;
+        const fs::path temp = temporarySibling(to);
         std::string why;
-        if (copyFileAtomically(folder_ / view.fileName, target / view.fileName, why))
+        if (linkOrCopyFile(folder_ / view.fileName, temp, durable, why))
             return fail(why);
+        gxv_fault::fileCallReached();
+        std::error_code ec;
+        fs::rename(temp, to, ec);
+        if (ec) {
+            removeFile(temp);
+            return fail("cannot copy " + (folder_ / view.fileName).string() + " to " + to.string() + ": " +
+                        ec.message());
+        }
     }
     return kVxOk;
 }
 
-VxStatus ViewsPackage::SavePackageAs(const std::string& folder, const std::string& name)
+VxStatus ViewsPackage::SavePackageAs(const std::string& folder, const std::string& name, bool scratch)
 {
     return guarded(error_, "saving a package", [&]() -> VxStatus {
         if (VxStatus status = requireSavable())
@@ -239,15 +251,16 @@ VxStatus ViewsPackage::SavePackageAs(const std::string& folder, const std::strin
             fs::remove(manifestPath, ec);
             if (ec)
                 return fail("cannot replace " + manifestPath.string() + ": " + ec.message());
-            if (VxStatus status = copyViewsTo(target))
+            if (VxStatus status = copyViewsTo(target, !scratch))
                 return status;
         }
         std::string why;
-        if (writeFileAtomically(manifestPath, manifest_.serialize(), why))
+        if (writeFileAtomically(manifestPath, manifest_.serialize(), why, !scratch))
             return fail(why);
         releaseViews();
         folder_ = target;
         name_ = name;
+        scratch_ = scratch;
         return kVxOk;
     });
 }
@@ -266,7 +279,7 @@ VxStatus ViewsPackage::writeGeneration(const fs::path& target, const std::string
             return fail("package name \"" + name + "\" is too long for its view files");
         if (!view.hasPixels)
             continue;
-        if (copyFileDurably(folder_ / source, target / view.fileName, why)) {
+        if (linkOrCopyFile(folder_ / source, target / view.fileName, true, why)) {
             for (const fs::path& file : made)
                 removeFile(file);
             return fail(why);
@@ -311,6 +324,7 @@ VxStatus ViewsPackage::SavePackageInto(const std::string& folder, const std::str
         releaseViews();
         folder_ = target;
         name_ = name;
+        scratch_ = false;
         manifest_ = std::move(written);
         removeUnreferencedFiles(target, name, previous ? &*previous : nullptr);
         return kVxOk;
@@ -320,7 +334,7 @@ VxStatus ViewsPackage::SavePackageInto(const std::string& folder, const std::str
 VxStatus ViewsPackage::writeManifest()
 {
     std::string why;
-    if (writeFileAtomically(folder_ / (name_ + ".vxv"), manifest_.serialize(), why))
+    if (writeFileAtomically(folder_ / (name_ + ".vxv"), manifest_.serialize(), why, !scratch_))
         return fail(why);
     return kVxOk;
 }

@@ -41,8 +41,11 @@ public:
     VxStatus LoadPackage(const std::string& vxvPath);
 
     // Writes a copy of the package to folder/name (view files and manifest; the manifest
-    // last, so an interrupted copy never loads) and from then on refers to the copy.
-    VxStatus SavePackageAs(const std::string& folder, const std::string& name);
+    // last, so an interrupted copy never loads) and from then on refers to the copy. View
+    // files are linked where the file system allows (they are never written in place), so
+    // the copy costs a few names a view, not its bytes. A `scratch` copy (a private working
+    // copy that no crash needs to find again) is never flushed to disk, then or later.
+    VxStatus SavePackageAs(const std::string& folder, const std::string& name, bool scratch = false);
 
     // Writes the package as folder/name.vxv with its view files directly in `folder` (which
     // must exist and may hold other packages), and from then on refers to it. The save is
@@ -85,6 +88,11 @@ public:
     std::string GetPackageVXVFileName() const;
     std::string GetImageFileName(int index) const;
 
+    // Whether writes into the package's own folder skip the flushes to disk: set for a
+    // private working copy, whose files go with the program.
+    void SetScratch(bool scratch) { scratch_ = scratch; }
+    bool IsScratch() const { return scratch_; }
+
     // Whether Create, CreateWithDepth or LoadPackage has succeeded.
     bool IsOpen() const { return open_; }
 
@@ -100,7 +108,7 @@ private:
     VxStatus requireSavable();
     VxStatus resolveTarget(const std::string& folder, const std::string& name, std::filesystem::path& target);
     VxStatus checkViewFiles(const std::filesystem::path& folder, const PackageManifest& m);
-    VxStatus copyViewsTo(const std::filesystem::path& target);
+    VxStatus copyViewsTo(const std::filesystem::path& target, bool durable);
     VxStatus writeGeneration(const std::filesystem::path& target, const std::string& name, int generation,
                              PackageManifest& written);
     VxStatus writeManifest();
@@ -115,6 +123,7 @@ private:
     std::vector<std::unique_ptr<VxImage>> images_;
     std::string error_;
     bool open_ = false;
+    bool scratch_ = false;
 };
 
 }  // namespace vx_doz

@@ -82,6 +82,7 @@ VxStatus VxImage::WriteScanline(const void* buffer, int row)
     if (row == 0) {
         release();
         auto writer = std::make_unique<TiffWriter>();
+        writer->setDurable(!package_.scratch_);
         if (writer->open(filePath(), GetImageWidth(), GetImageHeight(), bytesPerPixel(GetImageFormat())) !=
             kVxOk)
             return fail(writer->lastError());

@@ -4,11 +4,13 @@
 #include "host/model/ABitmapOp.h"
 #include "host/model/ADevice.h"
 #include "host/model/ADrawInfo.h"
+#include "host/model/APixelSource.h"
 #include "host/model/AUROP_Add_RemoveResultBmp.h"
 
 #include "pxrl/HTOBitmap.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -25,6 +27,30 @@ BI_BMPTYPE typeFor(int bitsPerPixel, int colorType)
 bool isResolution(double dpi)
 {
     return std::isfinite(dpi) && dpi > 0;
+}
+
+// A digest of a raster's pixels: a raster that still has the digest it had when its source
+// made it can be made again instead of kept. Eight bytes at a time, each step mixing the word
+// in by a multiply, so any change of a byte changes the result but for a 2^-64 chance.
+uint64_t digestOf(const HTOBitmap& raster)
+{
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t h = uint64_t(raster.width()) * 31 + uint64_t(raster.height());
+    const size_t bytes = raster.rowBytes();
+    for (int y = 0; y < raster.height(); ++y) {
+        const uint8_t* row = raster.row(y);
+        size_t x = 0;
+        for (; x + 8 <= bytes; x += 8) {
+            uint64_t word;
+            std::memcpy(&word, row + x, 8);
+            h = (h ^ word) * kMultiplier;
+            h ^= h >> 32;
+        }
+        for (; x < bytes; ++x)
+            h = (h ^ row[x]) * kMultiplier;
+        h ^= h >> 29;
+    }
+    return h;
 }
 
 }  // namespace
@@ -47,6 +73,100 @@ void ABitmap::clearRasters()
     for (HTOBitmap* raster : m_stack)
         delete raster;
     m_stack.clear();
+    m_sourceRaster = nullptr;
+}
+
+void ABitmap::dropSource()
+{
+    m_source.reset();
+    m_sourceRaster = nullptr;
+    m_pixelError.clear();
+}
+
+int ABitmap::setPixelSource(std::shared_ptr<APixelSource> source, int width, int height, double dpiX,
+                            double dpiY, int bitsPerPixel, int colorType)
+{
+    const BI_BMPTYPE type = typeFor(bitsPerPixel, colorType);
+    if (!source || !isResolution(dpiX) || !isResolution(dpiY) ||
+        HTOBitmap::checkSize(width, height, type, bitsPerPixel) != HTO_OK)
+        return 0;
+    clearRasters();
+    m_source = std::move(source);
+    m_sourceWidth = width;
+    m_sourceHeight = height;
+    m_sourceBits = bitsPerPixel;
+    m_sourceType = type;
+    m_pixelError.clear();
+    m_dpiX = dpiX;
+    m_dpiY = dpiY;
+    m_marquee.reset();
+    invalidateResult();
+    return 1;
+}
+
+int ABitmap::rebindPixelSource(std::shared_ptr<APixelSource> source)
+{
+    if (!source || m_stack.size() != 1)
+        return 0;
+    HTOBitmap* raster = m_stack.front();
+    m_source = std::move(source);
+    m_sourceWidth = raster->width();
+    m_sourceHeight = raster->height();
+    m_sourceBits = raster->bitsPerPixel();
+    m_sourceType = raster->type();
+    m_sourceRaster = raster;
+    m_sourceHash = digestOf(*raster);
+    m_pixelError.clear();
+    return 1;
+}
+
+bool ABitmap::loadFromSource()
+{
+    std::string why;
+    std::unique_ptr<HTOBitmap> raster = m_source->makeRaster(why);
+    if (raster && (raster->width() != m_sourceWidth || raster->height() != m_sourceHeight ||
+                   raster->bitsPerPixel() != m_sourceBits || raster->type() != m_sourceType)) {
+        raster.reset();
+        why = "the pixels read back do not have the bitmap's size and layout";
+    }
+    if (!raster) {
+        m_pixelError = why.empty() ? std::string("the pixels could not be read back") : why;
+        return false;
+    }
+    raster->setResolution(m_dpiX, m_dpiY);
+    m_pixelError.clear();
+    m_sourceHash = digestOf(*raster);
+    m_sourceRaster = raster.get();
+    m_stack.push_back(raster.release());
+    return true;
+}
+
+uint64_t ABitmap::loadedBytes() const
+{
+    uint64_t bytes = 0;
+    for (const HTOBitmap* raster : m_stack)
+        bytes += uint64_t(raster->rowBytes()) * uint64_t(raster->height());
+    return bytes;
+}
+
+bool ABitmap::isUnchangedFromSource() const
+{
+    if (!m_source)
+        return false;
+    if (m_stack.empty())
+        return true;
+    return m_stack.size() == 1 && m_stack.front() == m_sourceRaster &&
+           digestOf(*m_sourceRaster) == m_sourceHash;
+}
+
+int ABitmap::dropPixels()
+{
+    if (!m_source || m_stack.size() != 1 || m_stack.front() != m_sourceRaster)
+        return 0;
+    if (digestOf(*m_sourceRaster) != m_sourceHash)
+        return 0;
+    clearRasters();
+    return 1;
 }
 
 int ABitmap::createBitmap(int width, int height, double dpiX, double dpiY, int bitsPerPixel, int planes,
@@ -59,6 +179,7 @@ int ABitmap::createBitmap(int width, int height, double dpiX, double dpiY, int b
     if (!raster)
         return 0;
     clearRasters();
+    dropSource();
     m_stack.push_back(raster.release());
     m_dpiX = dpiX;
     m_dpiY = dpiY;
@@ -69,15 +190,15 @@ int ABitmap::createBitmap(int width, int height, double dpiX, double dpiY, int b
 
 int ABitmap::getWidth() const
 {
-    return hasRaster() ? m_stack.back()->width() : 0;
+    return !m_stack.empty() ? m_stack.back()->width() : m_source ? m_sourceWidth : 0;
 }
 int ABitmap::getHeight() const
 {
-    return hasRaster() ? m_stack.back()->height() : 0;
+    return !m_stack.empty() ? m_stack.back()->height() : m_source ? m_sourceHeight : 0;
 }
 int ABitmap::getBitsPerPixel() const
 {
-    return hasRaster() ? m_stack.back()->bitsPerPixel() : 0;
+    return !m_stack.empty() ? m_stack.back()->bitsPerPixel() : m_source ? m_sourceBits : 0;
 }
 
 int ABitmap::onSetDPI(double dpiX, double dpiY)
@@ -145,11 +266,17 @@ int ABitmap::writeData(const ARect& rect, const void* buffer, int channel)
 
 HTOBitmap* ABitmap::getFinalHTOBmp() const
 {
+    // The pixels are made on first use; the bitmap looks the same to its callers before.
+    if (m_stack.empty() && m_source)
+        const_cast<ABitmap*>(this)->loadFromSource();
     return m_stack.empty() ? nullptr : m_stack.back();
 }
 
 void ABitmap::setHTOBitmap(HTOBitmap* raster)
 {
+    // Replacing the raster the source made (or would make) ends what the source stands for.
+    if (m_stack.empty() ? m_source != nullptr : m_stack.back() == m_sourceRaster)
+        dropSource();
     if (!m_stack.empty())
         m_stack.pop_back();
     if (raster)
@@ -169,6 +296,8 @@ bool ABitmap::removeResultBmp(HTOBitmap* raster)
 {
     for (auto it = m_stack.begin(); it != m_stack.end(); ++it) {
         if (*it == raster) {
+            if (raster == m_sourceRaster)
+                dropSource();
             m_stack.erase(it);
             invalidateResult();
             return true;
@@ -251,13 +380,29 @@ int ABitmap::deepCopy(const ARoot& source)
     auto* other = dynamic_cast<const ABitmap*>(&source);
     if (!other || !AFigure::deepCopy(source))
         return 0;
+    // Pixels the other's source can still make are shared through it, not copied; the copy
+    // makes its own raster when it first needs one, and may change it freely.
+    const bool shareSource = other->isUnchangedFromSource();
     std::unique_ptr<HTOBitmap> copy;
-    if (HTOBitmap* raster = other->getFinalHTOBmp()) {
-        copy = raster->clone();
-        if (!copy)
+    if (!shareSource) {
+        if (HTOBitmap* raster = other->getFinalHTOBmp()) {
+            copy = raster->clone();
+            if (!copy)
+                return 0;
+        } else if (other->m_source) {
+            m_pixelError = other->m_pixelError;
             return 0;
+        }
     }
     clearRasters();
+    dropSource();
+    if (shareSource) {
+        m_source = other->m_source;
+        m_sourceWidth = other->m_sourceWidth;
+        m_sourceHeight = other->m_sourceHeight;
+        m_sourceBits = other->m_sourceBits;
+        m_sourceType = other->m_sourceType;
+    }
     if (copy)
         m_stack.push_back(copy.release());
     m_dpiX = other->m_dpiX;
@@ -286,6 +431,11 @@ int ABitmap::arcaSerialize(AArchive& ar)
     }
     ar.Tag(2);
     HTOBitmap* raster = getFinalHTOBmp();
+    // A record without the pixels the bitmap stands for would lose them without a word.
+    if (ar.isStoring() && !raster && m_source) {
+        ar.setFailed(m_pixelError.c_str());
+        return 0;
+    }
     int32_t width = raster ? raster->width() : 0;
     int32_t height = raster ? raster->height() : 0;
     int32_t type = raster ? raster->type() : BI_NONE;
@@ -299,6 +449,7 @@ int ABitmap::arcaSerialize(AArchive& ar)
             ar.writeBytes(raster->row(y), raster->rowBytes());
     } else if (ar.good()) {
         clearRasters();
+        dropSource();
         if (width != 0 || height != 0) {
             // The size is checked before anything is allocated; the archive refuses rows it
             // does not hold.

@@ -9,10 +9,13 @@
 
 #include "pxrl/HTOMarquee.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ABitmapOp;
+class APixelSource;
 class HTOBitmap;
 
 class ABitmap : public AFigure {
@@ -32,8 +35,33 @@ public:
     int createBitmap(int width, int height, double dpiX, double dpiY, int bitsPerPixel, int planes,
                      int colorType, int flags, const void* palette);
 
+    // --- Pixels on demand --------------------------------------------------------------------
+    // Gives the bitmap a raster of this layout (as createBitmap takes it) whose pixels source
+    // makes when they are first needed. 1 on success, 0 when the layout is refused.
+    int setPixelSource(std::shared_ptr<APixelSource> source, int width, int height, double dpiX, double dpiY,
+                       int bitsPerPixel, int colorType);
+    // Makes source the origin of the pixels the bitmap now holds (they were just written where
+    // source reads them), so that they may be given back. 0 when the bitmap holds more than its
+    // one raster or a raster of another layout.
+    int rebindPixelSource(std::shared_ptr<APixelSource> source);
+    bool hasPixelSource() const { return m_source != nullptr; }
+    const std::shared_ptr<APixelSource>& getPixelSource() const { return m_source; }
+    // Whether the bitmap's pixels are still those its source makes: not loaded yet, or loaded
+    // and unchanged (false without a source).
+    bool isUnchangedFromSource() const;
+    // Whether the pixels are in memory (always, for a bitmap without a source).
+    bool arePixelsLoaded() const { return !m_stack.empty(); }
+    // Bytes the rasters in memory hold.
+    uint64_t loadedBytes() const;
+    // Frees the raster when the source can make it again: it is the one raster, and its pixels
+    // are still those the source gave. 1 when freed. A raster pointer taken before is invalid
+    // afterwards, so callers drop pixels only where no such pointer is held.
+    int dropPixels();
+    // Why the source could not make the pixels, the last time it was asked; empty otherwise.
+    const std::string& getPixelError() const { return m_pixelError; }
+
     // --- Description -------------------------------------------------------------------------
-    bool hasRaster() const { return !m_stack.empty(); }
+    bool hasRaster() const { return !m_stack.empty() || m_source; }
     int getWidth() const;
     int getHeight() const;
     int getBitsPerPixel() const;
@@ -103,8 +131,23 @@ protected:
 
 private:
     void clearRasters();
+    // Makes the raster from the source; false with the reason in m_pixelError.
+    bool loadFromSource();
+    // Forgets the source: the pixels no longer come from it.
+    void dropSource();
 
     std::vector<HTOBitmap*> m_stack;  // owned; [0] the original, then results
+    // The pixels' source and the layout it gives; while the pixels are not loaded m_stack is
+    // empty. m_sourceRaster is the raster the source made (or was rebound to) while it is the
+    // only one, and m_sourceHash the digest of its pixels then.
+    std::shared_ptr<APixelSource> m_source;
+    int m_sourceWidth = 0;
+    int m_sourceHeight = 0;
+    int m_sourceBits = 0;
+    int m_sourceType = 0;
+    HTOBitmap* m_sourceRaster = nullptr;
+    uint64_t m_sourceHash = 0;
+    std::string m_pixelError;
     double m_dpiX = 72.0;
     double m_dpiY = 72.0;
     std::unique_ptr<HTOMarquee> m_marquee;

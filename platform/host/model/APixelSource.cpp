@@ -1,0 +1,3 @@
+#include "host/model/APixelSource.h"
+
+APixelSource::~APixelSource() = default;

@@ -1,0 +1,186 @@
+// Frames that read their pixels from the package's views only when first needed, and give
+// them back when unchanged: whatever happens to the image in between, every frame and mask
+// reads as a frame read at load would, and a view file changed behind the image's back fails
+// only the frame that needs it, naming the file.
+#include "support/FrameEditTestSupport.h"
+#include "support/TempFolder.h"
+
+#include "host/core/AStringArray.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+using namespace editest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 6, kHeight = 4;
+
+struct Frame {
+    std::vector<uint8_t> colour;
+    std::vector<uint8_t> mask;
+    bool operator==(const Frame&) const = default;
+};
+
+Frame patternFrame(int frame, bool masked)
+{
+    ABitmap bitmap;
+    paintPattern(bitmap, kWidth, kHeight, frame, 10.0);
+    Frame f{pixelsOf(&bitmap), {}};
+    if (masked)
+        f.mask.assign(size_t(kWidth * kHeight), uint8_t(100 + 40 * frame));
+    return f;
+}
+
+std::vector<Frame> framesOf(const AVXImage& image)
+{
+    std::vector<Frame> frames;
+    for (int i = 0; i < image.getNumberOfFrames(); ++i)
+        frames.push_back({pixelsOf(image.getFrame(i)), pixelsOf(maskOf(image.getFrame(i)))});
+    return frames;
+}
+
+// Saves a pattern image of three frames as dir/P.vxv and loads it into the scene.
+AVXImage* loadPattern(Scene& scene, const TempFolder& dir, bool masked)
+{
+    std::unique_ptr<AVXImage> made(patternImage(3, kWidth, kHeight, masked));
+    EXPECT_EQ(made->saveAs(AFilePath(dir.str("P.vxv")), nullptr), 1);
+    auto* image = scene.add(new AVXImage());
+    EXPECT_EQ(image->load(AFilePath(dir.str("P.vxv")), nullptr, 0, 100), 1);
+    return image;
+}
+
+// Pixels are given back as soon as they may be, so every frame is read again after each step.
+class FramesOnDemand : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("GXV_FRAME_BUDGET_MB", "0", 1); }
+    void TearDown() override { unsetenv("GXV_FRAME_BUDGET_MB"); }
+};
+
+enum class Edit {
+    None,
+    Pixel,
+    MoveUndone,
+    MoveRedone
+};
+enum class Save {
+    None,
+    Save,
+    SaveAs,
+    SaveCopyAs
+};
+
+struct Road {
+    bool masked;
+    Edit edit;
+    Save save;
+};
+
+}  // namespace
+
+TEST_F(FramesOnDemand, ReadLateTheyAreTheFramesReadAtLoad)
+{
+    const Road roads[] = {
+        {false, Edit::None, Save::None},         {true, Edit::None, Save::None},
+        {false, Edit::Pixel, Save::Save},        {true, Edit::Pixel, Save::SaveAs},
+        {false, Edit::MoveUndone, Save::Save},   {true, Edit::MoveRedone, Save::Save},
+        {false, Edit::MoveRedone, Save::SaveAs}, {true, Edit::Pixel, Save::SaveCopyAs},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE("masked " + std::to_string(road.masked) + ", edit " + std::to_string(int(road.edit)) +
+                     ", save " + std::to_string(int(road.save)));
+        Scene scene;
+        TempFolder dir;
+        AVXImage* image = loadPattern(scene, dir, road.masked);
+        std::vector<Frame> expected;
+        for (int i = 0; i < 3; ++i)
+            expected.push_back(patternFrame(i, road.masked));
+        ASSERT_EQ(framesOf(*image), expected);
+
+        if (road.edit == Edit::Pixel) {
+            const uint8_t pixel[3] = {1, 2, 3};
+            const_cast<ABitmap*>(image->getFrame(1))->writeData(ARect(2, 1, 3, 2), pixel, -1);
+            image->setModified();
+            std::copy(pixel, pixel + 3, expected[1].colour.begin() + (1 * kWidth + 2) * 3);
+        } else if (road.edit != Edit::None) {
+            // The first frame goes to the end: views are rewritten while frames still read
+            // the files they replace.
+            ASSERT_EQ(image->onDeleteFrame(0), 1);
+            ABitmap* moved = road.masked ? new ATransparentBitmap() : new ABitmap();
+            paintPattern(*moved, kWidth, kHeight, 0, 10.0);
+            if (road.masked) {
+                auto* mask = new ABitmap();
+                ASSERT_TRUE(mask->createBitmap(kWidth, kHeight, 10, 10, 8, 1, 1, 0, nullptr));
+                mask->writeData(ARect(0, 0, kWidth, kHeight), expected[0].mask.data(), -1);
+                static_cast<ATransparentBitmap*>(moved)->setMaskBitmap(mask);
+            }
+            ASSERT_EQ(image->onInsertFrame(moved, 2), 1);
+            ASSERT_EQ(image->save(nullptr), 1);
+            ASSERT_EQ(scene.undo().undo(), 1);
+            ASSERT_EQ(scene.undo().undo(), 1);
+            if (road.edit == Edit::MoveRedone) {
+                ASSERT_EQ(scene.undo().redo(), 1);
+                ASSERT_EQ(scene.undo().redo(), 1);
+                std::rotate(expected.begin(), expected.begin() + 1, expected.end());
+            }
+        }
+        EXPECT_EQ(framesOf(*image), expected);
+
+        const std::string target = road.save == Save::Save ? "P.vxv" : "Q.vxv";
+        if (road.save == Save::Save)
+            ASSERT_EQ(image->save(nullptr), 1) << image->getLastErrorText();
+        if (road.save == Save::SaveAs)
+            ASSERT_EQ(image->saveAs(AFilePath(dir.str(target)), nullptr), 1) << image->getLastErrorText();
+        if (road.save == Save::SaveCopyAs)
+            ASSERT_EQ(image->saveCopyAs(AFilePath(dir.str(target)), nullptr), 1) << image->getLastErrorText();
+        EXPECT_EQ(framesOf(*image), expected);
+        if (road.save != Save::None) {
+            AVXImage reloaded;
+            ASSERT_EQ(reloaded.load(AFilePath(dir.str(target)), nullptr, 0, 100), 1);
+            EXPECT_EQ(framesOf(reloaded), expected);
+        }
+    }
+}
+
+TEST_F(FramesOnDemand, AViewFileChangedAfterOpeningFailsOnlyItsFrame)
+{
+    Scene scene;
+    TempFolder dir;
+    AVXImage* image = loadPattern(scene, dir, false);
+    // An edited frame is never given back, whatever the budget.
+    const uint8_t pixel[3] = {9, 9, 9};
+    const_cast<ABitmap*>(image->getFrame(0))->writeData(ARect(0, 0, 1, 1), pixel, -1);
+    image->setModified();
+    const std::vector<uint8_t> edited = pixelsOf(image->getFrame(0));
+
+    AStringArray names;
+    ASSERT_EQ(image->getFileNames(names), 1);
+    const std::string changed = dir.str(names[2].str());
+    // Cut short in place, as a program rewriting it would leave it.
+    fs::resize_file(changed, fs::file_size(changed) - 10);
+
+    EXPECT_EQ(image->getFrame(1)->getFinalHTOBmp(), nullptr);
+    EXPECT_NE(image->getFrame(1)->getPixelError().find(changed), std::string::npos)
+        << image->getFrame(1)->getPixelError();
+    EXPECT_EQ(pixelsOf(image->getFrame(2)), patternFrame(2, false).colour);
+
+    EXPECT_EQ(image->save(nullptr), 0);
+    EXPECT_NE(image->getLastErrorText().find(changed), std::string::npos) << image->getLastErrorText();
+    EXPECT_EQ(pixelsOf(image->getFrame(0)), edited);
+}
+
+TEST_F(FramesOnDemand, AViewFileRemovedAfterOpeningStillReads)
+{
+    Scene scene;
+    TempFolder dir;
+    AVXImage* image = loadPattern(scene, dir, true);
+    AStringArray names;
+    ASSERT_EQ(image->getFileNames(names), 1);
+    for (int i = 1; i < names.GetSize(); ++i)
+        fs::remove(dir.path() / names[i].str());
+    EXPECT_EQ(framesOf(*image)[2], patternFrame(2, true));
+}
