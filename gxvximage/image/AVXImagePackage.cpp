@@ -336,7 +336,7 @@ int AVXImage::storeImages(AViewsPackageWrapper* wrapper, AProgressReporter* prog
         // The view now holds the frame's pixels, which can be read back from it; a frame read
         // only to be written goes back to reading them on demand at once.
         bindFrameToView(frame, path, masked);
-        if (!wasLoaded && frame != m_currentFrame) {
+        if (!wasLoaded) {
             frame->dropPixels();
             if (auto* transparent = dynamic_cast<ATransparentBitmap*>(frame))
                 if (ABitmap* mask = transparent->getMaskBitmap())

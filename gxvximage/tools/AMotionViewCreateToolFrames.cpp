@@ -126,8 +126,8 @@ std::unique_ptr<ABitmap> rasterizeEntry(const ABitmap& entry)
 
 bool isRgb24(const ABitmap& bitmap)
 {
-    const HTOBitmap* raster = bitmap.getFinalHTOBmp();
-    return raster && raster->getBmpInfo().colorSpace == HTO_SPACE_RGB && raster->bitsPerPixel() == 24;
+    // Asked without reading pixels that are still shared with the pictures or on disk.
+    return bitmap.isRgb24();
 }
 
 // Whether the user has asked the running progress to stop. Used after a raster service that

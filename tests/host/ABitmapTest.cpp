@@ -184,6 +184,25 @@ TEST(ABitmapTest, DeepDuplicateIsIndependent)
     EXPECT_NE(pixels(*twin), pixels(bmp));
 }
 
+TEST(ABitmapTest, DuplicatesShareThePixelsUntilOneChangesThem)
+{
+    // Which of the original, its copy and the copy's copy is changed; the others keep the pixels.
+    for (int changed : {0, 1, 2}) {
+        SCOPED_TRACE(changed);
+        ABitmap original;
+        ASSERT_EQ(original.createBitmap(4, 3, 72, 72, 24, 1, 4, 0, nullptr), 1);
+        fill(original, 1);
+        const std::vector<uint8_t> before = pixels(original);
+        std::unique_ptr<ABitmap> copy(original.deepDuplicate());
+        std::unique_ptr<ABitmap> copyOfCopy(copy->deepDuplicate());
+        EXPECT_FALSE(copyOfCopy->arePixelsLoaded());
+        ABitmap* all[] = {&original, copy.get(), copyOfCopy.get()};
+        fill(*all[changed], 50);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(pixels(*all[i]) == before, i != changed) << i;
+    }
+}
+
 TEST(ABitmapTest, DrawPlacesPixelsThroughMatrixAndMask)
 {
     // 2 x 1 pixels at 1 dpi, drawn at 10 device pixels an inch: each pixel covers 10 x 10.

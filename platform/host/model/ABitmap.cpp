@@ -5,6 +5,7 @@
 #include "host/model/ADevice.h"
 #include "host/model/ADrawInfo.h"
 #include "host/model/APixelSource.h"
+#include "host/model/ASharedPixels.h"
 #include "host/model/AUROP_Add_RemoveResultBmp.h"
 
 #include "pxrl/HTOBitmap.h"
@@ -123,7 +124,10 @@ int ABitmap::rebindPixelSource(std::shared_ptr<APixelSource> source)
 bool ABitmap::loadFromSource()
 {
     std::string why;
-    std::unique_ptr<HTOBitmap> raster = m_source->makeRaster(why);
+    // The last of the duplicates sharing pixels takes them over instead of copying them.
+    auto* shared = dynamic_cast<ASharedPixels*>(m_source.get());
+    const bool last = shared && m_source.use_count() == 1;
+    std::unique_ptr<HTOBitmap> raster = last ? shared->take() : m_source->makeRaster(why);
     if (raster && (raster->width() != m_sourceWidth || raster->height() != m_sourceHeight ||
                    raster->bitsPerPixel() != m_sourceBits || raster->type() != m_sourceType)) {
         raster.reset();
@@ -135,6 +139,12 @@ bool ABitmap::loadFromSource()
     }
     raster->setResolution(m_dpiX, m_dpiY);
     m_pixelError.clear();
+    if (last) {
+        // Nothing can make these pixels again: they are the bitmap's own from now on.
+        dropSource();
+        m_stack.push_back(raster.release());
+        return true;
+    }
     m_sourceHash = digestOf(*raster);
     m_sourceRaster = raster.get();
     m_stack.push_back(raster.release());
@@ -147,6 +157,18 @@ uint64_t ABitmap::loadedBytes() const
     for (const HTOBitmap* raster : m_stack)
         bytes += uint64_t(raster->rowBytes()) * uint64_t(raster->height());
     return bytes;
+}
+
+bool ABitmap::isRgb24() const
+{
+    const HTOBitmap* raster = m_stack.empty() ? nullptr : m_stack.back();
+    if (!raster)
+        if (auto* shared = dynamic_cast<const ASharedPixels*>(m_source.get()))
+            raster = shared->peek();
+    if (raster)
+        return raster->getBmpInfo().colorSpace == HTO_SPACE_RGB && raster->bitsPerPixel() == 24;
+    // Other sources make their colour rasters as RGB.
+    return m_source && m_sourceType == BI_COLOR && m_sourceBits == 24;
 }
 
 bool ABitmap::isUnchangedFromSource() const
@@ -378,11 +400,29 @@ void ABitmap::getShapeImage(unsigned short& large, unsigned short& small) const
 int ABitmap::deepCopy(const ARoot& source)
 {
     auto* other = dynamic_cast<const ABitmap*>(&source);
+    if (other == this)
+        return 1;
     if (!other || !AFigure::deepCopy(source))
         return 0;
     // Pixels the other's source can still make are shared through it, not copied; the copy
     // makes its own raster when it first needs one, and may change it freely.
-    const bool shareSource = other->isUnchangedFromSource();
+    bool shareSource = other->isUnchangedFromSource();
+    if (!shareSource && !other->m_source && other->m_stack.size() == 1) {
+        // Pixels of its own, without results on top: both now share them until either needs
+        // them, and each then works on a copy of its own (the last one on the raster itself).
+        // The other bitmap shows the same pixels as before.
+        auto* owner = const_cast<ABitmap*>(other);
+        HTOBitmap* raster = owner->m_stack.front();
+        owner->m_stack.clear();
+        owner->m_source = std::make_shared<ASharedPixels>(std::unique_ptr<HTOBitmap>(raster));
+        owner->m_sourceWidth = raster->width();
+        owner->m_sourceHeight = raster->height();
+        owner->m_sourceBits = raster->bitsPerPixel();
+        owner->m_sourceType = raster->type();
+        owner->m_sourceRaster = nullptr;
+        owner->m_pixelError.clear();
+        shareSource = true;
+    }
     std::unique_ptr<HTOBitmap> copy;
     if (!shareSource) {
         if (HTOBitmap* raster = other->getFinalHTOBmp()) {

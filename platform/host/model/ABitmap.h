@@ -45,6 +45,8 @@ public:
     // one raster or a raster of another layout.
     int rebindPixelSource(std::shared_ptr<APixelSource> source);
     bool hasPixelSource() const { return m_source != nullptr; }
+    // Whether the pixels are 24-bit RGB colour, told without reading them.
+    bool isRgb24() const;
     const std::shared_ptr<APixelSource>& getPixelSource() const { return m_source; }
     // Whether the bitmap's pixels are still those its source makes: not loaded yet, or loaded
     // and unchanged (false without a source).
