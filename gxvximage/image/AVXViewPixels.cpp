@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -27,6 +28,29 @@ int ownDescriptor(int fd)
     return own >= 0 ? own : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
+// Descriptors left for everything else the program opens (files it writes, libraries, sockets):
+// views are held open only below the limit minus these.
+constexpr rlim_t kSpareDescriptors = 256;
+
+// The highest descriptor a view may be held open on. The soft limit is raised to the hard
+// one first: the frames of a few large packages may need more than the default.
+rlim_t highestHeldDescriptor()
+{
+    static const rlim_t highest = [] {
+        struct rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return rlim_t(0);
+        if (limit.rlim_cur < limit.rlim_max) {
+            struct rlimit raised = limit;
+            raised.rlim_cur = limit.rlim_max;
+            if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+                limit = raised;
+        }
+        return limit.rlim_cur > kSpareDescriptors ? limit.rlim_cur - kSpareDescriptors : rlim_t(0);
+    }();
+    return highest;
+}
+
 }  // namespace
 
 AVXViewPixels::File::~File()
@@ -43,6 +67,11 @@ AVXViewPixels::open(const std::string& path, const std::string& name, std::strin
     auto file = std::make_shared<File>();
     file->name = name;
     file->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file->fd >= 0 && rlim_t(file->fd) >= highestHeldDescriptor()) {
+        ::close(file->fd);
+        file->fd = -1;
+        errno = EMFILE;
+    }
     struct stat about {};
     if (file->fd < 0 || ::fstat(file->fd, &about) != 0) {
         if (exhausted)
