@@ -159,7 +159,8 @@ int AVXImage::writeFrameToView(const ABitmap* frame, vx_doz::VxImage* view)
         return 0;
     const bool masked = format == vx_doz::kFormatRGBMask;
 
-    HTOBitmap* colour = frame->getFinalHTOBmp();
+    // Read only: pixels still shared with the pictures they were copied from are not copied.
+    const HTOBitmap* colour = frame->getPixelsToRead();
     if (!colour)
         return fail(frame->getPixelError());
     const int width = colour->width();
@@ -172,13 +173,13 @@ int AVXImage::writeFrameToView(const ABitmap* frame, vx_doz::VxImage* view)
 
     // A masked view takes its mask bytes from the frame's mask; a transparent frame without
     // one is opaque.
-    HTOBitmap* mask = nullptr;
+    const HTOBitmap* mask = nullptr;
     if (masked) {
         auto* transparent = dynamic_cast<const ATransparentBitmap*>(frame);
         if (!transparent)
             return 0;
         if (const ABitmap* maskBitmap = transparent->getMaskBitmap()) {
-            mask = maskBitmap->getFinalHTOBmp();
+            mask = maskBitmap->getPixelsToRead();
             if (!mask && maskBitmap->hasPixelSource())
                 return fail(maskBitmap->getPixelError());
             if (mask && (mask->width() != width || mask->height() != height))
@@ -196,8 +197,6 @@ int AVXImage::writeFrameToView(const ABitmap* frame, vx_doz::VxImage* view)
     std::vector<uint8_t> colourRow(direct ? 0 : size_t(width) * size_t(colourBytes));
     std::vector<uint8_t> maskRow(mask ? size_t(width) * size_t(maskBytes) : 0);
 
-    RasterAccess colourAccess(colour);
-    RasterAccess maskAccess(mask);
     for (int y = 0; y < height; ++y) {
         if (direct) {
             if (colour->getBits(rowRect(width, y), out.data()) != HTO_OK)
@@ -268,20 +267,23 @@ ABitmap* AVXImage::createFrameOnDemand(const std::string& path, const std::strin
 
 void AVXImage::bindFrameToView(ABitmap* frame, const std::string& path, bool masked)
 {
-    // Only rasters of the layout the view gives back: a 32-bit or grey frame stays in memory.
-    HTOBitmap* colour = frame->getResultCount() == 0 ? frame->getFinalHTOBmp() : nullptr;
-    if (!colour || colour->type() != BI_COLOR || colour->bitsPerPixel() != 24)
+    // Only pixels of the layout the view gives back: a 32-bit or grey frame stays as it is.
+    // Pixels not read yet stay unread: the rebinding checks their layout.
+    if (frame->getResultCount() != 0 || !frame->isRgb24())
         return;
-    ABitmap* mask = maskOf(frame);
     std::string why;
     std::shared_ptr<const AVXViewPixels::File> file = AVXViewPixels::open(path, path, why);
     if (!file)
         return;
+    const int width = frame->getWidth(), height = frame->getHeight();
     const double dpi = frame->getXDPI();
-    frame->rebindPixelSource(std::make_shared<AVXViewPixels>(file, AVXViewPixels::Part::Colour, dpi));
-    HTOBitmap* maskRaster = mask && mask->getResultCount() == 0 ? mask->getFinalHTOBmp() : nullptr;
-    if (masked && maskRaster && maskRaster->type() == BI_MASK && maskRaster->bitsPerPixel() == 8)
-        mask->rebindPixelSource(std::make_shared<AVXViewPixels>(file, AVXViewPixels::Part::Mask, dpi));
+    using Part = AVXViewPixels::Part;
+    frame->rebindPixelSource(std::make_shared<AVXViewPixels>(file, Part::Colour, dpi), width, height, 24,
+                             BI_COLOR);
+    ABitmap* mask = maskOf(frame);
+    if (masked && mask && mask->getResultCount() == 0 && mask->getBitsPerPixel() == 8)
+        mask->rebindPixelSource(std::make_shared<AVXViewPixels>(file, Part::Mask, dpi), width, height, 8,
+                                BI_MASK);
 }
 
 bool AVXImage::frameIsView(const ABitmap* frame, const std::string& path, bool masked)

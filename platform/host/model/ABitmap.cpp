@@ -105,11 +105,26 @@ int ABitmap::setPixelSource(std::shared_ptr<APixelSource> source, int width, int
     return 1;
 }
 
-int ABitmap::rebindPixelSource(std::shared_ptr<APixelSource> source)
+int ABitmap::rebindPixelSource(std::shared_ptr<APixelSource> source, int width, int height, int bitsPerPixel,
+                               int colorType)
 {
-    if (!source || m_stack.size() != 1)
+    if (!source)
+        return 0;
+    if (m_stack.empty()) {
+        // Not read yet: the new source must make the same pixels in the same layout.
+        if (!m_source || width != m_sourceWidth || height != m_sourceHeight || bitsPerPixel != m_sourceBits ||
+            typeFor(bitsPerPixel, colorType) != m_sourceType)
+            return 0;
+        m_source = std::move(source);
+        m_pixelError.clear();
+        return 1;
+    }
+    if (m_stack.size() != 1)
         return 0;
     HTOBitmap* raster = m_stack.front();
+    if (raster->width() != width || raster->height() != height || raster->bitsPerPixel() != bitsPerPixel ||
+        raster->type() != typeFor(bitsPerPixel, colorType))
+        return 0;
     m_source = std::move(source);
     m_sourceWidth = raster->width();
     m_sourceHeight = raster->height();
@@ -284,6 +299,15 @@ int ABitmap::writeData(const ARect& rect, const void* buffer, int channel)
     for (size_t i = size_t(channel); i < merged.size(); i += size_t(bpp))
         merged[i] = in[i];
     return raster->setBits(r, merged.data()) == HTO_OK;
+}
+
+const HTOBitmap* ABitmap::getPixelsToRead() const
+{
+    if (m_stack.empty())
+        if (auto* shared = dynamic_cast<const ASharedPixels*>(m_source.get()))
+            if (const HTOBitmap* raster = shared->peek())
+                return raster;
+    return getFinalHTOBmp();
 }
 
 HTOBitmap* ABitmap::getFinalHTOBmp() const

@@ -41,9 +41,14 @@ public:
     int setPixelSource(std::shared_ptr<APixelSource> source, int width, int height, double dpiX, double dpiY,
                        int bitsPerPixel, int colorType);
     // Makes source the origin of the pixels the bitmap now holds (they were just written where
-    // source reads them), so that they may be given back. 0 when the bitmap holds more than its
-    // one raster or a raster of another layout.
-    int rebindPixelSource(std::shared_ptr<APixelSource> source);
+    // source reads them, in the layout given, as createBitmap takes it), so that they may be
+    // given back. 0 when the bitmap holds more than its one raster, or pixels not read yet of
+    // another layout.
+    int rebindPixelSource(std::shared_ptr<APixelSource> source, int width, int height, int bitsPerPixel,
+                          int colorType);
+    // The pixels to read, without making a copy of pixels the bitmap shares with duplicates;
+    // never to be written through. Null as getFinalHTOBmp.
+    const HTOBitmap* getPixelsToRead() const;
     bool hasPixelSource() const { return m_source != nullptr; }
     // Whether the pixels are 24-bit RGB colour, told without reading them.
     bool isRgb24() const;
