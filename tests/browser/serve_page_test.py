@@ -8,8 +8,8 @@ value's message on the way), changes the print settings on the 3D image's page, 
 package, interlaces it and downloads the print, which must equal `gxhost interlace` of the same
 package byte for byte; undoes and redoes from the page; reopens a document whose package moved,
 answering the module's questions; previews a poster through the lens and cancels its long
-interlace; makes a composite view, orders its members by depth and renders it; and runs the
-pitch test through its dialog.
+interlace; makes a composite view, orders its members by depth and renders it, watching its
+progress; and runs the pitch test through its dialog, placing the test strip in the document.
 Exits 77 (skipped) when chromium or its driver is not installed.
 """
 import os
@@ -193,7 +193,8 @@ def member_depths(page):
 
 def composite_steps(page, downloads):
     """The saved package placed beside the card, both made one composite view, a member moved
-    nearer through its View Options, and the composite rendered into a package to download."""
+    nearer through its View Options, and the composite rendered into a package to download, its
+    progress shown in the page while it renders."""
     pick_only(page, ["moved", "moved/Card"], "moved/Card/Card.vxv")
     page.click("#place")
     page.finished("place")
@@ -218,8 +219,17 @@ def composite_steps(page, downloads):
     page.click('#tool-page button:last-child')
     page.dialog(10533)
     page.type(1002, "Flat")
+    # Enough views that the render's progress reaches the page while it runs.
+    page.type(1051, "24")
+    page.driver.execute_script("""
+        window.progressSeen = [];
+        const text = document.getElementById('progress-text');
+        new MutationObserver(() => window.progressSeen.push(text.textContent))
+            .observe(text, {childList: true, characterData: true, subtree: true});""")
     page.press(1)
     page.finished("page")
+    seen = page.driver.execute_script("return window.progressSeen")
+    assert any(text.startswith("Creating") for text in seen), seen
     page.wait(lambda: any("Flat" in row.text for row in page.find("#objects tr.selected")), "the rendered image")
     page.set_field("package-folder", "flat")
     page.click("#save-package")
