@@ -7,7 +7,9 @@
 #include "host/model/ADocView.h"
 #include "host/model/ADocument.h"
 #include "host/core/AFile.h"
+#include "host/formats/ABitmapPngWriter.h"
 #include "host/formats/AImportFilter.h"
+#include "host/model/ABitmap.h"
 #include "host/tools/AToolEngine.h"
 
 #include "HostObjTestSupport.h"
@@ -159,6 +161,10 @@ TEST_F(AMergeToolTest, WithoutAPointerAWaitingPlacementIsMadeAtOnceAndAFailureTo
     AToolEngine engine;
     auto* tool = dynamic_cast<AMergeTool*>(engine.getToolByName("AMergeTool"));
     ASSERT_NE(tool, nullptr);
+    ABitmap dot;
+    ASSERT_EQ(dot.createBitmap(4, 2, 72.0, 72.0, 24, 1, BI_COLOR, 0, nullptr), 1);
+    std::string error;
+    ASSERT_TRUE(writePngFile(dot, AFilePath(dir.file("dot.png")), error)) << error;
     std::ofstream(dir.file("broken.png")) << "not a picture";
     struct Case {
         const char* file;
@@ -166,7 +172,7 @@ TEST_F(AMergeToolTest, WithoutAPointerAWaitingPlacementIsMadeAtOnceAndAFailureTo
         const char* told;  // the stop box's first line, or nothing
     };
     const Case cases[] = {
-        {"box.SHP", 1, nullptr},
+        {"dot.png", 1, nullptr},
         {"broken.png", 1, "Cannot place broken.png\n"},
     };
     for (const Case& c : cases) {
@@ -185,6 +191,8 @@ TEST_F(AMergeToolTest, WithoutAPointerAWaitingPlacementIsMadeAtOnceAndAFailureTo
             EXPECT_EQ(shown[0].type, MB_ICONSTOP);
         }
     }
-    EXPECT_DOUBLE_EQ(doc.getDatabase()->getChildAt(0)->getBoundingBox().left, 1.0);
+    // The picture's top-left corner is where the pointer last was.
+    const AFRect placed = doc.getDatabase()->getChildAt(0)->getBoundingBox();
+    EXPECT_EQ(AFPoint(placed.left, placed.top), AFPoint(1, 2));
     ADocView::SetActiveView(nullptr);
 }
