@@ -4,6 +4,9 @@
 #include "HostSession.h"
 #include "HostText.h"
 
+#include "ui/AVXPitchTestDlg.h"
+
+#include "host/model/ADocument.h"
 #include "mfc/AfxTypes.h"
 #include "mfc/DialogScript.h"
 
@@ -14,20 +17,13 @@
 
 namespace {
 
-// Control IDs of the "Pitch Test Settings" dialog.
-enum : int {
-    kDialog = 10512,
-    kOutputFile = 1081,
-    kPrinterDpi = 1080,
-    kOutputDpi = 1051,
-    kFirstLpi = 1092,
-    kIncrement = 1094,
-    kStrips = 1095,
-    kStripWidth = 1096,
-    kStripHeight = 1097,
-    kMidlines = 1093,
-    kRle = 10988,
-};
+using Dlg = AVXPitchTestDlg;
+
+std::string documentError(HostSession& session, const std::string& fallback)
+{
+    const AString& why = session.document().getLastError();
+    return why.IsEmpty() ? fallback : why.str();
+}
 
 }  // namespace
 
@@ -50,6 +46,10 @@ void PitchTestCommand::addTo(CLI::App& app)
         ->check(positiveUpTo(kMaxInches));
     m_command->add_flag("--midlines", m_midlines, "Draw only a thin line at the middle of each lens");
     m_command->add_flag("--rle", m_rle, "Compress the TIFF with PackBits (RLE)");
+    m_command
+        ->add_option("--place", m_place,
+                     "Place the print in this document (opened when it exists) and save it there")
+        ->check(nonEmptyPath());
 }
 
 bool PitchTestCommand::wasChosen() const
@@ -63,32 +63,43 @@ int PitchTestCommand::run(HostSession& session)
     std::string error;
     if (!HostChecks::writableFile(output, error))
         return HostText::fail(error);
+    const std::string document = m_place ? std::filesystem::absolute(*m_place).string() : std::string();
+    if (m_place && !HostChecks::writableFile(document, error))
+        return HostText::fail(error);
+    if (m_place && std::filesystem::exists(document) && !session.document().openFromFile(AFilePath(document)))
+        return HostText::fail(documentError(session, "cannot open " + document));
     DialogScript script;
-    script.type(kOutputFile, output);
+    script.type(Dlg::kOutputFileEdit, output);
     if (m_dpi) {
         // Typing the printer resolution and leaving the field carries it to the TIFF's.
-        script.type(kPrinterDpi, HostText::number(*m_dpi)).focus(kFirstLpi);
-        script.type(kOutputDpi, HostText::number(*m_dpi));
+        script.type(Dlg::kPrinterDpiEdit, HostText::number(*m_dpi)).focus(Dlg::kFirstLpiEdit);
+        script.type(Dlg::kOutputDpiEdit, HostText::number(*m_dpi));
     }
     if (m_firstLpi)
-        script.type(kFirstLpi, HostText::number(*m_firstLpi));
+        script.type(Dlg::kFirstLpiEdit, HostText::number(*m_firstLpi));
     if (m_step)
-        script.type(kIncrement, HostText::number(*m_step));
+        script.type(Dlg::kIncrementEdit, HostText::number(*m_step));
     if (m_strips)
-        script.type(kStrips, std::to_string(*m_strips));
+        script.type(Dlg::kStripsEdit, std::to_string(*m_strips));
     if (m_stripWidth)
-        script.type(kStripWidth, HostText::number(*m_stripWidth));
+        script.type(Dlg::kStripWidthEdit, HostText::number(*m_stripWidth));
     if (m_stripHeight)
-        script.type(kStripHeight, HostText::number(*m_stripHeight));
-    script.check(kMidlines, m_midlines).check(kRle, m_rle).ok();
-    session.responder().addDialog(kDialog, script);
-    // The print is written to a file; placing it in a document is for interactive hosts.
-    session.responder().answerMessage("Do you want to import pitch test image?", IDNO);
+        script.type(Dlg::kStripHeightEdit, HostText::number(*m_stripHeight));
+    script.check(Dlg::kMidlinesCheck, m_midlines).check(Dlg::kRleCheck, m_rle).ok();
+    session.responder().addDialog(Dlg::IDD, script);
+    session.responder().answerMessage("Do you want to import pitch test image?", m_place ? IDYES : IDNO);
 
     if (!session.runTool("APitchTestTool", error))
         return HostText::fail(error);
     if (!std::filesystem::exists(output))
         return HostText::fail("the pitch test was not written");
     std::cout << "Pitch test written: " << output << "\n";
+    if (!m_place)
+        return 0;
+    // Packages of 3D images already in the document are written with it.
+    session.responder().answerMessage("Write view package", IDYES, 0);
+    if (!session.document().saveToFile(AFilePath(document)))
+        return HostText::fail(documentError(session, "cannot save " + document));
+    std::cout << "Placed in: " << document << "\n";
     return 0;
 }

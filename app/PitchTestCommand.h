@@ -1,5 +1,7 @@
 // gxhost pitch-test: writes a pitch test TIFF through the module's Pitch Test tool, with the
-// settings dialog filled in from the options. Options left out keep the tool's defaults.
+// settings dialog filled in from the options. Options left out keep the tool's defaults. With
+// --place DOC the tool's import question is answered yes: the print is placed at the view's
+// top-left corner in DOC (opened when it exists), which is saved.
 #pragma once
 
 #include <optional>
@@ -21,6 +23,7 @@ public:
 private:
     CLI::App* m_command = nullptr;
     std::string m_output;
+    std::optional<std::string> m_place;
     std::optional<double> m_dpi;
     std::optional<double> m_firstLpi;
     std::optional<double> m_step;

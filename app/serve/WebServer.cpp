@@ -130,6 +130,13 @@ void WebServer::addRoutes()
         const int since = intParam(request, "since", 0);
         reply(response, since > 0 ? m_state.waitForChange(uint64_t(since), kLongPoll) : m_state.snapshot());
     });
+    addJobRoutes();
+    addFileRoutes();
+    addPreviewRoutes();
+}
+
+void WebServer::addJobRoutes()
+{
     m_server.Post("/api/action", [this](const httplib::Request& request, httplib::Response& response) {
         auto body = bodyOf(request, response);
         if (!body)
@@ -163,8 +170,6 @@ void WebServer::addRoutes()
             return fail(response, 409, "that job is no longer running");
         reply(response, {{"ok", true}});
     });
-    addFileRoutes();
-    addPreviewRoutes();
 }
 
 void WebServer::addFileRoutes()

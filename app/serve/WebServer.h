@@ -41,6 +41,8 @@ public:
 
 private:
     void addRoutes();
+    // What the page asks of the module: an action, the answer to a question, a cancel.
+    void addJobRoutes();
     void addFileRoutes();
     void addPreviewRoutes();
     // A preview made on the worker, or from the cache when the document has not changed since.

@@ -12,7 +12,6 @@
 
 #include "host/progress/AProgressReporter.h"
 #include "host/core/AQuickMatrix.h"
-#include "mfc/AfxMessageBox.h"
 
 #include <cmath>
 #include <cstdint>
@@ -27,7 +26,7 @@ namespace {
 
 constexpr unsigned kShapeImageSmall = 5402;
 constexpr int kNearestNeighbour = 0;
-constexpr const char* kLibraryException = "Exception in DOZ.dll";
+AVXComposition::RenderSettingsQuestion renderSettingsQuestion = nullptr;
 
 long roundToPixel(double value)
 {
@@ -201,7 +200,7 @@ bool AVXComposition::addMember(AVxCompositionWrapper& composition, AVXImage& ima
     try {
         status = composition.AddViewsPackage(member->getWrapper()->getPackage(), at, -image.getDepth());
     } catch (...) {
-        AfxMessageBox(kLibraryException, MB_OK);
+        m_libraryThrew = true;
         return failMember(which + ": " + kLibraryException);
     }
     if (status != vx_doz::kVxOk)
@@ -212,6 +211,7 @@ bool AVXComposition::addMember(AVxCompositionWrapper& composition, AVXImage& ima
 AVXImage* AVXComposition::createFlattenedViewsPackage(int frames, AProgressReporter* progress)
 {
     m_flattenError.clear();
+    m_libraryThrew = false;
     AVXImage* main = getMainViewsPackage();
     if (!main)
         return failFlatten("the composite view has no main package: it holds no 3D image, or "
@@ -256,9 +256,15 @@ AVXImage* AVXComposition::createFlattenedViewsPackage(int frames, AProgressRepor
     return result.release();
 }
 
+void AVXComposition::setRenderSettingsQuestion(RenderSettingsQuestion question)
+{
+    renderSettingsQuestion = question;
+}
+
 AVXImage* AVXComposition::createFlattenedViewsPackage(AFilePath& path, int quiet, AProgressReporter* progress)
 {
     m_flattenError.clear();
+    m_libraryThrew = false;
     AVXImage* main = getMainViewsPackage();
     if (!main)
         return failFlatten("the composite view has no main package: it holds no 3D image, or "
@@ -267,8 +273,8 @@ AVXImage* AVXComposition::createFlattenedViewsPackage(AFilePath& path, int quiet
     bare.stripExtension();
     AVXRenderSettings settings = AVXRenderSettings::fromMainPackage(*main, bare.getFileName().str());
     // Cancel keeps the main package's settings: the flatten goes on with them.
-    if (!quiet)
-        settings.ask();
+    if (!quiet && renderSettingsQuestion)
+        renderSettingsQuestion(settings);
 
     AVXImage* image = createFlattenedViewsPackage(settings.views, progress);
     if (!image)

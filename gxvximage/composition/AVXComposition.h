@@ -19,6 +19,7 @@
 
 class AProgressReporter;
 class AVXImage;
+class AVXRenderSettings;
 class AVxCompositionWrapper;
 
 class AVXComposition : public AGroup {
@@ -51,17 +52,28 @@ public:
 
     // Renders the visible images into a new package of `frames` views, on the main package's
     // canvas. Returns a new, unplaced image owned by the caller, or null (also after a cancel
-    // through progress). Only a library exception while adding an image is told to the user
-    // ("Exception in DOZ.dll"); every other failure is for the caller to word.
+    // through progress). Nothing is shown: the caller words the failure, and tells a library
+    // exception at once (libraryThrew).
     AVXImage* createFlattenedViewsPackage(int frames, AProgressReporter* progress);
 
-    // The same for a package that is to be written at path: unless quiet, "Render Settings"
-    // (seeded with path's name and the main package's settings) is asked first; on Cancel the
-    // main package's own settings are used. The new image gets the chosen print settings.
+    // The same for a package that is to be written at path: unless quiet, the installed
+    // render settings question (seeded with path's name and the main package's settings) is
+    // asked first; on Cancel, or with no question installed, the main package's own settings
+    // are used. The new image gets the chosen print settings.
     AVXImage* createFlattenedViewsPackage(AFilePath& path, int quiet, AProgressReporter* progress);
 
     // Why the last flattening failed; empty after a success.
     const std::string& getLastFlattenError() const { return m_flattenError; }
+    // Whether the last flattening failed because the library threw while an image was added;
+    // the user is then told kLibraryException at once, before the failure itself.
+    bool libraryThrew() const { return m_libraryThrew; }
+    static constexpr const char* kLibraryException = "Exception in DOZ.dll";
+
+    // The model asks nobody: the layer that talks to the user installs the "Render Settings"
+    // question of a flatten for a file. It takes the seeded settings and returns true with the
+    // user's, or false on Cancel.
+    using RenderSettingsQuestion = bool (*)(AVXRenderSettings& settings);
+    static void setRenderSettingsQuestion(RenderSettingsQuestion question);
 
 private:
     AVXImage* failFlatten(std::string reason);
@@ -74,4 +86,5 @@ private:
     static std::string inUserTerms(std::string text, const AVXImage& member, const AVXImage& shown);
 
     std::string m_flattenError;
+    bool m_libraryThrew = false;
 };

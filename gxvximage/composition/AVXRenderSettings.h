@@ -1,7 +1,7 @@
 // AVXRenderSettings: what a flatten of a composite view is asked for in "Render Settings": the
 // name of the package to make, how many views to render and the print they are made for. The
 // composite view, its property page and the export filter each seed it from their own
-// defaults and let the user confirm it.
+// defaults; the tools ask the user to confirm it (askRenderSettings).
 #pragma once
 
 #include "image/AVXProductionParams.h"
@@ -21,9 +21,4 @@ public:
     // Seeded from the main package of a composite view: its print settings and its number of
     // frames.
     static AVXRenderSettings fromMainPackage(const AVXImage& main, const std::string& name);
-
-    // Shows "Render Settings" with these values. On OK takes what the user entered and returns
-    // true; settings the library could not print with are explained and asked again. On
-    // Cancel nothing changes and the result is false.
-    bool ask();
 };

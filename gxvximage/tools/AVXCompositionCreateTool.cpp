@@ -42,12 +42,31 @@ int AVXCompositionCreateTool::isValid()
 
 int AVXCompositionCreateTool::onToolStart()
 {
-    auto end = [this](int result) {
-        notifyEnd();
-        return result;
-    };
-    if (!isValid())
-        return end(1);
+    const int result = isValid() ? makeComposition() : 1;
+    notifyEnd();
+    return result;
+}
+
+namespace {
+
+// Whether every item is a 3D image of db; withDepth counts the packages with depth among them.
+bool allImagesOf(const AObList& items, const ADatabase* db, int& withDepth)
+{
+    withDepth = 0;
+    for (ARoot* item : items) {
+        auto* image = dynamic_cast<AVXImage*>(item);
+        if (!image || image->getDatabase() != db)
+            return false;
+        if (image->getPackageType() == AVXImage::kPackageWithDepth)
+            ++withDepth;
+    }
+    return true;
+}
+
+}  // namespace
+
+int AVXCompositionCreateTool::makeComposition()
+{
     ADocView* view = ADocView::GetActiveView();
     ASelection* selection = view->getSelection();
     ADocument* document = view->GetDocument();
@@ -55,38 +74,36 @@ int AVXCompositionCreateTool::onToolStart()
     // The views are moved within this document's undo step; images of another document or
     // of no document at all cannot be.
     if (!document || !db || db->getOwnerDocument() != document)
-        return end(1);
+        return 1;
 
     AObList images;
     selection->getUnlockedChildren(images, 1);
     int withDepth = 0;
-    for (ARoot* item : images) {
-        auto* image = dynamic_cast<AVXImage*>(item);
-        if (!image || image->getDatabase() != db)
-            return end(1);
-        if (image->getPackageType() == AVXImage::kPackageWithDepth)
-            ++withDepth;
-    }
-    if (images.IsEmpty())
-        return end(1);
+    if (!allImagesOf(images, db, withDepth) || images.IsEmpty())
+        return 1;
     if (withDepth > 1) {
         AfxMessageBox(AString::loadString(vxres::kOnlyOne3DPackage).c_str(), MB_OK);
-        return end(0);
+        return 0;
     }
+    return groupImages(images, *db, *document, *selection);
+}
 
+int AVXCompositionCreateTool::groupImages(AObList& images, ADatabase& db, ADocument& document,
+                                          ASelection& selection)
+{
     std::unique_ptr<AVXComposition> composition(new (std::nothrow) AVXComposition());
     if (!composition)
-        return end(0);
+        return 0;
     AObList before;
-    selection->getSelectedChildren(before);
-    selection->resetSelection(0);
+    selection.getSelectedChildren(before);
+    selection.resetSelection(0);
 
     bool inserted = false;
     bool done = preChangeObject(0, nullptr) != 0;
     if (done) {
-        inserted = db->insertObject(composition.get(), nullptr, 0, 0) != 0;
+        inserted = db.insertObject(composition.get(), nullptr, 0, 0) != 0;
         done =
-            inserted && db->removeObjects(images, 0) && composition->onInsertChildren(images, nullptr, 0, 0);
+            inserted && db.removeObjects(images, 0) && composition->onInsertChildren(images, nullptr, 0, 0);
     }
     if (!done) {
         // Everything recorded so far is undone: the images are back where they were, and an
@@ -96,17 +113,17 @@ int AVXCompositionCreateTool::onToolStart()
         if (inserted)
             composition.release();
         for (ARoot* item : before)
-            if (static_cast<AObject*>(item)->getDocument() == document)
-                selection->addSelection(static_cast<AObject*>(item), 0, 1);
-        return end(0);
+            if (static_cast<AObject*>(item)->getDocument() == &document)
+                selection.addSelection(static_cast<AObject*>(item), 0, 1);
+        return 0;
     }
     AVXComposition* made = composition.release();
-    if (db->hasObjectFlag(kObjRecordUndo)) {
+    if (db.hasObjectFlag(kObjRecordUndo)) {
         AObList after;
         after.AddTail(made);
-        document->getUndoList().addOp(new AUROP_SelectSwap(document, before, after));
+        document.getUndoList().addOp(new AUROP_SelectSwap(&document, before, after));
     }
     postChangeObject(getToolName().c_str(), 0, 2);
-    selection->addSelection(made, 0, 1);
-    return end(1);
+    selection.addSelection(made, 0, 1);
+    return 1;
 }

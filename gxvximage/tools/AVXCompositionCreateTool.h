@@ -7,6 +7,11 @@
 #include "base/VxClassIdentity.h"
 #include "host/tools/ATool.h"
 
+class ADatabase;
+class ADocument;
+class AObList;
+class ASelection;
+
 class AVXCompositionCreateTool : public ATool {
 public:
     static constexpr int kClassVersion = 60;
@@ -25,4 +30,11 @@ public:
     // Makes the composite view. 1 when it was made or there was nothing to do; 0 when it was
     // refused (more than one package with depth) or failed, after telling the user.
     int onToolStart() override;
+
+private:
+    // The selected 3D images made one composite view; the tool's result.
+    int makeComposition();
+    // images taken out of db into a new composite view in their place, selected, as one undo
+    // step; 0 with everything as it was when that cannot be done.
+    int groupImages(AObList& images, ADatabase& db, ADocument& document, ASelection& selection);
 };

@@ -3,6 +3,7 @@
 #include "composition/AUROP_SelectSwap.h"
 #include "composition/AVXComposition.h"
 #include "composition/AVXRenderSettings.h"
+#include "tools/RenderSettingsQuestion.h"
 #include "image/AVXImage.h"
 #include "host/tools/ATool.h"
 #include "ui/AViewOptDialog.h"
@@ -190,9 +191,7 @@ void AVXCompositionPage::onRender()
     if (!composition)
         return;
     // The new image goes beside the composite view, in the same page of the active document.
-    ADocView* view = ADocView::GetActiveView();
-    ASelection* selection = view->getSelection();
-    ADocument* document = view->GetDocument();
+    ADocument* document = ADocView::GetActiveView()->GetDocument();
     ADatabase* db = composition->getDatabase();
     if (!db || !document || db->getOwnerDocument() != document)
         return;
@@ -204,24 +203,41 @@ void AVXCompositionPage::onRender()
     AVXRenderSettings settings = AVXRenderSettings::fromMainPackage(*main, m_proposal.name.str());
     if (main->getPackageType() != AVXImage::kPackageWithDepth)
         settings.views = m_proposal.views;
-    if (!settings.ask())
+    if (!askRenderSettings(settings))
         return;
+    std::unique_ptr<AVXImage> image = flatten(*composition, settings);
+    if (!image || !placeBeside(*composition, std::move(image)))
+        return;
+    m_proposal.views = settings.views;
+    m_proposal.name = settings.packageName.c_str();
+}
 
-    std::unique_ptr<AVXImage> image;
-    {
-        AProgressReporter progress(1, 1, vxres::kCreating);
-        image.reset(composition->createFlattenedViewsPackage(settings.views, &progress));
-        if (!image) {
-            if (!progress.checkCancel())
-                showFailure(AString::loadString(vxres::kFailedToFlattenCompositeView),
-                            composition->getLastFlattenError(), MB_ICONSTOP);
-            return;
-        }
+std::unique_ptr<AVXImage> AVXCompositionPage::flatten(AVXComposition& composition,
+                                                      const AVXRenderSettings& settings)
+{
+    AProgressReporter progress(1, 1, vxres::kCreating);
+    std::unique_ptr<AVXImage> image(composition.createFlattenedViewsPackage(settings.views, &progress));
+    if (!image) {
+        if (composition.libraryThrew())
+            AfxMessageBox(AVXComposition::kLibraryException, MB_OK);
+        if (!progress.checkCancel())
+            showFailure(AString::loadString(vxres::kFailedToFlattenCompositeView),
+                        composition.getLastFlattenError(), MB_ICONSTOP);
+        return nullptr;
     }
     image->setProductionParams(settings.params);
     image->setName(settings.packageName.c_str());
+    return image;
+}
+
+bool AVXCompositionPage::placeBeside(AVXComposition& composition, std::unique_ptr<AVXImage> image)
+{
+    ADocView* view = ADocView::GetActiveView();
+    ASelection* selection = view->getSelection();
+    ADocument* document = view->GetDocument();
+    ADatabase* db = composition.getDatabase();
     // Centred on the composite view it was made from.
-    const AFPoint mid = composition->getBoundingBox().CenterPoint();
+    const AFPoint mid = composition.getBoundingBox().CenterPoint();
     const AFPoint own = image->getBoundingBox().CenterPoint();
     image->move(mid.x - own.x, mid.y - own.y);
 
@@ -237,7 +253,7 @@ void AVXCompositionPage::onRender()
         for (ARoot* item : before)
             selection->addSelection(static_cast<AObject*>(item), 0, 1);
         AfxMessageBox(AString::loadString(vxres::kFailedToFlattenCompositeView).c_str(), MB_ICONSTOP);
-        return;
+        return false;
     }
     AVXImage* placed = image.release();
     if (db->hasObjectFlag(kObjRecordUndo)) {
@@ -247,6 +263,5 @@ void AVXCompositionPage::onRender()
     }
     m_tool->postChangeObject(AString::loadString(vxres::kFlattenCompositeView).c_str(), 0, 2);
     selection->addSelection(placed, 0, 1);
-    m_proposal.views = settings.views;
-    m_proposal.name = settings.packageName.c_str();
+    return true;
 }

@@ -11,11 +11,13 @@
 #include "host/controls/APropertyPage.h"
 #include "host/core/AString.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class AVXComposition;
 class AVXImage;
+class AVXRenderSettings;
 class ATool;
 
 // What "Render Settings" proposes: the number of views (for a main package without depth) and
@@ -85,6 +87,11 @@ private:
     void onItemChanged(int row, bool checkToggled);
     // Applies a view's options as one undo step labelled "Change"; 1 when applied.
     int changeViewOptions(AVXImage& view, double depth, int visible);
+    // The composite view rendered with settings, named and given their print; null after a
+    // failure, which is told unless the user cancelled.
+    std::unique_ptr<AVXImage> flatten(AVXComposition& composition, const AVXRenderSettings& settings);
+    // Puts image beside composition as one undo step and selects it; false when it cannot.
+    bool placeBeside(AVXComposition& composition, std::unique_ptr<AVXImage> image);
     std::string depthText(const AVXImage& view) const;
     void sizeColumns();
 

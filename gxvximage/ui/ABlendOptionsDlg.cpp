@@ -5,5 +5,5 @@ ABlendOptionsDlg::ABlendOptionsDlg(CWnd* parent) : AFramePlacementDlg(IDD, paren
 void ABlendOptionsDlg::DoDataExchange(CDataExchange* pDX)
 {
     AFramePlacementDlg::DoDataExchange(pDX);
-    DDX_Text(pDX, 1029, m_framesToInsert);
+    DDX_Text(pDX, kFramesToInsertEdit, m_framesToInsert);
 }

@@ -8,6 +8,10 @@
 class ABlendOptionsDlg : public AFramePlacementDlg {
 public:
     static constexpr UINT IDD = 10538;
+    enum BlendControlId : int {
+        kBlendBox = 1055,
+        kFramesToInsertEdit = 1029,
+    };
 
     explicit ABlendOptionsDlg(CWnd* parent = nullptr);
 

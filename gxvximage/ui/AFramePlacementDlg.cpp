@@ -4,8 +4,8 @@
 
 AFramePlacementDlg::AFramePlacementDlg(UINT templateId, CWnd* parent) : CDialog(templateId, parent)
 {
-    onCommand(1026, [this] { onPlacementClicked(); });
-    onCommand(1027, [this] { onPlacementClicked(); });
+    onCommand(kAfterFrameRadio, [this] { onPlacementClicked(); });
+    onCommand(kBetweenAllFramesRadio, [this] { onPlacementClicked(); });
     onCommand(kRemoveAll, [this] { EndDialog(kRemoveAll); });
 }
 
@@ -24,16 +24,17 @@ BOOL AFramePlacementDlg::OnInitDialog()
 void AFramePlacementDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, 1000, m_frameList);
-    DDX_Radio(pDX, 1026, m_placement);
-    DDX_CBIndex(pDX, 1000, m_frameIndex);
+    DDX_Control(pDX, kFrameList, m_frameList);
+    DDX_Radio(pDX, kAfterFrameRadio, m_placement);
+    DDX_CBIndex(pDX, kFrameList, m_frameIndex);
 }
 
 void AFramePlacementDlg::onPlacementClicked()
 {
     UpdateData(TRUE);
     // The radio the user just clicked decides, even when another field was refused.
-    enableByPlacement(IsDlgButtonChecked(1027) == BST_CHECKED ? kBetweenAllFrames : kAfterFrame);
+    enableByPlacement(IsDlgButtonChecked(kBetweenAllFramesRadio) == BST_CHECKED ? kBetweenAllFrames
+                                                                                : kAfterFrame);
 }
 
 void AFramePlacementDlg::enableByPlacement(int placement)

@@ -1,5 +1,5 @@
 // AFramePlacementDlg: what the edit tool's two frame-insertion dialogs share: new frames go
-// after one frame chosen from a list, or between all frames (radio buttons 1026 and 1027),
+// after one frame chosen from a list, or between all frames (two radio buttons),
 // and "Remove All" ends the dialog at once with kRemoveAll so that the caller removes the
 // frames of its kind instead.
 #pragma once
@@ -9,6 +9,12 @@
 
 class AFramePlacementDlg : public CDialog {
 public:
+    // Controls both dialogs have.
+    enum ControlId : int {
+        kFrameList = 1000,
+        kAfterFrameRadio = 1026,
+        kBetweenAllFramesRadio = 1027,
+    };
     // DoModal's result for "Remove All" (the button's ID); the fields are not read then.
     static constexpr int kRemoveAll = 1054;
     enum Placement {

@@ -6,18 +6,18 @@
 
 AInsertFramesDlg::AInsertFramesDlg(CWnd* parent) : AFramePlacementDlg(IDD, parent)
 {
-    onCommand(1035, [this] { onSelectColor(); });
+    onCommand(kSelectColorButton, [this] { onSelectColor(); });
 }
 
 void AInsertFramesDlg::DoDataExchange(CDataExchange* pDX)
 {
     AFramePlacementDlg::DoDataExchange(pDX);
-    DDX_Control(pDX, 1030, m_ratioFramesEdit);
-    DDX_Text(pDX, 1036, m_red);
-    DDX_Text(pDX, 1037, m_green);
-    DDX_Text(pDX, 1038, m_blue);
-    DDX_Text(pDX, 1029, m_separatorsPerGroup);
-    DDX_Text(pDX, 1030, m_framesPerGroup);
+    DDX_Control(pDX, kRatioFramesEdit, m_ratioFramesEdit);
+    DDX_Text(pDX, kRedEdit, m_red);
+    DDX_Text(pDX, kGreenEdit, m_green);
+    DDX_Text(pDX, kBlueEdit, m_blue);
+    DDX_Text(pDX, kRatioSeparatorsEdit, m_separatorsPerGroup);
+    DDX_Text(pDX, kRatioFramesEdit, m_framesPerGroup);
 }
 
 void AInsertFramesDlg::onSelectColor()
@@ -30,9 +30,9 @@ void AInsertFramesDlg::onSelectColor()
     m_green = GetGValue(chosen);
     m_blue = GetBValue(chosen);
     // Only the colour fields: what the user has typed elsewhere stays as typed.
-    SetDlgItemText(1036, std::to_string(m_red).c_str());
-    SetDlgItemText(1037, std::to_string(m_green).c_str());
-    SetDlgItemText(1038, std::to_string(m_blue).c_str());
+    SetDlgItemText(kRedEdit, std::to_string(m_red).c_str());
+    SetDlgItemText(kGreenEdit, std::to_string(m_green).c_str());
+    SetDlgItemText(kBlueEdit, std::to_string(m_blue).c_str());
 }
 
 void AInsertFramesDlg::enableByPlacement(int placement)
@@ -40,6 +40,6 @@ void AInsertFramesDlg::enableByPlacement(int placement)
     const bool between = placement == kBetweenAllFrames;
     m_frameList.EnableWindow(!between);
     m_ratioFramesEdit.EnableWindow(between);
-    if (CWnd* separators = GetDlgItem(1029))
+    if (CWnd* separators = GetDlgItem(kRatioSeparatorsEdit))
         separators->EnableWindow(between);
 }

@@ -9,6 +9,16 @@
 class AInsertFramesDlg : public AFramePlacementDlg {
 public:
     static constexpr UINT IDD = 10525;
+    enum SeparatorControlId : int {
+        kWhereBox = 1057,
+        kRatioFramesEdit = 1030,
+        kRatioSeparatorsEdit = 1029,
+        kColorBox = 1058,
+        kRedEdit = 1036,
+        kGreenEdit = 1037,
+        kBlueEdit = 1038,
+        kSelectColorButton = 1035,
+    };
 
     explicit AInsertFramesDlg(CWnd* parent = nullptr);
 

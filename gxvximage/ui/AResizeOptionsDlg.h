@@ -9,6 +9,11 @@
 class AResizeOptionsDlg : public CDialog {
 public:
     static constexpr UINT IDD = 10513;
+    enum ControlId : int {
+        kWidthEdit = 1159,
+        kHeightEdit = 1160,
+        kMethodCombo = 1158,
+    };
     static constexpr UINT kMinSide = 1;
     static constexpr UINT kMaxSide = 100000;
     enum Method {

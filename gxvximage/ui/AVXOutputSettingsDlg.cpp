@@ -10,18 +10,18 @@
 
 AVXOutputSettingsDlg::AVXOutputSettingsDlg(CWnd* parent) : CDialog(IDD, parent)
 {
-    onEditChange(1159, [this] {
+    onEditChange(kOutputWidthEdit, [this] {
         if (!UpdateData(TRUE))
             return;
         showHeight();
         showSizes();
     });
-    onEditChange(1080, [this] {
+    onEditChange(kResolutionEdit, [this] {
         m_printerResolutionChanged = true;
         if (UpdateData(TRUE))
             showSizes();
     });
-    onKillFocus(1080, [this] {
+    onKillFocus(kResolutionEdit, [this] {
         // Leaving the printer resolution after typing there carries it over to the TIFF; a TIFF
         // resolution typed after that, or a pass through the field without typing, is kept.
         if (!m_printerResolutionChanged || !UpdateData(TRUE))
@@ -31,19 +31,19 @@ AVXOutputSettingsDlg::AVXOutputSettingsDlg(CWnd* parent) : CDialog(IDD, parent)
         showSizes();
         m_printerResolutionChanged = false;
     });
-    onEditChange(1051, [this] {
+    onEditChange(kTiffResolutionEdit, [this] {
         if (UpdateData(TRUE))
             showSizes();
     });
-    onCommand(1030, [this] {
+    onCommand(kSaveToTiffCheck, [this] {
         UpdateData(TRUE);
         enableTiffControls();
         applyOkRule();
     });
     // Typing the path only looks at the path: the numbers are checked on OK, not on every
     // keystroke of a file name.
-    onEditChange(1031, [this] { applyOkRule(); });
-    onCommand(1001, [this] { onBrowse(); });
+    onEditChange(kTiffPathEdit, [this] { applyOkRule(); });
+    onCommand(kBrowseButton, [this] { onBrowse(); });
 }
 
 std::string AVXOutputSettingsDlg::sizeText(double aspectRatio, double outputWidth, double dpi,
@@ -72,38 +72,40 @@ BOOL AVXOutputSettingsDlg::OnInitDialog()
 void AVXOutputSettingsDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, 1052, m_tiffSizeEdit);
-    DDX_Control(pDX, 1001, m_browseButton);
-    DDX_Control(pDX, 1031, m_tiffPathEdit);
-    DDX_Control(pDX, 1051, m_tiffResolutionEdit);
+    DDX_Control(pDX, kTiffSizeEdit, m_tiffSizeEdit);
+    DDX_Control(pDX, kBrowseButton, m_browseButton);
+    DDX_Control(pDX, kTiffPathEdit, m_tiffPathEdit);
+    DDX_Control(pDX, kTiffResolutionEdit, m_tiffResolutionEdit);
     DDX_Control(pDX, IDOK, m_okButton);
-    DDX_Text(pDX, 1159, m_outputWidth);
-    DDX_Text(pDX, 1003, m_exactLpi);
-    DDX_Text(pDX, 1031, m_tiffPath);
-    DDX_Check(pDX, 1030, m_saveToTiff);
-    DDX_Radio(pDX, 1039, m_orientation);
-    DDX_Text(pDX, 1051, m_tiffResolution);
-    DDX_Text(pDX, 1080, m_printerResolution);
+    DDX_Text(pDX, kOutputWidthEdit, m_outputWidth);
+    DDX_Text(pDX, kExactLpiEdit, m_exactLpi);
+    DDX_Text(pDX, kTiffPathEdit, m_tiffPath);
+    DDX_Check(pDX, kSaveToTiffCheck, m_saveToTiff);
+    DDX_Radio(pDX, kVerticalRadio, m_orientation);
+    DDX_Text(pDX, kTiffResolutionEdit, m_tiffResolution);
+    DDX_Text(pDX, kResolutionEdit, m_printerResolution);
 }
 
 void AVXOutputSettingsDlg::showHeight()
 {
     char text[64];
     std::snprintf(text, sizeof text, "%g", outputHeight());
-    SetDlgItemText(1160, text);
+    SetDlgItemText(kOutputHeightEdit, text);
 }
 
 void AVXOutputSettingsDlg::showSizes()
 {
-    SetDlgItemText(1017, sizeText(m_aspectRatio, m_outputWidth, m_printerResolution, m_marksInches).c_str());
-    SetDlgItemText(1052, sizeText(m_aspectRatio, m_outputWidth, m_tiffResolution, m_marksInches).c_str());
+    SetDlgItemText(kImageSizeEdit,
+                   sizeText(m_aspectRatio, m_outputWidth, m_printerResolution, m_marksInches).c_str());
+    SetDlgItemText(kTiffSizeEdit,
+                   sizeText(m_aspectRatio, m_outputWidth, m_tiffResolution, m_marksInches).c_str());
 }
 
 // The enabling rules look at the controls themselves, so that a field refused while reading
 // the others cannot leave them following a stale member.
 void AVXOutputSettingsDlg::enableTiffControls()
 {
-    const bool save = IsDlgButtonChecked(1030) == BST_CHECKED;
+    const bool save = IsDlgButtonChecked(kSaveToTiffCheck) == BST_CHECKED;
     m_tiffResolutionEdit.EnableWindow(save);
     m_tiffSizeEdit.EnableWindow(save);
     m_tiffPathEdit.EnableWindow(save);
@@ -113,8 +115,8 @@ void AVXOutputSettingsDlg::enableTiffControls()
 void AVXOutputSettingsDlg::applyOkRule()
 {
     std::string path;
-    GetDlgItemText(1031, path);
-    m_okButton.EnableWindow(!(IsDlgButtonChecked(1030) == BST_CHECKED && path.empty()));
+    GetDlgItemText(kTiffPathEdit, path);
+    m_okButton.EnableWindow(!(IsDlgButtonChecked(kSaveToTiffCheck) == BST_CHECKED && path.empty()));
 }
 
 void AVXOutputSettingsDlg::onBrowse()

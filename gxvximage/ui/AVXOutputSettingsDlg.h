@@ -16,6 +16,28 @@
 class AVXOutputSettingsDlg : public CDialog {
 public:
     static constexpr UINT IDD = 10515;
+    // The controls, in the order the dialog shows them.
+    enum ControlId : int {
+        kWidthLabel = 1061,
+        kOutputWidthEdit = 1159,
+        kHeightLabel = 1062,
+        kOutputHeightEdit = 1160,
+        kExactLpiLabel = 1063,
+        kExactLpiEdit = 1003,
+        kResolutionLabel = 1064,
+        kResolutionEdit = 1080,
+        kImageSizeLabel = 1065,
+        kImageSizeEdit = 1017,
+        kOrientationBox = 1066,
+        kVerticalRadio = 1039,
+        kHorizontalRadio = 1027,
+        kSaveToTiffCheck = 1030,
+        kTiffResolutionEdit = 1051,
+        kTiffSizeLabel = 1067,
+        kTiffSizeEdit = 1052,
+        kTiffPathEdit = 1031,
+        kBrowseButton = 1001,
+    };
     enum Orientation {
         kVertical = 0,
         kHorizontal = 1

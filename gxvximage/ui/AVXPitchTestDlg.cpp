@@ -4,28 +4,28 @@
 
 AVXPitchTestDlg::AVXPitchTestDlg(CWnd* parent) : CDialog(IDD, parent)
 {
-    onCommand(1001, [this] { onBrowse(); });
+    onCommand(kBrowseButton, [this] { onBrowse(); });
     // Typing the name only looks at the name: the numbers are checked on OK, not on every
     // keystroke of the name.
-    onEditChange(1081, [this] { applyOkRule(); });
-    onEditChange(1080, [this] { m_printerDpiChanged = true; });
-    onKillFocus(1080, [this] { onPrinterDpiLeft(); });
+    onEditChange(kOutputFileEdit, [this] { applyOkRule(); });
+    onEditChange(kPrinterDpiEdit, [this] { m_printerDpiChanged = true; });
+    onKillFocus(kPrinterDpiEdit, [this] { onPrinterDpiLeft(); });
 }
 
 void AVXPitchTestDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDOK, m_okButton);
-    DDX_Text(pDX, 1081, m_outputFileName);
-    DDX_Text(pDX, 1092, m_firstLpi);
-    DDX_Text(pDX, 1095, m_numberOfStrips);
-    DDX_Text(pDX, 1096, m_stripWidth);
-    DDX_Text(pDX, 1097, m_stripHeight);
-    DDX_Text(pDX, 1080, m_printerDpi);
-    DDX_Check(pDX, 10988, m_rleCompress);
-    DDX_Check(pDX, 1093, m_midLinesOnly);
-    DDX_Text(pDX, 1094, m_lpiIncrement);
-    DDX_Text(pDX, 1051, m_outputTiffDpi);
+    DDX_Text(pDX, kOutputFileEdit, m_outputFileName);
+    DDX_Text(pDX, kFirstLpiEdit, m_firstLpi);
+    DDX_Text(pDX, kStripsEdit, m_numberOfStrips);
+    DDX_Text(pDX, kStripWidthEdit, m_stripWidth);
+    DDX_Text(pDX, kStripHeightEdit, m_stripHeight);
+    DDX_Text(pDX, kPrinterDpiEdit, m_printerDpi);
+    DDX_Check(pDX, kRleCheck, m_rleCompress);
+    DDX_Check(pDX, kMidlinesCheck, m_midLinesOnly);
+    DDX_Text(pDX, kIncrementEdit, m_lpiIncrement);
+    DDX_Text(pDX, kOutputDpiEdit, m_outputTiffDpi);
 }
 
 void AVXPitchTestDlg::onBrowse()
@@ -57,6 +57,6 @@ void AVXPitchTestDlg::onPrinterDpiLeft()
 void AVXPitchTestDlg::applyOkRule()
 {
     std::string name;
-    GetDlgItemText(1081, name);
+    GetDlgItemText(kOutputFileEdit, name);
     m_okButton.EnableWindow(!name.empty());
 }

@@ -15,6 +15,20 @@
 class AVXPitchTestDlg : public CDialog {
 public:
     static constexpr UINT IDD = 10512;
+    // The controls, in the order the dialog shows them.
+    enum ControlId : int {
+        kOutputFileEdit = 1081,
+        kBrowseButton = 1001,
+        kPrinterDpiEdit = 1080,
+        kOutputDpiEdit = 1051,
+        kFirstLpiEdit = 1092,
+        kIncrementEdit = 1094,
+        kStripsEdit = 1095,
+        kStripWidthEdit = 1096,
+        kStripHeightEdit = 1097,
+        kMidlinesCheck = 1093,
+        kRleCheck = 10988,
+    };
     static constexpr const char* kFilter = "TIFF files (*.tif)|*.tif;*.tiff|All Files (*.*)|*.*||";
 
     explicit AVXPitchTestDlg(CWnd* parent = nullptr);

@@ -7,7 +7,7 @@
 AViewOptDialog::AViewOptDialog(CWnd* parent) : CDialog(IDD, parent)
 {
     // A click on the spin button is one step up of the depth.
-    onCommand(1049, [this] { m_depthSpin.onDeltaPos(1); });
+    onCommand(kDepthSpin, [this] { m_depthSpin.onDeltaPos(1); });
 }
 
 BOOL AViewOptDialog::OnInitDialog()
@@ -21,9 +21,9 @@ BOOL AViewOptDialog::OnInitDialog()
 void AViewOptDialog::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, 1048, m_depthEdit);
-    DDX_Control(pDX, 1049, m_depthSpin);
-    DDX_Text(pDX, 1046, m_name);
-    DDX_Check(pDX, 1044, m_visible);
-    DDX_Length_Double(pDX, 1048, m_depth);
+    DDX_Control(pDX, kDepthEdit, m_depthEdit);
+    DDX_Control(pDX, kDepthSpin, m_depthSpin);
+    DDX_Text(pDX, kNameText, m_name);
+    DDX_Check(pDX, kVisibleCheck, m_visible);
+    DDX_Length_Double(pDX, kDepthEdit, m_depth);
 }

@@ -16,6 +16,14 @@
 class AViewOptDialog : public CDialog {
 public:
     static constexpr UINT IDD = 10532;
+    enum ControlId : int {
+        kNameLabel = 1045,
+        kNameText = 1046,
+        kVisibleCheck = 1044,
+        kDepthLabel = 1047,
+        kDepthEdit = 1048,
+        kDepthSpin = 1049,
+    };
 
     explicit AViewOptDialog(CWnd* parent = nullptr);
 

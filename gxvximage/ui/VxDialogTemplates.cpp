@@ -69,13 +69,13 @@ DialogTemplate blendOptions()
 {
     DialogTemplate t{ABlendOptionsDlg::IDD, "Blend Options", {}};
     t.controls = {
-        {1055, K::GroupBox, "Blend"},
-        {1026, K::RadioButton, "After frame", kStyleGroup},
-        {1027, K::RadioButton, "Between all frames"},
-        {1000, K::ComboBox, {}, kStyleGroup},
+        {ABlendOptionsDlg::kBlendBox, K::GroupBox, "Blend"},
+        {ABlendOptionsDlg::kAfterFrameRadio, K::RadioButton, "After frame", kStyleGroup},
+        {ABlendOptionsDlg::kBetweenAllFramesRadio, K::RadioButton, "Between all frames"},
+        {ABlendOptionsDlg::kFrameList, K::ComboBox, {}, kStyleGroup},
         {kLabel, K::Static, "Number of frames to insert:"},
-        {1029, K::Edit},
-        {1054, K::PushButton, "Remove All"},
+        {ABlendOptionsDlg::kFramesToInsertEdit, K::Edit},
+        {ABlendOptionsDlg::kRemoveAll, K::PushButton, "Remove All"},
     };
     addOkCancel(t);
     return t;
@@ -85,23 +85,23 @@ DialogTemplate separators()
 {
     DialogTemplate t{AInsertFramesDlg::IDD, "Add/Remove Separators", {}};
     t.controls = {
-        {1057, K::GroupBox, "Where"},
-        {1026, K::RadioButton, "After frame", kStyleGroup},
-        {1027, K::RadioButton, "Between all frames"},
-        {1000, K::ComboBox, {}, kStyleGroup},
+        {AInsertFramesDlg::kWhereBox, K::GroupBox, "Where"},
+        {AInsertFramesDlg::kAfterFrameRadio, K::RadioButton, "After frame", kStyleGroup},
+        {AInsertFramesDlg::kBetweenAllFramesRadio, K::RadioButton, "Between all frames"},
+        {AInsertFramesDlg::kFrameList, K::ComboBox, {}, kStyleGroup},
         {kLabel, K::Static, "Ratio (frames:sep):"},
-        {1030, K::Edit},
+        {AInsertFramesDlg::kRatioFramesEdit, K::Edit},
         {kLabel, K::Static, ":"},
-        {1029, K::Edit},
-        {1058, K::GroupBox, "Color"},
+        {AInsertFramesDlg::kRatioSeparatorsEdit, K::Edit},
+        {AInsertFramesDlg::kColorBox, K::GroupBox, "Color"},
         {kLabel, K::Static, "R:"},
-        {1036, K::Edit},
+        {AInsertFramesDlg::kRedEdit, K::Edit},
         {kLabel, K::Static, "G:"},
-        {1037, K::Edit},
+        {AInsertFramesDlg::kGreenEdit, K::Edit},
         {kLabel, K::Static, "B:"},
-        {1038, K::Edit},
-        {1035, K::PushButton, "Select..."},
-        {1054, K::PushButton, "Remove All"},
+        {AInsertFramesDlg::kBlueEdit, K::Edit},
+        {AInsertFramesDlg::kSelectColorButton, K::PushButton, "Select..."},
+        {AInsertFramesDlg::kRemoveAll, K::PushButton, "Remove All"},
     };
     addOkCancel(t);
     return t;
@@ -111,9 +111,14 @@ DialogTemplate resizeOptions()
 {
     DialogTemplate t{AResizeOptionsDlg::IDD, "Resize options", {}};
     t.controls = {
-        {kLabel, K::Static, "Width:"},  {1159, K::Edit},     {kLabel, K::Static, "Pixels"},
-        {kLabel, K::Static, "Height:"}, {1160, K::Edit},     {kLabel, K::Static, "Pixels"},
-        {kLabel, K::Static, "Method:"}, {1158, K::ComboBox},
+        {kLabel, K::Static, "Width:"},
+        {AResizeOptionsDlg::kWidthEdit, K::Edit},
+        {kLabel, K::Static, "Pixels"},
+        {kLabel, K::Static, "Height:"},
+        {AResizeOptionsDlg::kHeightEdit, K::Edit},
+        {kLabel, K::Static, "Pixels"},
+        {kLabel, K::Static, "Method:"},
+        {AResizeOptionsDlg::kMethodCombo, K::ComboBox},
     };
     addOkCancel(t);
     return t;
@@ -123,8 +128,12 @@ DialogTemplate viewOptions()
 {
     DialogTemplate t{AViewOptDialog::IDD, "View Options", {}};
     t.controls = {
-        {1045, K::Static, "Name:"},  {1046, K::Static}, {1044, K::CheckBox, "Visible"},
-        {1047, K::Static, "Depth:"}, {1048, K::Edit},   {1049, K::Spin},
+        {AViewOptDialog::kNameLabel, K::Static, "Name:"},
+        {AViewOptDialog::kNameText, K::Static},
+        {AViewOptDialog::kVisibleCheck, K::CheckBox, "Visible"},
+        {AViewOptDialog::kDepthLabel, K::Static, "Depth:"},
+        {AViewOptDialog::kDepthEdit, K::Edit},
+        {AViewOptDialog::kDepthSpin, K::Spin},
     };
     addOkCancel(t);
     return t;
@@ -134,29 +143,29 @@ DialogTemplate interlaceSettings()
 {
     DialogTemplate t{AVXOutputSettingsDlg::IDD, "Interlace Settings", {}};
     t.controls = {
-        {1061, K::Static, "Output Width:"},
-        {1159, K::Edit},
+        {AVXOutputSettingsDlg::kWidthLabel, K::Static, "Output Width:"},
+        {AVXOutputSettingsDlg::kOutputWidthEdit, K::Edit},
         {kLabel, K::Static, "inches"},
-        {1062, K::Static, "Output Height:"},
-        {1160, K::Edit, {}, kStyleReadOnly},
+        {AVXOutputSettingsDlg::kHeightLabel, K::Static, "Output Height:"},
+        {AVXOutputSettingsDlg::kOutputHeightEdit, K::Edit, {}, kStyleReadOnly},
         {kLabel, K::Static, "inches"},
-        {1063, K::Static, "Exact LPI:"},
-        {1003, K::Edit},
-        {1064, K::Static, "Printer Resolution:"},
-        {1080, K::Edit},
+        {AVXOutputSettingsDlg::kExactLpiLabel, K::Static, "Exact LPI:"},
+        {AVXOutputSettingsDlg::kExactLpiEdit, K::Edit},
+        {AVXOutputSettingsDlg::kResolutionLabel, K::Static, "Printer Resolution:"},
+        {AVXOutputSettingsDlg::kResolutionEdit, K::Edit},
         {kLabel, K::Static, "DPI"},
-        {1065, K::Static, "Output Image Size:"},
-        {1017, K::Edit, {}, kStyleReadOnly},
-        {1066, K::GroupBox, "Lens orientation"},
-        {1039, K::RadioButton, "Vertical", kStyleGroup},
-        {1027, K::RadioButton, "Horizontal"},
-        {1030, K::CheckBox, "Save to TIFF at", kStyleGroup},
-        {1051, K::Edit},
+        {AVXOutputSettingsDlg::kImageSizeLabel, K::Static, "Output Image Size:"},
+        {AVXOutputSettingsDlg::kImageSizeEdit, K::Edit, {}, kStyleReadOnly},
+        {AVXOutputSettingsDlg::kOrientationBox, K::GroupBox, "Lens orientation"},
+        {AVXOutputSettingsDlg::kVerticalRadio, K::RadioButton, "Vertical", kStyleGroup},
+        {AVXOutputSettingsDlg::kHorizontalRadio, K::RadioButton, "Horizontal"},
+        {AVXOutputSettingsDlg::kSaveToTiffCheck, K::CheckBox, "Save to TIFF at", kStyleGroup},
+        {AVXOutputSettingsDlg::kTiffResolutionEdit, K::Edit},
         {kLabel, K::Static, "DPI"},
-        {1067, K::Static, "TIFF Size:"},
-        {1052, K::Edit, {}, kStyleReadOnly},
-        {1031, K::Edit},
-        {1001, K::PushButton, "..."},
+        {AVXOutputSettingsDlg::kTiffSizeLabel, K::Static, "TIFF Size:"},
+        {AVXOutputSettingsDlg::kTiffSizeEdit, K::Edit, {}, kStyleReadOnly},
+        {AVXOutputSettingsDlg::kTiffPathEdit, K::Edit},
+        {AVXOutputSettingsDlg::kBrowseButton, K::PushButton, "..."},
     };
     addOkCancel(t);
     return t;
@@ -167,29 +176,29 @@ DialogTemplate pitchTestSettings()
     DialogTemplate t{AVXPitchTestDlg::IDD, "Pitch Test Settings", {}};
     t.controls = {
         {kLabel, K::Static, "Output TIFF file name:"},
-        {1081, K::Edit},
-        {1001, K::PushButton, "..."},
+        {AVXPitchTestDlg::kOutputFileEdit, K::Edit},
+        {AVXPitchTestDlg::kBrowseButton, K::PushButton, "..."},
         {kLabel, K::Static, "Printer DPI:"},
-        {1080, K::Edit},
+        {AVXPitchTestDlg::kPrinterDpiEdit, K::Edit},
         {kLabel, K::Static, "Output TIFF DPI:"},
-        {1051, K::Edit},
+        {AVXPitchTestDlg::kOutputDpiEdit, K::Edit},
         {kLabel, K::Static, "First strip LPI:"},
-        {1092, K::Edit},
+        {AVXPitchTestDlg::kFirstLpiEdit, K::Edit},
         {kLabel, K::Static, "Increment of LPI:"},
-        {1094, K::Edit},
+        {AVXPitchTestDlg::kIncrementEdit, K::Edit},
         {kLabel, K::Static, "Number of strips:"},
-        {1095, K::Edit},
+        {AVXPitchTestDlg::kStripsEdit, K::Edit},
         {kLabel, K::Static, "Strip width:"},
-        {1096, K::Edit},
+        {AVXPitchTestDlg::kStripWidthEdit, K::Edit},
         {kLabel, K::Static, "inches"},
         {kLabel, K::Static, "Strip height:"},
-        {1097, K::Edit},
+        {AVXPitchTestDlg::kStripHeightEdit, K::Edit},
         {kLabel, K::Static, "inches"},
         {kLabel, K::Static,
          "Strip width and height are in inches. The print is one strip wide; each strip is one "
          "LPI value, labelled with it."},
-        {1093, K::CheckBox, "Produce midlines only"},
-        {10988, K::CheckBox, "Bitmap RLE format"},
+        {AVXPitchTestDlg::kMidlinesCheck, K::CheckBox, "Produce midlines only"},
+        {AVXPitchTestDlg::kRleCheck, K::CheckBox, "Bitmap RLE format"},
     };
     addOkCancel(t);
     return t;

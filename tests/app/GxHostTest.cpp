@@ -85,11 +85,18 @@ TEST_F(GxHostTest, ListsTheClassesTheModuleRegisters)
 TEST_F(GxHostTest, PitchTestWritesTheTiffAtTheRequestedResolution)
 {
     fs::path tif = dir / "pitch.tif";
-    HostRun run =
-        gxhost("pitch-test -o " + tif.string() +
-               " --dpi 300 --first-lpi 20 --step 0.5 --strips 3 --strip-width 2 --strip-height 0.5 --rle");
+    fs::path doc = dir / "card.gxd";
+    HostRun run = gxhost("pitch-test -o " + tif.string() +
+                         " --dpi 300 --first-lpi 20 --step 0.5 --strips 3 --strip-width 2 --strip-height 0.5 "
+                         "--rle --place " +
+                         doc.string());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find(tif.string()), std::string::npos);
+    // Answering yes to the import question places the print in the document.
+    std::ofstream(dir / "list.txt") << "open " << doc << "\nlist\n";
+    HostRun listed = gxhost("run " + (dir / "list.txt").string());
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out, "1\tABitmap\tpitch\n");
 
     TIFF* tiff = TIFFOpen(tif.string().c_str(), "r");
     ASSERT_NE(tiff, nullptr);

@@ -8,8 +8,8 @@ value's message on the way), changes the print settings on the 3D image's page, 
 package, interlaces it and downloads the print, which must equal `gxhost interlace` of the same
 package byte for byte; undoes and redoes from the page; reopens a document whose package moved,
 answering the module's questions; previews a poster through the lens and cancels its long
-interlace; makes a composite view, orders its members by depth and renders it; and runs the
-pitch test through its dialog.
+interlace; makes a composite view, orders its members by depth and renders it, watching its
+progress; and runs the pitch test through its dialog, placing the test strip in the document.
 Exits 77 (skipped) when chromium or its driver is not installed.
 """
 import os
@@ -18,7 +18,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 import zlib
 
 SKIP = 77
@@ -60,7 +59,7 @@ class Page:
     def __init__(self, driver):
         self.driver = driver
 
-    def wait(self, condition, what, timeout=60):
+    def wait(self, condition, what, timeout=240):
         def holds(_):
             try:
                 return condition()
@@ -79,8 +78,13 @@ class Page:
         return found[0].text if found else ""
 
     def click(self, css):
-        self.wait(lambda: self.find(css) and self.find(css)[0].is_displayed() and self.find(css)[0].is_enabled(), css)
-        self.find(css)[0].click()
+        def clicked():
+            found = self.find(css)
+            if not found or not found[0].is_displayed() or not found[0].is_enabled():
+                return False
+            found[0].click()
+            return True
+        self.wait(clicked, "clicking " + css)
 
     def ready(self):
         self.wait(lambda: self.find('#status[data-state="ready"]'), "the module to be ready")
@@ -189,7 +193,8 @@ def member_depths(page):
 
 def composite_steps(page, downloads):
     """The saved package placed beside the card, both made one composite view, a member moved
-    nearer through its View Options, and the composite rendered into a package to download."""
+    nearer through its View Options, and the composite rendered into a package to download, its
+    progress shown in the page while it renders."""
     pick_only(page, ["moved", "moved/Card"], "moved/Card/Card.vxv")
     page.click("#place")
     page.finished("place")
@@ -214,8 +219,17 @@ def composite_steps(page, downloads):
     page.click('#tool-page button:last-child')
     page.dialog(10533)
     page.type(1002, "Flat")
+    # Enough views that the render's progress reaches the page while it runs.
+    page.type(1051, "24")
+    page.driver.execute_script("""
+        window.progressSeen = [];
+        const text = document.getElementById('progress-text');
+        new MutationObserver(() => window.progressSeen.push(text.textContent))
+            .observe(text, {childList: true, characterData: true, subtree: true});""")
     page.press(1)
     page.finished("page")
+    seen = page.driver.execute_script("return window.progressSeen")
+    assert any(text.startswith("Creating") for text in seen), seen
     page.wait(lambda: any("Flat" in row.text for row in page.find("#objects tr.selected")), "the rendered image")
     page.set_field("package-folder", "flat")
     page.click("#save-package")
@@ -227,20 +241,26 @@ def composite_steps(page, downloads):
 
 def pitch_test_steps(page, workspace):
     """The pitch test through its dialog, and the module's question whether to place the test
-    strip answered from the page (no: the strip stays a file of the workspace)."""
+    strip answered yes from the page: the strip is written to the workspace and placed in the
+    document as a picture, one step that undo takes back."""
     count = len(page.find("#objects tr"))
     page.click('[data-tool="pitch-test"]')
     page.dialog(10512)
     page.type(1081, "pitch.tif")
     page.type(1095, "3")
+    page.type(1096, "4")
     page.type(1097, "0.5")
     page.press(1)
     box = page.question("message")
     assert "import" in box.text, box.text
-    box.find_element(By.CSS_SELECTOR, 'button[data-button="7"]').click()
+    box.find_element(By.CSS_SELECTOR, 'button[data-button="6"]').click()
     page.finished("tool")
     assert os.path.getsize(os.path.join(workspace, "pitch.tif")) > 0
-    assert len(page.find("#objects tr")) == count
+    page.wait(lambda: len(page.find("#objects tr")) == count + 1, "the placed pitch test")
+    assert "pitch" in page.find("#objects tr")[-1].text, page.find("#objects tr")[-1].text
+    page.click("#undo")
+    page.finished("undo")
+    page.wait(lambda: len(page.find("#objects tr")) == count, "the placement undone")
 
 
 def run(gxhost, screenshot, root):

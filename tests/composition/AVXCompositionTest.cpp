@@ -16,6 +16,7 @@
 using namespace comptest;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 TEST_F(CompositionTest, ThreeViewsAtDepthsFlattenWithTheirParallax)
 {
@@ -154,7 +155,7 @@ TEST_F(CompositionTest, RefusedOrCancelledFlattenLeavesNothingBehind)
     EXPECT_EQ(temp.entries(), before);
 }
 
-TEST_F(CompositionTest, ALibraryExceptionWhileAddingIsShownAtOnceAndLeavesNothing)
+TEST_F(CompositionTest, ALibraryExceptionWhileAddingIsReportedAndLeavesNothing)
 {
     AVXComposition composition;
     ASSERT_TRUE(composition.insertChild(solidImage(40, 30, kRed)));
@@ -163,7 +164,9 @@ TEST_F(CompositionTest, ALibraryExceptionWhileAddingIsShownAtOnceAndLeavesNothin
 
     vx_doz::VxComposition::ThrowOnNextAdd();
     EXPECT_EQ(composition.createFlattenedViewsPackage(3, nullptr), nullptr);
-    EXPECT_THAT(shownTexts(), ElementsAre("Exception in DOZ.dll"));
+    // The caller tells the user; the composite view shows nothing itself.
+    EXPECT_THAT(shownTexts(), IsEmpty());
+    EXPECT_TRUE(composition.libraryThrew());
     EXPECT_THAT(composition.getLastFlattenError(), HasSubstr("Exception in DOZ.dll"));
     EXPECT_EQ(temp.entries(), before);
 }

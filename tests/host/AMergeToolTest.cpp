@@ -1,4 +1,5 @@
 #include "host/tools/AMergeTool.h"
+#include "mfc/AfxMessageLog.h"
 #include "mfc/CScriptedResponder.h"
 
 #include "host/core/AClassRegistry.h"
@@ -6,7 +7,9 @@
 #include "host/model/ADocView.h"
 #include "host/model/ADocument.h"
 #include "host/core/AFile.h"
+#include "host/formats/ABitmapPngWriter.h"
 #include "host/formats/AImportFilter.h"
+#include "host/model/ABitmap.h"
 #include "host/tools/AToolEngine.h"
 
 #include "HostObjTestSupport.h"
@@ -145,5 +148,51 @@ TEST_F(AMergeToolTest, ClickPlacesTheFileAsOneUndoStep)
     tool->setFilePath(AFilePath(dir.file("missing.shape")));
     EXPECT_EQ(tool->onButtonDown(AFPoint(0, 0), 0), 0);
     EXPECT_EQ(db->getChildCount(), 0);
+    ADocView::SetActiveView(nullptr);
+}
+
+TEST_F(AMergeToolTest, WithoutAPointerAWaitingPlacementIsMadeAtOnceAndAFailureTold)
+{
+    CScriptedResponder responder;
+    AfxResponderScope scope(responder);
+    ADocument doc;
+    ADocView view(&doc);
+    ADocView::SetActiveView(&view);
+    AToolEngine engine;
+    auto* tool = dynamic_cast<AMergeTool*>(engine.getToolByName("AMergeTool"));
+    ASSERT_NE(tool, nullptr);
+    ABitmap dot;
+    ASSERT_EQ(dot.createBitmap(4, 2, 72.0, 72.0, 24, 1, BI_COLOR, 0, nullptr), 1);
+    std::string error;
+    ASSERT_TRUE(writePngFile(dot, AFilePath(dir.file("dot.png")), error)) << error;
+    std::ofstream(dir.file("broken.png")) << "not a picture";
+    struct Case {
+        const char* file;
+        int objects;       // in the document afterwards
+        const char* told;  // the stop box's first line, or nothing
+    };
+    const Case cases[] = {
+        {"dot.png", 1, nullptr},
+        {"broken.png", 1, "Cannot place broken.png\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        AfxMessageLog::instance().clear();
+        tool->setFilePath(AFilePath(dir.file(c.file)));
+        tool->setHasHandles(1);  // what a tool does once it waits for the click
+        ATool::m_LastMouseLoc = AFPoint(1, 2);
+        ASSERT_EQ(engine.startTool(tool), 1);
+        EXPECT_EQ(engine.getCurrentTool(), nullptr);
+        EXPECT_EQ(doc.getDatabase()->getChildCount(), c.objects);
+        const auto shown = AfxMessageLog::instance().messages();
+        ASSERT_EQ(shown.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(shown[0].text.rfind(c.told, 0), 0u) << shown[0].text;
+            EXPECT_EQ(shown[0].type, MB_ICONSTOP);
+        }
+    }
+    // The picture's top-left corner is where the pointer last was.
+    const AFRect placed = doc.getDatabase()->getChildAt(0)->getBoundingBox();
+    EXPECT_EQ(AFPoint(placed.left, placed.top), AFPoint(1, 2));
     ADocView::SetActiveView(nullptr);
 }

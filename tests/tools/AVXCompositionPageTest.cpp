@@ -5,6 +5,7 @@
 #include "tools/AVXCompositionEditTool.h"
 #include "tools/AVXCompositionPage.h"
 
+#include "doz/VxComposition.h"
 #include "host/core/AUnits.h"
 #include "mfc/CDialog.h"
 
@@ -164,6 +165,14 @@ TEST_F(CompositionPageTest, RenderFailuresAreToldUnlessCancelled)
                 ElementsAre(AllOf(StartsWith("Failed to flatten composite view\n"), HasSubstr("canvas"))));
     EXPECT_EQ(AfxMessageLog::instance().messages()[0].type, MB_ICONSTOP);
     EXPECT_EQ(temp.entries(), before);
+
+    // A library exception is told at once, then the failure.
+    AfxMessageLog::instance().clear();
+    vx_doz::VxComposition::ThrowOnNextAdd();
+    user.addDialog(kRenderSettingsDialog, DialogScript().ok());
+    page().onRender();
+    EXPECT_THAT(shownTexts(),
+                ElementsAre("Exception in DOZ.dll", StartsWith("Failed to flatten composite view\n")));
 
     // Cancelling the progress is not a failure to tell.
     AfxMessageLog::instance().clear();

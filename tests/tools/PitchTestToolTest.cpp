@@ -30,7 +30,11 @@ constexpr UINT kSettingsDialog = 10512;
 // Places *.tif files as a 2 x 1 inch box, so the tool has something to hand to the placement.
 class BoxTiffFilter : public AImportFilter {
 public:
-    BoxTiffFilter() { setDescription("Test TIFF boxes\n*.tif"); }
+    BoxTiffFilter()
+    {
+        setDescription("Test TIFF boxes\n*.tif");
+        setPriority(1);  // before the host's own picture filter
+    }
     static ARoot* make() { return new BoxTiffFilter(); }
     const AString& getClassName() const override
     {
@@ -165,12 +169,12 @@ TEST_F(PitchTestToolTest, ImportHandsTheWrittenFileToThePlacement)
     // Without a filter for the file there is nothing to place: 0, and the tool is left running.
     {
         APitchTestTool tool;
-        tool.setSettings(smallPrint(dir.str("pitch.tiff")));
+        tool.setSettings(smallPrint(dir.str("pitch.bin")));
         user.addDialog(kSettingsDialog, DialogScript().ok());
         user.answerMessage("import", IDYES);
         EXPECT_EQ(tool.onToolStart(), 0);
         EXPECT_FALSE(tool.hasEnded());
-        EXPECT_TRUE(fs::exists(dir.str("pitch.tiff")));
+        EXPECT_TRUE(fs::exists(dir.str("pitch.bin")));
     }
 
     AClassRegistry::registerClass("PitchToolTestTiffFilter", &BoxTiffFilter::make, kExportImportFilter);

@@ -123,6 +123,28 @@ std::unique_ptr<ColorTransform> cmykToSrgb(const JpegReadHandle& handle, bool in
         ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual, why);
 }
 
+// Asks libjpeg for RGB, or for the inks of a CMYK picture (cmyk then true), which are
+// converted here. False with the reason for a colour space this reader does not take.
+bool chooseOutputSpace(jpeg_decompress_struct& cinfo, bool& cmyk, std::string& reason)
+{
+    switch (cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+    case JCS_YCbCr:
+    case JCS_RGB:
+        cinfo.out_color_space = JCS_RGB;
+        cmyk = false;
+        return true;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        cinfo.out_color_space = JCS_CMYK;
+        cmyk = true;
+        return true;
+    default:
+        reason = "the JPEG picture's colour space is not supported";
+        return false;
+    }
+}
+
 // Every libjpeg call that may fail runs here, after the setjmp; the objects it fills belong
 // to the caller so that the jump back skips no destructor.
 bool decode(JpegReadHandle& handle, FILE* file, ABitmapFileReader::Canvas& canvas,
@@ -141,21 +163,8 @@ bool decode(JpegReadHandle& handle, FILE* file, ABitmapFileReader::Canvas& canva
     jpeg_read_icc_profile(&cinfo, &handle.icc, &handle.iccSize);
 
     bool cmyk = false;
-    switch (cinfo.jpeg_color_space) {
-    case JCS_GRAYSCALE:
-    case JCS_YCbCr:
-    case JCS_RGB:
-        cinfo.out_color_space = JCS_RGB;
-        break;
-    case JCS_CMYK:
-    case JCS_YCCK:
-        cinfo.out_color_space = JCS_CMYK;
-        cmyk = true;
-        break;
-    default:
-        reason = "the JPEG picture's colour space is not supported";
+    if (!chooseOutputSpace(cinfo, cmyk, reason))
         return false;
-    }
     double dpiX = 0, dpiY = 0;
     readResolution(cinfo, dpiX, dpiY);
     if (!canvas.begin(cinfo.image_width, cinfo.image_height, dpiX, dpiY, false, reason))

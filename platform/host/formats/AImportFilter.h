@@ -41,8 +41,15 @@ public:
     virtual AFRect getBoundingBox(AFile* file, ADocument* document);
     // Forgets what the filter kept from the last file.
     virtual void cleanup() {}
+    // Why the last importFile gave nothing, for the host to tell the user; empty when the
+    // filter gave no reason (it may have told the user itself).
+    const AString& getLastError() const { return m_lastError; }
+
+protected:
+    void setLastError(const char* reason) { m_lastError = reason; }
 
 private:
     AString m_description;
+    AString m_lastError;
     int m_priority = 0;
 };

@@ -1,6 +1,7 @@
 #include "host/tools/AHostClasses.h"
 
 #include "host/core/AClassRegistry.h"
+#include "host/formats/ABitmapImportFilter.h"
 #include "host/model/AModelClasses.h"
 #include "host/tools/AMergeTool.h"
 
@@ -21,5 +22,7 @@ void registerHostClasses()
     std::call_once(once, [] {
         registerModelClasses();
         AClassRegistry::registerClass("AMergeTool", &makeMergeTool, kExportTool);
+        AClassRegistry::registerClass("ABitmapImportFilter", &ABitmapImportFilter::stcreateInstance,
+                                      kExportImportFilter);
     });
 }

@@ -1,4 +1,5 @@
 #include "host/tools/AMergeTool.h"
+#include "host/tools/AHostClasses.h"
 
 #include "host/core/AArchive.h"
 #include "host/core/AClassRegistry.h"
@@ -7,6 +8,7 @@
 #include "host/model/ADocument.h"
 #include "host/core/AFile.h"
 #include "host/formats/AImportFilter.h"
+#include "mfc/AfxMessageBox.h"
 #include "mfc/CFileDialog.h"
 
 #include <algorithm>
@@ -37,6 +39,8 @@ std::vector<FilterSlot>& filterCache()
 // classes no longer registered (their module went) are dropped before anything touches them.
 std::vector<AImportFilter*> importFilters()
 {
+    // The host's own filters are there from the first look, so filter indices stay put.
+    registerHostClasses();
     auto& cache = filterCache();
     for (auto it = cache.begin(); it != cache.end();) {
         if (AClassRegistry::isRegistered(it->className.c_str())) {
@@ -167,8 +171,12 @@ int AMergeTool::onButtonDown(const AFPoint& where, unsigned flags)
     std::unique_ptr<AFile> file(openFile(m_path, filter, m_filterIndex));
     std::unique_ptr<AObject> object(file ? filter->importFile(file.get(), where, doc) : nullptr);
     file.reset();
-    if (filter)
+    if (filter) {
+        if (!object && !filter->getLastError().IsEmpty())
+            AfxMessageBox("Cannot place " + m_path.getFileName().str() + "\n" + filter->getLastError().str(),
+                          MB_ICONSTOP);
         filter->cleanup();
+    }
     int placed = 0;
     if (object && preChangeObject(0, db)) {
         placed = db->insertObject(object.get());

@@ -54,7 +54,11 @@ public:
     // Drops the filter instances made so far; call before the modules providing them unload.
     static void releaseFilters();
 
-    // A click places the file's content there (one undo step) and ends the tool.
+    // Once handles are on, the tool waits for the click that places the file. A host without
+    // a pointer (the tool engine here) gives it that click at once, at m_LastMouseLoc.
+    bool awaitsPlacement() const { return hasHandles() && !hasEnded(); }
+    // A click places the file's content there (one undo step) and ends the tool. A file the
+    // filter cannot read is reported with the filter's reason.
     int onButtonDown(const AFPoint& where, unsigned flags) override;
     // Stores the file path and filter index.
     int arcaSerialize(AArchive& ar) override;

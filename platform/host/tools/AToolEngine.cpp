@@ -3,6 +3,7 @@
 #include "host/core/AArchive.h"
 #include "host/core/AClassRegistry.h"
 #include "host/tools/AHostClasses.h"
+#include "host/tools/AMergeTool.h"
 #include "host/tools/ATool.h"
 
 #include <algorithm>
@@ -66,6 +67,11 @@ int AToolEngine::startTool(ATool* tool)
             m_current = nullptr;
         return 0;
     }
+    // This host has no pointer, so no click will come: a tool waiting to place its work gets
+    // the click at once, where the pointer last was (which the tool sets before it waits).
+    auto* placing = dynamic_cast<AMergeTool*>(tool);
+    if (m_current == tool && placing && placing->awaitsPlacement())
+        placing->onButtonDown(ATool::m_LastMouseLoc, 0);
     return 1;
 }
 

@@ -1,0 +1,11 @@
+// "Render Settings" asked of the user before a composite view is flattened: by the composite
+// view's page, and (installed into AVXComposition when the module loads) by a flatten for a
+// file, the export of a composite view.
+#pragma once
+
+class AVXRenderSettings;
+
+// Shows "Render Settings" with the values of settings. On OK takes what the user entered and
+// returns true; settings the library could not print with are explained and asked again. On
+// Cancel nothing changes and the result is false.
+bool askRenderSettings(AVXRenderSettings& settings);
