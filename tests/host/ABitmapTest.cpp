@@ -71,8 +71,10 @@ TEST(ABitmapTest, SizeFollowsTheResolutionAndImpossibleBitmapsAreRefused)
         double dpi;
         int bits, planes;
         int* palette;
-    } const bad[] = {{0, 10, 72, 24, 1, nullptr},     {10, 10, 72, 24, 2, nullptr},
-                     {10, 10, 72, 8, 1, palette},     {10, 10, -1, 24, 1, nullptr},
+    } const bad[] = {{0, 10, 72, 24, 1, nullptr},
+                     {10, 10, 72, 24, 2, nullptr},
+                     {10, 10, 72, 8, 1, palette},
+                     {10, 10, -1, 24, 1, nullptr},
                      {70000, 70000, 72, 24, 1, nullptr}};
     for (const Bad& b : bad) {
         ABitmap refused;
