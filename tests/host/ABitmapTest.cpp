@@ -164,31 +164,34 @@ TEST(ABitmapTest, DeepDuplicateIsIndependent)
 
 TEST(ABitmapTest, DrawPlacesPixelsThroughMatrixAndMask)
 {
-    // 2 x 1 pixels at 1 dpi, drawn at 10 device pixels an inch: each pixel covers 10 x 10.
+    // 3 x 1 pixels at 1 dpi, drawn at 10 device pixels an inch: each pixel covers
+    // 10 x 10.
     ATransparentBitmap bmp;
-    ASSERT_EQ(bmp.createBitmap(2, 1, 1.0, 1.0, 24, 1, 4, 0, nullptr), 1);
-    const uint8_t px[] = {255, 0, 0, 0, 0, 255};
-    bmp.writeData(ARect(0, 0, 2, 1), px, -1);
+    ASSERT_EQ(bmp.createBitmap(3, 1, 1.0, 1.0, 24, 1, 4, 0, nullptr), 1);
+    const uint8_t px[] = {255, 0, 0, 101, 101, 101, 0, 0, 255};
+    bmp.writeData(ARect(0, 0, 3, 1), px, -1);
     auto* mask = new ABitmap();
-    ASSERT_EQ(mask->createBitmap(2, 1, 1.0, 1.0, 8, 1, 1, 0, nullptr), 1);
-    const uint8_t cover[] = {255, 0};
-    mask->writeData(ARect(0, 0, 2, 1), cover, -1);
+    ASSERT_EQ(mask->createBitmap(3, 1, 1.0, 1.0, 8, 1, 1, 0, nullptr), 1);
+    const uint8_t cover[] = {255, 128, 0};
+    mask->writeData(ARect(0, 0, 3, 1), cover, -1);
     bmp.setMaskBitmap(mask);
     bmp.move(1, 0);
 
-    AOffscreenDevice device(nullptr, AFRect(0, 0, 40, 10), 1, 24);
+    AOffscreenDevice device(nullptr, AFRect(0, 0, 50, 10), 1, 24);
     ADrawInfo info(ADrawInfo::kScreen, nullptr, 0);
     info.setMatrix(AQuickMatrix::scaling(10, 10));
     ASSERT_EQ(bmp.draw(&device, &info), 1);
-    EXPECT_EQ(device.pixel(5, 5)[0], 255);  // left of the bitmap: white background
-    EXPECT_EQ(device.pixel(5, 5)[1], 255);
-    EXPECT_EQ(device.pixel(15, 5)[0], 255);  // the red pixel
-    EXPECT_EQ(device.pixel(15, 5)[1], 0);
-    EXPECT_EQ(device.pixel(25, 5)[2], 255);  // the blue pixel is masked out: still white
-    EXPECT_EQ(device.pixel(25, 5)[0], 255);
+    auto rgb = [](const AOffscreenDevice& d, int x) {
+        return std::vector<uint8_t>(d.pixel(x, 5), d.pixel(x, 5) + 3);
+    };
+    EXPECT_EQ(rgb(device, 5), (std::vector<uint8_t>{255, 255, 255}));  // left of the bitmap: white
+    EXPECT_EQ(rgb(device, 15), (std::vector<uint8_t>{255, 0, 0}));
+    // 101 at 128/255 over white is 177.5 and a little more: 178.
+    EXPECT_EQ(rgb(device, 25), (std::vector<uint8_t>{178, 178, 178}));
+    EXPECT_EQ(rgb(device, 35), (std::vector<uint8_t>{255, 255, 255}));  // masked out
 
     bmp.setObjectFlags(kObjHidden, 1);
-    AOffscreenDevice blank(nullptr, AFRect(0, 0, 40, 10), 1, 24);
+    AOffscreenDevice blank(nullptr, AFRect(0, 0, 50, 10), 1, 24);
     EXPECT_EQ(bmp.draw(&blank, &info), 1);
     EXPECT_EQ(blank.pixel(15, 5)[1], 255);
 }
