@@ -2,6 +2,8 @@
 // GXV_FUZZ_SEED_DIR set, the start-up writes seed pictures made with libjpeg into that
 // folder first: baseline and progressive colour, grey, and Adobe CMYK.
 #include "host/model/ABitmap.h"
+#include "FuzzPictureInput.h"
+
 #include "host/formats/ABitmapFileReader.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
@@ -18,14 +20,6 @@
 #include <vector>
 
 namespace {
-
-ABitmapReadLimits fuzzLimits()
-{
-    ABitmapReadLimits limits;
-    limits.maxSide = 2048;
-    limits.maxBytes = uint64_t(16) << 20;
-    return limits;
-}
 
 struct SeedErrors {
     jpeg_error_mgr base;
@@ -98,8 +92,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string error;
-    std::unique_ptr<ABitmap> bitmap(
-        ABitmapFileReader::readMemory(data, size, error, fuzzLimits(), ABitmapFileReader::Format::Jpeg));
+    readFuzzedPicture(data, size, ABitmapFileReader::Format::Jpeg);
     return 0;
 }

@@ -3,6 +3,8 @@
 // project's own PNG writer's files and libpng's own in the layouts the writer never makes
 // (palette with transparency, 16-bit, interlaced).
 #include "host/model/ABitmap.h"
+#include "FuzzPictureInput.h"
+
 #include "host/formats/ABitmapFileReader.h"
 #include "host/formats/ABitmapPngWriter.h"
 #include "host/model/ATransparentBitmap.h"
@@ -18,15 +20,6 @@
 #include <vector>
 
 namespace {
-
-// Small limits keep the fuzzer on the decoder's paths instead of on huge valid pictures.
-ABitmapReadLimits fuzzLimits()
-{
-    ABitmapReadLimits limits;
-    limits.maxSide = 2048;
-    limits.maxBytes = uint64_t(16) << 20;
-    return limits;
-}
 
 void fillPattern(ABitmap& bitmap, int seed)
 {
@@ -122,8 +115,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string error;
-    std::unique_ptr<ABitmap> bitmap(
-        ABitmapFileReader::readMemory(data, size, error, fuzzLimits(), ABitmapFileReader::Format::Png));
+    readFuzzedPicture(data, size, ABitmapFileReader::Format::Png);
     return 0;
 }

@@ -3,6 +3,8 @@
 // folder first: RGB strips, tiled RGBA, grey, a palette picture and a 16-bit one, with the
 // compressions the reader meets in practice.
 #include "host/model/ABitmap.h"
+#include "FuzzPictureInput.h"
+
 #include "host/formats/ABitmapFileReader.h"
 
 #include <tiffio.h>
@@ -15,14 +17,6 @@
 #include <vector>
 
 namespace {
-
-ABitmapReadLimits fuzzLimits()
-{
-    ABitmapReadLimits limits;
-    limits.maxSide = 2048;
-    limits.maxBytes = uint64_t(16) << 20;
-    return limits;
-}
 
 struct Seed {
     const char* name;
@@ -109,8 +103,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string error;
-    std::unique_ptr<ABitmap> bitmap(
-        ABitmapFileReader::readMemory(data, size, error, fuzzLimits(), ABitmapFileReader::Format::Tiff));
+    readFuzzedPicture(data, size, ABitmapFileReader::Format::Tiff);
     return 0;
 }

@@ -189,29 +189,20 @@ TEST(AArchiveTest, ObjectsRoundTripThroughTheRegistry)
     EXPECT_EQ(in.remaining(), 0);
 }
 
+// Also through a stream that cannot tell how much is left.
 TEST(AArchiveTest, EveryPrefixOfAValidArchiveFailsCleanly)
 {
     const auto full = documentBytes();
-    for (size_t n = 0; n < full.size(); ++n) {
-        AByteStream in(full.data(), n);
-        AArchive ar(in, AArchive::load);
-        for (int i = 0; i < 3; ++i)
-            delete ar.arcaReadObject();
-        EXPECT_TRUE(ar.isFailed()) << "prefix of " << n << " bytes";
-        EXPECT_FALSE(ar.getErrorText().IsEmpty());
-    }
-}
-
-TEST(AArchiveTest, EveryPrefixFailsAlsoWhenTheStreamCannotTellItsSize)
-{
-    const auto full = documentBytes();
-    for (size_t n = 0; n < full.size(); ++n) {
-        OpaqueStream in(std::vector<uint8_t>(full.begin(), full.begin() + static_cast<long>(n)));
-        AArchive ar(in, AArchive::load);
-        for (int i = 0; i < 3; ++i)
-            delete ar.arcaReadObject();
-        EXPECT_TRUE(ar.isFailed()) << "prefix of " << n << " bytes";
-    }
+    for (bool sized : {true, false})
+        for (size_t n = 0; n < full.size(); ++n) {
+            AByteStream bytes(full.data(), n);
+            OpaqueStream opaque(std::vector<uint8_t>(full.begin(), full.begin() + static_cast<long>(n)));
+            AArchive ar(sized ? static_cast<AArchiveStream&>(bytes) : opaque, AArchive::load);
+            for (int i = 0; i < 3; ++i)
+                delete ar.arcaReadObject();
+            EXPECT_TRUE(ar.isFailed()) << "prefix of " << n << " bytes";
+            EXPECT_FALSE(ar.getErrorText().IsEmpty());
+        }
 }
 
 TEST(AArchiveTest, HugeClaimedLengthsFailWithoutAllocating)

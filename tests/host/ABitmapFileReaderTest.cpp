@@ -1,5 +1,6 @@
-// Pictures made here with libpng, libjpeg and libtiff themselves are read back into host
-// bitmaps: pixels, masks, resolutions, and refusals of damaged or oversized files.
+// Pictures made here with libpng, libjpeg and libtiff themselves are read back
+// into host bitmaps: pixels, masks, resolutions, and refusals of damaged or
+// oversized files.
 #include "host/formats/ABitmapFileReader.h"
 
 #include "HostObjTestSupport.h"
@@ -16,7 +17,8 @@ protected:
 
 }  // namespace
 
-// --- PNG -------------------------------------------------------------------------------------
+// --- PNG
+// -------------------------------------------------------------------------------------
 
 TEST_F(ABitmapFileReaderTest, PngColourAndGreyBecomeRgbWithTheFilesResolution)
 {
@@ -45,8 +47,8 @@ TEST_F(ABitmapFileReaderTest, PngColourAndGreyBecomeRgbWithTheFilesResolution)
 
 TEST_F(ABitmapFileReaderTest, Png16BitSamplesAreNarrowedWithRounding)
 {
-    // 0x8080 is exactly 128 in 8 bits; 0xff00 is 254.0, which keeping the high byte would
-    // make 255.
+    // 0x8080 is exactly 128 in 8 bits; 0xff00 is 254.0, which keeping the high
+    // byte would make 255.
     const Bytes big = {0x00, 0x00, 0xff, 0xff, 0x80, 0x80, 0x7f, 0x7f, 0xff, 0x00, 0x12, 0x34};
     PngSample rgb16{2, 1, PNG_COLOR_TYPE_RGB, 16, big};
     writePng(dir.file("rgb16.png"), rgb16);
@@ -72,7 +74,8 @@ TEST_F(ABitmapFileReaderTest, PngAlphaBecomesTheMaskOfATransparentBitmap)
         EXPECT_EQ(maskOf(*bitmap), alphaOf(rgba, 4)) << "interlaced " << interlaced;
     }
 
-    // A palette with tRNS: each index's alpha goes to the mask, its colour to the pixels.
+    // A palette with tRNS: each index's alpha goes to the mask, its colour to the
+    // pixels.
     PngSample palette{4, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 1}};
     palette.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     palette.trns = {0, 128};  // index 2 has none: opaque
@@ -92,7 +95,8 @@ TEST_F(ABitmapFileReaderTest, PngAlphaBecomesTheMaskOfATransparentBitmap)
     EXPECT_EQ(maskOf(*bitmap), (Bytes{255}));
 }
 
-// --- JPEG ------------------------------------------------------------------------------------
+// --- JPEG
+// ------------------------------------------------------------------------------------
 
 TEST_F(ABitmapFileReaderTest, JpegColourGreyAndCmykBecomeRgbWithTheFilesResolution)
 {
@@ -118,8 +122,8 @@ TEST_F(ABitmapFileReaderTest, JpegColourGreyAndCmykBecomeRgbWithTheFilesResoluti
     EXPECT_LE(maxDifference(pixels(*bitmap), Bytes(64 * 3, 90)), 1);
     EXPECT_NEAR(bitmap->getXDPI(), 254.0, 1e-9);
 
-    // libjpeg marks CMYK files as Adobe's, whose inks are stored inverted: 0 is full ink.
-    // Full cyan ink and nothing else is cyan.
+    // libjpeg marks CMYK files as Adobe's, whose inks are stored inverted: 0 is
+    // full ink. Full cyan ink and nothing else is cyan.
     Bytes cyan;
     for (int i = 0; i < 64; ++i)
         cyan.insert(cyan.end(), {0, 255, 255, 255});
@@ -130,11 +134,14 @@ TEST_F(ABitmapFileReaderTest, JpegColourGreyAndCmykBecomeRgbWithTheFilesResoluti
     Bytes expected;
     for (int i = 0; i < 64; ++i)
         expected.insert(expected.end(), {0, 255, 255});
-    EXPECT_LE(maxDifference(pixels(*bitmap), expected), 2);
-    EXPECT_EQ(bitmap->getXDPI(), 72.0);  // density without a unit is only an aspect ratio
+    EXPECT_EQ(pixels(*bitmap),
+              expected);  // flat blocks at full quality come back exact
+    EXPECT_EQ(bitmap->getXDPI(),
+              72.0);  // density without a unit is only an aspect ratio
 }
 
-// --- TIFF ------------------------------------------------------------------------------------
+// --- TIFF
+// ------------------------------------------------------------------------------------
 
 TEST_F(ABitmapFileReaderTest, TiffStripsTilesAndGreyReadPixelExact)
 {
@@ -182,8 +189,8 @@ TEST_F(ABitmapFileReaderTest, TiffAlphaBecomesTheMaskWithUnassociatedColour)
         ASSERT_TRUE(bitmap) << error;
         EXPECT_EQ(maskOf(*bitmap), (Bytes{255, 128, 0, 64}));
         const Bytes rgb = pixels(*bitmap);
-        // Opaque pixels exact; half and quarter covered ones within the rounding of the
-        // multiplication; fully transparent ones carry no colour.
+        // Opaque pixels exact; half and quarter covered ones within the rounding of
+        // the multiplication; fully transparent ones carry no colour.
         EXPECT_EQ(Bytes(rgb.begin(), rgb.begin() + 3), (Bytes{200, 100, 50}));
         EXPECT_LE(maxDifference(Bytes(rgb.begin() + 3, rgb.begin() + 6), {200, 100, 50}), 2);
         EXPECT_EQ(Bytes(rgb.begin() + 6, rgb.begin() + 9), (Bytes{0, 0, 0}));
@@ -191,7 +198,8 @@ TEST_F(ABitmapFileReaderTest, TiffAlphaBecomesTheMaskWithUnassociatedColour)
     }
 }
 
-// --- Damaged, foreign and oversized files ----------------------------------------------------
+// --- Damaged, foreign and oversized files
+// ----------------------------------------------------
 
 TEST_F(ABitmapFileReaderTest, TruncatedAndCorruptFilesFailWithTheirNameAndAReason)
 {
@@ -215,8 +223,8 @@ TEST_F(ABitmapFileReaderTest, TruncatedAndCorruptFilesFailWithTheirNameAndAReaso
         saveBytes(dir.file("damaged"), damaged);
         error.clear();
         std::unique_ptr<ABitmap> read = readFile(dir.file("damaged"), error);
-        // A JPEG decoder may paint over damaged entropy data; whatever it gives, it must not
-        // crash, and a failure must say why.
+        // A JPEG decoder may paint over damaged entropy data; whatever it gives, it
+        // must not crash, and a failure must say why.
         if (!read) {
             EXPECT_FALSE(error.empty()) << name;
         }
@@ -235,7 +243,8 @@ TEST_F(ABitmapFileReaderTest, TruncatedAndCorruptFilesFailWithTheirNameAndAReaso
 
 TEST_F(ABitmapFileReaderTest, OversizedHeadersAreRefusedBeforeThePixelsAreRead)
 {
-    // Headers alone: a reader that allocated or decoded first would fail differently.
+    // Headers alone: a reader that allocated or decoded first would fail
+    // differently.
     PngSample wide{70000, 1, PNG_COLOR_TYPE_RGB, 8};
     wide.headerOnly = true;
     writePng(dir.file("wide.png"), wide);

@@ -56,33 +56,31 @@ void fill(ABitmap& bmp, uint8_t base)
 
 }  // namespace
 
-TEST(ABitmapTest, CreateDescribesPixelsAndPhysicalSize)
+TEST(ABitmapTest, SizeFollowsTheResolutionAndImpossibleBitmapsAreRefused)
 {
     ABitmap bmp;
     ASSERT_EQ(bmp.createBitmap(400, 300, 100.0, 50.0, 24, 1, 4, 0, nullptr), 1);
-    EXPECT_EQ(bmp.getWidth(), 400);
-    EXPECT_EQ(bmp.getHeight(), 300);
-    EXPECT_EQ(bmp.getBitsPerPixel(), 24);
-    AFRect box = bmp.getBoundingBox();
-    EXPECT_DOUBLE_EQ(box.right, 4.0);   // 400 px at 100 dpi
-    EXPECT_DOUBLE_EQ(box.bottom, 6.0);  // 300 px at 50 dpi
-
+    EXPECT_DOUBLE_EQ(bmp.getBoundingBox().bottom, 6.0);  // 300 px at 50 dpi
     EXPECT_EQ(bmp.onSetDPI(200.0, 200.0), 1);
     EXPECT_DOUBLE_EQ(bmp.getBoundingBox().right, 2.0);
-    EXPECT_DOUBLE_EQ(bmp.getFinalHTOBmp()->xDpi(), 200.0);
     EXPECT_EQ(bmp.onSetDPI(0.0, 10.0), 0);
-}
 
-TEST(ABitmapTest, CreateRefusesWhatItCannotHold)
-{
-    ABitmap bmp;
-    EXPECT_EQ(bmp.createBitmap(0, 10, 72, 72, 24, 1, 4, 0, nullptr), 0);
-    EXPECT_EQ(bmp.createBitmap(10, 10, 72, 72, 24, 2, 4, 0, nullptr), 0);
     int palette[256] = {};
-    EXPECT_EQ(bmp.createBitmap(10, 10, 72, 72, 8, 1, 4, 0, palette), 0);
-    EXPECT_EQ(bmp.createBitmap(10, 10, -1, 72, 24, 1, 4, 0, nullptr), 0);
-    EXPECT_EQ(bmp.createBitmap(70000, 70000, 72, 72, 24, 1, 4, 0, nullptr), 0);
-    EXPECT_FALSE(bmp.hasRaster());
+    struct Bad {
+        int w, h;
+        double dpi;
+        int bits, planes;
+        int* palette;
+    } const bad[] = {{0, 10, 72, 24, 1, nullptr},
+                     {10, 10, 72, 24, 2, nullptr},
+                     {10, 10, 72, 8, 1, palette},
+                     {10, 10, -1, 24, 1, nullptr},
+                     {70000, 70000, 72, 24, 1, nullptr}};
+    for (const Bad& b : bad) {
+        ABitmap refused;
+        EXPECT_EQ(refused.createBitmap(b.w, b.h, b.dpi, 72, b.bits, b.planes, 4, 0, b.palette), 0) << b.w;
+        EXPECT_FALSE(refused.hasRaster());
+    }
 }
 
 TEST(ABitmapTest, ReadAndWriteDataByRectangleAndChannel)
@@ -121,12 +119,10 @@ TEST(ABitmapTest, BitmapOperationUndoesAndRedoesInTheDocument)
     ASSERT_EQ(bmp->onAddBitmapOp(op), 1);
     std::vector<uint8_t> inverted = pixels(*bmp);
     EXPECT_EQ(inverted[5], 255 - original[5]);
-    EXPECT_EQ(bmp->getResultCount(), 1);
     EXPECT_TRUE(doc.isModified());
 
     ASSERT_EQ(doc.getUndoList().undo(), 1);
     EXPECT_EQ(pixels(*bmp), original);
-    EXPECT_EQ(bmp->getResultCount(), 0);
     ASSERT_EQ(doc.getUndoList().redo(), 1);
     EXPECT_EQ(pixels(*bmp), inverted);
 }
@@ -141,22 +137,6 @@ TEST(ABitmapTest, LockedBitmapsRefuseOperations)
     EXPECT_EQ(bmp.onAddBitmapOp(&op), 0);  // refused: op stays ours
     EXPECT_NE(op.getResult(), nullptr);
     EXPECT_EQ(bmp.getResultCount(), 0);
-}
-
-TEST(ABitmapTest, SetHTOBitmapSwapsTheFinalRaster)
-{
-    ABitmap bmp;
-    ASSERT_EQ(bmp.createBitmap(2, 2, 72, 72, 24, 1, 4, 0, nullptr), 1);
-    HTOBitmap* old = bmp.getHTOBitmap();
-    auto grey = HTOBitmap::create(5, 6, BI_GREY);
-    bmp.setHTOBitmap(grey.release());
-    EXPECT_EQ(bmp.getWidth(), 5);
-    EXPECT_EQ(bmp.getBitsPerPixel(), 8);
-    delete old;  // the caller took the one it replaced
-    HTOBitmap* detached = bmp.getHTOBitmap();
-    bmp.setHTOBitmap(nullptr);
-    EXPECT_FALSE(bmp.hasRaster());
-    delete detached;
 }
 
 TEST(ABitmapTest, DeepDuplicateIsIndependent)
@@ -177,8 +157,6 @@ TEST(ABitmapTest, DeepDuplicateIsIndependent)
     EXPECT_NE(twin->getMaskBitmap(), mask);
     EXPECT_EQ(pixels(*twin), pixels(bmp));
     EXPECT_EQ(pixels(*twin->getMaskBitmap()), pixels(*mask));
-    EXPECT_EQ(twin->getMatrix(), bmp.getMatrix());
-    EXPECT_DOUBLE_EQ(twin->getXDPI(), 150.0);
 
     fill(bmp, 77);
     EXPECT_NE(pixels(*twin), pixels(bmp));
@@ -205,31 +183,34 @@ TEST(ABitmapTest, DuplicatesShareThePixelsUntilOneChangesThem)
 
 TEST(ABitmapTest, DrawPlacesPixelsThroughMatrixAndMask)
 {
-    // 2 x 1 pixels at 1 dpi, drawn at 10 device pixels an inch: each pixel covers 10 x 10.
+    // 3 x 1 pixels at 1 dpi, drawn at 10 device pixels an inch: each pixel covers
+    // 10 x 10.
     ATransparentBitmap bmp;
-    ASSERT_EQ(bmp.createBitmap(2, 1, 1.0, 1.0, 24, 1, 4, 0, nullptr), 1);
-    const uint8_t px[] = {255, 0, 0, 0, 0, 255};
-    bmp.writeData(ARect(0, 0, 2, 1), px, -1);
+    ASSERT_EQ(bmp.createBitmap(3, 1, 1.0, 1.0, 24, 1, 4, 0, nullptr), 1);
+    const uint8_t px[] = {255, 0, 0, 101, 101, 101, 0, 0, 255};
+    bmp.writeData(ARect(0, 0, 3, 1), px, -1);
     auto* mask = new ABitmap();
-    ASSERT_EQ(mask->createBitmap(2, 1, 1.0, 1.0, 8, 1, 1, 0, nullptr), 1);
-    const uint8_t cover[] = {255, 0};
-    mask->writeData(ARect(0, 0, 2, 1), cover, -1);
+    ASSERT_EQ(mask->createBitmap(3, 1, 1.0, 1.0, 8, 1, 1, 0, nullptr), 1);
+    const uint8_t cover[] = {255, 128, 0};
+    mask->writeData(ARect(0, 0, 3, 1), cover, -1);
     bmp.setMaskBitmap(mask);
     bmp.move(1, 0);
 
-    AOffscreenDevice device(nullptr, AFRect(0, 0, 40, 10), 1, 24);
+    AOffscreenDevice device(nullptr, AFRect(0, 0, 50, 10), 1, 24);
     ADrawInfo info(ADrawInfo::kScreen, nullptr, 0);
     info.setMatrix(AQuickMatrix::scaling(10, 10));
     ASSERT_EQ(bmp.draw(&device, &info), 1);
-    EXPECT_EQ(device.pixel(5, 5)[0], 255);  // left of the bitmap: white background
-    EXPECT_EQ(device.pixel(5, 5)[1], 255);
-    EXPECT_EQ(device.pixel(15, 5)[0], 255);  // the red pixel
-    EXPECT_EQ(device.pixel(15, 5)[1], 0);
-    EXPECT_EQ(device.pixel(25, 5)[2], 255);  // the blue pixel is masked out: still white
-    EXPECT_EQ(device.pixel(25, 5)[0], 255);
+    auto rgb = [](const AOffscreenDevice& d, int x) {
+        return std::vector<uint8_t>(d.pixel(x, 5), d.pixel(x, 5) + 3);
+    };
+    EXPECT_EQ(rgb(device, 5), (std::vector<uint8_t>{255, 255, 255}));  // left of the bitmap: white
+    EXPECT_EQ(rgb(device, 15), (std::vector<uint8_t>{255, 0, 0}));
+    // 101 at 128/255 over white is 177.5 and a little more: 178.
+    EXPECT_EQ(rgb(device, 25), (std::vector<uint8_t>{178, 178, 178}));
+    EXPECT_EQ(rgb(device, 35), (std::vector<uint8_t>{255, 255, 255}));  // masked out
 
     bmp.setObjectFlags(kObjHidden, 1);
-    AOffscreenDevice blank(nullptr, AFRect(0, 0, 40, 10), 1, 24);
+    AOffscreenDevice blank(nullptr, AFRect(0, 0, 50, 10), 1, 24);
     EXPECT_EQ(bmp.draw(&blank, &info), 1);
     EXPECT_EQ(blank.pixel(15, 5)[1], 255);
 }

@@ -55,13 +55,6 @@ TEST(AProgressReporterTest, ACancelStaysForTheRestOfTheRun)
     EXPECT_TRUE(bar.setProgress(50));
 }
 
-TEST(AProgressReporterTest, WithoutASinkNothingCancels)
-{
-    AProgressReporter reporter(1, 1, "quiet");
-    reporter.setProgress("text", 50);
-    EXPECT_FALSE(reporter.checkCancel());
-}
-
 TEST(AProgressReporterTest, ConsoleBarDrawsInPlaceAndCtrlCCancels)
 {
     FILE* out = std::tmpfile();

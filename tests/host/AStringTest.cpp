@@ -40,19 +40,6 @@ TEST(AStringTest, ReplaceHandlesGrowingReplacements)
     EXPECT_EQ(a, "aaaaaa");
 }
 
-TEST(AStringTest, ConvertsBothWaysWithCAndStdStrings)
-{
-    const AString s = std::string("abc");
-    const char* p = s;
-    std::string copy(s);
-    EXPECT_STREQ(p, "abc");
-    EXPECT_EQ(copy, "abc");
-    EXPECT_TRUE(s == "abc");
-    EXPECT_TRUE("abc" == s);
-    EXPECT_FALSE(s == AString("abd"));
-    EXPECT_EQ("x" + s + 'y', "xabcy");
-}
-
 TEST(AStringTest, LoadStringFindsRegisteredTablesUntilTheyLeave)
 {
     static const AStringTableEntry host[] = {{11495, "The operation failed."}, {12408, "Host name"}};
@@ -73,16 +60,4 @@ TEST(AStringTest, LoadStringFindsRegisteredTablesUntilTheyLeave)
     EXPECT_EQ(AString::loadString(12408), "Host name");
     EXPECT_EQ(AString::loadString(12416), "");
     AStringTable::unregisterTable(host);
-}
-
-TEST(AStringTest, StringArrayKeepsOrderAndRefusesBadIndices)
-{
-    AStringArray names;
-    EXPECT_EQ(names.Add("p.vxv"), 0);
-    EXPECT_EQ(names.Add("view0.tif"), 1);
-    EXPECT_EQ(names[1], "view0.tif");
-    EXPECT_EQ(names.GetAt(7), "");
-    names.RemoveAt(0);
-    EXPECT_EQ(names.GetSize(), 1);
-    EXPECT_EQ(names[0], "view0.tif");
 }

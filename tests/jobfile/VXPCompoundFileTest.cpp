@@ -274,6 +274,14 @@ TEST_F(JobFileFailure, SourceThatVanishesOrShrinksWhileTheJobIsWritten)
     };
     EXPECT_EQ(write(), 0);
     EXPECT_FALSE(fs::exists(job()));
+    // One that grew would go into the job cut short.
+    m_folder.write("v1.tif", pattern(1510, 2));
+    progress.onReport = [&](int percent) {
+        if (percent == 35)
+            fs::resize_file(m_folder.path() / "v1.tif", 5000);
+    };
+    EXPECT_EQ(write(), 0);
+    EXPECT_FALSE(fs::exists(job()));
 
     m_folder.write("big.tif", pattern(3 << 20, 5));
     progress.onReport = nullptr;

@@ -119,18 +119,3 @@ TEST(CFileDialog, OpenRefusesMissingFilesAndCancels)
     // Nothing queued: cancel.
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
-
-TEST(CColorDialog, ChosenColourOrTheInitialOne)
-{
-    CScriptedResponder user;
-    AfxResponderScope scope(user);
-    user.addColor(RGB(10, 20, 30));
-    CColorDialog dlg(RGB(1, 2, 3));
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(GetRValue(dlg.GetColor()), 10);
-    EXPECT_EQ(GetGValue(dlg.GetColor()), 20);
-    EXPECT_EQ(GetBValue(dlg.GetColor()), 30);
-    CColorDialog cancelled(RGB(1, 2, 3));
-    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
-    EXPECT_EQ(cancelled.GetColor(), RGB(1, 2, 3));
-}

@@ -1,7 +1,7 @@
 #include "pxrl/TOF_BmpZoomOp.h"
 
-#include "pxrl/HTOBitmap.h"
 #include "TestProgress.h"
+#include "pxrl/HTOBitmap.h"
 
 #include <stb/stb_image_resize.h>
 
@@ -75,6 +75,20 @@ TEST(TOF_BmpZoomOpTest, ConstantImagesStayConstantAndRampsMonotonic)
     }
 }
 
+// Halving stripes of 0 and 255 gives 127.5 inside the picture, which rounds to
+// 128.
+TEST(TOF_BmpZoomOpTest, HalfLevelsRoundToTheNearest)
+{
+    auto stripes = HTOBitmap::create(8, 2, BI_GREY);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 8; ++x)
+            stripes->row(y)[x] = uint8_t(x % 2 ? 255 : 0);
+    auto half = zoom(*stripes, 4, 1, HTO_ZOOM_BILINEAR);
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->row(0)[1], 128);
+    EXPECT_EQ(half->row(0)[2], 128);
+}
+
 TEST(TOF_BmpZoomOpTest, NearestNeighbourCopiesSourcePixels)
 {
     auto src = HTOBitmap::create(4, 2, BI_GREY);
@@ -88,13 +102,15 @@ TEST(TOF_BmpZoomOpTest, NearestNeighbourCopiesSourcePixels)
     EXPECT_TRUE(std::equal(row3, row3 + 8, up->row(3)));
     auto down = zoom(*src, 2, 1, HTO_ZOOM_NEAREST);
     ASSERT_TRUE(down);
-    EXPECT_EQ(down->row(0)[0], 60);  // centres of the source pairs: x 1 and 3, row 1
+    EXPECT_EQ(down->row(0)[0],
+              60);  // centres of the source pairs: x 1 and 3, row 1
     EXPECT_EQ(down->row(0)[1], 80);
 }
 
-// Rows made in bands on several threads, reducing and enlarging: bilinear within rounding of
-// an independent whole-image resize (stb's); Lanczos keeps flat areas exact and a ramp a ramp
-// (away from the edges, where repeated edge pixels bend it).
+// Rows made in bands on several threads, reducing and enlarging: bilinear
+// within rounding of an independent whole-image resize (stb's); Lanczos keeps
+// flat areas exact and a ramp a ramp (away from the edges, where repeated edge
+// pixels bend it).
 TEST(TOF_BmpZoomOpTest, BandedResamplingMatchesAWholeImageResize)
 {
     auto src = HTOBitmap::create(61, 301, BI_COLOR, 24);

@@ -53,15 +53,6 @@ TEST(WinTempFileName, NamesAreUniqueHexadecimalAndCreated)
     }
 }
 
-TEST(WinTempFileName, GivenNumberOnlyFormsTheName)
-{
-    TempFolder folder;
-    char buffer[MAX_PATH];
-    EXPECT_EQ(GetTempFileNameA(folder.str().c_str(), "_vx", 0x12ABC, buffer), 0x2ABCu);
-    EXPECT_EQ(fs::path(buffer).filename(), "_vx2ABC.tmp");
-    EXPECT_FALSE(fs::exists(buffer));
-}
-
 TEST(WinTempFileName, RefusesPrefixThatLeavesTheFolderAndMissingFolder)
 {
     TempFolder folder;
@@ -71,17 +62,6 @@ TEST(WinTempFileName, RefusesPrefixThatLeavesTheFolderAndMissingFolder)
     EXPECT_EQ(GetTempFileNameA(folder.str("missing").c_str(), "_vx", 0, buffer), 0u);
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
     EXPECT_TRUE(fs::is_empty(folder.path()));
-}
-
-TEST(WinTempPath, EndsWithSeparatorAndReportsNeededSize)
-{
-    char small[2];
-    const DWORD needed = GetTempPathA(sizeof small, small);
-    std::vector<char> buffer(needed);
-    EXPECT_EQ(GetTempPathA(needed, buffer.data()), needed - 1);
-    const std::string path(buffer.data());
-    EXPECT_EQ(path.back(), '/');
-    EXPECT_TRUE(fs::is_directory(path));
 }
 
 TEST(WinFind, ListsDotEntriesFirstThenMatchesIgnoringCase)

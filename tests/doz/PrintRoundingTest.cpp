@@ -1,0 +1,60 @@
+// Half levels in the print's arithmetic round to the nearest level: a truncation anywhere
+// darkens or thins every print by half a level, which no single picture shows but a press does.
+#include "DozTestSupport.h"
+
+#include "doz/CompositorRows.h"
+#include "doz/ResampleWeights.h"
+
+using namespace vx_doz;
+
+TEST(PrintRounding, ResampledSamplesRoundAndFlatAreasKeepTheirLevel)
+{
+    // Halving 0, 255, 0, 255 averages pairs to 127.5, which prints as 128.
+    const uint8_t stripes[] = {0, 255, 0, 255};
+    ResampleWeights halve(4, 2, PrintFilter::Area);
+    for (int d = 0; d < 2; ++d) {
+        uint8_t out = 0;
+        halve.apply(
+            d, 1, [&](int i) { return &stripes[i]; }, &out);
+        EXPECT_EQ(out, 128) << d;
+    }
+    // Whatever the filter and ratio, a flat area comes out at its own level.
+    const uint8_t flat[7] = {201, 201, 201, 201, 201, 201, 201};
+    for (PrintFilter filter : {PrintFilter::Area, PrintFilter::Cubic, PrintFilter::Lanczos3})
+        for (int destination : {3, 5, 11}) {
+            ResampleWeights weights(7, destination, filter);
+            for (int d = 0; d < destination; ++d) {
+                uint8_t out = 0;
+                weights.apply(
+                    d, 1, [&](int i) { return &flat[i]; }, &out);
+                EXPECT_EQ(out, 201) << int(filter) << " to " << destination << " at " << d;
+            }
+        }
+}
+
+TEST(PrintRounding, HalfCoveredLayersCompositeToRoundedColourAndMask)
+{
+    doztest::TempFolder tmp;
+    // White at half cover, then black at half cover over it: cover 1 - 0.5 * 0.5 = 191.75 of
+    // 255 and colour 255 * 63.75 / 191.75 = 84.8, as 192 and 85.
+    std::vector<std::unique_ptr<ViewsPackage>> packages;
+    std::vector<CompositorLayer> layers;
+    for (uint8_t level : {255, 0}) {
+        auto package = std::make_unique<ViewsPackage>();
+        const std::string name = "layer" + std::to_string(level);
+        ASSERT_EQ(package->Create(tmp.str(), name, kFormatRGBMask), 0) << package->GetLastErrorText();
+        ASSERT_EQ(package->SetSize(1, 1), 0);
+        int index = -1;
+        VxImage* view = package->CreateImage(&index);
+        ASSERT_NE(view, nullptr) << package->GetLastErrorText();
+        const uint8_t pixel[4] = {level, level, level, 128};
+        ASSERT_EQ(view->WriteScanline(pixel, 0), 0);
+        ASSERT_EQ(view->Close(), 0) << view->GetLastErrorText();
+        layers.push_back({package->GetImage(0), 0, 0});
+        packages.push_back(std::move(package));
+    }
+    CompositorRows rows(1, 1, layers);
+    uint8_t out[4] = {};
+    ASSERT_EQ(rows.readRow(0, out), 0) << rows.lastError();
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{85, 85, 85, 192}));
+}
