@@ -154,8 +154,13 @@ def print_settings(page, width, lpi, dpi):
 
 def pick_only(page, folders, name):
     """Only name is picked in the workspace list, reached through folders from the top."""
-    for box in page.find("#files li input:checked"):
-        box.click()
+    def nothing_picked():
+        # Each click may redraw the list, so boxes are looked up again after every one.
+        boxes = page.find("#files li input:checked")
+        if boxes:
+            boxes[0].click()
+        return not boxes
+    page.wait(nothing_picked, "the workspace list to have nothing picked")
     for folder in folders:
         page.click('#files li[data-name="%s"]' % folder)
     page.click('#files li[data-name="%s"] input' % name)
