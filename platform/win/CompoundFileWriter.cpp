@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::size_t kSinkBufferSize = 1 << 20;
+
 void initializeGsfOnce()
 {
     static std::once_flag once;
@@ -101,6 +103,9 @@ HRESULT CompoundFileWriter::create(const fs::path& target, std::shared_ptr<Compo
     FILE* stream = std::fopen(file->m_temporary.c_str(), "wb");
     if (!stream)
         return STG_E_ACCESSDENIED;
+    // The compound file arrives in sector-sized pieces; a large buffer turns them into few writes.
+    file->m_sinkBuffer = std::make_unique<char[]>(kSinkBufferSize);
+    std::setvbuf(stream, file->m_sinkBuffer.get(), _IOFBF, kSinkBufferSize);
     file->m_sink = gsf_output_stdio_new_FILE(file->m_temporary.c_str(), stream, FALSE);
     if (!file->m_sink) {
         std::fclose(stream);

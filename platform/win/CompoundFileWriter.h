@@ -58,6 +58,7 @@ private:
 
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
+    std::unique_ptr<char[]> m_sinkBuffer;  // outlives m_sink, which closes its FILE in our destructor
     GsfOutput* m_sink = nullptr;
     GsfOutfile* m_root = nullptr;
     std::vector<Element> m_elements;

@@ -9,6 +9,13 @@ int AFile::Open(const AFilePath& path, unsigned flags)
     else if (flags & (kWrite | kReadWrite))
         mode = "r+b";
     m_file.reset(std::fopen(path.getNativePath().c_str(), mode));
+    // Callers read and write in small records (a job file copies in 1 KB chunks); a larger buffer
+    // than stdio's default keeps that from costing one system call every few kilobytes.
+    if (m_file) {
+        if (!m_buffer)
+            m_buffer = std::make_unique<char[]>(kStreamBufferSize);
+        std::setvbuf(m_file.get(), m_buffer.get(), _IOFBF, kStreamBufferSize);
+    }
     m_path = path;
     return m_file ? 1 : 0;
 }

@@ -17,6 +17,7 @@ public:
         kReadWrite = 0x2,
         kCreate = 0x100,  // create the file, or empty it when it exists
     };
+    static constexpr std::size_t kStreamBufferSize = 64 * 1024;
 
     AFile() = default;
     ~AFile() = default;
@@ -46,6 +47,7 @@ private:
         }
     };
 
+    std::unique_ptr<char[]> m_buffer;  // declared first: the FILE is closed before it goes
     std::unique_ptr<FILE, Closer> m_file;
     AFilePath m_path;
 };
