@@ -6,6 +6,8 @@
 #include "doz/ViewsPackage.h"
 #include "doz/VxComposition.h"
 
+#include "PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,22 +27,6 @@ namespace {
 constexpr int kWidth = 2000;
 constexpr int kHeight = 1500;
 constexpr int kViews = 12;
-
-// Peak resident memory is a high-water mark; writing 5 to clear_refs starts it afresh.
-void resetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double peakMemoryMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0.0;
-}
 
 // Three members in a private folder: an opaque background and two masked discs, each with
 // views whose content changes from view to view.

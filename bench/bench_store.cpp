@@ -10,6 +10,8 @@
 
 #include "pxrl/HTOBitmap.h"
 
+#include "PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -27,22 +29,6 @@ constexpr int kWidth = 3000;
 constexpr int kHeight = 2000;
 constexpr int kFrames = 12;
 constexpr double kFrameBytes = double(kWidth) * kHeight * 3;
-
-// The high-water mark of resident memory starts afresh when 5 is written to clear_refs.
-void resetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double peakMemoryMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0.0;
-}
 
 double processPeakMB()
 {
