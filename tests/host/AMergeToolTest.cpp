@@ -45,6 +45,22 @@ public:
     }
 };
 
+// A document in the active view, with the engine's merge tool ready to place into it; the view
+// stops being the active one however the test ends.
+struct Placing {
+    Placing()
+    {
+        ADocView::SetActiveView(&view);
+        tool = dynamic_cast<AMergeTool*>(engine.getToolByName("AMergeTool"));
+    }
+    ~Placing() { ADocView::SetActiveView(nullptr); }
+
+    ADocument doc;
+    ADocView view{&doc};
+    AToolEngine engine;
+    AMergeTool* tool = nullptr;
+};
+
 class AMergeToolTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -120,11 +136,10 @@ TEST_F(AMergeToolTest, WithoutAPrompterTheUserIsAskedThroughTheOpenDialog)
 
 TEST_F(AMergeToolTest, ClickPlacesTheFileAsOneUndoStep)
 {
-    ADocument doc;
-    ADocView view(&doc);
-    ADocView::SetActiveView(&view);
-    AToolEngine engine;
-    auto* tool = dynamic_cast<AMergeTool*>(engine.getToolByName("AMergeTool"));
+    Placing placing;
+    ADocument& doc = placing.doc;
+    AToolEngine& engine = placing.engine;
+    AMergeTool* tool = placing.tool;
     ASSERT_NE(tool, nullptr);
     tool->setToolName("Place");
     tool->setFilePath(AFilePath(dir.file("box.SHP")));
@@ -148,18 +163,16 @@ TEST_F(AMergeToolTest, ClickPlacesTheFileAsOneUndoStep)
     tool->setFilePath(AFilePath(dir.file("missing.shape")));
     EXPECT_EQ(tool->onButtonDown(AFPoint(0, 0), 0), 0);
     EXPECT_EQ(db->getChildCount(), 0);
-    ADocView::SetActiveView(nullptr);
 }
 
 TEST_F(AMergeToolTest, WithoutAPointerAWaitingPlacementIsMadeAtOnceAndAFailureTold)
 {
     CScriptedResponder responder;
     AfxResponderScope scope(responder);
-    ADocument doc;
-    ADocView view(&doc);
-    ADocView::SetActiveView(&view);
-    AToolEngine engine;
-    auto* tool = dynamic_cast<AMergeTool*>(engine.getToolByName("AMergeTool"));
+    Placing placing;
+    ADocument& doc = placing.doc;
+    AToolEngine& engine = placing.engine;
+    AMergeTool* tool = placing.tool;
     ASSERT_NE(tool, nullptr);
     ABitmap dot;
     ASSERT_EQ(dot.createBitmap(4, 2, 72.0, 72.0, 24, 1, BI_COLOR, 0, nullptr), 1);
@@ -194,5 +207,4 @@ TEST_F(AMergeToolTest, WithoutAPointerAWaitingPlacementIsMadeAtOnceAndAFailureTo
     // The picture's top-left corner is where the pointer last was.
     const AFRect placed = doc.getDatabase()->getChildAt(0)->getBoundingBox();
     EXPECT_EQ(AFPoint(placed.left, placed.top), AFPoint(1, 2));
-    ADocView::SetActiveView(nullptr);
 }
