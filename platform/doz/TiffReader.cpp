@@ -2,6 +2,8 @@
 
 #include "doz/TiffHandle.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -15,6 +17,9 @@ namespace {
 constexpr uint32_t kMaxSide = 1u << 20;
 // A decoded strip beyond this is refused; our own files use strips of a few hundred KB.
 constexpr uint64_t kMaxStripBytes = uint64_t(64) << 20;
+// Uncompressed rows are read in runs of about this many bytes: rows wider than half of it are
+// read one a call straight into the caller's buffer.
+constexpr size_t kRawRunBytes = size_t(32) << 10;
 }  // namespace
 
 TiffReader::TiffReader() = default;
@@ -32,7 +37,8 @@ void TiffReader::close()
     handle_.reset();
     strip_.clear();
     strip_.shrink_to_fit();
-    cachedStrip_ = -1;
+    cachedRows_ = 0;
+    raw_ = false;
 }
 
 VxStatus TiffReader::open(const std::string& path)
@@ -116,6 +122,12 @@ VxStatus TiffReader::checkLayout(uint64_t fileSize)
     height_ = int(height);
     samples_ = samples;
     rowsPerStrip_ = rowsPerStrip;
+    uint16_t compression = COMPRESSION_NONE, fillOrder = FILLORDER_MSB2LSB;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+    // libtiff reverses the bits of strips of the other fill order; those go through it.
+    raw_ = compression == COMPRESSION_NONE && fillOrder == FILLORDER_MSB2LSB;
+    rawRun_ = int(std::min<size_t>(rowsPerStrip, std::max<size_t>(1, kRawRunBytes / rowBytes())));
     return kVxOk;
 }
 
@@ -125,14 +137,44 @@ VxStatus TiffReader::loadStrip(uint32_t strip)
     uint32_t rows = std::min<uint32_t>(rowsPerStrip_, uint32_t(height_) - firstRow);
     tmsize_t wanted = tmsize_t(rows) * tmsize_t(rowBytes());
     strip_.resize(size_t(rowsPerStrip_) * rowBytes());
-    cachedStrip_ = -1;
+    cachedRows_ = 0;
     tmsize_t got = TIFFReadEncodedStrip(handle_->get(), strip, strip_.data(), tmsize_t(strip_.size()));
     if (got < wanted) {
         error_ = "cannot decode strip " + std::to_string(strip) + " of " + path_ + ": " +
                  handle_->lastError("data missing or damaged");
         return kVxFailed;
     }
-    cachedStrip_ = strip;
+    cachedFirst_ = int(firstRow);
+    cachedRows_ = int(rows);
+    return kVxOk;
+}
+
+VxStatus TiffReader::readRaw(int y, int rows, uint8_t* out)
+{
+    TIFF* tif = handle_->get();
+    const uint32_t strip = uint32_t(y) / rowsPerStrip_;
+    const uint64_t skip = uint64_t(uint32_t(y) - strip * rowsPerStrip_) * rowBytes();
+    const uint64_t wanted = uint64_t(rows) * rowBytes();
+    int err = 0;
+    const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, strip, &err);
+    const uint64_t count = err ? 0 : TIFFGetStrileByteCountWithErr(tif, strip, &err);
+    if (err || count < skip + wanted) {
+        error_ =
+            "cannot decode strip " + std::to_string(strip) + " of " + path_ + ": data missing or damaged";
+        return kVxFailed;
+    }
+    const int fd = TIFFFileno(tif);
+    for (uint64_t done = 0; done < wanted;) {
+        const ssize_t got = ::pread(fd, out + done, size_t(wanted - done), off_t(offset + skip + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            error_ = "cannot read strip " + std::to_string(strip) + " of " + path_ + ": " +
+                     (got < 0 ? std::strerror(errno) : "the file ends early");
+            return kVxFailed;
+        }
+        done += uint64_t(got);
+    }
     return kVxOk;
 }
 
@@ -146,12 +188,24 @@ VxStatus TiffReader::readRow(int y, uint8_t* out)
         error_ = "row " + std::to_string(y) + " is outside " + path_;
         return kVxFailed;
     }
-    uint32_t strip = uint32_t(y) / rowsPerStrip_;
-    if (cachedStrip_ != int64_t(strip))
-        if (VxStatus status = loadStrip(strip))
+    if (y < cachedFirst_ || y >= cachedFirst_ + cachedRows_) {
+        if (raw_ && rawRun_ == 1)
+            return readRaw(y, 1, out);
+        if (raw_) {
+            const uint32_t stripEnd =
+                std::min<uint32_t>((uint32_t(y) / rowsPerStrip_ + 1) * rowsPerStrip_, uint32_t(height_));
+            const int rows = std::min(rawRun_, int(stripEnd - uint32_t(y)));
+            strip_.resize(size_t(rawRun_) * rowBytes());
+            cachedRows_ = 0;
+            if (VxStatus status = readRaw(y, rows, strip_.data()))
+                return status;
+            cachedFirst_ = y;
+            cachedRows_ = rows;
+        } else if (VxStatus status = loadStrip(uint32_t(y) / rowsPerStrip_)) {
             return status;
-    uint32_t rowInStrip = uint32_t(y) - strip * rowsPerStrip_;
-    std::memcpy(out, strip_.data() + size_t(rowInStrip) * rowBytes(), rowBytes());
+        }
+    }
+    std::memcpy(out, strip_.data() + size_t(y - cachedFirst_) * rowBytes(), rowBytes());
     return kVxOk;
 }
 

@@ -1,5 +1,7 @@
-// Reads an 8-bit, strip-organised TIFF row by row in any order, holding one decoded strip
-// at a time. open() checks the file's layout before anything is allocated for it, so a
+// Reads an 8-bit, strip-organised TIFF row by row in any order. Uncompressed strips are read
+// a few rows at a time straight from the file, so a reader holds a few kilobytes whatever its
+// strips' size and many views can be read side by side; compressed ones one decoded strip at
+// a time. open() checks the file's layout before anything is allocated for it, so a
 // damaged or hostile file fails with a reason instead of crashing or exhausting memory.
 #pragma once
 
@@ -43,16 +45,23 @@ private:
     VxStatus fail(std::string text);
     VxStatus checkLayout(uint64_t fileSize);
     VxStatus loadStrip(uint32_t strip);
+    // Reads `rows` rows from row y on, all in y's strip, from an uncompressed file into out.
+    VxStatus readRaw(int y, int rows, uint8_t* out);
 
     std::unique_ptr<TiffHandle> handle_;
     std::string path_;
     std::string error_;
+    // Rows read ahead: a decoded strip, or a short run of an uncompressed strip.
     std::vector<uint8_t> strip_;
+    int cachedFirst_ = 0;
+    int cachedRows_ = 0;
+    // Uncompressed strips are read without libtiff, this many rows a call.
+    bool raw_ = false;
+    int rawRun_ = 1;
     int width_ = 0;
     int height_ = 0;
     int samples_ = 0;
     uint32_t rowsPerStrip_ = 0;
-    int64_t cachedStrip_ = -1;
 };
 
 }  // namespace vx_doz
