@@ -81,8 +81,12 @@ void AVXImage::setCurrentFrame(int index)
 {
     if (index < 0 || index >= m_frames.GetCount())
         return;
+    ABitmap* shown = m_currentFrame;
     m_currentFrameIndex = index;
     m_currentFrame = static_cast<ABitmap*>(m_frames.GetAt(index));
+    // The frame shown before is now one the budget may give back, as one that was stored.
+    if (m_currentFrame != shown)
+        trimFramePixels();
 }
 
 const ABitmap* AVXImage::getFrame(int index) const

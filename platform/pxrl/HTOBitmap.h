@@ -65,11 +65,23 @@ public:
     // the raster.
     int getBits(const HTORect& rect, void* buffer) const;
     int setBits(const HTORect& rect, const void* buffer);
-    // Direct row pointers for operations that stream over the whole raster.
-    uint8_t* row(int y) { return m_pixels + size_t(y) * m_info.rowBytes; }
+    // Direct row pointers for operations that stream over the whole raster. A writable row
+    // counts as written (see isUnchanged).
+    uint8_t* row(int y)
+    {
+        m_changed = true;
+        return m_pixels + size_t(y) * m_info.rowBytes;
+    }
     const uint8_t* row(int y) const { return m_pixels + size_t(y) * m_info.rowBytes; }
     // A device-independent view of the pixels, valid while the raster lives unchanged.
     HTOBiBmp getBiBmp() const { return HTOBiBmp{m_info, m_pixels}; }
+
+    // --- Change mark -------------------------------------------------------------------------
+    // Whether no pixel can have been written since markUnchanged. Every road to the pixels for
+    // writing (setBits, a writable row) sets the mark, so whoever made a raster that is still
+    // unchanged can make it again instead of keeping it. A new raster counts as changed.
+    bool isUnchanged() const { return !m_changed; }
+    void markUnchanged() { m_changed = false; }
 
     // --- Results of operations ---------------------------------------------------------------
     // How the operation that made this raster ended: HTO_OK, or a negative status when it failed
@@ -104,6 +116,7 @@ private:
     int m_status = HTO_OK;
     int m_accessDepth = 0;
     bool m_written = false;
+    bool m_changed = true;
     double m_displayRatio = 1.0;
     mutable std::map<double, std::unique_ptr<HTOBitmap>> m_previews;  // by display ratio
     mutable std::unique_ptr<HTOBitmap> m_final;

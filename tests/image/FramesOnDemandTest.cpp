@@ -7,10 +7,13 @@
 
 #include "host/core/AStringArray.h"
 
+#include "pxrl/HTOBitmap.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 using namespace editest;
@@ -183,4 +186,54 @@ TEST_F(FramesOnDemand, AViewFileRemovedAfterOpeningStillReads)
     for (int i = 1; i < names.GetSize(); ++i)
         fs::remove(dir.path() / names[i].str());
     EXPECT_EQ(framesOf(*image)[2], patternFrame(2, true));
+}
+
+// Every road that writes a frame's or mask's pixels keeps them in memory until they are stored,
+// while a frame only read, or whose change was undone, is given back once another one is shown.
+TEST_F(FramesOnDemand, AFrameWrittenAndNotStoredIsNeverGivenBack)
+{
+    const uint8_t pixel[3] = {1, 2, 3};
+    struct Case {
+        const char* what;
+        bool mask;
+        std::function<void(ABitmap&)> write;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"only read", false, [](ABitmap&) {}, false},
+        {"writeData", false, [&](ABitmap& b) { b.writeData(ARect(0, 0, 1, 1), pixel, -1); }, true},
+        {"setBits on the raster", false,
+         [&](ABitmap& b) {
+             b.getFinalHTOBmp()->setBits(HTORect{1, 1, 2, 2}, pixel);
+         },
+         true},
+        {"a writable row", false, [](ABitmap& b) { b.getFinalHTOBmp()->row(3)[5] ^= 0xFF; }, true},
+        {"a result on top", false, [](ABitmap& b) { b.addResultBmp(b.getFinalHTOBmp()->clone().release()); },
+         true},
+        {"a result undone", false,
+         [](ABitmap& b) {
+             HTOBitmap* result = b.getFinalHTOBmp()->clone().release();
+             b.addResultBmp(result);
+             b.removeResultBmp(result);
+             delete result;
+         },
+         false},
+        {"the mask's writeData", true, [&](ABitmap& b) { b.writeData(ARect(0, 0, 1, 1), pixel, -1); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        TempFolder dir;
+        AVXImage* image = loadPattern(scene, dir, true);
+        image->setCurrentFrame(0);
+        const ABitmap* frame = image->getFrame(1);
+        auto* part = const_cast<ABitmap*>(c.mask ? maskOf(frame) : frame);
+        ASSERT_NE(part->getFinalHTOBmp(), nullptr);
+        c.write(*part);
+        const std::vector<uint8_t> written = pixelsOf(part);
+
+        image->setCurrentFrame(2);
+        EXPECT_EQ(part->arePixelsLoaded(), c.kept);
+        EXPECT_EQ(pixelsOf(part), written);
+    }
 }

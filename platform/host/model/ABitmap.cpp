@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,30 +29,6 @@ BI_BMPTYPE typeFor(int bitsPerPixel, int colorType)
 bool isResolution(double dpi)
 {
     return std::isfinite(dpi) && dpi > 0;
-}
-
-// A digest of a raster's pixels: a raster that still has the digest it had when its source
-// made it can be made again instead of kept. Eight bytes at a time, each step mixing the word
-// in by a multiply, so any change of a byte changes the result but for a 2^-64 chance.
-uint64_t digestOf(const HTOBitmap& raster)
-{
-    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-    uint64_t h = uint64_t(raster.width()) * 31 + uint64_t(raster.height());
-    const size_t bytes = raster.rowBytes();
-    for (int y = 0; y < raster.height(); ++y) {
-        const uint8_t* row = raster.row(y);
-        size_t x = 0;
-        for (; x + 8 <= bytes; x += 8) {
-            uint64_t word;
-            std::memcpy(&word, row + x, 8);
-            h = (h ^ word) * kMultiplier;
-            h ^= h >> 32;
-        }
-        for (; x < bytes; ++x)
-            h = (h ^ row[x]) * kMultiplier;
-        h ^= h >> 29;
-    }
-    return h;
 }
 
 }  // namespace
@@ -131,7 +108,7 @@ int ABitmap::rebindPixelSource(std::shared_ptr<APixelSource> source, int width, 
     m_sourceBits = raster->bitsPerPixel();
     m_sourceType = raster->type();
     m_sourceRaster = raster;
-    m_sourceHash = digestOf(*raster);
+    raster->markUnchanged();
     m_pixelError.clear();
     return 1;
 }
@@ -160,7 +137,7 @@ bool ABitmap::loadFromSource()
         m_stack.push_back(raster.release());
         return true;
     }
-    m_sourceHash = digestOf(*raster);
+    raster->markUnchanged();
     m_sourceRaster = raster.get();
     m_stack.push_back(raster.release());
     return true;
@@ -192,15 +169,12 @@ bool ABitmap::isUnchangedFromSource() const
         return false;
     if (m_stack.empty())
         return true;
-    return m_stack.size() == 1 && m_stack.front() == m_sourceRaster &&
-           digestOf(*m_sourceRaster) == m_sourceHash;
+    return m_stack.size() == 1 && m_stack.front() == m_sourceRaster && m_sourceRaster->isUnchanged();
 }
 
 int ABitmap::dropPixels()
 {
-    if (!m_source || m_stack.size() != 1 || m_stack.front() != m_sourceRaster)
-        return 0;
-    if (digestOf(*m_sourceRaster) != m_sourceHash)
+    if (!isUnchangedFromSource() || m_stack.empty())
         return 0;
     clearRasters();
     return 1;
@@ -510,7 +484,7 @@ int ABitmap::arcaSerialize(AArchive& ar)
     ar.exchange(bits);
     if (ar.isStoring()) {
         for (int y = 0; raster && y < height; ++y)
-            ar.writeBytes(raster->row(y), raster->rowBytes());
+            ar.writeBytes(std::as_const(*raster).row(y), raster->rowBytes());
     } else if (ar.good()) {
         clearRasters();
         dropSource();

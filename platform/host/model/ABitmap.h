@@ -146,14 +146,13 @@ private:
     std::vector<HTOBitmap*> m_stack;  // owned; [0] the original, then results
     // The pixels' source and the layout it gives; while the pixels are not loaded m_stack is
     // empty. m_sourceRaster is the raster the source made (or was rebound to) while it is the
-    // only one, and m_sourceHash the digest of its pixels then.
+    // only one; its change mark tells whether it still holds the source's pixels.
     std::shared_ptr<APixelSource> m_source;
     int m_sourceWidth = 0;
     int m_sourceHeight = 0;
     int m_sourceBits = 0;
     int m_sourceType = 0;
     HTOBitmap* m_sourceRaster = nullptr;
-    uint64_t m_sourceHash = 0;
     std::string m_pixelError;
     double m_dpiX = 72.0;
     double m_dpiY = 72.0;
