@@ -6,6 +6,7 @@
 #include "support/TempFolder.h"
 
 #include "host/core/AStringArray.h"
+#include "host/formats/ABitmapContactSheetWriter.h"
 
 #include "pxrl/HTOBitmap.h"
 
@@ -236,4 +237,25 @@ TEST_F(FramesOnDemand, AFrameWrittenAndNotStoredIsNeverGivenBack)
         EXPECT_EQ(part->arePixelsLoaded(), c.kept);
         EXPECT_EQ(pixelsOf(part), written);
     }
+}
+
+// A preview reads the frames one at a time: each goes back once drawn, but for an edited one.
+TEST_F(FramesOnDemand, APreviewHoldsOneFrameAtATime)
+{
+    Scene scene;
+    TempFolder dir;
+    AVXImage* image = loadPattern(scene, dir, true);
+    auto* edited = const_cast<ABitmap*>(image->getFrame(1));
+    const uint8_t pixel[3] = {1, 2, 3};
+    edited->writeData(ARect(0, 0, 1, 1), pixel, -1);
+    std::vector<const ABitmap*> frames;
+    for (int i = 0; i < image->getNumberOfFrames(); ++i)
+        frames.push_back(image->getFrame(i));
+
+    std::string error;
+    ASSERT_NE(ABitmapContactSheetWriter::make(frames, AContactSheetOptions(), error), nullptr) << error;
+    EXPECT_FALSE(frames[0]->arePixelsLoaded());
+    EXPECT_FALSE(maskOf(frames[2])->arePixelsLoaded());
+    EXPECT_TRUE(edited->arePixelsLoaded());
+    EXPECT_EQ(pixelAt(edited, 0, 0), std::vector<uint8_t>(pixel, pixel + 3));
 }

@@ -33,6 +33,26 @@ std::unique_ptr<HTOBitmap> resized(HTOBitmap& raster, int width, int height, std
     return result;
 }
 
+// Gives back, when it ends, the pixels of a bitmap that were read for it alone, so a run over
+// many bitmaps whose pixels are read on demand (the frames of a package) holds one at a time.
+// Pixels changed meanwhile are kept: dropPixels only lets go of what can be read again.
+class PixelsForNow {
+public:
+    explicit PixelsForNow(const ABitmap* bitmap)
+        : m_bitmap(bitmap && !bitmap->arePixelsLoaded() ? const_cast<ABitmap*>(bitmap) : nullptr)
+    {}
+    ~PixelsForNow()
+    {
+        if (m_bitmap)
+            m_bitmap->dropPixels();
+    }
+    PixelsForNow(const PixelsForNow&) = delete;
+    PixelsForNow& operator=(const PixelsForNow&) = delete;
+
+private:
+    ABitmap* m_bitmap;
+};
+
 }  // namespace
 
 ABitmapFileWriter::ABitmapFileWriter(const AFilePath& target) : m_target(target) {}
@@ -105,6 +125,9 @@ bool ABitmapFileWriter::commit(std::string& error)
 bool ABitmapFileWriter::renderRgb(const ABitmap& bitmap, int width, int height, const uint8_t background[3],
                                   std::vector<uint8_t>& rgb, std::string& error)
 {
+    auto* transparent = dynamic_cast<const ATransparentBitmap*>(&bitmap);
+    PixelsForNow colourForNow(&bitmap);
+    PixelsForNow maskForNow(transparent ? transparent->getMaskBitmap() : nullptr);
     HTOBitmap* raster = bitmap.getFinalHTOBmp();
     if (!raster || width <= 0 || height <= 0) {
         error = "the picture has no pixels";
@@ -121,7 +144,6 @@ bool ABitmapFileWriter::renderRgb(const ABitmap& bitmap, int width, int height, 
 
     std::unique_ptr<HTOBitmap> scaledMask;
     const HTOBitmap* mask = nullptr;
-    auto* transparent = dynamic_cast<const ATransparentBitmap*>(&bitmap);
     if (transparent && transparent->getMaskBitmap()) {
         HTOBitmap* maskRaster = transparent->getMaskBitmap()->getFinalHTOBmp();
         if (maskRaster && maskRaster->bytesPerPixel() == 1 && maskRaster->width() == raster->width() &&

@@ -33,7 +33,8 @@ public:
 
     // The final raster of bitmap as packed RGB rows, resampled to width x height when its size
     // differs; a grey raster is spread to RGB, and a transparent bitmap's mask (or a 32-bit
-    // raster's alpha) blends it over background. False with the reason in error.
+    // raster's alpha) blends it over background. Pixels read from their source for this alone
+    // are given back afterwards. False with the reason in error.
     static bool renderRgb(const ABitmap& bitmap, int width, int height, const uint8_t background[3],
                           std::vector<uint8_t>& rgb, std::string& error);
 
