@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace {
 
@@ -31,6 +33,26 @@ bool isValidLayout(BI_BMPTYPE type, int bits)
 bool isInside(const HTORect& r, int width, int height)
 {
     return !r.isEmpty() && r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height;
+}
+
+// A large raster is first written a page at a time (a decoder filling it row by row), and a
+// fault for each 4 KB page costs as much as the decoding itself: where the system gives huge
+// pages on request, the raster's whole 2 MB stretches are asked for them.
+constexpr size_t kHugePage = size_t(2) << 20;
+
+void preferHugePages(void* block, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    if (bytes < 2 * kHugePage)
+        return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~uintptr_t(kHugePage - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
 }
 
 }  // namespace
@@ -73,6 +95,7 @@ std::unique_ptr<HTOBitmap> HTOBitmap::create(int width, int height, BI_BMPTYPE t
     bmp->m_pixels = static_cast<uint8_t*>(std::calloc(size_t(height), bmp->m_info.rowBytes));
     if (!bmp->m_pixels)
         return fail(HTO_ERR_MEMORY);
+    preferHugePages(bmp->m_pixels, size_t(height) * bmp->m_info.rowBytes);
     if (status)
         *status = HTO_OK;
     return bmp;
