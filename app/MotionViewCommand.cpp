@@ -19,10 +19,12 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -71,15 +73,46 @@ bool checkSizes(const std::vector<std::string>& pictures,
     return true;
 }
 
+// Decodes the pictures side by side, one a core: decoding is most of what a motion view costs,
+// and each picture's reader is its own. The first picture (in order) that fails is told.
+bool readPictures(const std::vector<std::string>& pictures, std::vector<std::unique_ptr<ABitmap>>& bitmaps,
+                  std::string& error)
+{
+    bitmaps.resize(pictures.size());
+    std::vector<std::string> errors(pictures.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < pictures.size();) {
+            try {
+                bitmaps[i].reset(readBitmapFile(AFilePath(pictures[i].c_str()), errors[i]));
+            } catch (const std::exception& e) {
+                errors[i] = pictures[i] + ": " + e.what();
+            }
+        }
+    };
+    const size_t helpers =
+        std::min<size_t>(pictures.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (!bitmaps[i]) {
+            error = errors[i];
+            return false;
+        }
+    }
+    return true;
+}
+
 // Places each picture in the document and selects them all, as a user who imported them would.
 bool placePictures(HostSession& session, const std::vector<std::string>& pictures, std::string& error)
 {
     std::vector<std::unique_ptr<ABitmap>> bitmaps;
-    for (const std::string& picture : pictures) {
-        bitmaps.emplace_back(readBitmapFile(AFilePath(picture.c_str()), error));
-        if (!bitmaps.back())
-            return false;
-    }
+    if (!readPictures(pictures, bitmaps, error))
+        return false;
     if (bitmaps.empty() || !checkSizes(pictures, bitmaps, error))
         return false;
     ADatabase* database = session.document().getDatabase(0);
