@@ -376,6 +376,8 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
     std::ofstream(dir / "nan.txt") << place << "motion-view X nan 600 4\n";
     std::ofstream(dir / "word.txt") << place << "motion-view X abc 600 4\n";
     std::ofstream(dir / "unknown.txt") << "list\nfrobnicate\n";
+    for (const char* damaged : {"early.png", "late.png"})
+        std::ofstream(dir / damaged) << "not a picture";
     std::ofstream(dir / "taken.txt") << place << "motion-view W 30 600 3\nchoose "
                                      << (dir / "taken" / "W.vxv").string() << "\nsave "
                                      << (dir / "doc.gxd").string() << "\n";
@@ -426,6 +428,8 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
         {"job {P} -o {O}", 1, "is a folder, not a file"},
         {"interlace {P} -o {O}/none/p.tif", 1, "the folder " + out.string() + "/none does not exist"},
         {"motion-view -o {O}/m {D}/none.png", 1, "none.png: no such file"},
+        // Pictures are decoded side by side; the first one that fails is the one told.
+        {"motion-view -o {O}/m {F} {D}/early.png {F} {D}/late.png", 1, "early.png"},
         {"compose -o {O}/c --name C {D}/none.vxv", 1, "none.vxv: no such file"},
         {"run {D}/none.txt", 1, "none.txt: no such file"},
         // Packages the library cannot read: the module's message, then the library's reason.
