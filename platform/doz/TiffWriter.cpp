@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace vx_doz {
@@ -21,6 +22,8 @@ using gxv_fault::removeOrphanedTemporaries;
 namespace {
 // Strips of about this many bytes keep memory small and libtiff's strip tables short.
 constexpr size_t kStripBytes = size_t(256) << 10;
+// Strips between two starts of writing back a file that is flushed when finished (8 MB).
+constexpr uint32_t kStripsPerWriteBack = 32;
 // Classic TIFF addresses 4 GB; the headroom covers tags, strip tables and PackBits growth.
 constexpr uint64_t kClassicLimit = (uint64_t(4) << 30) - (uint64_t(64) << 20);
 
@@ -152,10 +155,17 @@ bool TiffWriter::putStrip(uint32_t index, const uint8_t* data, size_t bytes, std
     const tmsize_t written = compression_ == Compression::PackBits
                                  ? TIFFWriteEncodedStrip(handle_->get(), index, bytesOut, tmsize_t(bytes))
                                  : TIFFWriteRawStrip(handle_->get(), index, bytesOut, tmsize_t(bytes));
-    if (written >= 0)
-        return true;
-    why = handle_->lastError("write failed");
-    return false;
+    if (written < 0) {
+        why = handle_->lastError("write failed");
+        return false;
+    }
+#ifdef SYNC_FILE_RANGE_WRITE
+    // A file that is flushed when finished is sent to the disk while the next strips are made,
+    // so the closing flush waits for the last few megabytes instead of the whole file.
+    if (durable_ && index % kStripsPerWriteBack == kStripsPerWriteBack - 1)
+        ::sync_file_range(TIFFFileno(handle_->get()), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    return true;
 }
 
 uint8_t* TiffWriter::stripBuffer()
