@@ -129,42 +129,12 @@ int ComposeCommand::run(HostSession& session)
 
     // Everything the command will need is checked before the first package is read.
     std::vector<Member> members;
-    for (const std::string& text : m_members) {
-        Member member;
-        if (!parseMember(text, member, error) || !HostChecks::readableFile(member.path, error))
-            return HostText::fail(error);
-        members.push_back(member);
-    }
     const fs::path packageFolder = fs::absolute(m_folder) / m_name;
-    if (!HostChecks::usableFolder(fs::absolute(m_folder).string(), error))
+    if (!checkArguments(members, packageFolder, error) ||
+        !placeMembers(session, *composition, members, error))
         return HostText::fail(error);
-    if (fs::exists(packageFolder) && !fs::is_directory(packageFolder))
-        return HostText::fail(packageFolder.string() + " is a file, not a folder");
-
-    for (const Member& member : members) {
-        std::unique_ptr<AVXImage> image = session.loadImage(member.path, error);
-        if (!image)
-            return HostText::fail(error);
-        image->setDepth(member.depth);
-        composition->insertChild(image.release());
-    }
 
     AVXImage* main = composition->getMainViewsPackage();
-    if (!main)
-        return HostText::fail(composition->getLastFlattenError().empty()
-                                  ? "Composition must contain only one Lumetra 3D package"
-                                  : composition->getLastFlattenError());
-    // Each member's top-left pixel goes to its place on the main package's pixels.
-    const AQuickMatrix mainToDocument = main->getPixelToDocument();
-    for (size_t i = 0; i < members.size(); ++i) {
-        auto* image = static_cast<AVXImage*>(composition->getChildAt(int(i)));
-        if (image == main)
-            continue;
-        AFPoint wanted = mainToDocument.transform(AFPoint(members[i].x, members[i].y));
-        AFPoint now = image->getPixelToDocument().transform(AFPoint(0, 0));
-        image->move(wanted.x - now.x, wanted.y - now.y);
-    }
-
     int views = m_views ? *m_views : main->getNumberOfFrames();
     AProgressReporter progress(1, 1, "Flattening: ");
     std::unique_ptr<AVXImage> flat(composition->createFlattenedViewsPackage(views, &progress));
@@ -176,18 +146,71 @@ int ComposeCommand::run(HostSession& session)
     AVXProductionParams params;
     main->getProductionParams(params);
     flat->setProductionParams(params);
+    return save(*flat, packageFolder, views);
+}
 
+bool ComposeCommand::checkArguments(std::vector<Member>& members, const fs::path& packageFolder,
+                                    std::string& error) const
+{
+    for (const std::string& text : m_members) {
+        Member member;
+        if (!parseMember(text, member, error) || !HostChecks::readableFile(member.path, error))
+            return false;
+        members.push_back(member);
+    }
+    if (!HostChecks::usableFolder(fs::absolute(m_folder).string(), error))
+        return false;
+    if (fs::exists(packageFolder) && !fs::is_directory(packageFolder)) {
+        error = packageFolder.string() + " is a file, not a folder";
+        return false;
+    }
+    return true;
+}
+
+bool ComposeCommand::placeMembers(HostSession& session, AVXComposition& composition,
+                                  const std::vector<Member>& members, std::string& error)
+{
+    for (const Member& member : members) {
+        std::unique_ptr<AVXImage> image = session.loadImage(member.path, error);
+        if (!image)
+            return false;
+        image->setDepth(member.depth);
+        composition.insertChild(image.release());
+    }
+    AVXImage* main = composition.getMainViewsPackage();
+    if (!main) {
+        error = composition.getLastFlattenError().empty()
+                    ? "Composition must contain only one Lumetra 3D package"
+                    : composition.getLastFlattenError();
+        return false;
+    }
+    // Each member's top-left pixel goes to its place on the main package's pixels.
+    const AQuickMatrix mainToDocument = main->getPixelToDocument();
+    for (size_t i = 0; i < members.size(); ++i) {
+        auto* image = static_cast<AVXImage*>(composition.getChildAt(int(i)));
+        if (image == main)
+            continue;
+        AFPoint wanted = mainToDocument.transform(AFPoint(members[i].x, members[i].y));
+        AFPoint now = image->getPixelToDocument().transform(AFPoint(0, 0));
+        image->move(wanted.x - now.x, wanted.y - now.y);
+    }
+    return true;
+}
+
+int ComposeCommand::save(AVXImage& flat, const fs::path& packageFolder, int views) const
+{
+    std::string error;
     HostChecks::MadeFolders madeFolders;
     if (!madeFolders.make(packageFolder, error))
         return HostText::fail(error);
     fs::path vxv = packageFolder / (m_name + ".vxv");
     AProgressReporter saving(1, 1, "Saving: ");
-    if (!flat->saveAs(AFilePath(vxv.string().c_str()), &saving))
+    if (!flat.saveAs(AFilePath(vxv.string().c_str()), &saving))
         return HostText::fail(saving.checkCancel() ? std::string("cancelled")
                                                    : "Unable to write view package to disk: " + vxv.string() +
-                                                         "\n" + flat->getLastErrorText());
+                                                         "\n" + flat.getLastErrorText());
     madeFolders.keep();
     std::cout << "Flattened package written: " << vxv.string() << " (" << views << " views, depths "
-              << flat->getNearDepth() << " to " << flat->getFarDepth() << ")\n";
+              << flat.getNearDepth() << " to " << flat.getFarDepth() << ")\n";
     return 0;
 }

@@ -4,10 +4,13 @@
 // top-left corner in the main package's pixels.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+class AVXComposition;
+class AVXImage;
 class HostSession;
 namespace CLI {
 class App;
@@ -29,6 +32,16 @@ public:
     static bool parseMember(const std::string& text, Member& member, std::string& error);
 
 private:
+    // The members read and the folders usable; false with the reason in error.
+    bool checkArguments(std::vector<Member>& members, const std::filesystem::path& packageFolder,
+                        std::string& error) const;
+    // The members loaded into composition at their depths and places; false with the reason
+    // when one cannot be read or there is no main package.
+    static bool placeMembers(HostSession& session, AVXComposition& composition,
+                             const std::vector<Member>& members, std::string& error);
+    // Writes the flattened package as packageFolder/NAME.vxv; the command's exit code.
+    int save(AVXImage& flat, const std::filesystem::path& packageFolder, int views) const;
+
     CLI::App* m_command = nullptr;
     std::vector<std::string> m_members;
     std::string m_folder;

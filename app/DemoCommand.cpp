@@ -6,6 +6,8 @@
 #include "MotionViewCommand.h"
 #include "PackageCommands.h"
 
+#include "ui/AVXPitchTestDlg.h"
+
 #include "host/model/ABitmap.h"
 #include "host/formats/ABitmapPngWriter.h"
 #include "host/core/AGeometry.h"
@@ -101,6 +103,38 @@ bool DemoCommand::wasChosen() const
     return m_command && m_command->parsed();
 }
 
+bool DemoCommand::writeFrames(const fs::path& frames, std::vector<std::string>& pictures,
+                              std::string& error) const
+{
+    for (int i = 0; i < m_frames; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%02d.png", i + 1);
+        std::string path = (frames / name).string();
+        if (!writeSampleFrame(path, i, m_frames, 480, 320, error))
+            return false;
+        pictures.push_back(path);
+    }
+    return true;
+}
+
+bool DemoCommand::runPitchTest(HostSession& session, const std::string& pitch, std::string& error)
+{
+    // A small pitch test around the demo's lens: 5 strips from 39.9 to 40.1 lpi, 3 inches wide.
+    using Dlg = AVXPitchTestDlg;
+    session.responder().addDialog(Dlg::IDD, DialogScript()
+                                                .type(Dlg::kOutputFileEdit, pitch)
+                                                .type(Dlg::kPrinterDpiEdit, "600")
+                                                .focus(Dlg::kFirstLpiEdit)
+                                                .type(Dlg::kFirstLpiEdit, "39.9")
+                                                .type(Dlg::kIncrementEdit, "0.05")
+                                                .type(Dlg::kStripsEdit, "5")
+                                                .type(Dlg::kStripWidthEdit, "3")
+                                                .type(Dlg::kStripHeightEdit, "0.4")
+                                                .ok());
+    session.responder().answerMessage("Do you want to import pitch test image?", IDNO);
+    return session.runTool("APitchTestTool", error);
+}
+
 int DemoCommand::run(HostSession& session)
 {
     fs::path folder = fs::absolute(m_folder).lexically_normal();
@@ -112,14 +146,8 @@ int DemoCommand::run(HostSession& session)
     made.keep();
 
     std::vector<std::string> pictures;
-    for (int i = 0; i < m_frames; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame_%02d.png", i + 1);
-        std::string path = (frames / name).string();
-        if (!writeSampleFrame(path, i, m_frames, 480, 320, error))
-            return HostText::fail(error);
-        pictures.push_back(path);
-    }
+    if (!writeFrames(frames, pictures, error))
+        return HostText::fail(error);
     std::cout << "Sample frames:      " << frames.string() << "/frame_*.png (" << m_frames << ")\n";
 
     // A 3.2-inch print at 600 dpi for a 40 lpi lens sheet.
@@ -147,20 +175,8 @@ int DemoCommand::run(HostSession& session)
         return HostText::fail(error);
     std::cout << "Job file:           " << job << "\n";
 
-    // A small pitch test around the demo's lens: 5 strips from 39.9 to 40.1 lpi, 3 inches wide.
     std::string pitch = (folder / "pitchtest.tif").string();
-    session.responder().addDialog(10512, DialogScript()
-                                             .type(1081, pitch)
-                                             .type(1080, "600")
-                                             .focus(1092)
-                                             .type(1092, "39.9")
-                                             .type(1094, "0.05")
-                                             .type(1095, "5")
-                                             .type(1096, "3")
-                                             .type(1097, "0.4")
-                                             .ok());
-    session.responder().answerMessage("Do you want to import pitch test image?", IDNO);
-    if (!session.runTool("APitchTestTool", error))
+    if (!runPitchTest(session, pitch, error))
         return HostText::fail(error);
     std::cout << "Pitch test:         " << pitch << "\n";
     return 0;

@@ -3,7 +3,9 @@
 // it for a lens sheet, writes a preview, a job file and a pitch test, and prints every path.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 class HostSession;
 namespace CLI {
@@ -22,6 +24,12 @@ public:
                                  std::string& error);
 
 private:
+    // The sample frames written into frames, their paths added to pictures.
+    bool writeFrames(const std::filesystem::path& frames, std::vector<std::string>& pictures,
+                     std::string& error) const;
+    // The pitch test tool run through its dialog, writing pitch and importing nothing.
+    static bool runPitchTest(HostSession& session, const std::string& pitch, std::string& error);
+
     CLI::App* m_command = nullptr;
     std::string m_folder = "demo-output";
     int m_frames = 8;

@@ -56,6 +56,19 @@ std::string absolute(const std::string& path)
     return fs::absolute(path).lexically_normal().string();
 }
 
+// What the user is told when a question asked since the count of unanswered questions was
+// `before` got no answer from the script; empty when every question had one.
+std::string unansweredSince(HostSession& session, size_t before)
+{
+    const auto& unanswered = session.responder().unansweredQuestions();
+    if (unanswered.size() <= before)
+        return {};
+    std::string question = unanswered[before];
+    std::replace(question.begin(), question.end(), '\n', ' ');
+    return "the question \"" + question +
+           "\" has no answer; give one first with: answer TEXT yes|no|ok|cancel";
+}
+
 class ScriptRunner {
 public:
     explicit ScriptRunner(HostSession& session) : m_session(session) {}
@@ -66,6 +79,9 @@ private:
     ADatabase* database() { return m_session.document().getDatabase(0); }
     ASelection* selection() { return m_session.view().getSelection(); }
 
+    // open PATH / save PATH of the session's document.
+    bool openOrSave(const std::string& action, const std::string& path, std::string& error);
+    bool undoOrRedo(const std::string& action, std::string& error);
     bool place(const std::vector<std::string>& words, std::string& error);
     bool import(const std::string& path, std::string& error);
     bool select(const std::vector<std::string>& words, std::string& error);
@@ -85,32 +101,8 @@ bool ScriptRunner::run(const std::vector<std::string>& words, std::string& error
         error = action + " needs " + std::to_string(count) + " argument" + (count > 1 ? "s" : "");
         return false;
     };
-    ADocument& document = m_session.document();
-    if (action == "open") {
-        if (!needs(1))
-            return false;
-        selection()->resetSelection(0);
-        if (!document.openFromFile(AFilePath(absolute(words[1]).c_str()))) {
-            error =
-                document.getLastError().IsEmpty() ? "cannot open " + words[1] : document.getLastError().str();
-            return false;
-        }
-        for (const AString& skipped : document.getSkippedObjects())
-            std::cerr << "gxhost: left out while opening: " << skipped.str() << "\n";
-        return true;
-    }
-    if (action == "save") {
-        if (!needs(1))
-            return false;
-        if (!document.saveToFile(AFilePath(absolute(words[1]).c_str()))) {
-            error =
-                document.getLastError().IsEmpty() ? "cannot save " + words[1] : document.getLastError().str();
-            return false;
-        }
-        for (const AString& skipped : document.getSkippedObjects())
-            std::cerr << "gxhost: left out while saving: " << skipped.str() << "\n";
-        return true;
-    }
+    if (action == "open" || action == "save")
+        return needs(1) && openOrSave(action, words[1], error);
     if (action == "place")
         return needs(1) && place(words, error);
     if (action == "import")
@@ -127,21 +119,48 @@ bool ScriptRunner::run(const std::vector<std::string>& words, std::string& error
         m_session.responder().addFile(absolute(words[1]));
         return true;
     }
-    if (action == "undo" || action == "redo") {
-        AUndoList& history = document.getUndoList();
-        if (!(action == "undo" ? history.undo() : history.redo())) {
-            error = "nothing to " + action;
-            return false;
-        }
-        selection()->resetSelection(0);
-        return true;
-    }
+    if (action == "undo" || action == "redo")
+        return undoOrRedo(action, error);
     if (action == "list") {
         list();
         return true;
     }
     error = "unknown action " + action;
     return false;
+}
+
+bool ScriptRunner::openOrSave(const std::string& action, const std::string& path, std::string& error)
+{
+    ADocument& document = m_session.document();
+    const AFilePath file(absolute(path).c_str());
+    if (action == "open")
+        selection()->resetSelection(0);
+    // A question left unanswered while the objects were written left their work undone (a
+    // package not written): the document that was there stays.
+    const size_t unansweredBefore = m_session.responder().unansweredQuestions().size();
+    auto whyNotReplace = [&]() { return unansweredSince(m_session, unansweredBefore); };
+    if (!(action == "open" ? document.openFromFile(file) : document.saveToFile(file, whyNotReplace))) {
+        error = unansweredSince(m_session, unansweredBefore);
+        if (error.empty())
+            error = document.getLastError().IsEmpty() ? "cannot " + action + " " + path
+                                                      : document.getLastError().str();
+        return false;
+    }
+    for (const AString& skipped : document.getSkippedObjects())
+        std::cerr << "gxhost: left out while " << (action == "open" ? "opening" : "saving") << ": "
+                  << skipped.str() << "\n";
+    return true;
+}
+
+bool ScriptRunner::undoOrRedo(const std::string& action, std::string& error)
+{
+    AUndoList& history = m_session.document().getUndoList();
+    if (!(action == "undo" ? history.undo() : history.redo())) {
+        error = "nothing to " + action;
+        return false;
+    }
+    selection()->resetSelection(0);
+    return true;
 }
 
 bool ScriptRunner::place(const std::vector<std::string>& words, std::string& error)
@@ -306,13 +325,9 @@ bool ScriptCommand::runLines(HostSession& session, const std::vector<std::string
             done = false;
         // A question the script gave no answer to was answered "no" for it, which leaves the
         // work undone; the user is told which question wants an answer.
-        const auto& unanswered = session.responder().unansweredQuestions();
-        if (done && unanswered.size() > unansweredBefore) {
-            std::string question = unanswered[unansweredBefore];
-            std::replace(question.begin(), question.end(), '\n', ' ');
-            error = "the question \"" + question +
-                    "\" has no answer; give one first with: answer TEXT yes|no|ok|cancel";
-            done = false;
+        if (done) {
+            error = unansweredSince(session, unansweredBefore);
+            done = error.empty();
         }
         if (!done) {
             error = "line " + std::to_string(i + 1) + " (" + words[0] + "): " + error;

@@ -26,7 +26,6 @@ namespace {
 
 constexpr unsigned kShapeImageSmall = 5402;
 constexpr int kNearestNeighbour = 0;
-AVXComposition::RenderSettingsQuestion renderSettingsQuestion = nullptr;
 
 long roundToPixel(double value)
 {
@@ -256,29 +255,11 @@ AVXImage* AVXComposition::createFlattenedViewsPackage(int frames, AProgressRepor
     return result.release();
 }
 
-void AVXComposition::setRenderSettingsQuestion(RenderSettingsQuestion question)
+AVXImage* AVXComposition::createFlattenedViewsPackage(const AVXRenderSettings& settings,
+                                                      AProgressReporter* progress)
 {
-    renderSettingsQuestion = question;
-}
-
-AVXImage* AVXComposition::createFlattenedViewsPackage(AFilePath& path, int quiet, AProgressReporter* progress)
-{
-    m_flattenError.clear();
-    m_libraryThrew = false;
-    AVXImage* main = getMainViewsPackage();
-    if (!main)
-        return failFlatten("the composite view has no main package: it holds no 3D image, or "
-                           "more than one package with depth");
-    AFilePath bare(path);
-    bare.stripExtension();
-    AVXRenderSettings settings = AVXRenderSettings::fromMainPackage(*main, bare.getFileName().str());
-    // Cancel keeps the main package's settings: the flatten goes on with them.
-    if (!quiet && renderSettingsQuestion)
-        renderSettingsQuestion(settings);
-
     AVXImage* image = createFlattenedViewsPackage(settings.views, progress);
-    if (!image)
-        return nullptr;
-    image->setProductionParams(settings.params);
+    if (image)
+        image->setProductionParams(settings.params);
     return image;
 }

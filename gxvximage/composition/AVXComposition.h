@@ -56,11 +56,9 @@ public:
     // exception at once (libraryThrew).
     AVXImage* createFlattenedViewsPackage(int frames, AProgressReporter* progress);
 
-    // The same for a package that is to be written at path: unless quiet, the installed
-    // render settings question (seeded with path's name and the main package's settings) is
-    // asked first; on Cancel, or with no question installed, the main package's own settings
-    // are used. The new image gets the chosen print settings.
-    AVXImage* createFlattenedViewsPackage(AFilePath& path, int quiet, AProgressReporter* progress);
+    // The same with the views and print the user confirmed: the new image gets those print
+    // settings. Asking for them is the caller's part.
+    AVXImage* createFlattenedViewsPackage(const AVXRenderSettings& settings, AProgressReporter* progress);
 
     // Why the last flattening failed; empty after a success.
     const std::string& getLastFlattenError() const { return m_flattenError; }
@@ -68,12 +66,6 @@ public:
     // the user is then told kLibraryException at once, before the failure itself.
     bool libraryThrew() const { return m_libraryThrew; }
     static constexpr const char* kLibraryException = "Exception in DOZ.dll";
-
-    // The model asks nobody: the layer that talks to the user installs the "Render Settings"
-    // question of a flatten for a file. It takes the seeded settings and returns true with the
-    // user's, or false on Cancel.
-    using RenderSettingsQuestion = bool (*)(AVXRenderSettings& settings);
-    static void setRenderSettingsQuestion(RenderSettingsQuestion question);
 
 private:
     AVXImage* failFlatten(std::string reason);

@@ -3,6 +3,7 @@
 #include "base/VxClassNames.h"
 
 #include "composition/AVXComposition.h"
+#include "composition/AVXRenderSettings.h"
 #include "image/AVXImage.h"
 #include "base/VxStringIds.h"
 
@@ -12,6 +13,7 @@
 #include "host/progress/AProgressReporter.h"
 #include "host/model/ASelection.h"
 #include "mfc/AfxMessageBox.h"
+#include "tools/RenderSettingsQuestion.h"
 #include "ui/VxFailureBox.h"
 
 #include <filesystem>
@@ -92,16 +94,23 @@ int AVXVExportFilter::exportImage(const AFilePath& path, AVXImage& image)
 
 int AVXVExportFilter::exportComposition(const AFilePath& path, AVXComposition& composition)
 {
-    if (!composition.getMainViewsPackage()) {
+    AVXImage* main = composition.getMainViewsPackage();
+    if (!main) {
         dropCreatedFile(path);
         return 0;
     }
-    // Begun only once there is progress to show, so it does not stand behind Render Settings.
+    AFilePath bare(path);
+    bare.stripExtension();
+    AVXRenderSettings settings = AVXRenderSettings::fromMainPackage(*main, bare.getFileName().str());
+    // Cancel keeps the main package's settings: the export goes on with them.
+    if (!getNoPrompt())
+        askRenderSettings(settings);
+    // Begun only now, so that it does not stand behind Render Settings.
     AProgressReporter progress(0, 1, vxres::kExporting);
-    AFilePath target(path);
-    std::unique_ptr<AVXImage> flattened(
-        composition.createFlattenedViewsPackage(target, getNoPrompt(), &progress));
+    std::unique_ptr<AVXImage> flattened(composition.createFlattenedViewsPackage(settings, &progress));
     if (!flattened) {
+        if (composition.libraryThrew())
+            AfxMessageBox(AVXComposition::kLibraryException, MB_OK);
         // Nothing was written at path. The composite view says nothing of its own when its
         // flatten fails (a member it cannot place, a full disk), so the export tells it as it
         // tells a failed save; a cancel is not told.

@@ -1,10 +1,10 @@
 // The print settings record and its two conversions with the library's parameters.
 #include "image/AVXProductionParams.h"
 
+#include "doz/ProductionJob.h"
 #include "doz/ProductionParams.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -14,20 +14,6 @@ constexpr double kSameValue = 1e-5;
 bool isSame(double a, double b)
 {
     return std::fabs(a - b) < kSameValue;
-}
-
-// The value as the package will hold it.
-bool isPositiveStored(double value)
-{
-    const float stored = static_cast<float>(value);
-    return std::isfinite(stored) && stored > 0.0f;
-}
-
-std::string describe(const char* what, double value, const char* unit)
-{
-    char text[160];
-    std::snprintf(text, sizeof text, "%s must be a positive number of %s, not %g", what, unit, value);
-    return text;
 }
 
 }  // namespace
@@ -75,30 +61,11 @@ void AVXProductionParams::copyFrom(const vx_doz::ProductionParams& params)
 
 bool AVXProductionParams::isUsable(std::string& why) const
 {
-    if (!isPositiveStored(m_width)) {
-        why = describe("the print width", m_width, "inches");
-        return false;
-    }
-    if (!isPositiveStored(m_dpi)) {
-        why = describe("the printer resolution", m_dpi, "DPI");
-        return false;
-    }
-    if (!isPositiveStored(m_lpi)) {
-        why = describe("the lens pitch", m_lpi, "LPI");
-        return false;
-    }
-    if (m_marks != vx_doz::MarkPlace::None && !isPositiveStored(m_marksHeight)) {
-        why = describe("the alignment marks' height", m_marksHeight, "inches");
-        return false;
-    }
-    if (static_cast<float>(m_lpi) > static_cast<float>(m_dpi)) {
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "the lens pitch (%g LPI) is finer than the printer resolution (%g DPI)", m_lpi, m_dpi);
-        why = text;
-        return false;
-    }
-    return true;
+    // Judged on the values as the package will hold them, by the library that prints them.
+    vx_doz::ProductionParams stored;
+    copyTo(stored);
+    why = vx_doz::ProductionJob::WhyUnusable(stored);
+    return why.empty();
 }
 
 bool AVXProductionParams::operator==(const AVXProductionParams& other) const

@@ -216,7 +216,7 @@ std::unique_ptr<AVXImage> AVXCompositionPage::flatten(AVXComposition& compositio
                                                       const AVXRenderSettings& settings)
 {
     AProgressReporter progress(1, 1, vxres::kCreating);
-    std::unique_ptr<AVXImage> image(composition.createFlattenedViewsPackage(settings.views, &progress));
+    std::unique_ptr<AVXImage> image(composition.createFlattenedViewsPackage(settings, &progress));
     if (!image) {
         if (composition.libraryThrew())
             AfxMessageBox(AVXComposition::kLibraryException, MB_OK);
@@ -225,7 +225,6 @@ std::unique_ptr<AVXImage> AVXCompositionPage::flatten(AVXComposition& compositio
                         composition.getLastFlattenError(), MB_ICONSTOP);
         return nullptr;
     }
-    image->setProductionParams(settings.params);
     image->setName(settings.packageName.c_str());
     return image;
 }

@@ -1,6 +1,5 @@
 #include "tools/RenderSettingsQuestion.h"
 
-#include "composition/AVXComposition.h"
 #include "composition/AVXRenderSettings.h"
 #include "ui/AFlattenOptionsDlg.h"
 
@@ -29,13 +28,3 @@ bool askRenderSettings(AVXRenderSettings& settings)
     settings.packageName = dlg.m_name;
     return true;
 }
-
-namespace {
-
-// A composite view asks nobody itself: its flattens for a file ask through this dialog.
-[[maybe_unused]] const bool installed = [] {
-    AVXComposition::setRenderSettingsQuestion(&askRenderSettings);
-    return true;
-}();
-
-}  // namespace

@@ -1,6 +1,5 @@
 // "Render Settings" asked of the user before a composite view is flattened: by the composite
-// view's page, and (installed into AVXComposition when the module loads) by a flatten for a
-// file, the export of a composite view.
+// view's page and by the export of a composite view.
 #pragma once
 
 class AVXRenderSettings;

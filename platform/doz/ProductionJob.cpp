@@ -85,12 +85,6 @@ VxStatus ProductionJob::ComputeFinalImageSize(const ProductionParams& params, in
         return kVxFailed;
     if (params.GetMarks() == MarkPlace::None)
         return kVxOk;
-    if (!isPositive(params.GetMarksHeight())) {
-        width = height = 0;
-        why = "the alignment marks must be a positive number of inches high, not " +
-              number(params.GetMarksHeight());
-        return kVxFailed;
-    }
     int& across = params.DoRotate() ? width : height;
     const int64_t total = int64_t(across) + MarkedRows::addedPixels(params.GetMarks(), barPixels(params));
     if (total > kMaxPrintSide) {
@@ -104,27 +98,30 @@ VxStatus ProductionJob::ComputeFinalImageSize(const ProductionParams& params, in
     return kVxOk;
 }
 
+std::string ProductionJob::WhyUnusable(const ProductionParams& params)
+{
+    if (!isPositive(params.GetWidthInches()))
+        return "the print width must be a positive number of inches, not " + number(params.GetWidthInches());
+    if (!isPositive(params.GetDpi()))
+        return "the printer resolution must be a positive number of DPI, not " + number(params.GetDpi());
+    if (!isPositive(params.GetLpi()))
+        return "the lens pitch must be a positive number of LPI, not " + number(params.GetLpi());
+    if (params.GetLpi() > params.GetDpi())
+        return "the lens pitch (" + number(params.GetLpi()) + " LPI) is finer than the printer resolution (" +
+               number(params.GetDpi()) + " DPI)";
+    if (params.GetMarks() != MarkPlace::None && !isPositive(params.GetMarksHeight()))
+        return "the alignment marks must be a positive number of inches high, not " +
+               number(params.GetMarksHeight());
+    return {};
+}
+
 VxStatus ProductionJob::computeImageSize(const ProductionParams& params, int viewWidth, int viewHeight,
                                          int& width, int& height, std::string& why)
 {
     width = height = 0;
-    if (!isPositive(params.GetWidthInches())) {
-        why = "the print width must be a positive number of inches, not " + number(params.GetWidthInches());
+    why = WhyUnusable(params);
+    if (!why.empty())
         return kVxFailed;
-    }
-    if (!isPositive(params.GetDpi())) {
-        why = "the printer resolution must be a positive number of DPI, not " + number(params.GetDpi());
-        return kVxFailed;
-    }
-    if (!isPositive(params.GetLpi())) {
-        why = "the lens pitch must be a positive number of LPI, not " + number(params.GetLpi());
-        return kVxFailed;
-    }
-    if (params.GetLpi() > params.GetDpi()) {
-        why = "the lens pitch (" + number(params.GetLpi()) + " LPI) is finer than the printer resolution (" +
-              number(params.GetDpi()) + " DPI)";
-        return kVxFailed;
-    }
     if (viewWidth <= 0 || viewHeight <= 0) {
         why = "the package has no views to interlace";
         return kVxFailed;

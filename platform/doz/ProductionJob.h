@@ -70,6 +70,10 @@ public:
     // LPI above DPI, a print too large). Used by InitJob; callers may use it to show the size beforehand.
     static VxStatus ComputeFinalImageSize(const ProductionParams& params, int viewWidth, int viewHeight,
                                           int& width, int& height, std::string& why);
+    // Why no print can be made with these settings whatever the views (zero, negative, NaN or
+    // infinite values, LPI above DPI, flat alignment marks); empty when they are usable. The module
+    // asks this before it stores settings, so both sides refuse the same settings with the same words.
+    static std::string WhyUnusable(const ProductionParams& params);
 
     const std::string& GetLastErrorText() const { return error_; }
 

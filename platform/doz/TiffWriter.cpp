@@ -8,6 +8,7 @@
 #include "fault/KillSwitch.h"
 #include "fault/OrphanedTemporaries.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -20,6 +21,17 @@ namespace fs = std::filesystem;
 using gxv_fault::removeOrphanedTemporaries;
 
 namespace {
+// libtiff says "Write error" where the system said why (a full disk, a quota): both are kept.
+std::string withSystemWords(std::string why, int error)
+{
+    if (error == 0)
+        return why;
+    const std::string words = std::strerror(error);
+    if (why.find(words) == std::string::npos)
+        why += " (" + words + ")";
+    return why;
+}
+
 // Strips of about this many bytes keep memory small and libtiff's strip tables short.
 constexpr size_t kStripBytes = size_t(256) << 10;
 // Strips between two starts of writing back a file that is flushed when finished (8 MB).
@@ -152,11 +164,12 @@ bool TiffWriter::putStrip(uint32_t index, const uint8_t* data, size_t bytes, std
     // Uncompressed and already compressed strips go to the file as they are, without libtiff
     // copying them through its own buffer first.
     void* bytesOut = const_cast<uint8_t*>(data);
+    errno = 0;
     const tmsize_t written = compression_ == Compression::PackBits
                                  ? TIFFWriteEncodedStrip(handle_->get(), index, bytesOut, tmsize_t(bytes))
                                  : TIFFWriteRawStrip(handle_->get(), index, bytesOut, tmsize_t(bytes));
     if (written < 0) {
-        why = handle_->lastError("write failed");
+        why = withSystemWords(handle_->lastError("write failed"), errno);
         return false;
     }
 #ifdef SYNC_FILE_RANGE_WRITE
@@ -265,8 +278,9 @@ VxStatus TiffWriter::finish()
             return writeFailed();
         pipeline_.reset();
     }
+    errno = 0;
     if (!handle_->close(durable_)) {
-        std::string why = handle_->lastError("write failed");
+        std::string why = withSystemWords(handle_->lastError("write failed"), errno);
         handle_.reset();
         abandon();
         return fail("cannot complete " + path_ + ": " + why);

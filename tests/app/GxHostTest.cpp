@@ -462,6 +462,7 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
     }
     EXPECT_EQ(fs::file_size(dir / "taken" / "W.vxv"), 0u)
         << "a package was written over a file nobody chose to replace";
+    EXPECT_FALSE(fs::exists(dir / "doc.gxd")) << "the document was saved without its package";
 }
 
 // Package names as long as their files' names allow (255 bytes for a view file) work end to end.

@@ -92,7 +92,8 @@ TEST_F(ExportFilterTest, TheSelectedImageIsSavedAtThePathAndRefersToIt)
 
 TEST_F(ExportFilterTest, ACompositeViewIsFlattenedAndSavedWithTheChosenSettings)
 {
-    placeComposition({solidImage(40, 30, kRed), solidImage(10, 10, kGreen, 20.0, 0.5, 0.5)});
+    AVXComposition* composition =
+        placeComposition({solidImage(40, 30, kRed), solidImage(10, 10, kGreen, 20.0, 0.5, 0.5)});
     const std::string path = temp.str("out/Scene.vxv");
     const auto before = temp.entries();
 
@@ -102,6 +103,9 @@ TEST_F(ExportFilterTest, ACompositeViewIsFlattenedAndSavedWithTheChosenSettings)
                                                   EXPECT_EQ(d.control(1051)->text, "1");
                                               })
                                               .type(1051, "4")
+                                              .type(1003, "40")
+                                              .type(1004, "600")
+                                              .click(1027)
                                               .ok());
     EXPECT_EQ(exportSelection(path), 1);
     EXPECT_THAT(shownTexts(), IsEmpty());
@@ -110,16 +114,26 @@ TEST_F(ExportFilterTest, ACompositeViewIsFlattenedAndSavedWithTheChosenSettings)
     ASSERT_EQ(back->getNumberOfFrames(), 4);
     EXPECT_EQ(pixelAt(*back->getFrame(3), 10, 10), kGreen);
     EXPECT_EQ(pixelAt(*back->getFrame(3), 9, 10), kRed);
+    AVXProductionParams params;
+    back->getProductionParams(params);
+    EXPECT_EQ(params, AVXProductionParams(2.0, 600.0, 40.0, 0, 1));
     back.reset();
     // The flattened image lived only for the export: its working copy is gone.
     EXPECT_EQ(temp.entries(), before);
 
-    // Without prompts: no dialog, the main package's single frame.
-    filter.setNoPrompt(1);
-    const std::string quiet = temp.str("out/Quiet.vxv");
-    EXPECT_EQ(exportSelection(quiet), 1);
-    EXPECT_EQ(loadBack(quiet)->getNumberOfFrames(), 1);
-    EXPECT_EQ(user.dialogRounds().size(), 1u);
+    // Cancel, and no prompt at all: the main package's single frame and its print.
+    AVXProductionParams main;
+    composition->getMainViewsPackage()->getProductionParams(main);
+    user.addDialog(kRenderSettingsDialog, DialogScript().cancel());
+    for (const char* name : {"out/Cancelled.vxv", "out/Quiet.vxv"}) {
+        EXPECT_EQ(exportSelection(temp.str(name)), 1);
+        back = loadBack(temp.str(name));
+        EXPECT_EQ(back->getNumberOfFrames(), 1);
+        back->getProductionParams(params);
+        EXPECT_EQ(params, main);
+        filter.setNoPrompt(1);
+    }
+    EXPECT_EQ(user.dialogRounds().size(), 2u);
 }
 
 TEST_F(ExportFilterTest, SelectionsThatAreNotOneImageExportNothing)

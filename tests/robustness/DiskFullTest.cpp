@@ -8,6 +8,8 @@
 #include "host/model/ADatabase.h"
 #include "host/model/ADocument.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -72,7 +74,14 @@ TEST_F(DiskFullTest, EveryWriterKeepsTheOlderFile)
     // The print, over an older one.
     const AFilePath print((docs() / "P.tif").string());
     std::ofstream(docs() / "P.tif") << "an older print";
-    expectKeptThenWritten(256, [&] { return image->interlaceToTIFF(print, 0.0, nullptr); });
+    std::string why;
+    expectKeptThenWritten(256, [&] {
+        const int written = image->interlaceToTIFF(print, 0.0, nullptr);
+        why = written ? why : image->getLastErrorText();
+        return written;
+    });
+    // The system's own words, not only libtiff's "Write error".
+    EXPECT_NE(why.find(std::strerror(EFBIG)), std::string::npos) << why;
 
     // The document, over an older one.
     ADocument document;

@@ -61,7 +61,7 @@ int ADocument::fail(const char* format, const char* detail)
     return 0;
 }
 
-int ADocument::saveToFile(const AFilePath& path)
+int ADocument::saveToFile(const AFilePath& path, const std::function<std::string()>& whyNotReplace)
 {
     const std::string target = path.getNativePath();
     // The temporary name is the process's own, so two programs saving one document never
@@ -99,6 +99,10 @@ int ADocument::saveToFile(const AFilePath& path)
     if (!stream->close() && written) {
         written = false;
         error = "the last bytes could not be written";
+    }
+    if (written && whyNotReplace) {
+        error = whyNotReplace();
+        written = error.empty();
     }
     std::error_code ec;
     if (!written) {

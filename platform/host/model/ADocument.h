@@ -11,7 +11,9 @@
 #include "host/core/AString.h"
 #include "host/model/AUndoList.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -56,8 +58,10 @@ public:
     // Writes the document to path. The file is written beside the target and moved over it
     // only when complete, so a failed save never damages the file that was there. On success
     // the document takes path as its file path and is no longer modified. 1 or 0 (reason in
-    // getLastError).
-    int saveToFile(const AFilePath& path);
+    // getLastError). A caller that may yet refuse what the objects did while they were written
+    // (a question left unanswered) gives whyNotReplace: a reason it returns stops the save
+    // before the file that was there is replaced.
+    int saveToFile(const AFilePath& path, const std::function<std::string()>& whyNotReplace = {});
     // Replaces the content with the document stored at path. On failure the document is left
     // as it was. The undo history is cleared on success.
     // While it is read, the document reports path as its file path, so objects can find
