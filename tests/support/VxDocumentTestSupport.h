@@ -4,6 +4,7 @@
 // merge tool that asks through the responder's file dialog, as the host's does.
 #pragma once
 
+#include "support/FolderSnapshot.h"
 #include "support/TempFolder.h"
 
 #include "image/AVXImage.h"
@@ -20,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -124,16 +124,7 @@ inline std::vector<char> fileBytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Every file below folder with its bytes, to show that nothing on disk changed.
-inline std::vector<std::pair<std::string, std::vector<char>>> folderSnapshot(const fs::path& folder)
-{
-    std::vector<std::pair<std::string, std::vector<char>>> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files.emplace_back(fs::relative(entry.path(), folder).string(), fileBytes(entry.path()));
-    std::sort(files.begin(), files.end());
-    return files;
-}
+using ::folderSnapshot;
 
 inline std::vector<std::string> shownTexts()
 {
