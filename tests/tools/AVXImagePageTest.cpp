@@ -19,7 +19,7 @@
 
 #include <gmock/gmock.h>
 
-#include <tiffio.h>
+#include "support/TiffFile.h"
 
 using namespace editest;
 using ::testing::AllOf;
@@ -42,19 +42,6 @@ AVXProductionParams paramsOf(const AVXImage& image)
     AVXProductionParams params;
     image.getProductionParams(params);
     return params;
-}
-
-// Width and height of a TIFF file; zeros when it cannot be read.
-std::pair<int, int> tiffSize(const std::string& path)
-{
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    if (!tif)
-        return {0, 0};
-    uint32_t width = 0, height = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    TIFFClose(tif);
-    return {int(width), int(height)};
 }
 
 class ImagePageTest : public EditToolTest {
@@ -168,7 +155,7 @@ TEST_F(ImagePageTest, InterlaceSettingsAreOneUndoableChangeAndWriteTheTiff)
     EXPECT_THAT(scene.messages(), IsEmpty());
     const AVXProductionParams chosen = paramsOf(*image);
     EXPECT_EQ(chosen, AVXProductionParams(1.0, 300.0, 20.0, 0, 1));
-    EXPECT_EQ(tiffSize(tiff), std::make_pair(300, 100));
+    EXPECT_EQ(std::tuple(readTiff(tiff).width, readTiff(tiff).height), std::tuple(300, 100));
     EXPECT_EQ(undo().undoCount(), 1);
     ASSERT_EQ(undo().undo(), 1);
     EXPECT_EQ(paramsOf(*image), before);
