@@ -11,6 +11,7 @@
 #include "pxrl/HTOBitmap.h"
 
 #include "HostObjTestSupport.h"
+#include "PictureSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using samples::pixels;
 namespace fs = std::filesystem;
 
 std::unique_ptr<ABitmap> makeBitmap(int width, int height, int bits, double dpi = 72.0)
@@ -38,13 +40,6 @@ void fill(ABitmap& bitmap, const Bytes& pixels)
     bitmap.lockAccess();
     ASSERT_EQ(bitmap.writeData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()), pixels.data(), -1), 1);
     bitmap.unlockAccess();
-}
-
-Bytes pixels(const ABitmap& bitmap)
-{
-    Bytes out(size_t(bitmap.getWidth()) * bitmap.getHeight() * (bitmap.getBitsPerPixel() / 8));
-    EXPECT_EQ(bitmap.readData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()), out.data()), 1);
-    return out;
 }
 
 Bytes pattern(size_t size, int seed)

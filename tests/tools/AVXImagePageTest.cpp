@@ -138,10 +138,9 @@ TEST_F(ImagePageTest, InterlaceSettingsAreOneUndoableChangeAndWriteTheTiff)
     user.addDialog(kInterlaceDialog, DialogScript()
                                          .then([&](CDialog& d) {
                                              auto& dlg = static_cast<AVXOutputSettingsDlg&>(d);
-                                             EXPECT_DOUBLE_EQ(dlg.m_outputWidth, 2.0);
-                                             EXPECT_DOUBLE_EQ(dlg.m_exactLpi, 30.0);
-                                             EXPECT_DOUBLE_EQ(dlg.m_printerResolution, 200.0);
-                                             EXPECT_EQ(dlg.m_tiffPath, tiff);
+                                             EXPECT_EQ(std::tuple(dlg.m_outputWidth, dlg.m_exactLpi,
+                                                                  dlg.m_printerResolution, dlg.m_tiffPath),
+                                                       std::tuple(2.0, 30.0, 200.0, tiff));
                                              EXPECT_DOUBLE_EQ(dlg.m_aspectRatio, 20.0 / 60.0);
                                          })
                                          .type(kWidth, "1")
