@@ -61,25 +61,19 @@ TEST(AClassRegistryTest, AWellFormedListRegistersEveryRowUntilUnregistered)
 
 TEST(AClassRegistryTest, MalformedListsAreRefusedWhole)
 {
-    const APlugInExportEntry noOpening[] = {{kExportTool, 0, "BadA", nullptr, makeFake, zero, zero},
-                                            {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr}};
+    const APlugInExportEntry open{kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
+    const APlugInExportEntry end{kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
+    auto tool = [](const char* name) {
+        return APlugInExportEntry{kExportTool, 0, name, nullptr, makeFake, zero, zero};
+    };
+    const APlugInExportEntry noOpening[] = {tool("BadA"), end};
     const APlugInExportEntry unknownKind[] = {
-        {kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-        {kExportTool, 0, "BadB", nullptr, makeFake, zero, zero},
-        {9, 0, "BadC", nullptr, makeFake, zero, zero},
-        {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr}};
+        open, tool("BadB"), {9, 0, "BadC", nullptr, makeFake, zero, zero}, end};
     const APlugInExportEntry noFactory[] = {
-        {kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-        {kExportTool, 0, "BadD", nullptr, nullptr, zero, zero},
-        {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr}};
+        open, {kExportTool, 0, "BadD", nullptr, nullptr, zero, zero}, end};
     const APlugInExportEntry dirtyClosing[] = {
-        {kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-        {kExportTool, 0, "BadE", nullptr, makeFake, zero, zero},
-        {kExportEnd, 0, "junk", nullptr, nullptr, nullptr, nullptr}};
-    const APlugInExportEntry twice[] = {{kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-                                        {kExportTool, 0, "BadF", nullptr, makeFake, zero, zero},
-                                        {kExportTool, 0, "BadF", nullptr, makeFake, zero, zero},
-                                        {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr}};
+        open, tool("BadE"), {kExportEnd, 0, "junk", nullptr, nullptr, nullptr, nullptr}};
+    const APlugInExportEntry twice[] = {open, tool("BadF"), tool("BadF"), end};
     for (const APlugInExportEntry* list : {noOpening, unknownKind, noFactory, dirtyClosing, twice}) {
         std::string error;
         EXPECT_EQ(AClassRegistry::registerExportList(list, error), 0);

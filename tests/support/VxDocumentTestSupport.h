@@ -5,6 +5,7 @@
 #pragma once
 
 #include "support/FolderSnapshot.h"
+#include "support/BitmapPixels.h"
 #include "support/TempFolder.h"
 
 #include "image/AVXImage.h"
@@ -81,10 +82,7 @@ inline ABitmap* patternBitmap(int width, int height, int view)
 
 inline std::vector<uint8_t> pixelsOf(const ABitmap& bitmap)
 {
-    std::vector<uint8_t> pixels(size_t(bitmap.getWidth()) * size_t(bitmap.getHeight()) * 3);
-    if (!pixels.empty())
-        bitmap.readData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()), pixels.data());
-    return pixels;
+    return bitmapPixels(&bitmap);
 }
 
 // Opens the package owner to the tests, to set print settings before a save.
