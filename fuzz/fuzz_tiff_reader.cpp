@@ -80,14 +80,12 @@ void writeSeeds(const std::filesystem::path& folder)
 {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const Seed seeds[] = {
-        {"rgb_lzw.tif", 3, 8, PHOTOMETRIC_RGB, COMPRESSION_LZW, false},
-        {"rgba_tiled.tif", 4, 8, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, true},
-        {"grey_packbits.tif", 1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_PACKBITS, false},
-        {"grey_alpha.tif", 2, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, false},
-        {"palette4.tif", 1, 4, PHOTOMETRIC_PALETTE, COMPRESSION_NONE, false},
-        {"rgb16.tif", 3, 16, PHOTOMETRIC_RGB, COMPRESSION_NONE, false},
-    };
+    const Seed seeds[] = {{"rgb_lzw.tif", 3, 8, PHOTOMETRIC_RGB, COMPRESSION_LZW, false},
+                          {"rgba_tiled.tif", 4, 8, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, true},
+                          {"grey_packbits.tif", 1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_PACKBITS, false},
+                          {"grey_alpha.tif", 2, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, false},
+                          {"palette4.tif", 1, 4, PHOTOMETRIC_PALETTE, COMPRESSION_NONE, false},
+                          {"rgb16.tif", 3, 16, PHOTOMETRIC_RGB, COMPRESSION_NONE, false}};
     for (const Seed& seed : seeds)
         writeSeed(folder / seed.name, seed);
 }

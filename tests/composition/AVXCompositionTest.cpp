@@ -34,12 +34,10 @@ TEST_F(CompositionTest, ThreeViewsAtDepthsFlattenWithTheirParallax)
     ASSERT_EQ(composition.getMainViewsPackage(), back);
     std::unique_ptr<AVXImage> flat(composition.createFlattenedViewsPackage(5, nullptr));
     ASSERT_NE(flat, nullptr) << composition.getLastFlattenError();
-    EXPECT_EQ(flat->getPackageType(), AVXImage::kPackageWithDepth);
-    ASSERT_EQ(flat->getNumberOfFrames(), 5);
-    EXPECT_EQ(flat->getWidth(), 40);
     // Depths go to the library negated: the nearest is the green view, the farthest the back.
-    EXPECT_DOUBLE_EQ(flat->getNearDepth(), 1.0);
-    EXPECT_DOUBLE_EQ(flat->getFarDepth(), 0.0);
+    ASSERT_EQ(std::tuple(flat->getPackageType(), flat->getNumberOfFrames(), flat->getWidth(),
+                         flat->getNearDepth(), flat->getFarDepth()),
+              std::tuple(AVXImage::kPackageWithDepth, 5, 40, 1.0, 0.0));
 
     // A view d inches deep moves 2 d tan(15 degrees) inches of print between the outermost
     // views: at 20 dpi over 4 steps, 2.68 pixels a step for each inch of depth. The nearer
@@ -50,16 +48,13 @@ TEST_F(CompositionTest, ThreeViewsAtDepthsFlattenWithTheirParallax)
         SCOPED_TRACE(v);
         const ABitmap& frame = *flat->getFrame(v);
         const int gx = 10 + greenShift[v], bx = 26 + blueShift[v];
-        EXPECT_EQ(pixelAt(frame, 0, 0), kRed);
-        EXPECT_EQ(pixelAt(frame, gx, 5), kGreen);
-        EXPECT_EQ(pixelAt(frame, gx + 9, 14), kGreen);
-        EXPECT_EQ(pixelAt(frame, gx - 1, 5), kRed);
-        EXPECT_EQ(pixelAt(frame, gx + 10, 14), kRed);
-        EXPECT_EQ(pixelAt(frame, gx, 4), kRed);
-        EXPECT_EQ(pixelAt(frame, bx, 12), kBlue);
-        EXPECT_EQ(pixelAt(frame, bx + 7, 19), kBlue);
-        EXPECT_EQ(pixelAt(frame, bx - 1, 12), kRed);
-        EXPECT_EQ(pixelAt(frame, bx + 8, 19), kRed);
+        // The green and blue views' corners, and the back just outside them.
+        const std::pair<int, int> at[] = {{0, 0},  {gx, 5},  {gx + 9, 14}, {gx - 1, 5},  {gx + 10, 14},
+                                          {gx, 4}, {bx, 12}, {bx + 7, 19}, {bx - 1, 12}, {bx + 8, 19}};
+        const Colour expected[] = {kRed, kGreen, kGreen, kRed, kRed, kRed, kBlue, kBlue, kRed, kRed};
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(pixelAt(frame, at[i].first, at[i].second), expected[i])
+                << at[i].first << ", " << at[i].second;
     }
     EXPECT_EQ(composition.getChildCount(), 3);
 }
@@ -108,10 +103,9 @@ TEST_F(CompositionTest, AViewOfAnotherResolutionIsResizedToTheCanvasGridOnACopy)
     std::unique_ptr<AVXImage> flat(composition.createFlattenedViewsPackage(1, nullptr));
     ASSERT_NE(flat, nullptr) << composition.getLastFlattenError();
     const ABitmap& frame = *flat->getFrame(0);
-    EXPECT_EQ(pixelAt(frame, 10, 10), kGreen);
-    EXPECT_EQ(pixelAt(frame, 19, 19), kGreen);
-    EXPECT_EQ(pixelAt(frame, 20, 19), kRed);
-    EXPECT_EQ(pixelAt(frame, 9, 10), kRed);
+    EXPECT_EQ(std::tuple(pixelAt(frame, 10, 10), pixelAt(frame, 19, 19), pixelAt(frame, 20, 19),
+                         pixelAt(frame, 9, 10)),
+              std::tuple(kGreen, kGreen, kRed, kRed));
     // The view in the document is untouched.
     EXPECT_EQ(coarse->getFrame(0)->getWidth(), 5);
 }

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "support/TempFolder.h"
+#include "support/TiffFile.h"
 
 #include "doz/ViewsPackage.h"
 
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,9 @@
 namespace doztest {
 
 namespace fs = std::filesystem;
+using ::readTiff;
 using ::TempFolder;
+using ::TiffFile;
 
 // The byte at (view, row, column, channel) of the test pattern: distinct for neighbours.
 inline uint8_t patternByte(int view, int y, int x, int c)
@@ -92,48 +94,13 @@ inline void writeText(const fs::path& path, const std::string& text)
     out << text;
 }
 
-// A TIFF file as libtiff reads it back: size, tags and every row.
-struct TiffFile {
-    int width = 0, height = 0;
-    uint16_t samples = 0, compression = 0, unit = 0, extraSample = 0, photometric = 0, inkSet = 0;
-    float xres = 0, yres = 0;
-    std::vector<uint8_t> icc;  // the embedded profile
-    std::vector<std::vector<uint8_t>> rows;
-};
-
-inline TiffFile readTiff(const fs::path& path)
+// The largest difference between two samples of a and b; 256 when their sizes differ.
+inline int worstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
-    TiffFile file;
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    if (!tif) {
-        ADD_FAILURE() << "cannot open " << path;
-        return file;
-    }
-    uint32_t w = 0, h = 0;
-    uint16_t extras = 0, *extraTypes = nullptr;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &file.samples);
-    TIFFGetField(tif, TIFFTAG_COMPRESSION, &file.compression);
-    TIFFGetField(tif, TIFFTAG_XRESOLUTION, &file.xres);
-    TIFFGetField(tif, TIFFTAG_YRESOLUTION, &file.yres);
-    TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &file.unit);
-    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extras, &extraTypes) == 1 && extras > 0)
-        file.extraSample = extraTypes[0];
-    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &file.photometric);
-    TIFFGetField(tif, TIFFTAG_INKSET, &file.inkSet);
-    uint32_t iccSize = 0;
-    uint8_t* icc = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc)
-        file.icc.assign(icc, icc + iccSize);
-    file.width = int(w);
-    file.height = int(h);
-    file.rows.assign(h, std::vector<uint8_t>(size_t(TIFFScanlineSize(tif))));
-    for (uint32_t y = 0; y < h; ++y)
-        if (TIFFReadScanline(tif, file.rows[y].data(), y) != 1)
-            ADD_FAILURE() << "cannot read row " << y << " of " << path;
-    TIFFClose(tif);
-    return file;
+    int worst = a.size() == b.size() ? 0 : 256;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    return worst;
 }
 
 }  // namespace doztest

@@ -18,10 +18,9 @@ namespace {
 // A view's grey level at (across, along): `across` runs across the lenses, `along` along them.
 using Pattern = std::function<double(int view, int across, int along)>;
 
-double stripes(int view, int across, int)
-{
+const auto stripes = [](int view, int across, int) -> double {
     return (across + view) % 3 == 0 ? 255.0 : 0.0;
-}
+};
 
 // Rings whose frequency grows from the centre to just under one cycle in two pixels.
 double zonePlate(int view, int across, int along)
@@ -69,16 +68,14 @@ TEST(InterlaceFilter, FineDetailPrintsAsTheAverageUnderEachLens)
 {
     const int kViews = 3, kAcross = 200, kAlong = 150;
     const float width = 2.0f, dpi = 300.0f;
-    for (const Case& c : {
-             Case{"stripes", stripes, 30.0f, false, PrintFilter::Area, 8},
-             Case{"stripes", stripes, 30.37f, false, PrintFilter::Area, 8},
-             Case{"zone plate", zonePlate, 30.0f, false, PrintFilter::Area, 8},
-             Case{"zone plate", zonePlate, 29.71f, false, PrintFilter::Area, 8},
-             Case{"stripes", stripes, 30.37f, true, PrintFilter::Area, 8},
-             Case{"zone plate", zonePlate, 30.37f, true, PrintFilter::Area, 8},
-             Case{"stripes", stripes, 30.37f, false, PrintFilter::Lanczos3, 30},
-             Case{"stripes", stripes, 30.37f, true, PrintFilter::Cubic, 30},
-         }) {
+    for (const Case& c : {Case{"stripes", stripes, 30.0f, false, PrintFilter::Area, 8},
+                          Case{"stripes", stripes, 30.37f, false, PrintFilter::Area, 8},
+                          Case{"zone plate", zonePlate, 30.0f, false, PrintFilter::Area, 8},
+                          Case{"zone plate", zonePlate, 29.71f, false, PrintFilter::Area, 8},
+                          Case{"stripes", stripes, 30.37f, true, PrintFilter::Area, 8},
+                          Case{"zone plate", zonePlate, 30.37f, true, PrintFilter::Area, 8},
+                          Case{"stripes", stripes, 30.37f, false, PrintFilter::Lanczos3, 30},
+                          Case{"stripes", stripes, 30.37f, true, PrintFilter::Cubic, 30}}) {
         SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.lpi) + " LPI, filter " +
                      std::string(nameOf(c.filter)) + (c.rotate ? ", rotated" : ""));
         TempFolder folder;

@@ -48,13 +48,11 @@ TEST(PackageFolder, ViewFileNamesBelongToExactlyOnePackage)
         const char* file;
         const char* package;
         int generation;  // 0: not the package's
-    } cases[] = {
-        {"Walk-g3-0001.tif", "Walk", 3},    {"Walk-g12-0040.tif.partial-77-2", "Walk", 12},
-        {"Walk-g3-0001.tif", "Walk-g3", 0}, {"Walk-g3-g1-0001.tif", "Walk-g3", 1},
-        {"Walk-g3-g1-0001.tif", "Walk", 0}, {"Walking-g1-0001.tif", "Walk", 0},
-        {"view_0001.tif", "Walk", 0},       {"Walk-gx-0001.tif", "Walk", 0},
-        {"Walk-g1-0001.png", "Walk", 0},
-    };
+    } cases[] = {{"Walk-g3-0001.tif", "Walk", 3},    {"Walk-g12-0040.tif.partial-77-2", "Walk", 12},
+                 {"Walk-g3-0001.tif", "Walk-g3", 0}, {"Walk-g3-g1-0001.tif", "Walk-g3", 1},
+                 {"Walk-g3-g1-0001.tif", "Walk", 0}, {"Walking-g1-0001.tif", "Walk", 0},
+                 {"view_0001.tif", "Walk", 0},       {"Walk-gx-0001.tif", "Walk", 0},
+                 {"Walk-g1-0001.png", "Walk", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(vx_doz::generationOfOwnedFile(c.file, c.package).value_or(0), c.generation)
             << c.file << " of " << c.package;

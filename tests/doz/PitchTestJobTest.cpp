@@ -133,13 +133,12 @@ TEST_F(PitchTestJobTest, LinesFollowEachStripsPitchAcrossTheWholeWidth)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.firstLpi) + " LPI at " + std::to_string(c.dpi) + " DPI");
-        Settings s;
-        s.dpi = c.dpi;
-        s.firstLpi = c.firstLpi;
-        s.increment = c.increment;
-        s.widthInches = c.widthInches;
-        s.heightInches = 0.1f;
-        s.midLinesOnly = c.midLinesOnly;
+        const Settings s{.dpi = c.dpi,
+                         .firstLpi = c.firstLpi,
+                         .increment = c.increment,
+                         .widthInches = c.widthInches,
+                         .heightInches = 0.1f,
+                         .midLinesOnly = c.midLinesOnly};
         ASSERT_EQ(write(s), 0) << job_.lastError();
         const Image image = read();
         ASSERT_EQ(image.width, std::lround(c.widthInches * c.dpi));
@@ -199,10 +198,8 @@ TEST_F(PitchTestJobTest, FileCarriesDpiTagsAndOptionalPackBits)
     s.widthInches = 6.0f;
     ASSERT_EQ(write(s), 0) << job_.lastError();
     const Image plain = read();
-    EXPECT_EQ(plain.compression, COMPRESSION_NONE);
-    EXPECT_EQ(plain.samples, 3);
-    EXPECT_FLOAT_EQ(plain.xres, 300.0f);
-    EXPECT_EQ(plain.unit, RESUNIT_INCH);
+    EXPECT_EQ(std::tuple(plain.compression, plain.samples, plain.xres, plain.unit),
+              std::tuple(COMPRESSION_NONE, 3, 300.0f, RESUNIT_INCH));
 
     s.rle = true;
     ASSERT_EQ(write(s), 0) << job_.lastError();
@@ -220,25 +217,22 @@ TEST_F(PitchTestJobTest, BadSettingsAreRefusedWithAReasonAndNoFile)
         const char* what;
         std::function<void(Settings&)> spoil;
     };
-    const Case cases[] = {
-        {"negative DPI", [](Settings& s) { s.dpi = -600; }},
-        {"NaN DPI", [&](Settings& s) { s.dpi = nan; }},
-        {"infinite LPI", [&](Settings& s) { s.firstLpi = inf; }},
-        {"zero increment", [](Settings& s) { s.increment = 0; }},
-        {"no strips", [](Settings& s) { s.strips = 0; }},
-        {"NaN width", [&](Settings& s) { s.widthInches = nan; }},
-        {"zero height", [](Settings& s) { s.heightInches = 0; }},
-        {"strip too low for a label", [](Settings& s) { s.heightInches = 0.01f; }},
-        {"LPI too fine for the DPI", [](Settings& s) { s.firstLpi = 200; }},
-        {"absurdly wide", [](Settings& s) { s.widthInches = 5000; }},
-        {"absurdly many strips", [](Settings& s) { s.strips = 2000000000; }},
-        {"too many bytes",
-         [](Settings& s) {
-             s.dpi = 2400;
-             s.widthInches = 100;
-             s.strips = 60;
-         }},
-    };
+    const Case cases[] = {{"negative DPI", [](Settings& s) { s.dpi = -600; }},
+                          {"NaN DPI", [&](Settings& s) { s.dpi = nan; }},
+                          {"infinite LPI", [&](Settings& s) { s.firstLpi = inf; }},
+                          {"zero increment", [](Settings& s) { s.increment = 0; }},
+                          {"no strips", [](Settings& s) { s.strips = 0; }},
+                          {"NaN width", [&](Settings& s) { s.widthInches = nan; }},
+                          {"zero height", [](Settings& s) { s.heightInches = 0; }},
+                          {"strip too low for a label", [](Settings& s) { s.heightInches = 0.01f; }},
+                          {"LPI too fine for the DPI", [](Settings& s) { s.firstLpi = 200; }},
+                          {"absurdly wide", [](Settings& s) { s.widthInches = 5000; }},
+                          {"absurdly many strips", [](Settings& s) { s.strips = 2000000000; }},
+                          {"too many bytes", [](Settings& s) {
+                               s.dpi = 2400;
+                               s.widthInches = 100;
+                               s.strips = 60;
+                           }}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Settings s;
@@ -260,12 +254,7 @@ TEST_F(PitchTestJobTest, UnwritablePathOrCancelLeavesNoFile)
 
     path_ = (dir_ / "pitch.tif").string();
     std::vector<int> seen;
-    ASSERT_EQ(write(s,
-                    [&](int p) {
-                        seen.push_back(p);
-                        return true;
-                    }),
-              0);
+    ASSERT_EQ(write(s, [&](int p) { return seen.push_back(p), true; }), 0);
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_EQ(seen.back(), 100);

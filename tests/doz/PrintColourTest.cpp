@@ -8,9 +8,6 @@
 
 #include <lcms2.h>
 
-#include <fstream>
-#include <iterator>
-
 using namespace doztest;
 using vx_doz::ProductionJob;
 using vx_doz::ProductionParams;
@@ -20,12 +17,6 @@ namespace {
 
 const char* const kPressProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
 const char* const kRgbPrinterProfile = "/usr/share/color/icc/ghostscript/a98.icc";
-
-std::vector<uint8_t> fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 // A package of three views of 24 x 16 whose colours sweep the RGB cube, so gamut mapping shows.
 struct ColourPackage {
@@ -71,11 +62,21 @@ struct ColourPackage {
 
     TiffFile write()
     {
+        EXPECT_EQ(writeFile(), 0);
+        return readTiff(params.GetFinalImageFullName());
+    }
+    // 0 when the print is written; the job's message otherwise.
+    int writeFile(std::string* error = nullptr)
+    {
         ProductionJob job;
         job.SetViewsPackage(&package);
         job.SetProductionParams(params);
-        EXPECT_EQ(job.WriteFinalImageToFile(), 0) << job.GetLastErrorText();
-        return readTiff(params.GetFinalImageFullName());
+        const int result = job.WriteFinalImageToFile();
+        if (error)
+            *error = job.GetLastErrorText();
+        else
+            EXPECT_EQ(result, 0) << job.GetLastErrorText();
+        return result;
     }
 
     TempFolder folder;
@@ -116,34 +117,25 @@ TEST(PrintColour, PrinterProfilesConvertThePrintAndTravelInTheFile)
         int lcmsIntent;
         cmsUInt32Number lcmsFlags;
         bool cmyk;
-    } cases[] = {
-        {kPressProfile, ColorTransform::Intent::Perceptual, INTENT_PERCEPTUAL, 0, true},
-        {kPressProfile, ColorTransform::Intent::RelativeColorimetric, INTENT_RELATIVE_COLORIMETRIC,
-         cmsFLAGS_BLACKPOINTCOMPENSATION, true},
-        {kRgbPrinterProfile, ColorTransform::Intent::Saturation, INTENT_SATURATION, 0, false},
-    };
+    } cases[] = {{kPressProfile, ColorTransform::Intent::Perceptual, INTENT_PERCEPTUAL, 0, true},
+                 {kPressProfile, ColorTransform::Intent::RelativeColorimetric, INTENT_RELATIVE_COLORIMETRIC,
+                  cmsFLAGS_BLACKPOINTCOMPENSATION, true},
+                 {kRgbPrinterProfile, ColorTransform::Intent::Saturation, INTENT_SATURATION, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.profile) + " " + ColorTransform::intentName(c.intent));
         ColourPackage print;
         print.params.SetOutputProfilePath(c.profile);
         print.params.SetRenderingIntent(c.intent);
         const TiffFile tiff = print.write();
-        EXPECT_EQ(tiff.samples, c.cmyk ? 4 : 3);
-        EXPECT_EQ(tiff.photometric, c.cmyk ? PHOTOMETRIC_SEPARATED : PHOTOMETRIC_RGB);
-        if (c.cmyk) {
-            EXPECT_EQ(tiff.inkSet, INKSET_CMYK);
-            EXPECT_EQ(tiff.extraSample, 0);
-        }
-        EXPECT_EQ(tiff.icc, fileBytes(c.profile));
+        EXPECT_EQ(std::tuple(tiff.samples, tiff.photometric, tiff.extraSample),
+                  std::tuple(c.cmyk ? 4 : 3, c.cmyk ? PHOTOMETRIC_SEPARATED : PHOTOMETRIC_RGB, 0));
+        EXPECT_TRUE(!c.cmyk || tiff.inkSet == INKSET_CMYK);
+        EXPECT_EQ(std::string(tiff.icc.begin(), tiff.icc.end()), readText(c.profile));
         const std::vector<uint8_t> expected = throughLcms(
             print.servedRows(), c.profile, c.cmyk ? TYPE_CMYK_8 : TYPE_RGB_8, c.lcmsIntent, c.lcmsFlags);
-        const std::vector<uint8_t> got = allRows(tiff);
-        ASSERT_EQ(got.size(), expected.size());
-        int worst = 0;
-        for (size_t i = 0; i < got.size(); ++i)
-            worst = std::max(worst, std::abs(int(got[i]) - int(expected[i])));
         // CMYK goes through a lookup cube on LittleCMS's own grid, rounded apart by a level at most.
-        EXPECT_LE(worst, c.cmyk ? 1 : 0) << "pixels differ from LittleCMS's conversion";
+        EXPECT_LE(worstDifference(allRows(tiff), expected), c.cmyk ? 1 : 0)
+            << "pixels differ from LittleCMS's conversion";
     }
 }
 
@@ -170,37 +162,25 @@ TEST(PrintColour, UnusableProfilesFailWithTheirNameAndLeaveNoFile)
                              std::string("/usr/share/color/icc/ghostscript/default_gray.icc")}) {
         ColourPackage print;
         print.params.SetOutputProfilePath(path);
-        ProductionJob job;
-        job.SetViewsPackage(&print.package);
-        job.SetProductionParams(print.params);
-        EXPECT_NE(job.WriteFinalImageToFile(), 0);
-        EXPECT_NE(job.GetLastErrorText().find(path), std::string::npos) << job.GetLastErrorText();
+        std::string error;
+        EXPECT_NE(print.writeFile(&error), 0);
+        EXPECT_NE(error.find(path), std::string::npos) << error;
         EXPECT_FALSE(fs::exists(print.params.GetFinalImageFullName()));
     }
 }
 
 TEST(PrintColour, MaskedViewsPrintOverWhite)
 {
-    struct Case {
-        uint8_t mask;
-    } cases[] = {{0}, {128}, {255}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE("mask " + std::to_string(c.mask));
-        ColourPackage masked(vx_doz::kFormatRGBMask, c.mask);
+    for (const int mask : {0, 128, 255}) {
+        SCOPED_TRACE("mask " + std::to_string(mask));
+        ColourPackage masked(vx_doz::kFormatRGBMask, uint8_t(mask));
         ColourPackage plain;
         std::vector<uint8_t> expected = plain.servedRows();
         // The same views as if blended over white paper before printing.
         for (uint8_t& sample : expected)
-            sample = uint8_t((sample * c.mask + 255 * (255 - c.mask) + 127) / 255);
-        const std::vector<uint8_t> got = allRows(masked.write());
-        ASSERT_EQ(got.size(), expected.size());
-        int worst = 0;
-        for (size_t i = 0; i < got.size(); ++i)
-            worst = std::max(worst, std::abs(int(got[i]) - int(expected[i])));
-        // Blending before or after the interlacer's resampling differs by rounding only.
-        EXPECT_LE(worst, 1);
-        if (c.mask == 0) {
-            EXPECT_EQ(worst, 0) << "a transparent view prints white";
-        }
+            sample = uint8_t((sample * mask + 255 * (255 - mask) + 127) / 255);
+        // Blending before or after the interlacer's resampling differs by rounding only; a
+        // transparent view prints white.
+        EXPECT_LE(worstDifference(allRows(masked.write()), expected), mask == 0 ? 0 : 1);
     }
 }

@@ -80,15 +80,12 @@ TEST(ViewsPackage, ProductionParamsPersistWithThePackage)
     ViewsPackage loaded;
     ASSERT_EQ(loaded.LoadPackage((folder.path() / "q" / "q.vxv").string()), 0);
     const vx_doz::ProductionParams* got = loaded.GetProductionParams();
-    EXPECT_EQ(got->GetWidthInches(), 12.5f);
-    EXPECT_EQ(got->GetDpi(), 720.3f);
-    EXPECT_EQ(got->GetLpi(), 60.12f);
-    EXPECT_TRUE(got->DoRotate());
-    EXPECT_TRUE(got->DoHorizontalFlip());
-    EXPECT_EQ(got->GetFinalImageFullName(), "C:\\prints\\out \"1\".tif");
-    EXPECT_EQ(got->GetFilter(), vx_doz::PrintFilter::Lanczos3);
-    EXPECT_EQ(got->GetOutputProfilePath(), "/profiles/press.icc");
-    EXPECT_EQ(got->GetRenderingIntent(), ColorTransform::Intent::Saturation);
+    EXPECT_EQ(std::tuple(got->GetWidthInches(), got->GetDpi(), got->GetLpi(), got->DoRotate(),
+                         got->DoHorizontalFlip(), got->GetFinalImageFullName(), got->GetOutputProfilePath()),
+              std::tuple(12.5f, 720.3f, 60.12f, true, true, std::string("C:\\prints\\out \"1\".tif"),
+                         std::string("/profiles/press.icc")));
+    EXPECT_TRUE(got->GetFilter() == vx_doz::PrintFilter::Lanczos3 &&
+                got->GetRenderingIntent() == ColorTransform::Intent::Saturation);
 }
 
 TEST(ViewsPackage, DeleteAndCreateRenumberViewsAndKeepTheirPixels)

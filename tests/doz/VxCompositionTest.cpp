@@ -172,11 +172,11 @@ TEST_F(VxCompositionTest, FartherMembersArePaintedFirstThroughTheirMasks)
     ASSERT_TRUE(flat);
 
     const View view = readView(*flat, 2);  // the middle view: no parallax shift
-    EXPECT_EQ(view.rgb(16, 8), kGreen);    // overlap: the nearer member wins
-    EXPECT_EQ(view.rgb(22, 8), kBlue);     // the farther one shows beside it
-    EXPECT_EQ(view.rgb(14, 8), kGreen);
-    EXPECT_EQ(view.rgb(10, 8), kWhite);  // the nearer member's masked-out border
-    const Rgb half = view.rgb(45, 8);    // half-covered red over white
+    // In the overlap the nearer member wins, the farther one shows beside it, and the nearer
+    // member's masked-out border shows the white behind.
+    EXPECT_EQ(std::tuple(view.rgb(16, 8), view.rgb(22, 8), view.rgb(14, 8), view.rgb(10, 8)),
+              std::tuple(kGreen, kBlue, kGreen, kWhite));
+    const Rgb half = view.rgb(45, 8);  // half-covered red over white
     EXPECT_NEAR(half[0], (200 + 255) / 2, 2);
     EXPECT_NEAR(half[1], 255 / 2, 2);
     EXPECT_EQ(view.mask(45, 8), 255);
@@ -214,16 +214,14 @@ TEST_F(VxCompositionTest, ResultIsAPackageWithDepthThatLoadsBack)
     ViewsPackage loaded;
     ASSERT_EQ(loaded.LoadPackage((tmp_.path() / "flat" / "flat.vxv").string()), 0)
         << loaded.GetLastErrorText();
-    EXPECT_EQ(loaded.GetPackageType(), kPackageWithDepth);
-    EXPECT_EQ(loaded.GetImageFormat(), kFormatRGBMask);
-    ASSERT_EQ(loaded.GetNumberOfViews(), 5);
-    EXPECT_DOUBLE_EQ(loaded.GetNearDepth(), -2.5);
-    EXPECT_DOUBLE_EQ(loaded.GetFarDepth(), 4.0);
-    EXPECT_FLOAT_EQ(loaded.GetProductionParams()->GetWidthInches(), 6.0f);
+    ASSERT_EQ(std::tuple(loaded.GetPackageType(), loaded.GetImageFormat(), loaded.GetNumberOfViews(),
+                         loaded.GetNearDepth(), loaded.GetFarDepth(),
+                         loaded.GetProductionParams()->GetWidthInches()),
+              std::tuple(kPackageWithDepth, kFormatRGBMask, 5, -2.5, 4.0, 6.0f));
     for (int v = 0; v < 5; ++v) {
         const View view = readView(loaded, v);
-        EXPECT_EQ(view.mask(59, 0), 0) << "uncovered canvas must stay transparent";
-        EXPECT_EQ(view.rgb(59, 0), kWhite);
+        // Uncovered canvas stays transparent.
+        EXPECT_EQ(std::tuple(view.mask(59, 0), view.rgb(59, 0)), std::tuple(0, kWhite));
         EXPECT_EQ(view.rows, readView(*flat, v).rows);
     }
 }

@@ -92,15 +92,13 @@ TEST(AVXImportFilterFiles, OnlyVxvFilesAreTakenAndTheirSizeIsShownInWholeUnits)
     }
     EXPECT_EQ(filter.getDescription(), "Vexel View Package (*.VXV)\n*.vxv");
 
-    const std::pair<uint64_t, const char*> sizes[] = {
-        {0, "1K"},
-        {2047, "1K"},
-        {2048, "2K"},
-        {1048575, "1023K"},
-        {1048576, "1M"},
-        {5000000, "4M"},
-        {uint64_t(5) << 32, "20480M"},
-    };
+    const std::pair<uint64_t, const char*> sizes[] = {{0, "1K"},
+                                                      {2047, "1K"},
+                                                      {2048, "2K"},
+                                                      {1048575, "1023K"},
+                                                      {1048576, "1M"},
+                                                      {5000000, "4M"},
+                                                      {uint64_t(5) << 32, "20480M"}};
     for (const auto& [bytes, text] : sizes)
         EXPECT_EQ(AVXImportFilter::sizeText(bytes), text) << bytes;
 }

@@ -26,24 +26,17 @@ class ExportFilterTest : public CompositionTest {
 protected:
     ExportFilterTest() { fs::create_directories(temp.path() / "out"); }
 
-    // The host's export: the filter opens the target, then exports the selection into it.
-    int exportSelection(const std::string& path)
+    // The host's export: the filter opens the target, then exports the selection (or the whole
+    // document) into it.
+    template <class What>
+    int exportInto(const std::string& path, What* what)
     {
         AFilePath target(path);
         std::unique_ptr<AFile> file(filter.openFile(target));
-        if (!file)
-            return -1;
-        return filter.exportFile(file.get(), &selection());
+        return file ? filter.exportFile(file.get(), what) : -1;
     }
-    // The host's export of a whole document, without a selection.
-    int exportDocument(const std::string& path)
-    {
-        AFilePath target(path);
-        std::unique_ptr<AFile> file(filter.openFile(target));
-        if (!file)
-            return -1;
-        return filter.exportFile(file.get(), &document);
-    }
+    int exportSelection(const std::string& path) { return exportInto(path, &selection()); }
+    int exportDocument(const std::string& path) { return exportInto(path, &document); }
     std::unique_ptr<AVXImage> loadBack(const std::string& path)
     {
         auto image = std::make_unique<AVXImage>();
@@ -112,8 +105,8 @@ TEST_F(ExportFilterTest, ACompositeViewIsFlattenedAndSavedWithTheChosenSettings)
     std::unique_ptr<AVXImage> back = loadBack(path);
     EXPECT_EQ(back->getPackageType(), AVXImage::kPackageWithDepth);
     ASSERT_EQ(back->getNumberOfFrames(), 4);
-    EXPECT_EQ(pixelAt(*back->getFrame(3), 10, 10), kGreen);
-    EXPECT_EQ(pixelAt(*back->getFrame(3), 9, 10), kRed);
+    EXPECT_EQ(std::tuple(pixelAt(*back->getFrame(3), 10, 10), pixelAt(*back->getFrame(3), 9, 10)),
+              std::tuple(kGreen, kRed));
     AVXProductionParams params;
     back->getProductionParams(params);
     EXPECT_EQ(params, AVXProductionParams(2.0, 600.0, 40.0, 0, 1));
@@ -144,8 +137,9 @@ TEST_F(ExportFilterTest, SelectionsThatAreNotOneImageExportNothing)
 
     EXPECT_EQ(exportSelection(path), 0);
     ASSERT_EQ(AfxMessageLog::instance().messages().size(), 1u);
-    EXPECT_EQ(AfxMessageLog::instance().messages()[0].text, "Please select only one 3D Image for export");
-    EXPECT_EQ(AfxMessageLog::instance().messages()[0].type, MB_OK);
+    EXPECT_EQ(
+        std::pair(AfxMessageLog::instance().messages()[0].text, AfxMessageLog::instance().messages()[0].type),
+        std::pair(std::string("Please select only one 3D Image for export"), UINT(MB_OK)));
     EXPECT_FALSE(fs::exists(path));
 
     // Nothing exportable: silently nothing.

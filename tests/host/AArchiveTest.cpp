@@ -21,10 +21,9 @@ std::vector<uint8_t> bytesOf(const std::function<void(AArchive&)>& write)
     return stream.bytes();
 }
 
-std::vector<uint8_t> stringBytes(size_t length)
-{
+const auto stringBytes = [](size_t length) -> std::vector<uint8_t> {
     return bytesOf([&](AArchive& ar) { ar << AString(std::string(length, 'x')); });
-}
+};
 
 // A stream that cannot tell how much is left, as a pipe or a foreign storage stream.
 class OpaqueStream : public AArchiveStream {
@@ -95,23 +94,12 @@ TEST(AArchiveTest, EveryValueTypeRoundTrips)
     AFilePath path;
     ar >> i8 >> u8 >> i16 >> u16 >> i32 >> u32 >> i64 >> u64 >> flag >> f >> negZero >> pi >> inf;
     ar >> empty >> accented >> longString >> path;
-    EXPECT_EQ(i8, -5);
-    EXPECT_EQ(u8, 250);
-    EXPECT_EQ(i16, -30000);
-    EXPECT_EQ(u16, 65000);
-    EXPECT_EQ(i32, -2000000000);
-    EXPECT_EQ(u32, 4000000000u);
-    EXPECT_EQ(i64, -9000000000000LL);
-    EXPECT_EQ(u64, 18000000000000000000ULL);
-    EXPECT_TRUE(flag);
-    EXPECT_EQ(f, 1.25f);
-    EXPECT_TRUE(std::signbit(negZero));
-    EXPECT_EQ(pi, 3.141592653589793);
-    EXPECT_TRUE(std::isinf(inf));
-    EXPECT_TRUE(empty.IsEmpty());
-    EXPECT_EQ(accented, "h\xe9llo");
-    EXPECT_EQ(longString.str(), longText);
-    EXPECT_EQ(path.str(), "C:\\Packages\\demo.vxv");
+    EXPECT_EQ(std::tuple(i8, u8, i16, u16, i32, u32, i64, u64, flag, f, pi),
+              std::tuple(int8_t(-5), uint8_t(250), int16_t(-30000), uint16_t(65000), -2000000000, 4000000000u,
+                         -9000000000000LL, 18000000000000000000ULL, true, 1.25f, 3.141592653589793));
+    EXPECT_TRUE(std::signbit(negZero) && std::isinf(inf) && empty.IsEmpty());
+    EXPECT_EQ(std::tuple(accented.str(), longString.str(), path.str()),
+              std::tuple(std::string("h\xe9llo"), longText, std::string("C:\\Packages\\demo.vxv")));
     EXPECT_EQ(ar.TagStart(), 1);
     EXPECT_EQ(ar.Tag(1), 1);
     ar >> i32;

@@ -12,6 +12,20 @@ using namespace samples;
 
 class ABitmapFileReaderTest : public ::testing::Test {
 protected:
+    // The sample written as a file of that name and read back.
+    template <class Sample>
+    std::unique_ptr<ABitmap> readBack(const char* name, const Sample& sample)
+    {
+        writeSample(dir.file(name), sample);
+        std::string error;
+        auto bitmap = readFile(dir.file(name), error);
+        EXPECT_TRUE(bitmap) << error;
+        return bitmap;
+    }
+    static void writeSample(const std::string& path, const PngSample& s) { writePng(path, s); }
+    static void writeSample(const std::string& path, const JpegSample& s) { writeJpeg(path, s); }
+    static void writeSample(const std::string& path, const TiffSample& s) { writeTiff(path, s); }
+
     HostObjTempDir dir;
 };
 
@@ -24,23 +38,18 @@ TEST_F(ABitmapFileReaderTest, PngColourAndGreyBecomeRgbWithTheFilesResolution)
 {
     PngSample rgb{7, 5, PNG_COLOR_TYPE_RGB, 8, pattern(7, 5, 3)};
     rgb.pixelsPerMetre = 11811;  // 300 dpi
-    writePng(dir.file("rgb.png"), rgb);
-    std::string error;
-    auto bitmap = readFile(dir.file("rgb.png"), error);
-    ASSERT_TRUE(bitmap) << error;
-    EXPECT_EQ(bitmap->getWidth(), 7);
-    EXPECT_EQ(bitmap->getHeight(), 5);
-    EXPECT_EQ(bitmap->getBitsPerPixel(), 24);
+    auto bitmap = readBack("rgb.png", rgb);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(std::tuple(bitmap->getWidth(), bitmap->getHeight(), bitmap->getBitsPerPixel(),
+                         bitmap->getXDPI(), bitmap->getYDPI()),
+              std::tuple(7, 5, 24, 300.0, 300.0));
     EXPECT_EQ(dynamic_cast<ATransparentBitmap*>(bitmap.get()), nullptr);
     EXPECT_EQ(pixels(*bitmap), rgb.rows);
-    EXPECT_EQ(bitmap->getXDPI(), 300.0);
-    EXPECT_EQ(bitmap->getYDPI(), 300.0);
 
     PngSample grey{6, 4, PNG_COLOR_TYPE_GRAY, 8, pattern(6, 4, 1)};
     grey.interlaced = true;
-    writePng(dir.file("grey.png"), grey);
-    bitmap = readFile(dir.file("grey.png"), error);
-    ASSERT_TRUE(bitmap) << error;
+    bitmap = readBack("grey.png", grey);
+    ASSERT_TRUE(bitmap);
     EXPECT_EQ(pixels(*bitmap), asRgb(grey.rows, 1));
     EXPECT_EQ(bitmap->getXDPI(), 72.0);  // no pHYs
 }
@@ -51,10 +60,8 @@ TEST_F(ABitmapFileReaderTest, Png16BitSamplesAreNarrowedWithRounding)
     // byte would make 255.
     const Bytes big = {0x00, 0x00, 0xff, 0xff, 0x80, 0x80, 0x7f, 0x7f, 0xff, 0x00, 0x12, 0x34};
     PngSample rgb16{2, 1, PNG_COLOR_TYPE_RGB, 16, big};
-    writePng(dir.file("rgb16.png"), rgb16);
-    std::string error;
-    auto bitmap = readFile(dir.file("rgb16.png"), error);
-    ASSERT_TRUE(bitmap) << error;
+    auto bitmap = readBack("rgb16.png", rgb16);
+    ASSERT_TRUE(bitmap);
     EXPECT_EQ(pixels(*bitmap), (Bytes{0, 255, 128, 127, 254, 18}));
 }
 
@@ -64,10 +71,8 @@ TEST_F(ABitmapFileReaderTest, PngAlphaBecomesTheMaskOfATransparentBitmap)
     for (bool interlaced : {false, true}) {
         PngSample sample{5, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba};
         sample.interlaced = interlaced;
-        writePng(dir.file("rgba.png"), sample);
-        std::string error;
-        auto bitmap = readFile(dir.file("rgba.png"), error);
-        ASSERT_TRUE(bitmap) << error;
+        auto bitmap = readBack("rgba.png", sample);
+        ASSERT_TRUE(bitmap);
         ASSERT_NE(dynamic_cast<ATransparentBitmap*>(bitmap.get()), nullptr);
         EXPECT_EQ(bitmap->getBitsPerPixel(), 24);
         EXPECT_EQ(pixels(*bitmap), asRgb(rgba, 4)) << "interlaced " << interlaced;
@@ -79,18 +84,15 @@ TEST_F(ABitmapFileReaderTest, PngAlphaBecomesTheMaskOfATransparentBitmap)
     PngSample palette{4, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 1}};
     palette.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     palette.trns = {0, 128};  // index 2 has none: opaque
-    writePng(dir.file("palette.png"), palette);
-    std::string error;
-    auto bitmap = readFile(dir.file("palette.png"), error);
-    ASSERT_TRUE(bitmap) << error;
+    auto bitmap = readBack("palette.png", palette);
+    ASSERT_TRUE(bitmap);
     EXPECT_EQ(pixels(*bitmap), (Bytes{255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 255, 0}));
     EXPECT_EQ(maskOf(*bitmap), (Bytes{0, 128, 255, 128}));
 
     // Grey with alpha at 16 bits.
     PngSample greyAlpha{1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x40, 0x40, 0xff, 0xff}};
-    writePng(dir.file("ga16.png"), greyAlpha);
-    bitmap = readFile(dir.file("ga16.png"), error);
-    ASSERT_TRUE(bitmap) << error;
+    bitmap = readBack("ga16.png", greyAlpha);
+    ASSERT_TRUE(bitmap);
     EXPECT_EQ(pixels(*bitmap), (Bytes{64, 64, 64}));
     EXPECT_EQ(maskOf(*bitmap), (Bytes{255}));
 }
@@ -107,18 +109,15 @@ TEST_F(ABitmapFileReaderTest, JpegColourGreyAndCmykBecomeRgbWithTheFilesResoluti
             smooth.insert(smooth.end(), {uint8_t(x * 8), uint8_t(y * 8), uint8_t(200)});
     JpegSample colour{16, 16, 3, JCS_RGB, smooth, 1, 200};
     colour.progressive = true;
-    writeJpeg(dir.file("colour.jpg"), colour);
-    std::string error;
-    auto bitmap = readFile(dir.file("colour.jpg"), error);
-    ASSERT_TRUE(bitmap) << error;
+    auto bitmap = readBack("colour.jpg", colour);
+    ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->getWidth(), 16);
     EXPECT_LE(maxDifference(pixels(*bitmap), smooth), 6);
     EXPECT_EQ(bitmap->getXDPI(), 200.0);
 
     JpegSample grey{8, 8, 1, JCS_GRAYSCALE, Bytes(64, 90), 2, 100};  // 100 dots a centimetre
-    writeJpeg(dir.file("grey.jpg"), grey);
-    bitmap = readFile(dir.file("grey.jpg"), error);
-    ASSERT_TRUE(bitmap) << error;
+    bitmap = readBack("grey.jpg", grey);
+    ASSERT_TRUE(bitmap);
     EXPECT_LE(maxDifference(pixels(*bitmap), Bytes(64 * 3, 90)), 1);
     EXPECT_NEAR(bitmap->getXDPI(), 254.0, 1e-9);
 
@@ -128,16 +127,11 @@ TEST_F(ABitmapFileReaderTest, JpegColourGreyAndCmykBecomeRgbWithTheFilesResoluti
     for (int i = 0; i < 64; ++i)
         cyan.insert(cyan.end(), {0, 255, 255, 255});
     JpegSample cmyk{8, 8, 4, JCS_CMYK, cyan};
-    writeJpeg(dir.file("cmyk.jpg"), cmyk);
-    bitmap = readFile(dir.file("cmyk.jpg"), error);
-    ASSERT_TRUE(bitmap) << error;
-    Bytes expected;
-    for (int i = 0; i < 64; ++i)
-        expected.insert(expected.end(), {0, 255, 255});
-    EXPECT_EQ(pixels(*bitmap),
-              expected);  // flat blocks at full quality come back exact
-    EXPECT_EQ(bitmap->getXDPI(),
-              72.0);  // density without a unit is only an aspect ratio
+    bitmap = readBack("cmyk.jpg", cmyk);
+    ASSERT_TRUE(bitmap);
+    // Flat blocks at full quality come back exact; density without a unit is only an aspect ratio.
+    EXPECT_EQ(pixels(*bitmap), asRgb(cyan, 4));
+    EXPECT_EQ(bitmap->getXDPI(), 72.0);
 }
 
 // --- TIFF
@@ -148,26 +142,22 @@ TEST_F(ABitmapFileReaderTest, TiffStripsTilesAndGreyReadPixelExact)
     TiffSample strips{9, 7, 3, PHOTOMETRIC_RGB, 0, pattern(9, 7, 3)};
     strips.resolution = 118.11f;  // dots a centimetre: 300 dpi
     strips.unit = RESUNIT_CENTIMETER;
-    writeTiff(dir.file("strips.tif"), strips);
-    std::string error;
-    auto bitmap = readFile(dir.file("strips.tif"), error);
-    ASSERT_TRUE(bitmap) << error;
+    auto bitmap = readBack("strips.tif", strips);
+    ASSERT_TRUE(bitmap);
     EXPECT_EQ(pixels(*bitmap), strips.pixels);
     EXPECT_NEAR(bitmap->getXDPI(), 300.0, 0.01);
 
     TiffSample tiles{40, 35, 3, PHOTOMETRIC_RGB, 0, pattern(40, 35, 3, 5)};
     tiles.tile = 16;
     tiles.resolution = 150;
-    writeTiff(dir.file("tiles.tif"), tiles);
-    bitmap = readFile(dir.file("tiles.tif"), error);
-    ASSERT_TRUE(bitmap) << error;
+    bitmap = readBack("tiles.tif", tiles);
+    ASSERT_TRUE(bitmap);
     EXPECT_EQ(pixels(*bitmap), tiles.pixels);
     EXPECT_EQ(bitmap->getYDPI(), 150.0);
 
     TiffSample grey{5, 6, 1, PHOTOMETRIC_MINISBLACK, 0, pattern(5, 6, 1)};
-    writeTiff(dir.file("grey.tif"), grey);
-    bitmap = readFile(dir.file("grey.tif"), error);
-    ASSERT_TRUE(bitmap) << error;
+    bitmap = readBack("grey.tif", grey);
+    ASSERT_TRUE(bitmap);
     EXPECT_EQ(pixels(*bitmap), asRgb(grey.pixels, 1));
     EXPECT_EQ(bitmap->getXDPI(), 72.0);
 }
@@ -183,10 +173,8 @@ TEST_F(ABitmapFileReaderTest, TiffAlphaBecomesTheMaskWithUnassociatedColour)
                 for (int c = 0; c < 3; ++c)
                     sample.pixels[i + c] = uint8_t((rgba[i + c] * rgba[i + 3] + 127) / 255);
         }
-        writeTiff(dir.file("rgba.tif"), sample);
-        std::string error;
-        auto bitmap = readFile(dir.file("rgba.tif"), error);
-        ASSERT_TRUE(bitmap) << error;
+        auto bitmap = readBack("rgba.tif", sample);
+        ASSERT_TRUE(bitmap);
         EXPECT_EQ(maskOf(*bitmap), (Bytes{255, 128, 0, 64}));
         const Bytes rgb = pixels(*bitmap);
         // Opaque pixels exact; half and quarter covered ones within the rounding of

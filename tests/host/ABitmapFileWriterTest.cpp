@@ -11,6 +11,7 @@
 #include "pxrl/HTOBitmap.h"
 
 #include "HostObjTestSupport.h"
+#include "PictureSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using samples::pixels;
 namespace fs = std::filesystem;
 
 std::unique_ptr<ABitmap> makeBitmap(int width, int height, int bits, double dpi = 72.0)
@@ -38,13 +40,6 @@ void fill(ABitmap& bitmap, const Bytes& pixels)
     bitmap.lockAccess();
     ASSERT_EQ(bitmap.writeData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()), pixels.data(), -1), 1);
     bitmap.unlockAccess();
-}
-
-Bytes pixels(const ABitmap& bitmap)
-{
-    Bytes out(size_t(bitmap.getWidth()) * bitmap.getHeight() * (bitmap.getBitsPerPixel() / 8));
-    EXPECT_EQ(bitmap.readData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()), out.data()), 1);
-    return out;
 }
 
 Bytes pattern(size_t size, int seed)
@@ -186,14 +181,9 @@ TEST_F(ABitmapFileWriterTest, ContactSheetLaysThumbnailsInAGridWithNumbers)
 {
     // Five pictures: three columns, two rows; each 40 x 20 picture shrinks to 16 x 8.
     std::vector<std::unique_ptr<ABitmap>> owned;
-    owned.push_back(solid(40, 20, 255, 0, 0));
-    owned.push_back(solid(40, 20, 0, 255, 0));
-    owned.push_back(solid(40, 20, 0, 0, 255));
-    owned.push_back(solid(40, 20, 0, 0, 0));
-    owned.push_back(solid(40, 20, 200, 200, 0));
     std::vector<const ABitmap*> bitmaps;
-    for (auto& b : owned)
-        bitmaps.push_back(b.get());
+    for (Bytes c : {Bytes{255, 0, 0}, Bytes{0, 255, 0}, Bytes{0, 0, 255}, Bytes{0, 0, 0}, Bytes{200, 200, 0}})
+        bitmaps.push_back(owned.emplace_back(solid(40, 20, c[0], c[1], c[2])).get());
 
     AContactSheetOptions options;
     options.thumbnailSize = 16;
@@ -203,9 +193,8 @@ TEST_F(ABitmapFileWriterTest, ContactSheetLaysThumbnailsInAGridWithNumbers)
     std::string error;
     std::unique_ptr<ABitmap> sheet = ABitmapContactSheetWriter::make(bitmaps, options, error);
     ASSERT_TRUE(sheet) << error;
-    EXPECT_EQ(sheet->getWidth(), 3 * 16 + 4 * 4);
+    EXPECT_EQ(std::tuple(sheet->getWidth(), sheet->getHeight()), std::tuple(3 * 16 + 4 * 4, height));
     EXPECT_EQ(sheet->getWidth(), width);
-    EXPECT_EQ(sheet->getHeight(), height);
     EXPECT_GT(height, 2 * 16 + 3 * 4);  // room for the numbers
 
     const HTOBitmap& raster = *sheet->getFinalHTOBmp();
@@ -259,13 +248,12 @@ TEST_F(ABitmapFileWriterTest, AnimatedGifHoldsEveryFrameWithItsDelayAndLoops)
 
     auto gif = slurpGif(dir.file("a.gif"));
     ASSERT_TRUE(gif);
-    EXPECT_EQ(gif->SWidth, 20);
-    EXPECT_EQ(gif->SHeight, 10);
-    ASSERT_EQ(gif->ImageCount, 3);
+    ASSERT_EQ(std::tuple(gif->SWidth, gif->SHeight, gif->ImageCount), std::tuple(20, 10, 3));
     const uint8_t expected[3][3] = {{255, 0, 0}, {0, 255, 0}, {10, 20, 30}};
     for (int frame = 0; frame < 3; ++frame) {
-        EXPECT_EQ(gif->SavedImages[frame].ImageDesc.Width, 20);
-        EXPECT_EQ(gif->SavedImages[frame].ImageDesc.Height, 10);
+        EXPECT_EQ(
+            std::tuple(gif->SavedImages[frame].ImageDesc.Width, gif->SavedImages[frame].ImageDesc.Height),
+            std::tuple(20, 10));
         GraphicsControlBlock control{};
         ASSERT_EQ(DGifSavedExtensionToGCB(gif.get(), frame, &control), GIF_OK);
         EXPECT_EQ(control.DelayTime, 25);
@@ -303,9 +291,7 @@ TEST_F(ABitmapFileWriterTest, AnimatedGifPalettesFollowEachFrame)
     ASSERT_TRUE(AAnimatedGifWriter::write({gradient.get()}, dir.file("g.gif"), options, error)) << error;
     auto gif = slurpGif(dir.file("g.gif"));
     ASSERT_TRUE(gif);
-    ASSERT_EQ(gif->ImageCount, 1);
-    EXPECT_EQ(gif->SWidth, 64);
-    EXPECT_EQ(gif->SHeight, 32);
+    ASSERT_EQ(std::tuple(gif->ImageCount, gif->SWidth, gif->SHeight), std::tuple(1, 64, 32));
     int worst = 0;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 64; ++x) {

@@ -9,6 +9,8 @@
 
 #include "pxrl/HTOBitmap.h"
 
+#include "PictureSamples.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -35,13 +37,7 @@ public:
     }
 };
 
-std::vector<uint8_t> pixels(const ABitmap& bmp)
-{
-    std::vector<uint8_t> out(size_t(bmp.getWidth()) * size_t(bmp.getHeight()) *
-                             size_t(bmp.getBitsPerPixel() / 8));
-    EXPECT_EQ(bmp.readData(ARect(0, 0, bmp.getWidth(), bmp.getHeight()), out.data()), 1);
-    return out;
-}
+using samples::pixels;
 
 void fill(ABitmap& bmp, uint8_t base)
 {

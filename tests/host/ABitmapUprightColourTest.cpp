@@ -244,13 +244,11 @@ TEST_F(ABitmapUprightColourTest, ATiffOfSeveralPagesIsReadOnlyAtTheChosenPage)
         std::string name;
         Bytes pixels;        // empty: refused
         std::string reason;  // part of the refusal
-    } cases[] = {
-        {"pages.tif", {}, "holds 2 pages; choose one of pages 1 to 2 as "},
-        {"pages.tif[1]", first, ""},
-        {"pages.tif[2]", second, ""},
-        {"pages.tif[3]", {}, "no page 3; it holds 2"},
-        {"thumb.tif", first, ""},
-    };
+    } cases[] = {{"pages.tif", {}, "holds 2 pages; choose one of pages 1 to 2 as "},
+                 {"pages.tif[1]", first, ""},
+                 {"pages.tif[2]", second, ""},
+                 {"pages.tif[3]", {}, "no page 3; it holds 2"},
+                 {"thumb.tif", first, ""}};
     for (const Case& c : cases) {
         std::string error;
         std::unique_ptr<ABitmap> bitmap(readBitmapFile(AFilePath(dir.file(c.name.c_str()).c_str()), error));

@@ -16,34 +16,18 @@ public:
     ARoot* createInstance() const override { return new FakeObject; }
 };
 
-ARoot* makeFake()
-{
-    return new FakeObject;
-}
-ARoot* throwingFactory()
-{
-    throw std::bad_alloc();
-}
-unsigned nameId()
-{
-    return 12408;
-}
-unsigned iconId()
-{
-    return 5388;
-}
-unsigned zero()
-{
-    return 0;
-}
+ARoot* (*const makeFake)() = [] { return static_cast<ARoot*>(new FakeObject); };
+ARoot* (*const throwingFactory)() = []() -> ARoot* { throw std::bad_alloc(); };
+unsigned (*const nameId)() = [] { return 12408u; };
+unsigned (*const iconId)() = [] { return 5388u; };
+unsigned (*const zero)() = [] { return 0u; };
 
 const APlugInExportEntry kGoodList[] = {
     {kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {kExportTool, 0, "FakeEditTool", nullptr, &makeFake, &zero, &zero},
-    {kExportObjectClass, 0x1000, "FakeImage", "FakeEditTool", &makeFake, &nameId, &iconId},
-    {kExportImportFilter, 0, "FakeThrows", nullptr, &throwingFactory, &zero, &zero},
-    {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-};
+    {kExportTool, 0, "FakeEditTool", nullptr, makeFake, zero, zero},
+    {kExportObjectClass, 0x1000, "FakeImage", "FakeEditTool", makeFake, nameId, iconId},
+    {kExportImportFilter, 0, "FakeThrows", nullptr, throwingFactory, zero, zero},
+    {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr}};
 
 }  // namespace
 
@@ -68,7 +52,7 @@ TEST(AClassRegistryTest, AWellFormedListRegistersEveryRowUntilUnregistered)
     // The same classes again, from this or another list, are refused.
     EXPECT_EQ(AClassRegistry::registerExportList(kGoodList, error), 0);
     EXPECT_NE(error.find("already registered"), std::string::npos);
-    EXPECT_EQ(AClassRegistry::registerClass("FakeImage", &makeFake), 0);
+    EXPECT_EQ(AClassRegistry::registerClass("FakeImage", makeFake), 0);
 
     AClassRegistry::unregisterExportList(kGoodList);
     EXPECT_FALSE(AClassRegistry::isRegistered("FakeImage"));
@@ -77,32 +61,19 @@ TEST(AClassRegistryTest, AWellFormedListRegistersEveryRowUntilUnregistered)
 
 TEST(AClassRegistryTest, MalformedListsAreRefusedWhole)
 {
-    const APlugInExportEntry noOpening[] = {
-        {kExportTool, 0, "BadA", nullptr, &makeFake, &zero, &zero},
-        {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+    const APlugInExportEntry open{kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
+    const APlugInExportEntry end{kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
+    auto tool = [](const char* name) {
+        return APlugInExportEntry{kExportTool, 0, name, nullptr, makeFake, zero, zero};
     };
+    const APlugInExportEntry noOpening[] = {tool("BadA"), end};
     const APlugInExportEntry unknownKind[] = {
-        {kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-        {kExportTool, 0, "BadB", nullptr, &makeFake, &zero, &zero},
-        {9, 0, "BadC", nullptr, &makeFake, &zero, &zero},
-        {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-    };
+        open, tool("BadB"), {9, 0, "BadC", nullptr, makeFake, zero, zero}, end};
     const APlugInExportEntry noFactory[] = {
-        {kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-        {kExportTool, 0, "BadD", nullptr, nullptr, &zero, &zero},
-        {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-    };
+        open, {kExportTool, 0, "BadD", nullptr, nullptr, zero, zero}, end};
     const APlugInExportEntry dirtyClosing[] = {
-        {kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-        {kExportTool, 0, "BadE", nullptr, &makeFake, &zero, &zero},
-        {kExportEnd, 0, "junk", nullptr, nullptr, nullptr, nullptr},
-    };
-    const APlugInExportEntry twice[] = {
-        {kExportListStart, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-        {kExportTool, 0, "BadF", nullptr, &makeFake, &zero, &zero},
-        {kExportTool, 0, "BadF", nullptr, &makeFake, &zero, &zero},
-        {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-    };
+        open, tool("BadE"), {kExportEnd, 0, "junk", nullptr, nullptr, nullptr, nullptr}};
+    const APlugInExportEntry twice[] = {open, tool("BadF"), tool("BadF"), end};
     for (const APlugInExportEntry* list : {noOpening, unknownKind, noFactory, dirtyClosing, twice}) {
         std::string error;
         EXPECT_EQ(AClassRegistry::registerExportList(list, error), 0);

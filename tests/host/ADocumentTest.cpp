@@ -78,24 +78,19 @@ TEST_F(ADocumentTest, SavedDocumentReopensWithTheSameTree)
 
     auto* shape = dynamic_cast<HostObjShape*>(db->getChildAt(0));
     ASSERT_NE(shape, nullptr);
-    EXPECT_EQ(shape->getName(), "first");
-    EXPECT_EQ(shape->value, 7);
-    EXPECT_DOUBLE_EQ(shape->getBoundingBox().left, 1.5);
-    EXPECT_DOUBLE_EQ(shape->getBoundingBox().bottom, 3.5);
-    EXPECT_EQ(shape->getDocument(), &doc);
+    EXPECT_EQ(std::tuple(shape->getName().str(), shape->value, shape->getBoundingBox().left,
+                         shape->getBoundingBox().bottom, shape->getDocument()),
+              std::tuple(std::string("first"), 7, 1.5, 3.5, &doc));
 
     auto* group = dynamic_cast<AGroup*>(db->getChildAt(1));
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->getChildCount(), 2);
     auto* inner = dynamic_cast<HostObjShape*>(group->getChildAt(0));
     ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(inner->value, -3);
-    EXPECT_TRUE(inner->hasObjectFlag(kObjHidden));
+    EXPECT_TRUE(inner->value == -3 && inner->hasObjectFlag(kObjHidden));
     auto* bmp = dynamic_cast<ABitmap*>(group->getChildAt(1));
     ASSERT_NE(bmp, nullptr);
-    ASSERT_EQ(bmp->getWidth(), 3);
-    EXPECT_DOUBLE_EQ(bmp->getXDPI(), 300.0);
-    EXPECT_DOUBLE_EQ(bmp->getYDPI(), 150.0);
+    ASSERT_EQ(std::tuple(bmp->getWidth(), bmp->getXDPI(), bmp->getYDPI()), std::tuple(3, 300.0, 150.0));
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 9; ++x)
             ASSERT_EQ(bmp->getFinalHTOBmp()->row(y)[x], y * 9 + x);
@@ -190,8 +185,7 @@ TEST_F(ADocumentTest, VisibleObjectsByArea)
     AFRect box(0, 0, 4, 4);
     AObList touching, within, all;
     EXPECT_EQ(db->getAllVisibleObjects(touching, &box, 1), 2);
-    EXPECT_EQ(touching.GetAt(0), inside);
-    EXPECT_EQ(touching.GetAt(1), across);
+    EXPECT_TRUE(touching.GetAt(0) == inside && touching.GetAt(1) == across);
     EXPECT_EQ(db->getAllVisibleObjects(within, &box, 0), 1);
     EXPECT_EQ(within.GetAt(0), inside);
     EXPECT_EQ(db->getAllVisibleObjects(all, nullptr, 1), 3);

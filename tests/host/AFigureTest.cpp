@@ -74,9 +74,8 @@ TEST(AFigureTest, CopiesCarryMatrixNameAndFlags)
     std::unique_ptr<AObject> copy(shape.duplicate());
     auto* twin = dynamic_cast<HostObjShape*>(copy.get());
     ASSERT_NE(twin, nullptr);
-    EXPECT_EQ(twin->getName(), "leaf");
-    EXPECT_EQ(twin->value, 42);
-    EXPECT_TRUE(twin->hasObjectFlag(kObjHidden));
+    EXPECT_EQ(std::tuple(twin->getName(), twin->value, twin->hasObjectFlag(kObjHidden) != 0),
+              std::tuple("leaf", 42, true));
     EXPECT_EQ(twin->getMatrix(), shape.getMatrix());
     expectBox(twin->getBoundingBox(), 3, 4, 5, 6);
 }

@@ -150,11 +150,9 @@ TEST_F(AMergeToolTest, ClickPlacesTheFileAsOneUndoStep)
     EXPECT_EQ(engine.getCurrentTool(), nullptr);
     ADatabase* db = doc.getDatabase();
     ASSERT_EQ(db->getChildCount(), 1);
-    AFRect box = db->getChildAt(0)->getBoundingBox();
-    EXPECT_DOUBLE_EQ(box.left, 5.0);
-    EXPECT_DOUBLE_EQ(box.right, 8.0);
-    EXPECT_DOUBLE_EQ(box.bottom, 8.0);
-    EXPECT_DOUBLE_EQ(ATool::m_LastMouseLoc.x, 5.0);
+    const AFRect box = db->getChildAt(0)->getBoundingBox();
+    EXPECT_EQ(std::tuple(box.left, box.right, box.bottom, ATool::m_LastMouseLoc.x),
+              std::tuple(5.0, 8.0, 8.0, 5.0));
 
     ASSERT_EQ(doc.getUndoList().undo(), 1);
     EXPECT_EQ(db->getChildCount(), 0);
@@ -184,10 +182,7 @@ TEST_F(AMergeToolTest, WithoutAPointerAWaitingPlacementIsMadeAtOnceAndAFailureTo
         int objects;       // in the document afterwards
         const char* told;  // the stop box's first line, or nothing
     };
-    const Case cases[] = {
-        {"dot.png", 1, nullptr},
-        {"broken.png", 1, "Cannot place broken.png\n"},
-    };
+    const Case cases[] = {{"dot.png", 1, nullptr}, {"broken.png", 1, "Cannot place broken.png\n"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         AfxMessageLog::instance().clear();

@@ -35,16 +35,12 @@ TEST(ASelectionTest, SelectingAndQueryingObjects)
     EXPECT_EQ(sel->addSelection(b, 0, 0), 1);
     EXPECT_EQ(sel->addSelection(a, 0, 0), 1);  // once only
     EXPECT_EQ(sel->numberOfSelected(), 2);
-    EXPECT_EQ(sel->getSelectedChild(1), b);
-    EXPECT_EQ(sel->getSelectedChild(2), nullptr);
-    EXPECT_TRUE(sel->hasOnly("ABitmap", 1));
-    EXPECT_FALSE(sel->hasOnly("ATransparentBitmap", 1));
+    EXPECT_TRUE(sel->getSelectedChild(1) == b && sel->getSelectedChild(2) == nullptr);
+    EXPECT_TRUE(sel->hasOnly("ABitmap", 1) && !sel->hasOnly("ATransparentBitmap", 1));
     EXPECT_GT(view.getInvalidationCount(), 0);
 
-    AFRect box = sel->getBoundingBox();
-    EXPECT_DOUBLE_EQ(box.left, 0.0);
-    EXPECT_DOUBLE_EQ(box.right, 3.0);
-    EXPECT_DOUBLE_EQ(box.bottom, 2.0);
+    const AFRect box = sel->getBoundingBox();
+    EXPECT_EQ(std::tuple(box.left, box.right, box.bottom), std::tuple(0.0, 3.0, 2.0));
 
     sel->addSelection(locked, 0, 0);
     EXPECT_FALSE(sel->hasOnly("ABitmap", 1));

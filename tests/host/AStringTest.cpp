@@ -17,12 +17,8 @@ TEST(AStringTest, FormatSizesAnyLength)
 TEST(AStringTest, SubstringsClampInsteadOfOverrunning)
 {
     const AString s("demo.vxv");
-    EXPECT_EQ(s.Right(4), ".vxv");
-    EXPECT_EQ(s.Right(40), "demo.vxv");
-    EXPECT_EQ(s.Left(-3), "");
-    EXPECT_EQ(s.Mid(5), "vxv");
-    EXPECT_EQ(s.Mid(6, 100), "xv");
-    EXPECT_EQ(s.Mid(100, 2), "");
+    EXPECT_EQ(std::tuple(s.Right(4), s.Right(40), s.Left(-3), s.Mid(5), s.Mid(6, 100), s.Mid(100, 2)),
+              std::tuple(".vxv", "demo.vxv", "", "vxv", "xv", ""));
     EXPECT_EQ(s[100], '\0');
     EXPECT_EQ(s.Find('.'), 4);
     EXPECT_EQ(s.Find("vxv", 6), -1);

@@ -83,35 +83,29 @@ TEST_F(AToolEngineTest, DrivenTimerFiresOncePerIntervalPassed)
     EXPECT_EQ(engine.getToolByName("NoSuchTool"), nullptr);
     EXPECT_EQ(engine.getToolByName("ABitmap"), nullptr);  // a class, but not a tool
 
+    // Ticks the engine on by ms and tells how often the timer has fired in all.
+    auto firedAfter = [&](int ms) { return engine.tick(ms), tool->fired; };
     tool->setTimer(200);
-    engine.tick(150);
-    EXPECT_EQ(tool->fired, 0);
-    engine.tick(50);
-    EXPECT_EQ(tool->fired, 1);
-    engine.tick(1000);
-    EXPECT_EQ(tool->fired, 6);
-    engine.tick(199);
-    EXPECT_EQ(tool->fired, 6);
+    EXPECT_EQ(firedAfter(150), 0);
+    EXPECT_EQ(firedAfter(50), 1);
+    EXPECT_EQ(firedAfter(1000), 6);
+    EXPECT_EQ(firedAfter(199), 6);
 
     // Restarting with a new interval starts counting afresh.
     tool->setTimer(100);
-    engine.tick(99);
-    EXPECT_EQ(tool->fired, 6);
-    engine.tick(1);
-    EXPECT_EQ(tool->fired, 7);
+    EXPECT_EQ(firedAfter(99), 6);
+    EXPECT_EQ(firedAfter(1), 7);
 
     // A handler that stops its timer is not called again within the same tick.
     tool->stopAfter = 9;
-    engine.tick(1000);
-    EXPECT_EQ(tool->fired, 9);
+    EXPECT_EQ(firedAfter(1000), 9);
     EXPECT_FALSE(tool->isTimerRunning());
     EXPECT_EQ(tool->killTimer(), 0);
 
     // A huge gap is not replayed as a flood.
     tool->stopAfter = 0;
     tool->setTimer(1);
-    engine.tick(1000000);
-    EXPECT_EQ(tool->fired, 9 + ATool::kMaxFiresPerTick);
+    EXPECT_EQ(firedAfter(1000000), 9 + ATool::kMaxFiresPerTick);
 }
 
 TEST_F(AToolEngineTest, StartingAndEndingTools)
@@ -190,8 +184,6 @@ TEST_F(AToolEngineTest, ToolSettingsPersist)
     ASSERT_EQ(engine.loadToolSettings(ar), 1);
     auto* tool = dynamic_cast<CountingTool*>(engine.getToolByName("HostObjCountingTool"));
     ASSERT_NE(tool, nullptr);
-    EXPECT_DOUBLE_EQ(tool->setting, 2.5);
-    EXPECT_TRUE(tool->isPersistent());
-    EXPECT_EQ(tool->getEngine(), &engine);
-    EXPECT_EQ(engine.getToolCount(), 1);
+    EXPECT_EQ(std::tuple(tool->setting, tool->isPersistent() != 0, tool->getEngine(), engine.getToolCount()),
+              std::tuple(2.5, true, &engine, 1));
 }

@@ -27,14 +27,8 @@ std::unique_ptr<AOffscreenDevice> drawn(AVectorShape& shape, int width, int heig
     return device;
 }
 
-int red(const AOffscreenDevice& device, int x, int y)
-{
-    return device.pixel(x, y)[0];
-}
-int green(const AOffscreenDevice& device, int x, int y)
-{
-    return device.pixel(x, y)[1];
-}
+const auto red = [](const AOffscreenDevice& device, int x, int y) -> int { return device.pixel(x, y)[0]; };
+const auto green = [](const AOffscreenDevice& device, int x, int y) -> int { return device.pixel(x, y)[1]; };
 
 const ASolidBrush kBlackBrush(ARGBColor{0, 0, 0});
 

@@ -2,6 +2,7 @@
 // host bitmaps back, for the picture reader tests.
 #pragma once
 
+#include "support/BitmapPixels.h"
 #include "host/model/ABitmap.h"
 #include "host/formats/ABitmapFileReader.h"
 #include "host/model/ATransparentBitmap.h"
@@ -30,9 +31,7 @@ inline std::unique_ptr<ABitmap> readFile(const std::string& path, std::string& e
 
 inline Bytes pixels(const ABitmap& bitmap)
 {
-    Bytes out(size_t(bitmap.getWidth()) * bitmap.getHeight() * (bitmap.getBitsPerPixel() / 8));
-    EXPECT_EQ(bitmap.readData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()), out.data()), 1);
-    return out;
+    return bitmapPixels(&bitmap);
 }
 
 inline Bytes maskOf(const ABitmap& bitmap)

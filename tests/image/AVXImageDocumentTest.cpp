@@ -80,10 +80,9 @@ void expectSameImage(const AVXImage* image, const Snapshot& want)
     EXPECT_EQ(image->getDepth(), want.depth);
 }
 
-AVXImage* imageAt(const ADocument& doc, int index)
-{
+const auto imageAt = [](const ADocument& doc, int index) -> AVXImage* {
     return dynamic_cast<AVXImage*>(doc.getDatabase()->getChildAt(index));
-}
+};
 
 std::unique_ptr<ADocument> openDocument(const std::string& path)
 {
@@ -97,10 +96,19 @@ void saveDocument(ADocument& doc, const std::string& path)
     ASSERT_EQ(doc.saveToFile(AFilePath(path)), 1) << doc.getLastError().c_str();
 }
 
-std::string missingQuestion(const std::string& stored)
+// The one message shown: its text up to the first line break, and its type.
+std::pair<std::string, UINT> onlyMessage()
 {
-    return "The view package " + stored + " does not exist.\nDo you want to find it?";
+    EXPECT_EQ(AfxMessageLog::instance().size(), 1u);
+    if (AfxMessageLog::instance().size() != 1)
+        return {};
+    const AfxShownMessage shown = AfxMessageLog::instance().messages()[0];
+    return {shown.text, shown.type};
 }
+
+const auto missingQuestion = [](const std::string& stored) -> std::string {
+    return "The view package " + stored + " does not exist.\nDo you want to find it?";
+};
 
 class AVXImageDocumentTest : public ::testing::Test {
 protected:
@@ -207,10 +215,7 @@ TEST_F(AVXImageDocumentTest, UserFindsAMissingPackageAndOtherFilesAreRefused)
     expectSameImage(imageAt(*doc, 0), want);
     EXPECT_EQ(imageAt(*doc, 0)->getFilePath(), AFilePath(dir.str("found/harbour.vxv")));
     EXPECT_EQ(responder.unusedScripts(), 0u);
-    ASSERT_EQ(AfxMessageLog::instance().size(), 1u);
-    const AfxShownMessage question = AfxMessageLog::instance().messages()[0];
-    EXPECT_EQ(question.text, missingQuestion(stored));
-    EXPECT_EQ(question.type, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(onlyMessage(), std::pair(missingQuestion(stored), UINT(MB_YESNO | MB_ICONQUESTION)));
 }
 
 TEST_F(AVXImageDocumentTest, UnfoundPackageLeavesTheImageUnloadedButReferredTo)
@@ -265,13 +270,12 @@ TEST_F(AVXImageDocumentTest, PackageWithAMissingViewFailsWithAMessageAndTheRestO
     ASSERT_EQ(doc->getDatabase()->getChildCount(), 2);
     ASSERT_NE(imageAt(*doc, 0), nullptr);
     EXPECT_FALSE(imageAt(*doc, 0)->isLoaded());
-    ASSERT_EQ(AfxMessageLog::instance().size(), 1u);
-    const AfxShownMessage shown = AfxMessageLog::instance().messages()[0];
     // The package's own message, then the library's reason naming the missing view.
-    EXPECT_EQ(shown.text.substr(0, shown.text.find('\n')),
+    const auto [text, type] = onlyMessage();
+    EXPECT_EQ(text.substr(0, text.find('\n')),
               "Failed to import view package " + dir.str("work/harbour.vxv") + ".");
-    EXPECT_NE(shown.text.find(removed), std::string::npos) << shown.text;
-    EXPECT_EQ(shown.type, MB_ICONSTOP);
+    EXPECT_NE(text.find(removed), std::string::npos) << text;
+    EXPECT_EQ(type, UINT(MB_ICONSTOP));
     EXPECT_EQ(folderSnapshot(dir.path() / "work"), before);
 }
 
@@ -293,10 +297,8 @@ TEST_F(AVXImageDocumentTest, SavingAsksBeforeWritingAChangedPackage)
     responder.answerMessage("Write view package", IDNO);
     saveDocument(doc, docPath());
     EXPECT_EQ(folderSnapshot(dir.path() / "pkg"), before);
-    ASSERT_EQ(AfxMessageLog::instance().size(), 1u);
-    const AfxShownMessage question = AfxMessageLog::instance().messages()[0];
-    EXPECT_EQ(question.text, "Write view package " + vxv + " to disk?");
-    EXPECT_EQ(question.type, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(onlyMessage(),
+              std::pair("Write view package " + vxv + " to disk?", UINT(MB_YESNO | MB_ICONQUESTION)));
     EXPECT_TRUE(image->isModified());
     EXPECT_NE(pixelsOf(*imageAt(*openDocument(docPath()), 0)->getFrame(1)), white);
 
@@ -321,13 +323,11 @@ TEST_F(AVXImageDocumentTest, NeverSavedPackageGoesWhereTheUserSays)
     EXPECT_EQ(folderSnapshot(dir.path() / "work").size(), 1u);  // the document alone
     ASSERT_EQ(responder.fileRequests().size(), 1u);
     const FileDialogRequest& request = responder.fileRequests()[0];
-    EXPECT_FALSE(request.open);
-    EXPECT_EQ(request.initialName, "Harbour");
-    EXPECT_TRUE(request.flags & OFN_OVERWRITEPROMPT);
+    EXPECT_TRUE(!request.open && request.initialName == "Harbour" && (request.flags & OFN_OVERWRITEPROMPT));
     ASSERT_EQ(request.filters.size(), 2u);
-    EXPECT_EQ(request.filters[0].description, "Vexel View Package (*.VXV)");
-    EXPECT_EQ(request.filters[0].patterns, std::vector<std::string>{"*.vxv"});
-    EXPECT_EQ(request.filters[1].description, "All Files (*.*)");
+    EXPECT_EQ(std::tuple(request.filters[0].description, request.filters[0].patterns,
+                         request.filters[1].description),
+              std::tuple("Vexel View Package (*.VXV)", std::vector<std::string>{"*.vxv"}, "All Files (*.*)"));
 
     // Saved where the user chose: the document refers to it and opens with it.
     const Snapshot want = snapshotOf(*image);
@@ -354,11 +354,9 @@ TEST_F(AVXImageDocumentTest, RecordsThatCannotBeReadAreSkippedAndTheRestOpens)
         saveDocument(doc, docPath());
     }
     auto doc = openDocument(docPath());
-    ADatabase* db = doc->getDatabase();
-    ASSERT_EQ(db->getChildCount(), 2);
-    EXPECT_EQ(db->getChildAt(0)->getClassName(), "ABitmap");
-    ASSERT_NE(imageAt(*doc, 1), nullptr);
-    EXPECT_TRUE(imageAt(*doc, 1)->isLoaded());
+    ASSERT_EQ(doc->getDatabase()->getChildCount(), 2);
+    EXPECT_EQ(doc->getDatabase()->getChildAt(0)->getClassName(), "ABitmap");
+    EXPECT_TRUE(imageAt(*doc, 1) && imageAt(*doc, 1)->isLoaded());
     ASSERT_EQ(doc->getSkippedObjects().size(), 1u);
     EXPECT_NE(doc->getSkippedObjects()[0].str().find("AVXImage"), std::string::npos);
     EXPECT_TRUE(shownTexts().empty());

@@ -11,7 +11,7 @@
 #include "host/progress/AProgressReporter.h"
 #include "support/RecordingProgress.h"
 
-#include <tiffio.h>
+#include "support/TiffFile.h"
 
 #include <array>
 #include <cmath>
@@ -23,10 +23,9 @@ namespace {
 
 using Settings = AVXProductionParams;
 
-std::array<uint8_t, 3> colourOf(int view)
-{
+const auto colourOf = [](int view) -> std::array<uint8_t, 3> {
     return {uint8_t(30 + view * 41), uint8_t(220 - view * 37), uint8_t((view * 97 + 11) % 256)};
-}
+};
 
 ABitmap* solidBitmap(int width, int height, int view)
 {
@@ -72,36 +71,6 @@ void expectRowShowsViews(const std::vector<uint8_t>& row, int y, const AVXProduc
             << "pixel " << x << "," << y << " has " << int(row[size_t(x) * 3]) << ","
             << int(row[size_t(x) * 3 + 1]) << "," << int(row[size_t(x) * 3 + 2]);
     }
-}
-
-struct TiffImage {
-    int width = 0;
-    int height = 0;
-    float xdpi = 0;
-    float ydpi = 0;
-    std::vector<std::vector<uint8_t>> rows;
-};
-
-TiffImage readTiff(const std::string& path)
-{
-    TiffImage image;
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    EXPECT_NE(tif, nullptr) << path;
-    if (!tif)
-        return image;
-    uint16_t samples = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &image.width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &image.height);
-    TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetField(tif, TIFFTAG_XRESOLUTION, &image.xdpi);
-    TIFFGetField(tif, TIFFTAG_YRESOLUTION, &image.ydpi);
-    EXPECT_EQ(samples, 3);
-    for (int y = 0; y < image.height; ++y) {
-        image.rows.emplace_back(size_t(image.width) * 3);
-        EXPECT_EQ(TIFFReadScanline(tif, image.rows.back().data(), uint32_t(y)), 1);
-    }
-    TIFFClose(tif);
-    return image;
 }
 
 }  // namespace
@@ -194,11 +163,9 @@ TEST(AVXImageInterlace, TiffShowsEveryViewUnderEveryLensAtTheRequestedResolution
 
     const std::string at300 = dir.str("at300.tif");
     ASSERT_EQ(image->interlaceToTIFF(AFilePath(at300), 300, nullptr), 1) << image->getLastErrorText();
-    TiffImage tiff = readTiff(at300);
-    EXPECT_EQ(tiff.width, 300);
-    EXPECT_EQ(tiff.height, 100);
-    EXPECT_FLOAT_EQ(tiff.xdpi, 300);
-    EXPECT_FLOAT_EQ(tiff.ydpi, 300);
+    TiffFile tiff = readTiff(at300);
+    EXPECT_EQ(std::tuple(tiff.width, tiff.height, tiff.samples, tiff.xres, tiff.yres),
+              std::tuple(300, 100, uint16_t(3), 300.0f, 300.0f));
     for (int y : {0, 57, 99})
         expectRowShowsViews(tiff.rows[size_t(y)], y, Settings(1, 300, 20), 3);
     // The package keeps its resolution and remembers where the print went.
@@ -212,7 +179,7 @@ TEST(AVXImageInterlace, TiffShowsEveryViewUnderEveryLensAtTheRequestedResolution
         ASSERT_EQ(image->interlaceToTIFF(AFilePath(path), 0, nullptr), 1);
         tiff = readTiff(path);
         ASSERT_EQ(tiff.width, int(p.m_dpi));
-        EXPECT_FLOAT_EQ(tiff.xdpi, float(p.m_dpi));
+        EXPECT_FLOAT_EQ(tiff.xres, float(p.m_dpi));
         for (int y : {0, 13})
             expectRowShowsViews(tiff.rows[size_t(y)], y, p, 3);
     }
@@ -225,7 +192,7 @@ TEST(AVXImageInterlace, RowsMatchTheTiffAndStayInsideTheRow)
     const AVXProductionParams p = Settings(1, 300, 37.3);
     image->setProductionParams(p);
     ASSERT_EQ(image->interlaceToTIFF(AFilePath(dir.str("print.tif")), 0, nullptr), 1);
-    const TiffImage tiff = readTiff(dir.str("print.tif"));
+    const TiffFile tiff = readTiff(dir.str("print.tif"));
 
     ASSERT_EQ(image->prepareGetInterlaceImage(), 1) << image->getLastErrorText();
     ASSERT_EQ(image->getInterlaceWidth(), 300);

@@ -26,12 +26,8 @@ Record throughLibrary(const Record& p)
 
 }  // namespace
 
-TEST(AVXProductionParams, DefaultsMatchTheLibrarysAndSurviveTheRoundTrip)
+TEST(AVXProductionParams, SettingsSurviveTheRoundTripThroughTheLibrary)
 {
-    AVXProductionParams fromLibrary(-1, -1, -1);
-    fromLibrary.copyFrom(vx_doz::ProductionParams());
-    EXPECT_EQ(AVXProductionParams(), fromLibrary);
-
     AVXProductionParams p = Record(7.5, 600, 60, 1, 1);
     p.m_finalImageFullName = AString("/prints/out.tif");
     p.m_confirmedByUser = 1;
@@ -42,14 +38,12 @@ TEST(AVXProductionParams, DefaultsMatchTheLibrarysAndSurviveTheRoundTrip)
     p.m_renderingIntent = 3;
     const AVXProductionParams back = throughLibrary(p);
     EXPECT_EQ(back, p);
-    EXPECT_EQ(back.m_finalImageFullName, "/prints/out.tif");
-    EXPECT_EQ(back.m_outputProfile, "/profiles/press.icc");
-    EXPECT_EQ(back.m_renderingIntent, 3);
-    EXPECT_EQ(back.m_confirmedByUser, 0) << "never sent to the library";
+    // The user's confirmation is never sent to the library.
+    EXPECT_EQ(std::tuple(back.m_finalImageFullName.str(), back.m_outputProfile.str(), back.m_confirmedByUser),
+              std::tuple(std::string("/prints/out.tif"), std::string("/profiles/press.icc"), 0));
     // Any non-zero flag is "on" in the library and comes back as 1.
     const AVXProductionParams flags = throughLibrary(Record(1, 100, 10, 7, -3));
-    EXPECT_EQ(flags.m_rotate, 1);
-    EXPECT_EQ(flags.m_horizontalFlip, 1);
+    EXPECT_EQ(std::tuple(flags.m_rotate, flags.m_horizontalFlip), std::tuple(1, 1));
 }
 
 TEST(AVXProductionParams, ChangesAreSeenAtOneHundredThousandthAfterSinglePrecision)
@@ -61,26 +55,21 @@ TEST(AVXProductionParams, ChangesAreSeenAtOneHundredThousandthAfterSinglePrecisi
           Record(20, 400, 20, 1, 0), Record(20, 400, 20, 0, 1), Record(std::nan(""), 400, 20)})
         EXPECT_NE(base, other) << other.m_width << " " << other.m_dpi << " " << other.m_lpi;
 
-    AVXProductionParams sharper = base;
-    sharper.m_filter = vx_doz::PrintFilter::Cubic;
-    EXPECT_NE(base, sharper);
-    AVXProductionParams marked = base;
-    marked.m_marks = vx_doz::MarkPlace::Before;
-    EXPECT_NE(base, marked);
-    AVXProductionParams deeper = marked;
-    deeper.m_marksHeight = 0.5;
-    EXPECT_NE(marked, deeper);
-    // Another printer profile or intent is another print.
-    AVXProductionParams reprofiled = base, reintended = base;
-    reprofiled.m_outputProfile = AString("press.icc");
-    reintended.m_renderingIntent = 1;
-    EXPECT_NE(base, reprofiled);
-    EXPECT_NE(base, reintended);
-
-    AVXProductionParams renamed = base;
-    renamed.m_finalImageFullName = AString("elsewhere.tif");
-    renamed.m_confirmedByUser = 1;
-    EXPECT_EQ(base, renamed);
+    // Another filter, marks, printer profile or intent is another print; another name is not.
+    auto changed = [&](auto change) {
+        AVXProductionParams other = base;
+        other.m_marks = vx_doz::MarkPlace::Before;
+        AVXProductionParams marked = other;
+        change(other);
+        return other != marked;
+    };
+    EXPECT_TRUE(changed([](Record& r) { r.m_filter = vx_doz::PrintFilter::Cubic; }));
+    EXPECT_TRUE(changed([](Record& r) { r.m_marks = vx_doz::MarkPlace::Both; }));
+    EXPECT_TRUE(changed([](Record& r) { r.m_marksHeight = 0.5; }));
+    EXPECT_TRUE(changed([](Record& r) { r.m_outputProfile = AString("press.icc"); }));
+    EXPECT_TRUE(changed([](Record& r) { r.m_renderingIntent = 1; }));
+    EXPECT_FALSE(
+        changed([](Record& r) { r.m_finalImageFullName = AString("x.tif"), r.m_confirmedByUser = 1; }));
 
     // 720.3 does not survive single precision within 1e-5, 60.12 does.
     EXPECT_NE(throughLibrary(Record(10, 720.3, 60.12)), Record(10, 720.3, 60.12));

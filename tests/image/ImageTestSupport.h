@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/FolderSnapshot.h"
+#include "support/BitmapPixels.h"
 #include "support/TempFolder.h"
 
 #include "image/AVXImage.h"
@@ -52,11 +53,7 @@ inline ATransparentBitmap* makeTransparent(int width, int height, int frame, uin
 
 inline std::vector<uint8_t> pixelsOf(const ABitmap& bitmap)
 {
-    const int bytes = bitmap.getBitsPerPixel() / 8;
-    std::vector<uint8_t> pixels(size_t(bitmap.getWidth()) * size_t(bitmap.getHeight()) * size_t(bytes));
-    if (!pixels.empty())
-        bitmap.readData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()), pixels.data());
-    return pixels;
+    return bitmapPixels(&bitmap);
 }
 
 // Opens the protected package calls to the tests.

@@ -5,13 +5,10 @@
 
 #include "jobfile/VXPCompoundFile.h"
 
+#include "support/CompoundFileReader.h"
 #include "support/RecordingProgress.h"
 #include "win/WinFaultInjector.h"
 
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
-#include <gsf/gsf-utils.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -65,75 +62,11 @@ public:
     }
 };
 
-struct GObjectUnref {
-    void operator()(void* object) const { g_object_unref(object); }
-};
-using InfilePtr = std::unique_ptr<GsfInfile, GObjectUnref>;
-
-// A job file opened with libgsf's reader: sorted child names and streams of root storages.
-class JobReader {
-public:
-    explicit JobReader(const fs::path& path)
-    {
-        gsf_init();
-        std::unique_ptr<GsfInput, GObjectUnref> input(gsf_input_stdio_new(path.c_str(), nullptr));
-        if (input)
-            m_root.reset(gsf_infile_msole_new(input.get(), nullptr));
-    }
-    bool isOpen() const { return m_root != nullptr; }
-    std::vector<std::string> rootNames() const { return childNames(m_root.get()); }
-    std::vector<std::string> storageNames(const std::string& name) const
-    {
-        return childNames(openStorage(name).get());
-    }
-    // The bytes of the stream called name inside the root storage of the same name.
-    std::optional<std::string> stream(const std::string& name) const
-    {
-        InfilePtr parent = openStorage(name);
-        if (!parent)
-            return std::nullopt;
-        std::unique_ptr<GsfInput, GObjectUnref> input(gsf_infile_child_by_name(parent.get(), name.c_str()));
-        if (!input || isStorage(input.get()))
-            return std::nullopt;
-        std::string bytes(static_cast<std::size_t>(gsf_input_size(input.get())), '\0');
-        if (!bytes.empty() &&
-            !gsf_input_read(input.get(), bytes.size(), reinterpret_cast<guint8*>(bytes.data())))
-            return std::nullopt;
-        return bytes;
-    }
-
-private:
-    InfilePtr openStorage(const std::string& name) const
-    {
-        GsfInput* child = m_root ? gsf_infile_child_by_name(m_root.get(), name.c_str()) : nullptr;
-        if (child && !isStorage(child)) {
-            g_object_unref(child);
-            return nullptr;
-        }
-        return InfilePtr(child ? GSF_INFILE(child) : nullptr);
-    }
-    // The reader makes streams infiles too; only a storage has a list of children.
-    static bool isStorage(GsfInput* input)
-    {
-        return GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0;
-    }
-    static std::vector<std::string> childNames(GsfInfile* infile)
-    {
-        std::vector<std::string> names;
-        for (int i = 0; infile && i < gsf_infile_num_children(infile); ++i)
-            names.push_back(gsf_infile_name_by_index(infile, i));
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    InfilePtr m_root;
-};
-
 // Every file of names is in the job exactly, each alone in its storage, and the names list
 // holds a one-byte length up to 254 and 0xFF plus a 16-bit length from 255 on.
 void expectJobHolds(const fs::path& job, const TempFolder& folder, const std::vector<std::string>& names)
 {
-    JobReader reader(job);
+    CompoundFileReader reader(job);
     ASSERT_TRUE(reader.isOpen());
     std::vector<std::string> root{"File Names"};
     std::string list = le32(static_cast<std::uint32_t>(names.size()));
@@ -141,17 +74,18 @@ void expectJobHolds(const fs::path& job, const TempFolder& folder, const std::ve
         const std::string element = "File #" + std::to_string(i);
         root.push_back(element);
         SCOPED_TRACE(element + " = " + names[i].substr(0, 40));
-        EXPECT_EQ(reader.storageNames(element), std::vector<std::string>{element});
+        EXPECT_EQ(reader.names({element}), std::vector<std::string>{element});
         const std::string content = folder.read(names[i]);
-        EXPECT_TRUE(reader.stream(element) == le32(static_cast<std::uint32_t>(content.size())) + content);
+        EXPECT_TRUE(reader.stream({element, element}) ==
+                    le32(static_cast<std::uint32_t>(content.size())) + content);
         const std::size_t n = names[i].size();
         list += n < 255 ? std::string(1, static_cast<char>(n))
                         : std::string{'\xFF', static_cast<char>(n), static_cast<char>(n >> 8)};
         list += names[i];
     }
     std::sort(root.begin(), root.end());
-    EXPECT_EQ(reader.rootNames(), root);
-    EXPECT_TRUE(reader.stream("File Names") == list);
+    EXPECT_EQ(reader.names(), root);
+    EXPECT_TRUE(reader.stream({"File Names", "File Names"}) == list);
 }
 
 }  // namespace
@@ -162,15 +96,12 @@ TEST(VXPCompoundFile, EveryFileAndNameReadsBackByteForByte)
     // Sizes around the chunk size, empty, and larger than the archive's buffer; name lengths
     // either side of the escape (the longest run through a subfolder); and enough files to
     // need several directory sectors.
-    std::vector<std::string> names{"flower.vxv",
-                                   "flower_0.tif",
-                                   "flower_1.tif",
-                                   "flower_2.tif",
-                                   "flower_3.tif",
-                                   "flower_4.tif",
-                                   std::string(250, 'a') + ".tif",
-                                   std::string(251, 'b') + ".tif",
-                                   std::string(200, 'c') + "/" + std::string(96, 'd') + ".tif"};
+    std::vector<std::string> names{"flower.vxv"};
+    for (int i = 0; i < 5; ++i)
+        names.push_back("flower_" + std::to_string(i) + ".tif");
+    for (const std::string& name :
+         {std::string(250, 'a'), std::string(251, 'b'), std::string(200, 'c') + "/" + std::string(96, 'd')})
+        names.push_back(name + ".tif");
     const std::size_t sizes[] = {97, 0, 1024, 1025, 5000, 70001};
     for (int i = 0; i < 60; ++i)
         names.push_back("views/view " + std::to_string(i) + ".tif");
@@ -360,32 +291,14 @@ TEST_F(JobFileFailure, NamesThatLeaveTheFolderOrAJobPathThatIsASourceAreRefused)
     EXPECT_EQ(write({"pkg.vxv", "./views/..a.tif"}), 1) << error();
 }
 
-TEST_F(JobFileFailure, EveryStorageCallThatFailsLeavesNoJobFile)
+// Every storage call failing in turn is swept on the image's job file road; here the job writes
+// with its progress moving over the files.
+TEST_F(JobFileFailure, ProgressMovesOverTheFiles)
 {
-    // Four files make 5 storages, 5 streams and a handful of stream writes: fail each in turn.
-    const std::pair<WinCall, unsigned> cases[] = {{WinCall::CreateDocfile, 1},
-                                                  {WinCall::CreateStorage, 5},
-                                                  {WinCall::CreateStream, 5},
-                                                  {WinCall::StreamWrite, 5},
-                                                  {WinCall::Commit, 1}};
-    for (const auto& [call, calls] : cases) {
-        for (unsigned nth = 1; nth <= calls; ++nth) {
-            SCOPED_TRACE("call kind " + std::to_string(static_cast<int>(call)) + ", nth " +
-                         std::to_string(nth));
-            WinFaultInjector::instance().reset();
-            WinFaultInjector::instance().arm(call, nth, ERROR_DISK_FULL);
-            EXPECT_EQ(write(), 0);
-            EXPECT_EQ(WinFaultInjector::instance().firedCount(call), 1u);
-            expectNothingChanged();
-        }
-    }
-    // The same job writes once nothing fails, its progress moving over the files.
-    WinFaultInjector::instance().reset();
     ARecordingProgress progress;
     AScopedProgressSink scoped(&progress);
     EXPECT_EQ(write(), 1) << error();
-    EXPECT_TRUE(JobReader(job()).isOpen());
+    EXPECT_TRUE(CompoundFileReader(job()).isOpen());
     EXPECT_EQ(progress.percentages(), (std::vector<int>{0, 17, 35, 52, 100}));
-    EXPECT_EQ(progress.begins().size(), 1u);
-    EXPECT_EQ(progress.endCount(), 1);
+    EXPECT_EQ(std::tuple(progress.begins().size(), progress.endCount()), std::tuple(size_t(1), 1));
 }

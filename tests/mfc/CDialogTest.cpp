@@ -18,10 +18,9 @@ protected:
     AfxResponderScope scope{user};
 };
 
-DialogScript validEntries()
-{
+const auto validEntries = []() -> DialogScript {
     return DialogScript().type(1002, "Pkg").type(1051, "5").type(1010, "640").type(1011, "7");
-}
+};
 
 }  // namespace
 
@@ -40,16 +39,10 @@ TEST_F(DialogTest, ExchangesEveryKindOfMember)
                    validEntries().type(1004, " 720.5 ").click(1027).check(1030, true).select(1000, 1).ok());
 
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(dlg.name, "Pkg");
-    EXPECT_EQ(dlg.views, 5);
-    EXPECT_DOUBLE_EQ(dlg.dpi, 720.5);
-    EXPECT_EQ(dlg.width, 640u);
-    EXPECT_EQ(dlg.red, 7);
-    EXPECT_EQ(dlg.orientation, 1);
-    EXPECT_EQ(dlg.save, 1);
-    EXPECT_EQ(dlg.method, 1);
-    EXPECT_TRUE(user.refusedActions().empty());
-    EXPECT_EQ(AfxMessageLog::instance().size(), 0u);
+    EXPECT_EQ(std::tuple(std::string(dlg.name), dlg.views, dlg.dpi, dlg.width, dlg.red, dlg.orientation,
+                         dlg.save, dlg.method),
+              std::tuple(std::string("Pkg"), 5, 720.5, 640u, 7, 1, 1, 1));
+    EXPECT_TRUE(user.refusedActions().empty() && AfxMessageLog::instance().size() == 0);
     // The member handle lets go of the control when the dialog closes.
     EXPECT_FALSE(dlg.okButton.isAttached());
     EXPECT_EQ(dlg.GetDlgItem(IDOK), nullptr);
@@ -62,20 +55,18 @@ TEST_F(DialogTest, RefusedValuesShowTheFrameworkMessageAndKeepTheDialogOpen)
         const char* text;
         const char* message;
     };
-    const Case cases[] = {
-        {1051, "abc", "Please enter an integer."},
-        {1051, "5x", "Please enter an integer."},
-        {1051, "", "Please enter an integer."},
-        {1051, "99999999999", "Please enter an integer."},
-        {1051, "0", "Please enter an integer between 1 and 100."},
-        {1051, "101", "Please enter an integer between 1 and 100."},
-        {1004, "fast", "Please enter a number."},
-        {1004, "nan", "Please enter a number."},
-        {1004, "0.25", "Please enter a number between 0.5 and 2400.25."},
-        {1010, "-1", "Please enter a positive integer."},
-        {1010, "100001", "Please enter an integer between 1 and 100000."},
-        {1011, "256", "Please enter an integer between 0 and 255."},
-    };
+    const Case cases[] = {{1051, "abc", "Please enter an integer."},
+                          {1051, "5x", "Please enter an integer."},
+                          {1051, "", "Please enter an integer."},
+                          {1051, "99999999999", "Please enter an integer."},
+                          {1051, "0", "Please enter an integer between 1 and 100."},
+                          {1051, "101", "Please enter an integer between 1 and 100."},
+                          {1004, "fast", "Please enter a number."},
+                          {1004, "nan", "Please enter a number."},
+                          {1004, "0.25", "Please enter a number between 0.5 and 2400.25."},
+                          {1010, "-1", "Please enter a positive integer."},
+                          {1010, "100001", "Please enter an integer between 1 and 100000."},
+                          {1011, "256", "Please enter an integer between 0 and 255."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         AfxMessageLog::instance().clear();
@@ -92,11 +83,8 @@ TEST_F(DialogTest, RefusedValuesShowTheFrameworkMessageAndKeepTheDialogOpen)
         EXPECT_EQ(dlg.DoModal(), IDOK);
         const auto shown = AfxMessageLog::instance().messages();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, c.message);
-        EXPECT_EQ(shown[0].type, MB_ICONEXCLAMATION);
-        EXPECT_EQ(focusAfterRefusal, c.id);
-        EXPECT_EQ(dlg.views, 1);
-        EXPECT_EQ(dlg.red, 255);
+        EXPECT_EQ(std::tuple(shown[0].text, shown[0].type, focusAfterRefusal, dlg.views, dlg.red),
+                  std::tuple(std::string(c.message), UINT(MB_ICONEXCLAMATION), c.id, 1, 255));
     }
     EXPECT_EQ(user.unusedScripts(), 0u);
 }

@@ -13,10 +13,9 @@
 
 namespace {
 
-std::string modulePath()
-{
+const auto modulePath = []() -> std::string {
     return (std::filesystem::current_path() / "gxvximage.so").string();
-}
+};
 
 const APlugInExportEntry* rowOf(const APlugInModule& module, const char* className)
 {

@@ -13,10 +13,9 @@
 
 namespace {
 
-std::string modulePath()
-{
+const auto modulePath = []() -> std::string {
     return (std::filesystem::current_path() / "gxvximage.so").string();
-}
+};
 
 struct ExpectedRow {
     int32_t kind;
@@ -29,17 +28,15 @@ struct ExpectedRow {
 };
 
 // Every registration, in the order the host expects them.
-const ExpectedRow kExpected[] = {
-    {4, 0, "AVXImportFilter", nullptr, 0, 0, 60},
-    {5, 0, "AVXVExportFilter", nullptr, 0, 0, 60},
-    {2, 0, "AVXImageEditTool", nullptr, 0, 0, 60},
-    {1, 0x1000, "AVXImage", "AVXImageEditTool", 12408, 5388, 70},
-    {2, 0, "AMotionViewCreateTool", nullptr, 0, 0, 60},
-    {2, 0, "APitchTestTool", nullptr, 0, 0, 60},
-    {2, 0, "AVXCompositionEditTool", nullptr, 0, 0, 60},
-    {1, 0x1000, "AVXComposition", "AVXCompositionEditTool", 12555, 5401, 70},
-    {2, 0, "AVXCompositionCreateTool", nullptr, 0, 0, 60},
-};
+const ExpectedRow kExpected[] = {{4, 0, "AVXImportFilter", nullptr, 0, 0, 60},
+                                 {5, 0, "AVXVExportFilter", nullptr, 0, 0, 60},
+                                 {2, 0, "AVXImageEditTool", nullptr, 0, 0, 60},
+                                 {1, 0x1000, "AVXImage", "AVXImageEditTool", 12408, 5388, 70},
+                                 {2, 0, "AMotionViewCreateTool", nullptr, 0, 0, 60},
+                                 {2, 0, "APitchTestTool", nullptr, 0, 0, 60},
+                                 {2, 0, "AVXCompositionEditTool", nullptr, 0, 0, 60},
+                                 {1, 0x1000, "AVXComposition", "AVXCompositionEditTool", 12555, 5401, 70},
+                                 {2, 0, "AVXCompositionCreateTool", nullptr, 0, 0, 60}};
 
 }  // namespace
 

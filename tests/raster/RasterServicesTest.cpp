@@ -6,6 +6,7 @@
 #include "host/model/ABitmap.h"
 #include "host/core/AObList.h"
 #include "host/progress/AProgressReporter.h"
+#include "support/BitmapPixels.h"
 #include "support/RecordingProgress.h"
 #include "host/model/ATransparentBitmap.h"
 
@@ -39,10 +40,7 @@ std::unique_ptr<ABitmap> solid(int width, int height, uint8_t value, double dpi 
 
 std::vector<uint8_t> pixelsOf(const ABitmap& bitmap)
 {
-    std::vector<uint8_t> pixels(size_t(bitmap.getWidth()) * size_t(bitmap.getHeight()) *
-                                size_t(bitmap.getBitsPerPixel() / 8));
-    bitmap.readData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()), pixels.data());
-    return pixels;
+    return bitmapPixels(&bitmap);
 }
 
 class RasterServices : public ::testing::Test {

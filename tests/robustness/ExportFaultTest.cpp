@@ -18,10 +18,9 @@ namespace {
 
 using namespace robust;
 
-std::string exportFailedText(const fs::path& target)
-{
+const auto exportFailedText = [](const fs::path& target) -> std::string {
     return "Failed to export view package " + target.string() + ".";
-}
+};
 
 // The host's export: the filter opens the target, then is given the object to write into it.
 int exportThroughFilter(AVXVExportFilter& filter, const fs::path& target, AObject* object)

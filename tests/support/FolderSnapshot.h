@@ -33,39 +33,10 @@ inline std::map<std::string, std::string> folderSnapshot(const std::filesystem::
 
 inline const char* winCallName(WinCall kind)
 {
-    switch (kind) {
-    case WinCall::GetTempFileName:
-        return "GetTempFileName";
-    case WinCall::DeleteFile:
-        return "DeleteFile";
-    case WinCall::CreateDirectory:
-        return "CreateDirectory";
-    case WinCall::RemoveDirectory:
-        return "RemoveDirectory";
-    case WinCall::FindFirstFile:
-        return "FindFirstFile";
-    case WinCall::FindNextFile:
-        return "FindNextFile";
-    case WinCall::MoveFile:
-        return "MoveFile";
-    case WinCall::GetFileAttributes:
-        return "GetFileAttributes";
-    case WinCall::Unlink:
-        return "Unlink";
-    case WinCall::CreateDocfile:
-        return "CreateDocfile";
-    case WinCall::CreateStorage:
-        return "CreateStorage";
-    case WinCall::CreateStream:
-        return "CreateStream";
-    case WinCall::StreamWrite:
-        return "StreamWrite";
-    case WinCall::Commit:
-        return "Commit";
-    case WinCall::Write:
-        return "Write";
-    case WinCall::Read:
-        return "Read";
-    }
-    return "?";
+    static const char* const names[kWinCallKinds] = {
+        "GetTempFileName", "DeleteFile",    "CreateDirectory", "RemoveDirectory",
+        "FindFirstFile",   "FindNextFile",  "MoveFile",        "GetFileAttributes",
+        "Unlink",          "CreateDocfile", "CreateStorage",   "CreateStream",
+        "StreamWrite",     "Commit",        "Write",           "Read"};
+    return static_cast<std::size_t>(kind) < kWinCallKinds ? names[static_cast<std::size_t>(kind)] : "?";
 }

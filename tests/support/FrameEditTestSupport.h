@@ -2,6 +2,7 @@
 // frames whose pixels tell frames, rows and columns apart, and pixel read-back of every frame.
 #pragma once
 
+#include "support/BitmapPixels.h"
 #include "image/AVXImage.h"
 
 #include "host/model/ABitmap.h"
@@ -69,13 +70,7 @@ inline AVXImage* patternImage(int frames, int width, int height, bool masked = f
 
 inline std::vector<uint8_t> pixelsOf(const ABitmap* bitmap)
 {
-    if (!bitmap)
-        return {};
-    const int bytes = bitmap->getBitsPerPixel() / 8;
-    std::vector<uint8_t> pixels(size_t(bitmap->getWidth()) * size_t(bitmap->getHeight()) * size_t(bytes));
-    if (!pixels.empty())
-        bitmap->readData(ARect(0, 0, bitmap->getWidth(), bitmap->getHeight()), pixels.data());
-    return pixels;
+    return bitmapPixels(bitmap);
 }
 
 inline const ABitmap* maskOf(const ABitmap* frame)

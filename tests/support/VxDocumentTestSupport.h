@@ -4,6 +4,8 @@
 // merge tool that asks through the responder's file dialog, as the host's does.
 #pragma once
 
+#include "support/FolderSnapshot.h"
+#include "support/BitmapPixels.h"
 #include "support/TempFolder.h"
 
 #include "image/AVXImage.h"
@@ -20,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -81,10 +82,7 @@ inline ABitmap* patternBitmap(int width, int height, int view)
 
 inline std::vector<uint8_t> pixelsOf(const ABitmap& bitmap)
 {
-    std::vector<uint8_t> pixels(size_t(bitmap.getWidth()) * size_t(bitmap.getHeight()) * 3);
-    if (!pixels.empty())
-        bitmap.readData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()), pixels.data());
-    return pixels;
+    return bitmapPixels(&bitmap);
 }
 
 // Opens the package owner to the tests, to set print settings before a save.
@@ -124,16 +122,7 @@ inline std::vector<char> fileBytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Every file below folder with its bytes, to show that nothing on disk changed.
-inline std::vector<std::pair<std::string, std::vector<char>>> folderSnapshot(const fs::path& folder)
-{
-    std::vector<std::pair<std::string, std::vector<char>>> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files.emplace_back(fs::relative(entry.path(), folder).string(), fileBytes(entry.path()));
-    std::sort(files.begin(), files.end());
-    return files;
-}
+using ::folderSnapshot;
 
 inline std::vector<std::string> shownTexts()
 {

@@ -41,16 +41,14 @@ TEST_F(CompositionPageTest, RowsShowNamesVisibilityAndDepths)
 
     page().OnInitDialog();
     ASSERT_EQ(page().getRowCount(), 3);
-    EXPECT_EQ(page().getRow(0).name, "Sky");
-    EXPECT_TRUE(page().getRow(0).checked);
-    EXPECT_FALSE(page().getRow(1).checked);
-    EXPECT_EQ(page().getRow(1).depth, "1.5in");
-    EXPECT_EQ(page().getRow(2).depth, "0.0in : 0.0in");
+    EXPECT_EQ(std::tuple(page().getRow(0).name, page().getRow(0).checked, page().getRow(1).checked),
+              std::tuple("Sky", true, false));
+    auto depths = [&] { return std::tuple(page().getRow(1).depth, page().getRow(2).depth); };
+    EXPECT_EQ(depths(), std::tuple("1.5in", "0.0in : 0.0in"));
     // Depths follow the document's unit.
     document.setUnitType(AUnits::kMillimeter);
     page().updatePageFromTool();
-    EXPECT_EQ(page().getRow(1).depth, "38.1mm");
-    EXPECT_EQ(page().getRow(2).depth, "0.0mm : 0.0mm");
+    EXPECT_EQ(depths(), std::tuple("38.1mm", "0.0mm : 0.0mm"));
     EXPECT_TRUE(page().isEditEnabled());
     page().userSelectRow(2);
     EXPECT_FALSE(page().isEditEnabled());  // a package with depth keeps its own depth
@@ -127,15 +125,13 @@ TEST_F(CompositionPageTest, RenderPlacesTheFlattenedImageAsOneStepAndKeepsTheAns
     ASSERT_EQ(children().size(), 2u);
     auto* flat = dynamic_cast<AVXImage*>(children().back());
     ASSERT_NE(flat, nullptr);
-    EXPECT_EQ(flat->getName(), "Scene");
-    EXPECT_EQ(flat->getNumberOfFrames(), 12);
+    EXPECT_EQ(std::tuple(flat->getName(), flat->getNumberOfFrames(), composition->getChildCount(),
+                         tool.getFlattenViewCount(), tool.getFlattenName()),
+              std::tuple("Scene", 12, 2, 12, "Scene"));
     const AFPoint centre = composition->getBoundingBox().CenterPoint();
     EXPECT_NEAR(flat->getBoundingBox().CenterPoint().x, centre.x, 1e-9);
     EXPECT_NEAR(flat->getBoundingBox().CenterPoint().y, centre.y, 1e-9);
     EXPECT_THAT(selected(), ElementsAre(flat));
-    EXPECT_EQ(composition->getChildCount(), 2);
-    EXPECT_EQ(tool.getFlattenViewCount(), 12);
-    EXPECT_EQ(tool.getFlattenName(), "Scene");
 
     AUndoList& undo = document.getUndoList();
     EXPECT_EQ(undo.getUndoLabel(), "Flatten Composite View");

@@ -265,26 +265,22 @@ TEST_F(ImageEditToolTest, ThePreviewStepsThroughTheFramesAtTheSlidersRate)
     page().OnInitDialog();
     ASSERT_EQ(tool->startPreview(), 1);
 
+    // Ticks the engine on by ms and tells the frame shown.
+    auto frameAfter = [&](unsigned ms) { return engine.tick(ms), image->getCurrentFrame(); };
     // 5 frames a second: a frame every 200 ms, after the last the first again.
-    engine.tick(199);
-    EXPECT_EQ(image->getCurrentFrame(), 0);
-    engine.tick(1);
-    EXPECT_EQ(image->getCurrentFrame(), 1);
+    EXPECT_EQ(frameAfter(199), 0);
+    EXPECT_EQ(frameAfter(1), 1);
     EXPECT_EQ(page().control(AVXImagePage::kFrameList)->selection, 1);
-    engine.tick(400);
-    EXPECT_EQ(image->getCurrentFrame(), 0);
+    EXPECT_EQ(frameAfter(400), 0);
 
     // The slider at 25 is 2.5 frames a second, taken at once by the running preview.
     ASSERT_TRUE(page().userMoveSlider(25));
     EXPECT_EQ(tool->getTimerInterval(0), 400u);
-    engine.tick(399);
-    EXPECT_EQ(image->getCurrentFrame(), 0);
-    engine.tick(1);
-    EXPECT_EQ(image->getCurrentFrame(), 1);
+    EXPECT_EQ(frameAfter(399), 0);
+    EXPECT_EQ(frameAfter(1), 1);
 
     ASSERT_EQ(tool->stopPreview(), 1);
-    engine.tick(1000);
-    EXPECT_EQ(image->getCurrentFrame(), 1);
+    EXPECT_EQ(frameAfter(1000), 1);
     EXPECT_EQ(tool->setPreviewRate(0.0), 0);
     EXPECT_DOUBLE_EQ(tool->getPreviewRate(), 2.5);
 

@@ -19,7 +19,7 @@
 
 #include <gmock/gmock.h>
 
-#include <tiffio.h>
+#include "support/TiffFile.h"
 
 using namespace editest;
 using ::testing::AllOf;
@@ -42,19 +42,6 @@ AVXProductionParams paramsOf(const AVXImage& image)
     AVXProductionParams params;
     image.getProductionParams(params);
     return params;
-}
-
-// Width and height of a TIFF file; zeros when it cannot be read.
-std::pair<int, int> tiffSize(const std::string& path)
-{
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    if (!tif)
-        return {0, 0};
-    uint32_t width = 0, height = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    TIFFClose(tif);
-    return {int(width), int(height)};
 }
 
 class ImagePageTest : public EditToolTest {
@@ -151,10 +138,9 @@ TEST_F(ImagePageTest, InterlaceSettingsAreOneUndoableChangeAndWriteTheTiff)
     user.addDialog(kInterlaceDialog, DialogScript()
                                          .then([&](CDialog& d) {
                                              auto& dlg = static_cast<AVXOutputSettingsDlg&>(d);
-                                             EXPECT_DOUBLE_EQ(dlg.m_outputWidth, 2.0);
-                                             EXPECT_DOUBLE_EQ(dlg.m_exactLpi, 30.0);
-                                             EXPECT_DOUBLE_EQ(dlg.m_printerResolution, 200.0);
-                                             EXPECT_EQ(dlg.m_tiffPath, tiff);
+                                             EXPECT_EQ(std::tuple(dlg.m_outputWidth, dlg.m_exactLpi,
+                                                                  dlg.m_printerResolution, dlg.m_tiffPath),
+                                                       std::tuple(2.0, 30.0, 200.0, tiff));
                                              EXPECT_DOUBLE_EQ(dlg.m_aspectRatio, 20.0 / 60.0);
                                          })
                                          .type(kWidth, "1")
@@ -168,7 +154,7 @@ TEST_F(ImagePageTest, InterlaceSettingsAreOneUndoableChangeAndWriteTheTiff)
     EXPECT_THAT(scene.messages(), IsEmpty());
     const AVXProductionParams chosen = paramsOf(*image);
     EXPECT_EQ(chosen, AVXProductionParams(1.0, 300.0, 20.0, 0, 1));
-    EXPECT_EQ(tiffSize(tiff), std::make_pair(300, 100));
+    EXPECT_EQ(std::tuple(readTiff(tiff).width, readTiff(tiff).height), std::tuple(300, 100));
     EXPECT_EQ(undo().undoCount(), 1);
     ASSERT_EQ(undo().undo(), 1);
     EXPECT_EQ(paramsOf(*image), before);

@@ -15,10 +15,9 @@ using ::testing::ElementsAre;
 
 namespace {
 
-std::vector<ARoot*> childrenOf(const AParent& parent)
-{
+const auto childrenOf = [](const AParent& parent) -> std::vector<ARoot*> {
     return {parent.getChildren().begin(), parent.getChildren().end()};
-}
+};
 
 }  // namespace
 

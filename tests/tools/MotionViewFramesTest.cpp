@@ -58,8 +58,7 @@ TEST_F(MotionViewFramesTest, TurnedOrMirroredBitmapsAreDrawnAsShownAndUprightOne
     EXPECT_EQ(tool.prepareFrameBitmaps(frames.list), 0);
 
     const ABitmap& t = *frames.at(0);
-    ASSERT_EQ(t.getWidth(), 2);
-    ASSERT_EQ(t.getHeight(), 4);
+    ASSERT_EQ(std::tuple(t.getWidth(), t.getHeight()), std::tuple(2, 4));
     std::vector<uint8_t> expected;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 2; ++x)
@@ -90,15 +89,13 @@ TEST_F(MotionViewFramesTest, ATurnedTransparentBitmapKeepsItsMaskAlignedAndNothi
     const ABitmap* mask = made->getMaskBitmap();
     ASSERT_NE(mask, nullptr);
     // A square of 10 turned by 45 degrees spans 10 x sqrt(2).
-    EXPECT_EQ(made->getWidth(), 15);
-    EXPECT_EQ(mask->getWidth(), made->getWidth());
-    EXPECT_EQ(mask->getHeight(), made->getHeight());
+    EXPECT_EQ(std::tuple(made->getWidth(), mask->getWidth(), mask->getHeight()),
+              std::tuple(15, 15, made->getHeight()));
     EXPECT_EQ(mask->getMatrix(), made->getMatrix());
     // The corners lie outside the turned square: white and uncovered. The centre is covered.
     EXPECT_EQ(pixelsOf(*made)[0], 255);
     const std::vector<uint8_t> cover = pixelsOf(*mask);
-    EXPECT_EQ(cover[0], 0);
-    EXPECT_EQ(cover[size_t(7) * 15 + 7], 200);
+    EXPECT_EQ(std::tuple(cover[0], cover[size_t(7) * 15 + 7]), std::tuple(0, 200));
 }
 
 TEST_F(MotionViewFramesTest, GreyBecomesRgbWithProgressAndEmptyEntriesFail)
@@ -171,13 +168,11 @@ TEST_F(MotionViewFramesTest, DifferentSizesAreResizedToTheSizeChosenKeepingPrint
 
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(frames.at(i)->getWidth(), 50);
-        EXPECT_EQ(frames.at(i)->getHeight(), 40);
+        EXPECT_EQ(std::tuple(frames.at(i)->getWidth(), frames.at(i)->getHeight()), std::tuple(50, 40));
         EXPECT_NEAR(frames.at(i)->getBoundingBox().Width(), 2.0, 1e-9);  // two inches, as before
     }
     const ABitmap* mask = static_cast<ATransparentBitmap*>(frames.at(2))->getMaskBitmap();
-    EXPECT_EQ(mask->getWidth(), 50);
-    EXPECT_EQ(mask->getHeight(), 40);
+    EXPECT_EQ(std::tuple(mask->getWidth(), mask->getHeight()), std::tuple(50, 40));
     // A bilinear resize of a 100 x 80 frame to 50 x 40 does not just pick pixels.
     EXPECT_NE(pixelsOf(*frames.at(1)), pattern(50, 40, 2));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/DocumentTest.h"
+#include "support/BitmapPixels.h"
 
 #include "tools/AMotionViewCreateTool.h"
 
@@ -54,10 +55,7 @@ inline ABitmap* makeMask(int width, int height, uint8_t value, double dpi)
 // Every pixel of bitmap's final raster, rows packed.
 inline std::vector<uint8_t> pixelsOf(const ABitmap& bitmap)
 {
-    std::vector<uint8_t> out(size_t(bitmap.getWidth()) * bitmap.getHeight() *
-                             size_t(bitmap.getBitsPerPixel() / 8));
-    EXPECT_TRUE(bitmap.readData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()), out.data()));
-    return out;
+    return bitmapPixels(&bitmap);
 }
 
 class MotionViewTest : public DocumentTest {

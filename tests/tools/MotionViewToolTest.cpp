@@ -28,10 +28,6 @@ std::vector<std::string> firstLines()
     return lines;
 }
 
-}  // namespace
-
-namespace {
-
 AVXImage* onlyImage(const std::vector<ARoot*>& children)
 {
     AVXImage* found = nullptr;
@@ -202,10 +198,9 @@ TEST_F(MotionViewTest, AFailingPackageWriteIsToldAndChangesNothing)
     EXPECT_THAT(firstLines(), ElementsAre(kFailed));
     EXPECT_THAT(shownTexts()[0], HasSubstr("cannot write"));
     EXPECT_EQ(children(), before);
-    EXPECT_EQ(selected().size(), 2u);
-    EXPECT_EQ(document.getUndoList().undoCount(), 0);
-    EXPECT_EQ(temp.entryCount(), 0u);
-    EXPECT_EQ(tool.getPackageCounter(), 1);
+    EXPECT_EQ(std::tuple(selected().size(), document.getUndoList().undoCount(), temp.entryCount(),
+                         tool.getPackageCounter()),
+              std::tuple(2u, 0, 0u, 1));
 }
 
 TEST_F(MotionViewTest, OnlyUnlockedBitmapsOfTheActiveViewQualify)
@@ -245,18 +240,15 @@ TEST_F(MotionViewTest, UnusableSettingsAreAskedAgainAndHorizontalLensesFlipWitho
     const auto shown = AfxMessageLog::instance().messages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_THAT(shown[0].text, HasSubstr("These settings cannot be used: "));
-    EXPECT_EQ(shown[0].type, MB_ICONSTOP);
+    EXPECT_EQ(shown[0].type, UINT(MB_ICONSTOP));
 
     AVXImage* image = onlyImage(children());
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->getName(), "Package1");
     EXPECT_NEAR(image->getBoundingBox().Width(), 4.0, 1e-9);
-    EXPECT_EQ(paramsOf(*image).m_horizontalFlip, 1);
-    EXPECT_EQ(paramsOf(*image).m_rotate, 0);
-    EXPECT_EQ(image->isRotated(), 1);
-    EXPECT_EQ(tool.getPackageCounter(), 2);
     // What the user typed is for this image only.
-    EXPECT_EQ(tool.settings().lensOrientation, 0);
+    EXPECT_EQ(std::tuple(image->getName(), paramsOf(*image).m_horizontalFlip, paramsOf(*image).m_rotate,
+                         image->isRotated(), tool.getPackageCounter(), tool.settings().lensOrientation),
+              std::tuple("Package1", 1, 0, 1, 2, 0));
 }
 
 TEST(MotionViewToolSettings, RoundTripAndACutRecordTakesNothing)
@@ -273,16 +265,15 @@ TEST(MotionViewToolSettings, RoundTripAndACutRecordTakesNothing)
     AByteStream in(stream.bytes());
     AArchive ar(in, AArchive::load);
     ASSERT_EQ(read.arcaSerialize(ar), 1);
-    EXPECT_EQ(read.settings().outputWidth, 8.5);
-    EXPECT_EQ(read.settings().lensLpi, 60.25);
-    EXPECT_EQ(read.settings().printerDpi, 1440.0);
-    EXPECT_EQ(read.settings().lensOrientation, 1);
+    const auto& got = read.settings();
+    EXPECT_EQ(std::tuple(got.outputWidth, got.lensLpi, got.printerDpi, got.lensOrientation),
+              std::tuple(8.5, 60.25, 1440.0, 1));
 
     const auto& bytes = stream.bytes();
     AMotionViewCreateTool damaged;
     AByteStream cut(bytes.data(), bytes.size() - 6);
     AArchive cutAr(cut, AArchive::load);
     EXPECT_EQ(damaged.arcaSerialize(cutAr), 0);
-    EXPECT_EQ(damaged.settings().printerDpi, 600.0);
-    EXPECT_EQ(damaged.settings().lensOrientation, 0);
+    EXPECT_EQ(std::tuple(damaged.settings().printerDpi, damaged.settings().lensOrientation),
+              std::tuple(600.0, 0));
 }

@@ -16,7 +16,7 @@
 #include "mfc/CScriptedResponder.h"
 
 #include <gmock/gmock.h>
-#include <tiffio.h>
+#include "support/TiffFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -47,17 +47,6 @@ public:
         return file && file->GetLength() > 0 ? AFRect(0, 0, 2, 1) : AFRect();
     }
 };
-
-float tiffXResolution(const std::string& path)
-{
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    if (!tif)
-        return -1;
-    float dpi = -1;
-    TIFFGetField(tif, TIFFTAG_XRESOLUTION, &dpi);
-    TIFFClose(tif);
-    return dpi;
-}
 
 class PitchTestToolTest : public ::testing::Test {
 protected:
@@ -96,6 +85,7 @@ TEST_F(PitchTestToolTest, RendersAtTheTiffDpiAndRemembersThePrinterDpi)
                                         .type(1081, out)
                                         .type(1080, "720")
                                         .focus(1051)
+                                        .then([](CDialog& d) { EXPECT_EQ(d.control(1051)->text, "720"); })
                                         .type(1051, "1440")
                                         .type(1095, "2")
                                         .type(1096, "0.5")
@@ -111,7 +101,7 @@ TEST_F(PitchTestToolTest, RendersAtTheTiffDpiAndRemembersThePrinterDpi)
     EXPECT_EQ(shown[0].text, "Do you want to import pitch test image?");
     EXPECT_EQ(shown[0].type, MB_YESNO | MB_ICONQUESTION);
     // Answering No leaves the print where it was written.
-    EXPECT_FLOAT_EQ(tiffXResolution(out), 1440.0f);
+    EXPECT_FLOAT_EQ(readTiff(out).xres, 1440.0f);
     EXPECT_FALSE(tool.hasHandles());
     EXPECT_EQ(tool.settings().outputFile.str(), out);
     EXPECT_DOUBLE_EQ(tool.settings().printerDpi, 720);
@@ -140,11 +130,9 @@ TEST_F(PitchTestToolTest, AFailedPrintIsReportedAndItsSettingsKept)
         const char* strips;
         const char* reason;  // what the message's second line names
     };
-    const Case cases[] = {
-        {"missing folder", dir.str("no/such/folder/pitch.tif"), "2", "folder"},
-        {"unmapped drive", "q:\\pitch.tif", "2", "q:\\pitch.tif\" is not a file name"},
-        {"no strips", dir.str("none.tif"), "0", "Number of strips must be at least 1"},
-    };
+    const Case cases[] = {{"missing folder", dir.str("no/such/folder/pitch.tif"), "2", "folder"},
+                          {"unmapped drive", "q:\\pitch.tif", "2", "q:\\pitch.tif\" is not a file name"},
+                          {"no strips", dir.str("none.tif"), "0", "Number of strips must be at least 1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         AfxMessageLog::instance().clear();

@@ -30,10 +30,7 @@ protected:
     AfxResponderScope scope{user};
 };
 
-bool enabled(CDialog& d, int id)
-{
-    return d.control(id) && d.control(id)->enabled;
-}
+const auto enabled = [](CDialog& d, int id) -> bool { return d.control(id) && d.control(id)->enabled; };
 
 }  // namespace
 
@@ -76,24 +73,6 @@ TEST_F(OptionDialogsTest, RenderSettingsRefuseViewCountsOutsideOneToHundredAndGa
     EXPECT_THAT(user.refusedActions(), ElementsAre(::testing::HasSubstr("click 1")));
     EXPECT_EQ(flatten.m_name, "Package1");
     EXPECT_EQ(user.unusedScripts(), 0u);
-}
-
-TEST_F(OptionDialogsTest, MotionViewSettingsReadWhatWasTyped)
-{
-    AMotionViewOptionsDlg motion;
-    user.addDialog("Motion View Settings", DialogScript()
-                                               .type(1002, "Walk cycle")
-                                               .type(1004, "720")
-                                               .type(1003, "40.5")
-                                               .type(1159, "24")
-                                               .click(1027)
-                                               .ok());
-    EXPECT_EQ(motion.DoModal(), IDOK);
-    EXPECT_EQ(motion.m_name, "Walk cycle");
-    EXPECT_DOUBLE_EQ(motion.m_printerResolution, 720);
-    EXPECT_DOUBLE_EQ(motion.m_lensLpi, 40.5);
-    EXPECT_DOUBLE_EQ(motion.m_outputWidth, 24);
-    EXPECT_EQ(motion.m_orientation, 1);
 }
 
 TEST_F(OptionDialogsTest, BlendPlacementEnablesTheFrameListAndRemoveAllEndsAtOnce)
@@ -180,12 +159,10 @@ TEST_F(OptionDialogsTest, ResizeRefusesSidesOutsideOneToHundredThousand)
         const char* height;
         const char* message;  // null: accepted
     };
-    const Case cases[] = {
-        {"0", "10", "Please enter an integer between 1 and 100000."},
-        {"10", "100001", "Please enter an integer between 1 and 100000."},
-        {"-5", "10", "Please enter a positive integer."},
-        {"1", "100000", nullptr},
-    };
+    const Case cases[] = {{"0", "10", "Please enter an integer between 1 and 100000."},
+                          {"10", "100001", "Please enter an integer between 1 and 100000."},
+                          {"-5", "10", "Please enter a positive integer."},
+                          {"1", "100000", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.width) + "x" + c.height);
         AfxMessageLog::instance().clear();

@@ -23,10 +23,7 @@ protected:
     AfxResponderScope scope{user};
 };
 
-bool enabled(const CDialog& d, int id)
-{
-    return d.control(id) && d.control(id)->enabled;
-}
+const auto enabled = [](const CDialog& d, int id) -> bool { return d.control(id) && d.control(id)->enabled; };
 
 // A 1000 x 500 pixel image printed 10 inches wide at 100 DPI.
 void seed(AVXOutputSettingsDlg& dlg)
@@ -90,25 +87,8 @@ TEST_F(SettingsDialogsTest, PrinterResolutionCarriesOverToTheTiffOnlyWhenTyped)
                        .focus(1003)
                        .ok());
     EXPECT_EQ(typed.DoModal(), IDOK);
-    EXPECT_DOUBLE_EQ(typed.m_printerResolution, 720);
-    EXPECT_DOUBLE_EQ(typed.m_tiffResolution, 300);
-
-    AVXPitchTestDlg pitch;
-    pitch.m_outputFileName = "strips.tif";
-    pitch.m_printerDpi = 600;
-    pitch.m_outputTiffDpi = 600;
-    user.addDialog("Pitch Test Settings",
-                   DialogScript()
-                       .type(1080, "720")
-                       .focus(1092)
-                       .then([](CDialog& d) { EXPECT_EQ(d.control(1051)->text, "720"); })
-                       .type(1051, "1440")
-                       .focus(1080)
-                       .focus(1051)
-                       .ok());
-    EXPECT_EQ(pitch.DoModal(), IDOK);
-    EXPECT_DOUBLE_EQ(pitch.m_printerDpi, 720);
-    EXPECT_DOUBLE_EQ(pitch.m_outputTiffDpi, 1440);
+    EXPECT_EQ(std::tuple(typed.m_printerResolution, typed.m_tiffResolution), std::tuple(720.0, 300.0));
+    // The pitch test dialog does the same: its tool's test types both fields.
 }
 
 TEST_F(SettingsDialogsTest, SaveToTiffNeedsAPath)

@@ -1,15 +1,10 @@
 // Compound files written through the storage calls read back with libgsf's own reader, byte for
 // byte, and failures leave no file (and no stray temporary) behind.
+#include "support/CompoundFileReader.h"
 #include "support/TempFolder.h"
 
 #include "win/StructuredStorage.h"
 #include "win/WinFaultInjector.h"
-
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
-#include <gsf/gsf-input.h>
-#include <gsf/gsf-utils.h>
 
 #include <memory>
 
@@ -19,62 +14,13 @@ namespace {
 
 constexpr DWORD kCreateMode = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;  // 0x1012
 
-std::wstring wide(const fs::path& path)
-{
-    return path.wstring();
-}
+const auto wide = [](const fs::path& path) -> std::wstring { return path.wstring(); };
 
 std::string pattern(std::size_t size)
 {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
-    return bytes;
-}
-
-struct GObjectDeleter {
-    void operator()(void* object) const
-    {
-        if (object)
-            g_object_unref(object);
-    }
-};
-using InfilePtr = std::unique_ptr<GsfInfile, GObjectDeleter>;
-using InputPtr = std::unique_ptr<GsfInput, GObjectDeleter>;
-
-InfilePtr openCompound(const fs::path& path)
-{
-    gsf_init();
-    GError* error = nullptr;
-    InputPtr input(gsf_input_stdio_new(path.c_str(), &error));
-    if (!input) {
-        g_clear_error(&error);
-        return nullptr;
-    }
-    InfilePtr infile(gsf_infile_msole_new(input.get(), &error));
-    g_clear_error(&error);
-    return infile;
-}
-
-// The bytes of storage/stream inside the compound file, or nothing when it is not there.
-std::optional<std::string> readStream(GsfInfile* root, const std::vector<const char*>& names)
-{
-    GsfInfile* current = root;
-    InfilePtr holder;
-    for (std::size_t i = 0; i + 1 < names.size(); ++i) {
-        GsfInput* child = gsf_infile_child_by_name(current, names[i]);
-        if (!child || !GSF_IS_INFILE(child))
-            return std::nullopt;
-        holder.reset(GSF_INFILE(child));
-        current = holder.get();
-    }
-    InputPtr stream(gsf_infile_child_by_name(current, names.back()));
-    if (!stream)
-        return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(gsf_input_size(stream.get())), '\0');
-    if (!bytes.empty() &&
-        !gsf_input_read(stream.get(), bytes.size(), reinterpret_cast<guint8*>(bytes.data())))
-        return std::nullopt;
     return bytes;
 }
 
@@ -137,13 +83,12 @@ TEST(StructuredStorage, NestedStoragesAndStreamsReadBackExactly)
     EXPECT_EQ(bytes[30], 9);  // 512-byte sectors
     EXPECT_EQ(bytes.size() % 512, 0u);
 
-    InfilePtr file = openCompound(job);
-    ASSERT_TRUE(file);
-    EXPECT_EQ(gsf_infile_num_children(file.get()), 4);
-    EXPECT_EQ(readStream(file.get(), {"File Names", "File Names"}), names);
-    EXPECT_EQ(readStream(file.get(), {"File #0", "File #0"}), big);
-    EXPECT_EQ(readStream(file.get(), {"File #1", "File #1"}), small);
-    EXPECT_EQ(readStream(file.get(), {"Ünïcødé ✓", "empty"}), std::string());
+    CompoundFileReader file(job);
+    EXPECT_EQ(file.names().size(), 4u);
+    EXPECT_EQ(file.stream({"File Names", "File Names"}), names);
+    EXPECT_EQ(file.stream({"File #0", "File #0"}), big);
+    EXPECT_EQ(file.stream({"File #1", "File #1"}), small);
+    EXPECT_EQ(file.stream({"Ünïcødé ✓", "empty"}), std::string());
     // Nothing but the job file is left in the folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
@@ -162,9 +107,7 @@ TEST(StructuredStorage, ReplacesAnExistingFileOnlyWhenComplete)
     EXPECT_EQ(folder.read("job.vxp"), "previous");  // not yet committed
     // Released without a commit: direct mode keeps what was written.
     root->Release();
-    InfilePtr file = openCompound(folder.path() / "job.vxp");
-    ASSERT_TRUE(file);
-    EXPECT_EQ(readStream(file.get(), {"s"}), "abc");
+    EXPECT_EQ(CompoundFileReader(folder.path() / "job.vxp").stream({"s"}), "abc");
 }
 
 TEST(StructuredStorage, RefusesBadNamesModesAndASecondOpenStream)

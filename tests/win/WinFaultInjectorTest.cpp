@@ -51,73 +51,71 @@ bool oneStorageCall(const TempFolder& folder, int i, int what)
 
 std::vector<CallCase> callCases()
 {
-    return {
-        {"GetTempFileName", WinCall::GetTempFileName,
-         [](const TempFolder& f, int) {
-             char buffer[MAX_PATH];
-             return GetTempFileNameA(f.str().c_str(), "_vx", 0, buffer) != 0;
-         }},
-        {"DeleteFile", WinCall::DeleteFile,
-         [](const TempFolder& f, int i) {
-             f.write("d" + std::to_string(i), "x");
-             return DeleteFileA(f.str("d" + std::to_string(i)).c_str()) != FALSE;
-         }},
-        {"CreateDirectory", WinCall::CreateDirectory,
-         [](const TempFolder& f, int i) {
-             return CreateDirectoryA(f.str("c" + std::to_string(i)).c_str(), nullptr) != FALSE;
-         }},
-        {"RemoveDirectory", WinCall::RemoveDirectory,
-         [](const TempFolder& f, int i) {
-             fs::create_directory(f.path() / ("r" + std::to_string(i)));
-             return RemoveDirectoryA(f.str("r" + std::to_string(i)).c_str()) != FALSE;
-         }},
-        {"FindFirstFile", WinCall::FindFirstFile,
-         [](const TempFolder& f, int) {
-             WIN32_FIND_DATAA data;
-             HANDLE h = FindFirstFileA(f.str("*.*").c_str(), &data);
-             return h != INVALID_HANDLE_VALUE && FindClose(h);
-         }},
-        {"FindNextFile", WinCall::FindNextFile,
-         [](const TempFolder& f, int) {
-             WIN32_FIND_DATAA data;
-             HANDLE h = FindFirstFileA(f.str("*.*").c_str(), &data);
-             const bool ok = FindNextFileA(h, &data) != FALSE;  // ".." always follows "."
-             FindClose(h);
-             return ok;
-         }},
-        {"MoveFile", WinCall::MoveFile,
-         [](const TempFolder& f, int i) {
-             f.write("m" + std::to_string(i), "x");
-             return MoveFileExA(f.str("m" + std::to_string(i)).c_str(),
-                                f.str("n" + std::to_string(i)).c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
-         }},
-        {"GetFileAttributes", WinCall::GetFileAttributes,
-         [](const TempFolder& f, int) {
-             return GetFileAttributesA(f.str().c_str()) != INVALID_FILE_ATTRIBUTES;
-         }},
-        {"Unlink", WinCall::Unlink,
-         [](const TempFolder& f, int i) {
-             f.write("u" + std::to_string(i), "x");
-             return _unlink(f.str("u" + std::to_string(i)).c_str()) == 0;
-         }},
-        {"CreateDocfile", WinCall::CreateDocfile,
-         [](const TempFolder& f, int i) { return oneStorageCall(f, i, 0); }},
-        {"CreateStorage", WinCall::CreateStorage,
-         [](const TempFolder& f, int i) { return oneStorageCall(f, i, 1); }},
-        {"CreateStream", WinCall::CreateStream,
-         [](const TempFolder& f, int i) { return oneStorageCall(f, i, 2); }},
-        {"StreamWrite", WinCall::StreamWrite,
-         [](const TempFolder& f, int i) { return oneStorageCall(f, i, 3); }},
-        {"Commit", WinCall::Commit, [](const TempFolder& f, int i) { return oneStorageCall(f, i, 4); }},
-        {"Write", WinCall::Write,
-         [](const TempFolder&, int) {
-             return WinFaultInjector::instance().shouldFail(WinCall::Write) == ERROR_SUCCESS;
-         }},
-        {"Read", WinCall::Read,
-         [](const TempFolder&, int) {
-             return WinFaultInjector::instance().shouldFail(WinCall::Read) == ERROR_SUCCESS;
-         }},
-    };
+    return {{"GetTempFileName", WinCall::GetTempFileName,
+             [](const TempFolder& f, int) {
+                 char buffer[MAX_PATH];
+                 return GetTempFileNameA(f.str().c_str(), "_vx", 0, buffer) != 0;
+             }},
+            {"DeleteFile", WinCall::DeleteFile,
+             [](const TempFolder& f, int i) {
+                 f.write("d" + std::to_string(i), "x");
+                 return DeleteFileA(f.str("d" + std::to_string(i)).c_str()) != FALSE;
+             }},
+            {"CreateDirectory", WinCall::CreateDirectory,
+             [](const TempFolder& f, int i) {
+                 return CreateDirectoryA(f.str("c" + std::to_string(i)).c_str(), nullptr) != FALSE;
+             }},
+            {"RemoveDirectory", WinCall::RemoveDirectory,
+             [](const TempFolder& f, int i) {
+                 fs::create_directory(f.path() / ("r" + std::to_string(i)));
+                 return RemoveDirectoryA(f.str("r" + std::to_string(i)).c_str()) != FALSE;
+             }},
+            {"FindFirstFile", WinCall::FindFirstFile,
+             [](const TempFolder& f, int) {
+                 WIN32_FIND_DATAA data;
+                 HANDLE h = FindFirstFileA(f.str("*.*").c_str(), &data);
+                 return h != INVALID_HANDLE_VALUE && FindClose(h);
+             }},
+            {"FindNextFile", WinCall::FindNextFile,
+             [](const TempFolder& f, int) {
+                 WIN32_FIND_DATAA data;
+                 HANDLE h = FindFirstFileA(f.str("*.*").c_str(), &data);
+                 const bool ok = FindNextFileA(h, &data) != FALSE;  // ".." always follows "."
+                 FindClose(h);
+                 return ok;
+             }},
+            {"MoveFile", WinCall::MoveFile,
+             [](const TempFolder& f, int i) {
+                 f.write("m" + std::to_string(i), "x");
+                 return MoveFileExA(f.str("m" + std::to_string(i)).c_str(),
+                                    f.str("n" + std::to_string(i)).c_str(),
+                                    MOVEFILE_REPLACE_EXISTING) != FALSE;
+             }},
+            {"GetFileAttributes", WinCall::GetFileAttributes,
+             [](const TempFolder& f, int) {
+                 return GetFileAttributesA(f.str().c_str()) != INVALID_FILE_ATTRIBUTES;
+             }},
+            {"Unlink", WinCall::Unlink,
+             [](const TempFolder& f, int i) {
+                 f.write("u" + std::to_string(i), "x");
+                 return _unlink(f.str("u" + std::to_string(i)).c_str()) == 0;
+             }},
+            {"CreateDocfile", WinCall::CreateDocfile,
+             [](const TempFolder& f, int i) { return oneStorageCall(f, i, 0); }},
+            {"CreateStorage", WinCall::CreateStorage,
+             [](const TempFolder& f, int i) { return oneStorageCall(f, i, 1); }},
+            {"CreateStream", WinCall::CreateStream,
+             [](const TempFolder& f, int i) { return oneStorageCall(f, i, 2); }},
+            {"StreamWrite", WinCall::StreamWrite,
+             [](const TempFolder& f, int i) { return oneStorageCall(f, i, 3); }},
+            {"Commit", WinCall::Commit, [](const TempFolder& f, int i) { return oneStorageCall(f, i, 4); }},
+            {"Write", WinCall::Write,
+             [](const TempFolder&, int) {
+                 return WinFaultInjector::instance().shouldFail(WinCall::Write) == ERROR_SUCCESS;
+             }},
+            {"Read", WinCall::Read, [](const TempFolder&, int) {
+                 return WinFaultInjector::instance().shouldFail(WinCall::Read) == ERROR_SUCCESS;
+             }}};
 }
 
 }  // namespace

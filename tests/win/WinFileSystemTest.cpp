@@ -33,6 +33,11 @@ std::vector<std::string> findAll(const std::string& pattern)
     return names;
 }
 
+// The error a call left when it failed; ERROR_SUCCESS when it did not.
+const auto failure = [](bool succeeded) -> DWORD {
+    return succeeded ? DWORD(ERROR_SUCCESS) : GetLastError();
+};
+
 }  // namespace
 
 TEST(WinTempFileName, NamesAreUniqueHexadecimalAndCreated)
@@ -57,10 +62,9 @@ TEST(WinTempFileName, RefusesPrefixThatLeavesTheFolderAndMissingFolder)
 {
     TempFolder folder;
     char buffer[MAX_PATH];
-    EXPECT_EQ(GetTempFileNameA(folder.str().c_str(), "../", 0, buffer), 0u);
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
-    EXPECT_EQ(GetTempFileNameA(folder.str("missing").c_str(), "_vx", 0, buffer), 0u);
-    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(failure(GetTempFileNameA(folder.str().c_str(), "../", 0, buffer) != 0u), ERROR_INVALID_NAME);
+    EXPECT_EQ(failure(GetTempFileNameA(folder.str("missing").c_str(), "_vx", 0, buffer) != 0u),
+              ERROR_PATH_NOT_FOUND);
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
@@ -91,13 +95,12 @@ TEST(WinFind, NothingFoundAndBadHandles)
 {
     TempFolder folder;
     WIN32_FIND_DATAA data;
-    EXPECT_EQ(FindFirstFileA(folder.str("*.vxv").c_str(), &data), INVALID_HANDLE_VALUE);
-    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(FindFirstFileA(folder.str("missing/*.*").c_str(), &data), INVALID_HANDLE_VALUE);
-    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(failure(FindFirstFileA(folder.str("*.vxv").c_str(), &data) != INVALID_HANDLE_VALUE),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(failure(FindFirstFileA(folder.str("missing/*.*").c_str(), &data) != INVALID_HANDLE_VALUE),
+              ERROR_PATH_NOT_FOUND);
     int notASearch = 0;
-    EXPECT_FALSE(FindNextFileA(&notASearch, &data));
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(failure(FindNextFileA(&notASearch, &data)), ERROR_INVALID_HANDLE);
     EXPECT_FALSE(FindClose(&notASearch));
 }
 
@@ -135,26 +138,19 @@ TEST(WinFolders, CreateAndRemoveFollowWindowsRules)
     TempFolder folder;
     const std::string sub = folder.windows("sub");
     EXPECT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
-    EXPECT_FALSE(CreateDirectoryA(sub.c_str(), nullptr));
-    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-    EXPECT_FALSE(CreateDirectoryA(folder.str("a/b").c_str(), nullptr));
-    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(failure(CreateDirectoryA(sub.c_str(), nullptr)), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(failure(CreateDirectoryA(folder.str("a/b").c_str(), nullptr)), ERROR_PATH_NOT_FOUND);
 
     folder.write("sub/file", "x");
-    EXPECT_FALSE(RemoveDirectoryA(sub.c_str()));
-    EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
-    EXPECT_FALSE(RemoveDirectoryA(folder.str("sub/file").c_str()));
-    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
-    EXPECT_FALSE(DeleteFileA(sub.c_str()));
-    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(failure(RemoveDirectoryA(sub.c_str())), ERROR_DIR_NOT_EMPTY);
+    EXPECT_EQ(failure(RemoveDirectoryA(folder.str("sub/file").c_str())), ERROR_DIRECTORY);
+    EXPECT_EQ(failure(DeleteFileA(sub.c_str())), ERROR_ACCESS_DENIED);
     EXPECT_TRUE(fs::exists(folder.path() / "sub/file"));
 
     EXPECT_TRUE(DeleteFileA(folder.str("sub/file").c_str()));
-    EXPECT_FALSE(DeleteFileA(folder.str("sub/file").c_str()));
-    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(failure(DeleteFileA(folder.str("sub/file").c_str())), ERROR_FILE_NOT_FOUND);
     EXPECT_TRUE(RemoveDirectoryA(sub.c_str()));
-    EXPECT_FALSE(RemoveDirectoryA(sub.c_str()));
-    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(failure(RemoveDirectoryA(sub.c_str())), ERROR_FILE_NOT_FOUND);
 }
 
 TEST(WinFolders, AttributesAndUnlink)
@@ -163,10 +159,10 @@ TEST(WinFolders, AttributesAndUnlink)
     folder.write("f", "x");
     EXPECT_EQ(GetFileAttributesA(folder.str().c_str()), FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(GetFileAttributesA(folder.str("f").c_str()), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(GetFileAttributesA(folder.str("none").c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(GetFileAttributesA(folder.str("none/x").c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(failure(GetFileAttributesA(folder.str("none").c_str()) != INVALID_FILE_ATTRIBUTES),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(failure(GetFileAttributesA(folder.str("none/x").c_str()) != INVALID_FILE_ATTRIBUTES),
+              ERROR_PATH_NOT_FOUND);
 
     EXPECT_EQ(_unlink(folder.str("f").c_str()), 0);
     errno = 0;
@@ -180,8 +176,8 @@ TEST(WinMove, ReplacesOnlyWhenAskedAndNeverLosesTheFile)
     folder.write("new.vxv", "new");
     folder.write("old.vxv", "old");
 
-    EXPECT_FALSE(MoveFileExA(folder.str("new.vxv").c_str(), folder.str("old.vxv").c_str(), 0));
-    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(failure(MoveFileExA(folder.str("new.vxv").c_str(), folder.str("old.vxv").c_str(), 0)),
+              ERROR_ALREADY_EXISTS);
     EXPECT_EQ(folder.read("old.vxv"), "old");
 
     EXPECT_TRUE(MoveFileExA(folder.windows("new.vxv").c_str(), folder.windows("old.vxv").c_str(),
@@ -194,14 +190,15 @@ TEST(WinMove, ReplacesOnlyWhenAskedAndNeverLosesTheFile)
                             MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ(folder.read("old.vxv"), "new");
 
-    EXPECT_FALSE(MoveFileExA(folder.str("gone").c_str(), folder.str("x").c_str(), MOVEFILE_REPLACE_EXISTING));
-    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(
+        failure(MoveFileExA(folder.str("gone").c_str(), folder.str("x").c_str(), MOVEFILE_REPLACE_EXISTING)),
+        ERROR_FILE_NOT_FOUND);
     fs::create_directory(folder.path() / "dir");
-    EXPECT_FALSE(
-        MoveFileExA(folder.str("old.vxv").c_str(), folder.str("dir").c_str(), MOVEFILE_REPLACE_EXISTING));
-    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-    EXPECT_FALSE(MoveFileExA(folder.str("old.vxv").c_str(), folder.str("none/x").c_str(), 0));
-    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(failure(MoveFileExA(folder.str("old.vxv").c_str(), folder.str("dir").c_str(),
+                                  MOVEFILE_REPLACE_EXISTING)),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(failure(MoveFileExA(folder.str("old.vxv").c_str(), folder.str("none/x").c_str(), 0)),
+              ERROR_PATH_NOT_FOUND);
     EXPECT_EQ(folder.read("old.vxv"), "new");
 }
 
@@ -232,8 +229,7 @@ TEST(WinPaths, BackslashesDotsDrivesAndRefusedNames)
     EXPECT_EQ(*WinPath::toNative((folder.windows() + "\\a\\..\\b\\.\\c").c_str()), folder.path() / "b/c");
     EXPECT_EQ(*WinPath::toNative("\\..\\..\\tmp"), fs::path("/tmp"));
 
-    EXPECT_FALSE(CreateDirectoryA("c:\\gxwin_never", nullptr));
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_DRIVE);
+    EXPECT_EQ(failure(CreateDirectoryA("c:\\gxwin_never", nullptr)), ERROR_INVALID_DRIVE);
 
     WinPath::mapDrive('C', folder.path());
     EXPECT_TRUE(CreateDirectoryA("c:\\jobs", nullptr));
@@ -242,14 +238,13 @@ TEST(WinPaths, BackslashesDotsDrivesAndRefusedNames)
     WinPath::unmapAllDrives();
     EXPECT_FALSE(WinPath::toNative("c:\\jobs"));
 
-    EXPECT_FALSE(DeleteFileA("\\\\server\\share\\file"));
-    EXPECT_EQ(GetLastError(), ERROR_BAD_NETPATH);
+    EXPECT_EQ(failure(DeleteFileA("\\\\server\\share\\file")), ERROR_BAD_NETPATH);
     for (const char* bad : {"a<b", "a|b", "dir\\x:y", "a?b", "a*\\b"}) {
-        EXPECT_FALSE(CreateDirectoryA((folder.str() + "/" + bad).c_str(), nullptr)) << bad;
-        EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME) << bad;
+        EXPECT_EQ(failure(CreateDirectoryA((folder.str() + "/" + bad).c_str(), nullptr)), ERROR_INVALID_NAME)
+            << bad;
     }
-    EXPECT_FALSE(CreateDirectoryA((folder.str() + "/" + std::string(300, 'x')).c_str(), nullptr));
-    EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
+    EXPECT_EQ(failure(CreateDirectoryA((folder.str() + "/" + std::string(300, 'x')).c_str(), nullptr)),
+              ERROR_FILENAME_EXCED_RANGE);
     // Nothing but the folder made through the drive mapping.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
