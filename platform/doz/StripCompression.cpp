@@ -101,13 +101,13 @@ void differenceRows(uint8_t* rows, size_t bytes, size_t rowBytes, int samplesPer
             row[i] = uint8_t(row[i] - row[i - step]);
 }
 
-bool lzwCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out)
+namespace {
+
+// The codes of `bytes` bytes at `in`; returns the end of the output. Kept out of line so that
+// the table is a plain reference here.
+[[gnu::noipa]] uint8_t* lzwEncode(StringTable& table, const uint8_t* in, size_t bytes, uint8_t* out)
 {
-    // One code of at most 12 bits a byte, the clear codes, the end code and a word of slack
-    // for the writer's four-byte stores.
-    out.resize(bytes + bytes / 2 + bytes / 1024 + 16);
-    CodeWriter writer(out.data());
-    thread_local StringTable table;
+    CodeWriter writer(out);
     table.clear();
     int bits = kMinBits;
     uint32_t nextCode = kFirstFree;
@@ -142,7 +142,20 @@ bool lzwCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out)
         added();
     }
     writer.put(kEnd, bits);
-    out.resize(size_t(writer.flush() - out.data()));
+    return writer.flush();
+}
+
+}  // namespace
+
+bool lzwCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out)
+{
+    // One code of at most 12 bits a byte, the clear codes, the end code and a word of slack
+    // for the writer's four-byte stores.
+    out.resize(bytes + bytes / 2 + bytes / 1024 + 16);
+    // One table a thread, handed down by reference: in a shared library each use of a
+    // thread_local by name may cost a call that looks it up, which the encoding loop must not pay.
+    thread_local StringTable table;
+    out.resize(size_t(lzwEncode(table, in, bytes, out.data()) - out.data()));
     return true;
 }
 
