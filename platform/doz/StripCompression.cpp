@@ -79,8 +79,9 @@ public:
     }
     void add(uint32_t key, uint32_t slot, uint32_t code)
     {
-        if (slots_[slot] == 0)
-            filled_[used_++] = uint16_t(slot);
+        // A slot taken over is listed twice, which costs less than asking; a generation adds
+        // fewer codes than the list holds.
+        filled_[used_++] = uint16_t(slot);
         slots_[slot] = key << 12 | code;
     }
 
