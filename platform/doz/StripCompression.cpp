@@ -104,9 +104,15 @@ void differenceRows(uint8_t* rows, size_t bytes, size_t rowBytes, int samplesPer
 
 namespace {
 
-// The codes of `bytes` bytes at `in`; returns the end of the output. Kept out of line so that
-// the table is a plain reference here.
-[[gnu::noipa]] uint8_t* lzwEncode(StringTable& table, const uint8_t* in, size_t bytes, uint8_t* out)
+// The codes of `bytes` bytes at `in`; returns the end of the output. Kept out of line, and
+// from GCC's copies specialised for their one caller's argument, so that the table is a plain
+// reference here.
+#if defined(__GNUC__) && !defined(__clang__)
+#define GXV_OUT_OF_LINE [[gnu::noipa]]
+#else
+#define GXV_OUT_OF_LINE [[gnu::noinline]]
+#endif
+GXV_OUT_OF_LINE uint8_t* lzwEncode(StringTable& table, const uint8_t* in, size_t bytes, uint8_t* out)
 {
     CodeWriter writer(out);
     table.clear();
