@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,23 +23,38 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-std::unique_ptr<HTOBitmap> readPpm(const char* path)
+// The file mapped copy-on-write: the pixels are read straight from the page cache, as vips
+// reads them, with no copy and no fresh memory for the kernel to clear first.
+struct MappedPpm {
+    void* base = MAP_FAILED;
+    size_t length = 0;
+    std::unique_ptr<HTOBitmap> bitmap;
+    ~MappedPpm()
+    {
+        bitmap.reset();
+        if (base != MAP_FAILED)
+            munmap(base, length);
+    }
+};
+
+bool readPpm(const char* path, MappedPpm& ppm)
 {
     File file(fopen(path, "rb"));
     int width = 0, height = 0, maxValue = 0;
     if (!file || fscanf(file.get(), "P6 %d %d %d", &width, &height, &maxValue) != 3 || maxValue != 255)
-        return nullptr;
+        return false;
     fgetc(file.get());  // the single white space after the header
-    auto bitmap = HTOBitmap::create(width, height, BI_COLOR);
-    if (!bitmap)
-        return nullptr;
-    // Straight into the rows, as vips reads: stdio would copy every byte once more.
-    const size_t rowBytes = size_t(width) * 3;
-    off_t at = ftell(file.get());
-    for (int y = 0; y < height; ++y, at += off_t(rowBytes))
-        if (pread(fileno(file.get()), bitmap->row(y), rowBytes, at) != ssize_t(rowBytes))
-            return nullptr;
-    return bitmap;
+    const long start = ftell(file.get());
+    struct stat about {};
+    if (start < 0 || fstat(fileno(file.get()), &about) != 0 ||
+        size_t(about.st_size) < size_t(start) + size_t(width) * size_t(height) * 3)
+        return false;
+    ppm.length = size_t(about.st_size);
+    ppm.base = mmap(nullptr, ppm.length, PROT_READ | PROT_WRITE, MAP_PRIVATE, fileno(file.get()), 0);
+    if (ppm.base == MAP_FAILED)
+        return false;
+    ppm.bitmap = HTOBitmap::borrow(width, height, BI_COLOR, static_cast<uint8_t*>(ppm.base) + start);
+    return ppm.bitmap != nullptr;
 }
 
 bool writePpm(const HTOBitmap& bitmap, const char* path)
@@ -68,8 +85,10 @@ int main(int argc, char** argv)
                        : kernel == "lanczos3" ? HTO_ZOOM_LANCZOS3
                                               : -1;
     const double scale = atof(argv[2]);
-    auto source = readPpm(argv[3]);
-    if (method < 0 || !(scale > 0.0) || !source) {
+    MappedPpm ppm;
+    const bool read = readPpm(argv[3], ppm);
+    const HTOBitmap* source = ppm.bitmap.get();
+    if (method < 0 || !(scale > 0.0) || !read) {
         fprintf(stderr, "cannot resize %s with %s at %s\n", argv[3], argv[1], argv[2]);
         return 1;
     }

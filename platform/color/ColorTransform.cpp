@@ -87,6 +87,10 @@ std::unique_ptr<ColorTransform> ColorTransform::create(const ColorProfile& from,
     cmsUInt32Number flags = 0;
     if (intent == Intent::RelativeColorimetric)
         flags |= cmsFLAGS_BLACKPOINTCOMPENSATION;
+    // One grey byte has 256 values, converted once each: LittleCMS's usual shortcut through a
+    // table of 16-bit samples costs up to ten levels in the darks of a linear grey.
+    if (fromLayout == Layout::Gray)
+        flags |= cmsFLAGS_NOOPTIMIZE;
     // RGB to CMYK reads a cube of the conversion; LittleCMS fills it once, at 16 bits.
     const bool cube = fromLayout == Layout::Rgb && toLayout == Layout::Cmyk;
     cmsHTRANSFORM handle =

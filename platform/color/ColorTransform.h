@@ -44,7 +44,8 @@ public:
                                                   std::string& why);
 
     // Converts `pixels` pixels (a row: fewer than 2^32) from `in` to `out`; they may be the
-    // same buffer when the two layouts have the same size.
+    // same buffer when the two layouts have the same size. Grey is converted exactly and slowly:
+    // callers convert its 256 levels once and look pixels up.
     void convert(const uint8_t* in, uint8_t* out, size_t pixels) const;
 
     static int bytesPerPixel(Layout layout);

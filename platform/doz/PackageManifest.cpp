@@ -131,6 +131,16 @@ bool readParams(const json& object, ProductionParams& params, std::string& why)
         params.SetMarks(*known);
         params.SetMarksHeight(float(height));
     }
+    if (auto compression = object.find("compression"); compression != object.end()) {
+        auto known = compression->is_string()
+                         ? printCompressionNamed(compression->get_ref<const std::string&>())
+                         : std::nullopt;
+        if (!known) {
+            why = "unknown \"compression\"";
+            return false;
+        }
+        params.SetCompression(*known);
+    }
     params.SetWidthInches(float(width));
     params.SetDpi(float(dpi));
     params.SetLpi(float(lpi));
@@ -199,6 +209,7 @@ std::string PackageManifest::serialize() const
                   {"filter", nameOf(params.GetFilter())},
                   {"marks", nameOf(params.GetMarks())},
                   {"marksHeight", numberOrNull(params.GetMarksHeight())},
+                  {"compression", nameOf(params.GetCompression())},
                   {"outputProfile", params.GetOutputProfilePath()},
                   {"renderingIntent", ColorTransform::intentName(params.GetRenderingIntent())}}},
                 {"views", views_}};

@@ -51,6 +51,10 @@ inline std::string_view nameOf(MarkPlace place)
 {
     return kMarkPlaceNames[int(place)];
 }
+inline std::string_view nameOf(PrintCompression compression)
+{
+    return kPrintCompressionNames[int(compression)];
+}
 
 // The setting a name stands for; empty for a name we do not know. Marks also answer to
 // "left" and "right", the same sides when the lenses run horizontally.

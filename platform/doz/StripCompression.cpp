@@ -17,74 +17,79 @@ constexpr int kMaxBits = 12;
 // The table is reset one entry before it would need 13-bit codes.
 constexpr int kTableFull = (1 << kMaxBits) - 2;
 
-// Packs codes most significant bit first.
+// Packs codes most significant bit first into a 64-bit accumulator and stores four bytes at a
+// time, straight into memory the caller has made large enough.
 class CodeWriter {
 public:
-    explicit CodeWriter(std::vector<uint8_t>& out) : out_(out) {}
-    void put(int code, int bits)
+    explicit CodeWriter(uint8_t* out) : out_(out) {}
+    void put(uint32_t code, int bits)
     {
-        buffer_ = (buffer_ << bits) | uint32_t(code);
+        buffer_ = (buffer_ << bits) | code;
         pending_ += bits;
-        while (pending_ >= 8) {
-            pending_ -= 8;
-            out_.push_back(uint8_t(buffer_ >> pending_));
+        if (pending_ >= 32) {
+            pending_ -= 32;
+            const uint32_t word = uint32_t(buffer_ >> pending_);
+            out_[0] = uint8_t(word >> 24);
+            out_[1] = uint8_t(word >> 16);
+            out_[2] = uint8_t(word >> 8);
+            out_[3] = uint8_t(word);
+            out_ += 4;
         }
     }
-    void flush()
+    // Writes the last bits, padded with zeros to a whole byte; returns the end of the output.
+    uint8_t* flush()
     {
+        while (pending_ >= 8) {
+            pending_ -= 8;
+            *out_++ = uint8_t(buffer_ >> pending_);
+        }
         if (pending_ > 0)
-            out_.push_back(uint8_t(buffer_ << (8 - pending_)));
+            *out_++ = uint8_t(buffer_ << (8 - pending_));
         pending_ = 0;
+        return out_;
     }
 
 private:
-    std::vector<uint8_t>& out_;
-    uint32_t buffer_ = 0;
+    uint8_t* out_;
+    uint64_t buffer_ = 0;
     int pending_ = 0;
 };
 
-// The string table as an open-addressed hash from (prefix code, next byte) to code. Four times
-// as many slots as codes keeps probes short. The table is cleared every few kilobytes of
-// input, so a clear only starts a new generation: an entry of an older one reads as empty,
-// and the slots are wiped only when the generation number wraps.
+// The string table as a hash from (prefix code, next byte) to code with one slot per key and no
+// probing: a string whose slot is taken overwrites the older one, which then is simply not found
+// again. The reader builds its table from the codes alone, so a lost entry costs a little size,
+// never correctness, and each byte of input costs one load. Four times as many slots as codes
+// keep such losses rare. A slot holds key << 12 | code; code 0 is never a string's, so 0 is empty.
 class StringTable {
 public:
-    StringTable() { entries_.fill(0); }
+    StringTable() { slots_.fill(0); }
+    // Empties the slots the last generation filled rather than the whole table.
     void clear()
     {
-        generation_ = (generation_ + 1) & kGenerationMask;
-        if (generation_ == 0) {
-            entries_.fill(0);
-            generation_ = 1;
-        }
+        for (uint32_t i = 0; i < used_; ++i)
+            slots_[filled_[i]] = 0;
+        used_ = 0;
     }
-    // The code of prefix + byte, or -1 with `slot` set to where it would be added.
-    int find(int prefix, uint8_t byte, size_t& slot) const
+    static uint32_t slotOf(uint32_t key) { return (key * 2654435761u) >> (32 - kSlotBits); }
+    // The code of `key` (prefix << 8 | byte) found in `slot`, or 0.
+    uint32_t find(uint32_t key, uint32_t slot) const
     {
-        const uint32_t key = (uint32_t(prefix) << 8) | byte;  // 20 bits
-        const uint32_t tagged = key | (generation_ << 20);
-        slot = (key * 2654435761u) >> (32 - kSlotBits);
-        for (;;) {
-            const uint64_t entry = entries_[slot];
-            if (uint32_t(entry) >> 20 != generation_)
-                return -1;
-            if (uint32_t(entry) == tagged)
-                return int(entry >> 32);
-            slot = (slot + 1) & (kSlots - 1);
-        }
+        const uint32_t entry = slots_[slot];
+        return entry >> 12 == key ? entry & 0xfff : 0;
     }
-    void add(size_t slot, int prefix, uint8_t byte, int code)
+    void add(uint32_t key, uint32_t slot, uint32_t code)
     {
-        const uint32_t tagged = (uint32_t(prefix) << 8) | byte | (generation_ << 20);
-        entries_[slot] = (uint64_t(code) << 32) | tagged;
+        // A slot taken over is listed twice, which costs less than asking; a generation adds
+        // fewer codes than the list holds.
+        filled_[used_++] = uint16_t(slot);
+        slots_[slot] = key << 12 | code;
     }
 
 private:
     static constexpr int kSlotBits = 14;
-    static constexpr size_t kSlots = size_t(1) << kSlotBits;
-    static constexpr uint32_t kGenerationMask = (1u << 12) - 1;
-    std::array<uint64_t, kSlots> entries_;  // code << 32 | generation << 20 | prefix << 8 | byte
-    uint32_t generation_ = 1;
+    std::array<uint32_t, size_t(1) << kSlotBits> slots_;
+    std::array<uint16_t, 1 << kMaxBits> filled_;
+    uint32_t used_ = 0;
 };
 
 }  // namespace
@@ -97,21 +102,23 @@ void differenceRows(uint8_t* rows, size_t bytes, size_t rowBytes, int samplesPer
             row[i] = uint8_t(row[i] - row[i - step]);
 }
 
-bool lzwCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out)
+namespace {
+
+// The codes of `bytes` bytes at `in`; returns the end of the output. Kept out of line, and
+// from GCC's copies specialised for their one caller's argument, so that the table is a plain
+// reference here.
+#if defined(__GNUC__) && !defined(__clang__)
+#define GXV_OUT_OF_LINE [[gnu::noipa]]
+#else
+#define GXV_OUT_OF_LINE [[gnu::noinline]]
+#endif
+GXV_OUT_OF_LINE uint8_t* lzwEncode(StringTable& table, const uint8_t* in, size_t bytes, uint8_t* out)
 {
-    out.clear();
-    out.reserve(bytes + bytes / 2 + 16);
     CodeWriter writer(out);
-    thread_local StringTable table;
     table.clear();
     int bits = kMinBits;
-    int nextCode = kFirstFree;
+    uint32_t nextCode = kFirstFree;
     writer.put(kClear, bits);
-    if (bytes == 0) {
-        writer.put(kEnd, bits);
-        writer.flush();
-        return true;
-    }
     // A reader adds each code one step after the writer does, so the writer widens its codes
     // when its next code would no longer fit, and the reader, one code behind, one earlier.
     auto added = [&] {
@@ -120,27 +127,42 @@ bool lzwCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out)
             table.clear();
             nextCode = kFirstFree;
             bits = kMinBits;
-        } else if (nextCode > (1 << bits) - 1) {
+        } else if (nextCode > (1u << bits) - 1) {
             ++bits;
         }
     };
-    int prefix = in[0];
-    for (size_t i = 1; i < bytes; ++i) {
-        size_t slot = 0;
-        const int code = table.find(prefix, in[i], slot);
-        if (code >= 0) {
-            prefix = code;
-            continue;
+    if (bytes > 0) {
+        uint32_t prefix = in[0];
+        for (size_t i = 1; i < bytes; ++i) {
+            const uint32_t key = prefix << 8 | in[i];
+            const uint32_t slot = StringTable::slotOf(key);
+            if (const uint32_t code = table.find(key, slot)) {
+                prefix = code;
+                continue;
+            }
+            writer.put(prefix, bits);
+            table.add(key, slot, nextCode);
+            added();
+            prefix = in[i];
         }
         writer.put(prefix, bits);
-        table.add(slot, prefix, in[i], nextCode);
         added();
-        prefix = in[i];
     }
-    writer.put(prefix, bits);
-    added();
     writer.put(kEnd, bits);
-    writer.flush();
+    return writer.flush();
+}
+
+}  // namespace
+
+bool lzwCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out)
+{
+    // One code of at most 12 bits a byte, the clear codes, the end code and a word of slack
+    // for the writer's four-byte stores.
+    out.resize(bytes + bytes / 2 + bytes / 1024 + 16);
+    // One table a thread, handed down by reference: in a shared library each use of a
+    // thread_local by name may cost a call that looks it up, which the encoding loop must not pay.
+    thread_local StringTable table;
+    out.resize(size_t(lzwEncode(table, in, bytes, out.data()) - out.data()));
     return true;
 }
 

@@ -117,9 +117,27 @@ std::unique_ptr<HTOBitmap> HTOBitmap::NewBiBmpCopy(const HTOBiBmp& source)
     return bmp;
 }
 
+std::unique_ptr<HTOBitmap> HTOBitmap::borrow(int width, int height, BI_BMPTYPE type, uint8_t* pixels)
+{
+    const int bits = defaultBits(type);
+    if (!pixels || checkSize(width, height, type, bits) != HTO_OK)
+        return nullptr;
+    std::unique_ptr<HTOBitmap> bmp(new HTOBitmap());
+    bmp->m_info.width = width;
+    bmp->m_info.height = height;
+    bmp->m_info.bitsPerPixel = bits;
+    bmp->m_info.type = type;
+    bmp->m_info.colorSpace = type == BI_COLOR ? HTO_SPACE_RGB : HTO_SPACE_NONE;
+    bmp->m_info.rowBytes = size_t(width) * size_t(bits / 8);
+    bmp->m_pixels = pixels;
+    bmp->m_borrowed = true;
+    return bmp;
+}
+
 HTOBitmap::~HTOBitmap()
 {
-    std::free(m_pixels);
+    if (!m_borrowed)
+        std::free(m_pixels);
 }
 
 std::unique_ptr<HTOBitmap> HTOBitmap::clone() const

@@ -31,6 +31,10 @@ public:
     static int checkSize(int width, int height, BI_BMPTYPE type, int bitsPerPixel);
     // A new raster holding a copy of a device-independent view's pixels; null when refused.
     static std::unique_ptr<HTOBitmap> NewBiBmpCopy(const HTOBiBmp& source);
+    // A raster over pixels held elsewhere, packed rows as create() lays them out (a mapped file's,
+    // say), without copying them: the holder keeps them alive and writable for as long as the
+    // raster lives, and frees them. Null when the layout or the size is refused.
+    static std::unique_ptr<HTOBitmap> borrow(int width, int height, BI_BMPTYPE type, uint8_t* pixels);
 
     ~HTOBitmap();
     HTOBitmap(const HTOBitmap&) = delete;
@@ -112,7 +116,8 @@ private:
     HTOBitmap() = default;
 
     HTOBmpInfo m_info;
-    uint8_t* m_pixels = nullptr;  // calloc'ed; freed by the destructor
+    uint8_t* m_pixels = nullptr;  // calloc'ed and freed by the destructor, unless borrowed
+    bool m_borrowed = false;
     int m_status = HTO_OK;
     int m_accessDepth = 0;
     bool m_written = false;

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -86,11 +89,20 @@ struct AxisWeights {
     }
 };
 
-HTO_HOT_LOOP void addRow(int32_t* __restrict sums, const uint8_t* __restrict row, int32_t weight,
-                         size_t count)
+// The vertical blend takes source rows two at a time, so the sums are loaded and stored once for
+// every two rows, and the first pair sets them rather than adding to a row cleared first.
+HTO_HOT_LOOP void setRows(int32_t* __restrict sums, const uint8_t* __restrict a, int32_t wa,
+                          const uint8_t* __restrict b, int32_t wb, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
-        sums[i] += weight * int32_t(row[i]);
+        sums[i] = wa * int32_t(a[i]) + wb * int32_t(b[i]);
+}
+
+HTO_HOT_LOOP void addRows(int32_t* __restrict sums, const uint8_t* __restrict a, int32_t wa,
+                          const uint8_t* __restrict b, int32_t wb, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        sums[i] += wa * int32_t(a[i]) + wb * int32_t(b[i]);
 }
 
 HTO_HOT_LOOP void keepRow(const int32_t* __restrict sums, int16_t* __restrict out, size_t count)
@@ -118,6 +130,42 @@ void blendAcross(const int16_t* row, const AxisWeights& across, uint8_t* out, in
     }
 }
 
+#if defined(__SSE2__)
+// Three samples a pixel, two taps a step: the two pixels' samples are interleaved so that one
+// multiply-add of 16-bit pairs blends both taps of all three samples. Each load of a pixel takes
+// four samples, the fourth (the next pixel's first, or the row's padding) landing in a lane that
+// is dropped.
+template <>
+void blendAcross<3>(const int16_t* row, const AxisWeights& across, uint8_t* out, int width)
+{
+    constexpr int shift = kWeightBits + kKeptBits;
+    const __m128i half = _mm_set1_epi32(1 << (shift - 1));
+    const int taps = across.count;
+    auto pixel = [](const int16_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); };
+    auto weightPair = [](int16_t first, int16_t second) {
+        return _mm_set1_epi32(int32_t(uint32_t(uint16_t(first)) | uint32_t(uint16_t(second)) << 16));
+    };
+    for (int x = 0; x < width; ++x, out += 3) {
+        const int16_t* w = &across.weights[size_t(x) * size_t(taps)];
+        const int16_t* in = row + size_t(across.first[size_t(x)]) * 3;
+        __m128i sum = _mm_setzero_si128();
+        int j = 0;
+        for (; j + 2 <= taps; j += 2, in += 6)
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi16(pixel(in), pixel(in + 3)),
+                                                    weightPair(w[j], w[j + 1])));
+        if (j < taps)
+            sum = _mm_add_epi32(
+                sum, _mm_madd_epi16(_mm_unpacklo_epi16(pixel(in), _mm_setzero_si128()), weightPair(w[j], 0)));
+        sum = _mm_srai_epi32(_mm_add_epi32(sum, half), shift);
+        const __m128i words = _mm_packs_epi32(sum, sum);
+        const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+        out[0] = uint8_t(bytes);
+        out[1] = uint8_t(bytes >> 8);
+        out[2] = uint8_t(bytes >> 16);
+    }
+}
+#endif
+
 struct Job {
     const HTOBitmap& src;
     const HTORect& region;
@@ -134,14 +182,26 @@ void resampleRows(const Job& job, int from, int to)
     const uint8_t* origin = job.src.row(job.region.top) + size_t(job.region.left) * size_t(job.channels);
     const size_t stride = job.src.rowBytes();
     std::vector<int32_t> sums(samples);
-    std::vector<int16_t> row(samples);
+    std::vector<int16_t> row(samples + 1);  // the last pixel's four-sample load reads one past it
+    struct Tap {
+        const uint8_t* row;
+        int32_t weight;
+    };
+    std::vector<Tap> taps;
+    taps.reserve(size_t(job.down.count) + 1);
     for (int y = from; y < to; ++y) {
-        std::fill(sums.begin(), sums.end(), 0);
         const int16_t* w = &job.down.weights[size_t(y) * size_t(job.down.count)];
         const uint8_t* in = origin + size_t(job.down.first[size_t(y)]) * stride;
+        taps.clear();
         for (int j = 0; j < job.down.count; ++j, in += stride)
             if (w[j] != 0)
-                addRow(sums.data(), in, w[j], samples);
+                taps.push_back({in, w[j]});
+        // An odd tap pairs with the first row at weight 0.
+        if (taps.size() % 2)
+            taps.push_back({taps.front().row, 0});
+        setRows(sums.data(), taps[0].row, taps[0].weight, taps[1].row, taps[1].weight, samples);
+        for (size_t j = 2; j < taps.size(); j += 2)
+            addRows(sums.data(), taps[j].row, taps[j].weight, taps[j + 1].row, taps[j + 1].weight, samples);
         keepRow(sums.data(), row.data(), samples);
         uint8_t* out = job.dst.row(y);
         switch (job.channels) {

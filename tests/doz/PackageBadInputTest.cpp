@@ -61,6 +61,7 @@ TEST_F(PackageBadInput, MissingEmptyTruncatedOrCorruptManifests)
     expectRefused(withChange("/imageFormat"_json_pointer, 3).dump(), "\"imageFormat\"");
     expectRefused(withChange("/views/0/hasPixels"_json_pointer, "yes").dump(), "hasPixels");
     expectRefused(withChange("/production/filter"_json_pointer, "sharpest").dump(), "\"filter\"");
+    expectRefused(withChange("/production/compression"_json_pointer, "zip").dump(), "\"compression\"");
 
     // A failed load leaves an open package as it was.
     ViewsPackage other;

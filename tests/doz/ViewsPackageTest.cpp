@@ -3,6 +3,8 @@
 // rules (fixed packages with depth, rows in order, complete views only) hold.
 #include "DozTestSupport.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 using namespace doztest;
@@ -75,6 +77,7 @@ TEST(ViewsPackage, ProductionParamsPersistWithThePackage)
     params->SetFilter(vx_doz::PrintFilter::Lanczos3);
     params->SetOutputProfilePath("/profiles/press.icc");
     params->SetRenderingIntent(ColorTransform::Intent::Saturation);
+    params->SetCompression(vx_doz::PrintCompression::Deflate);
     ASSERT_EQ(package.SavePackageAs(folder.str(), "q"), 0);
 
     ViewsPackage loaded;
@@ -85,7 +88,16 @@ TEST(ViewsPackage, ProductionParamsPersistWithThePackage)
               std::tuple(12.5f, 720.3f, 60.12f, true, true, std::string("C:\\prints\\out \"1\".tif"),
                          std::string("/profiles/press.icc")));
     EXPECT_TRUE(got->GetFilter() == vx_doz::PrintFilter::Lanczos3 &&
-                got->GetRenderingIntent() == ColorTransform::Intent::Saturation);
+                got->GetRenderingIntent() == ColorTransform::Intent::Saturation &&
+                got->GetCompression() == vx_doz::PrintCompression::Deflate);
+    // Manifests written before prints could be compressed still load, with plain prints.
+    const fs::path vxv = folder.path() / "q" / "q.vxv";
+    nlohmann::json manifest = nlohmann::json::parse(readText(vxv));
+    manifest["production"].erase("compression");
+    writeText(vxv, manifest.dump());
+    ViewsPackage older;
+    ASSERT_EQ(older.LoadPackage(vxv.string()), 0) << older.GetLastErrorText();
+    EXPECT_EQ(older.GetProductionParams()->GetCompression(), vx_doz::PrintCompression::None);
 }
 
 TEST(ViewsPackage, DeleteAndCreateRenumberViewsAndKeepTheirPixels)

@@ -11,6 +11,7 @@
 #include <lcms2.h>
 #include <libexif/exif-data.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -103,6 +104,23 @@ Bytes wideGamutProfile()
     cmsCloseProfile(profile);
     cmsFreeToneCurve(gamma);
     return out;
+}
+
+Bytes savedProfile(cmsHPROFILE profile)
+{
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    Bytes out(size);
+    cmsSaveProfileToMem(profile, out.data(), &size);
+    cmsCloseProfile(profile);
+    return out;
+}
+
+// sRGB's own encoding of a light from 0 to 1.
+int srgbLevel(double light)
+{
+    const double encoded = light <= 0.0031308 ? 12.92 * light : 1.055 * std::pow(light, 1 / 2.4) - 0.055;
+    return int(std::lround(255 * encoded));
 }
 
 Bytes toSrgbWithLcms(const Bytes& icc, const Bytes& rgb)
@@ -228,6 +246,49 @@ TEST_F(ABitmapUprightColourTest, AnEmbeddedProfileIsConvertedToSrgbAsLittleCmsDo
     tiff.icc = damaged;
     writeTiff(dir.file("damaged.tif"), tiff);
     EXPECT_EQ(read(dir.file("damaged.tif"), w, h), stored);
+}
+
+TEST_F(ABitmapUprightColourTest, GreyAndCmykPicturesComeThroughTheirOwnProfiles)
+{
+    // A grey profile with a linear tone curve: level v is light v / 255, which sRGB encodes by
+    // its own curve (mid-grey 128 becomes 188).
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    const Bytes greyIcc = savedProfile(cmsCreateGrayProfile(cmsD50_xyY(), linear));
+    cmsFreeToneCurve(linear);
+    const Bytes levels = pattern(16, 16, 1, 5);
+    TiffSample tiff{16, 16, 1, PHOTOMETRIC_MINISBLACK, 0, levels};
+    tiff.icc = greyIcc;
+    writeTiff(dir.file("grey.tif"), tiff);
+    PngSample png{16, 16, PNG_COLOR_TYPE_GRAY, 8, levels};
+    png.icc = greyIcc;
+    writePng(dir.file("grey.png"), png);
+    Bytes expected;
+    for (uint8_t level : levels)
+        expected.insert(expected.end(), 3, uint8_t(srgbLevel(level / 255.0)));
+    int w = 0, h = 0;
+    for (const char* name : {"grey.tif", "grey.png"}) {
+        EXPECT_LE(maxDifference(read(dir.file(name), w, h), expected), 1) << name;
+    }
+
+    // Inks through a press profile, against LittleCMS converting the same inks; the formula
+    // used without a profile is far from it.
+    cmsHPROFILE press = cmsOpenProfileFromFile("/usr/share/color/icc/ghostscript/ps_cmyk.icc", "r");
+    ASSERT_TRUE(press);
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform = cmsCreateTransform(press, TYPE_CMYK_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    const Bytes inks = pattern(16, 8, 4, 7);
+    Bytes colour(16 * 8 * 3);
+    cmsDoTransform(transform, inks.data(), colour.data(), 16 * 8);
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(srgb);
+    TiffSample cmyk{16, 8, 4, PHOTOMETRIC_SEPARATED, 0, inks};
+    writeTiff(dir.file("plain-inks.tif"), cmyk);
+    cmyk.icc = savedProfile(press);
+    cmyk.orientation = ORIENTATION_BOTRIGHT;
+    writeTiff(dir.file("press.tif"), cmyk);
+    ASSERT_GT(maxDifference(read(dir.file("plain-inks.tif"), w, h), colour), 20);
+    int uw = 0, uh = 0;
+    EXPECT_EQ(read(dir.file("press.tif"), w, h), upright(colour, 16, 8, ORIENTATION_BOTRIGHT, uw, uh));
 }
 
 TEST_F(ABitmapUprightColourTest, ATiffOfSeveralPagesIsReadOnlyAtTheChosenPage)

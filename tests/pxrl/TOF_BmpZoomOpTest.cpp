@@ -76,17 +76,19 @@ TEST(TOF_BmpZoomOpTest, ConstantImagesStayConstantAndRampsMonotonic)
 }
 
 // Halving stripes of 0 and 255 gives 127.5 inside the picture, which rounds to
-// 128.
+// 128, in grey and in colour.
 TEST(TOF_BmpZoomOpTest, HalfLevelsRoundToTheNearest)
 {
-    auto stripes = HTOBitmap::create(8, 2, BI_GREY);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 8; ++x)
-            stripes->row(y)[x] = uint8_t(x % 2 ? 255 : 0);
-    auto half = zoom(*stripes, 4, 1, HTO_ZOOM_BILINEAR);
-    ASSERT_TRUE(half);
-    EXPECT_EQ(half->row(0)[1], 128);
-    EXPECT_EQ(half->row(0)[2], 128);
+    for (auto [type, samples] : {std::pair{BI_GREY, 1}, std::pair{BI_COLOR, 3}}) {
+        auto stripes = HTOBitmap::create(8, 2, type);
+        for (int y = 0; y < 2; ++y)
+            for (int i = 0; i < 8 * samples; ++i)
+                stripes->row(y)[i] = uint8_t(i / samples % 2 ? 255 : 0);
+        auto half = zoom(*stripes, 4, 1, HTO_ZOOM_BILINEAR);
+        ASSERT_TRUE(half);
+        for (int i = samples; i < 3 * samples; ++i)
+            EXPECT_EQ(half->row(0)[i], 128) << samples << " samples, sample " << i;
+    }
 }
 
 TEST(TOF_BmpZoomOpTest, NearestNeighbourCopiesSourcePixels)

@@ -230,19 +230,44 @@ bool ABitmapFileReader::Canvas::setColourProfile(const void* icc, size_t size)
 {
     std::string why;
     auto profile = ColorProfile::fromMemory(icc, size, why);
-    if (!profile || profile->space() != ColorProfile::Space::Rgb)
+    if (!profile)
         return false;
+    const ColorProfile::Space space = profile->space();
+    if (space != ColorProfile::Space::Rgb && space != ColorProfile::Space::Gray)
+        return false;
+    m_fromGrey = space == ColorProfile::Space::Gray;
     auto srgb = ColorProfile::srgb();
-    m_toSrgb = ColorTransform::create(*profile, ColorTransform::Layout::Rgb, *srgb,
-                                      ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual, why);
+    m_toSrgb = ColorTransform::create(
+        *profile, m_fromGrey ? ColorTransform::Layout::Gray : ColorTransform::Layout::Rgb, *srgb,
+        ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual, why);
     return m_toSrgb != nullptr;
+}
+
+void ABitmapFileReader::Canvas::toSrgb()
+{
+    if (!m_fromGrey) {
+        for (int y = 0; y < m_height; ++y)
+            m_toSrgb->convert(m_rgbRaster->row(y), m_rgbRaster->row(y), size_t(m_width));
+        return;
+    }
+    // A grey picture has only 256 levels: each is converted once, and the rows, grey in all three
+    // samples, take their colour from that table.
+    uint8_t levels[256];
+    uint8_t colours[256 * 3];
+    for (int level = 0; level < 256; ++level)
+        levels[level] = uint8_t(level);
+    m_toSrgb->convert(levels, colours, 256);
+    for (int y = 0; y < m_height; ++y) {
+        uint8_t* pixel = m_rgbRaster->row(y);
+        for (int x = 0; x < m_width; ++x, pixel += 3)
+            std::memcpy(pixel, colours + size_t(pixel[0]) * 3, 3);
+    }
 }
 
 ABitmap* ABitmapFileReader::Canvas::take()
 {
     if (m_toSrgb && m_rgbRaster)
-        for (int y = 0; y < m_height; ++y)
-            m_toSrgb->convert(m_rgbRaster->row(y), m_rgbRaster->row(y), size_t(m_width));
+        toSrgb();
     const ABitmapOrientation orientation(m_orientation);
     if (m_bitmap && !orientation.isUpright())
         m_bitmap = upright(orientation);

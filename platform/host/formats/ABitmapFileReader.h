@@ -82,8 +82,10 @@ public:
         // The rows above are filled as the file stores them; take() turns the picture upright
         // by the orientation given here (1 to 8; other values count as 1).
         void setOrientation(int orientation) { m_orientation = orientation; }
-        // The file's colour is in this embedded RGB profile: take() converts it to sRGB. False
-        // when the profile is damaged or not an RGB one; the colour is then taken as sRGB.
+        // The file's colour is in this embedded RGB or grey profile: take() converts it to sRGB.
+        // A grey profile is for grey pictures, whose rows hold the grey in all three samples.
+        // False when the profile is damaged or of another space; the colour is then taken as
+        // sRGB.
         bool setColourProfile(const void* icc, size_t size);
         // Hands the finished bitmap, upright and in sRGB, to the caller. Throws
         // std::bad_alloc when there is no memory to turn it upright.
@@ -91,6 +93,7 @@ public:
 
     private:
         std::unique_ptr<ABitmap> upright(const ABitmapOrientation& orientation);
+        void toSrgb();
 
         ABitmapReadLimits m_limits;
         std::unique_ptr<ABitmap> m_bitmap;
@@ -100,6 +103,7 @@ public:
         int m_height = 0;
         int m_orientation = 1;
         std::unique_ptr<ColorTransform> m_toSrgb;
+        bool m_fromGrey = false;  // m_toSrgb reads one grey byte a pixel
     };
 };
 

@@ -1,5 +1,8 @@
 #include "host/formats/ABitmapTiffReader.h"
 
+#include "color/ColorProfile.h"
+#include "color/ColorTransform.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -232,6 +235,49 @@ void readColourProfile(TIFF* tiff, ABitmapFileReader::Canvas& canvas)
         canvas.setColourProfile(profile, size);
 }
 
+// The transform from the inks of an 8-bit CMYK picture stored in strips to sRGB through the
+// picture's own CMYK profile; null for any other picture. libtiff's RGBA reader turns inks into
+// colour by a formula that knows no profile, far from what the press the file was made for
+// prints.
+std::unique_ptr<ColorTransform> inksToSrgb(TIFF* tiff)
+{
+    uint16_t photometric = 0, samples = 0, bits = 0, planar = 0, inkset = 0;
+    uint32_t size = 0;
+    void* icc = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != PHOTOMETRIC_SEPARATED ||
+        TIFFIsTiled(tiff) || !TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &icc) || !icc || size == 0)
+        return nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkset);
+    if (samples != 4 || bits != 8 || planar != PLANARCONFIG_CONTIG || inkset != INKSET_CMYK)
+        return nullptr;
+    std::string why;
+    auto profile = ColorProfile::fromMemory(icc, size, why);
+    if (!profile || profile->space() != ColorProfile::Space::Cmyk)
+        return nullptr;
+    auto srgb = ColorProfile::srgb();
+    return ColorTransform::create(*profile, ColorTransform::Layout::Cmyk, *srgb, ColorTransform::Layout::Rgb,
+                                  ColorTransform::Intent::Perceptual, why);
+}
+
+// The inks as stored, a row at a time, through `inks` into the canvas.
+bool readInks(TIFF* tiff, const ColorTransform& inks, ABitmapFileReader::Canvas& canvas, std::string& reason)
+{
+    const size_t width = size_t(canvas.width());
+    std::vector<uint8_t> row(std::max<size_t>(size_t(TIFFScanlineSize64(tiff)), width * 4));
+    for (int y = 0; y < canvas.height(); ++y) {
+        if (TIFFReadScanline(tiff, row.data(), uint32_t(y), 0) < 0) {
+            if (reason.empty())
+                reason = "the TIFF picture's pixels could not be read";
+            return false;
+        }
+        inks.convert(row.data(), canvas.rgbRow(y), width);
+    }
+    return true;
+}
+
 bool decode(TIFF* tiff, int page, ABitmapFileReader::Canvas& canvas, std::string& reason)
 {
     if (!choosePage(tiff, page, reason))
@@ -259,6 +305,8 @@ bool decode(TIFF* tiff, int page, ABitmapFileReader::Canvas& canvas, std::string
     rgba.req_orientation = uint16_t(orientation);
     canvas.setOrientation(orientation);
     readColourProfile(tiff, canvas);
+    if (auto inks = inksToSrgb(tiff))
+        return readInks(tiff, *inks, canvas, reason);
 
     const int w = canvas.width();
     const int h = canvas.height();
