@@ -71,6 +71,18 @@ int HTOBitmap::checkSize(int width, int height, BI_BMPTYPE type, int bitsPerPixe
     return HTO_OK;
 }
 
+std::unique_ptr<HTOBitmap> HTOBitmap::withoutPixels(int width, int height, BI_BMPTYPE type, int bits)
+{
+    std::unique_ptr<HTOBitmap> bmp(new HTOBitmap());
+    bmp->m_info.width = width;
+    bmp->m_info.height = height;
+    bmp->m_info.bitsPerPixel = bits;
+    bmp->m_info.type = type;
+    bmp->m_info.colorSpace = type == BI_COLOR ? HTO_SPACE_RGB : HTO_SPACE_NONE;
+    bmp->m_info.rowBytes = size_t(width) * size_t(bits / 8);
+    return bmp;
+}
+
 std::unique_ptr<HTOBitmap> HTOBitmap::create(int width, int height, BI_BMPTYPE type, int bitsPerPixel,
                                              double xDpi, double yDpi, int* status)
 {
@@ -83,13 +95,7 @@ std::unique_ptr<HTOBitmap> HTOBitmap::create(int width, int height, BI_BMPTYPE t
     if (int check = checkSize(width, height, type, bits); check != HTO_OK)
         return fail(check);
 
-    std::unique_ptr<HTOBitmap> bmp(new HTOBitmap());
-    bmp->m_info.width = width;
-    bmp->m_info.height = height;
-    bmp->m_info.bitsPerPixel = bits;
-    bmp->m_info.type = type;
-    bmp->m_info.colorSpace = type == BI_COLOR ? HTO_SPACE_RGB : HTO_SPACE_NONE;
-    bmp->m_info.rowBytes = size_t(width) * size_t(bits / 8);
+    std::unique_ptr<HTOBitmap> bmp = withoutPixels(width, height, type, bits);
     bmp->setResolution(xDpi, yDpi);
     // calloc hands out zeroed pages lazily, so a new raster costs nothing until it is written.
     bmp->m_pixels = static_cast<uint8_t*>(std::calloc(size_t(height), bmp->m_info.rowBytes));
@@ -122,13 +128,7 @@ std::unique_ptr<HTOBitmap> HTOBitmap::borrow(int width, int height, BI_BMPTYPE t
     const int bits = defaultBits(type);
     if (!pixels || checkSize(width, height, type, bits) != HTO_OK)
         return nullptr;
-    std::unique_ptr<HTOBitmap> bmp(new HTOBitmap());
-    bmp->m_info.width = width;
-    bmp->m_info.height = height;
-    bmp->m_info.bitsPerPixel = bits;
-    bmp->m_info.type = type;
-    bmp->m_info.colorSpace = type == BI_COLOR ? HTO_SPACE_RGB : HTO_SPACE_NONE;
-    bmp->m_info.rowBytes = size_t(width) * size_t(bits / 8);
+    std::unique_ptr<HTOBitmap> bmp = withoutPixels(width, height, type, bits);
     bmp->m_pixels = pixels;
     bmp->m_borrowed = true;
     return bmp;

@@ -113,6 +113,8 @@ public:
     bool hasDisplayCopies() const { return !m_previews.empty() || m_final; }
 
 private:
+    // The raster's description for a size already checked; its pixels are the caller's to set.
+    static std::unique_ptr<HTOBitmap> withoutPixels(int width, int height, BI_BMPTYPE type, int bits);
     HTOBitmap() = default;
 
     HTOBmpInfo m_info;
