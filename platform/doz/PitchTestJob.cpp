@@ -62,9 +62,8 @@ VxStatus PitchTestJob::fail(std::string why)
     return kVxFailed;
 }
 
-VxStatus PitchTestJob::WritePitchTestToFile()
+VxStatus PitchTestJob::checkSettings()
 {
-    lastError_.clear();
     if (outputFile_.empty())
         return fail("No output file name given for the pitch test.");
     if (!isPositive(dpi_))
@@ -79,6 +78,40 @@ VxStatus PitchTestJob::WritePitchTestToFile()
         return fail("Strip width must be a positive number of inches, not " + number(stripWidth_) + ".");
     if (!isPositive(stripHeight_))
         return fail("Strip height must be a positive number of inches, not " + number(stripHeight_) + ".");
+    return kVxOk;
+}
+
+VxStatus PitchTestJob::writeRows(PitchTestRows& rows)
+{
+    TiffWriter writer;
+    const auto compression = rleCompress_ ? TiffWriter::Compression::PackBits : TiffWriter::Compression::None;
+    if (writer.open(outputFile_, rows.width(), rows.height(), 3, dpi_, compression) != kVxOk)
+        return fail("Cannot write the pitch test: " + writer.lastError());
+
+    int reported = -1;
+    bool cancelled = false;
+    auto onRow = [&](int done, int total) {
+        const int percent = int(100LL * done / total);
+        if (!progress_ || percent == reported)
+            return true;
+        reported = percent;
+        cancelled = !progress_(percent);
+        return !cancelled;
+    };
+    if (writer.writeAll(rows, onRow) != kVxOk || writer.finish() != kVxOk) {
+        writer.abandon();
+        if (cancelled)
+            return fail("The pitch test was cancelled; no file was written.");
+        return fail("Cannot write the pitch test: " + writer.lastError());
+    }
+    return kVxOk;
+}
+
+VxStatus PitchTestJob::WritePitchTestToFile()
+{
+    lastError_.clear();
+    if (checkSettings() != kVxOk)
+        return kVxFailed;
 
     const double dpi = dpi_;
     const double width = std::floor(double(stripWidth_) * dpi + 0.5);
@@ -110,28 +143,7 @@ VxStatus PitchTestJob::WritePitchTestToFile()
                     " DPI: a lens must span at least 2 printer pixels.");
 
     PitchTestRows rows(dpi, std::move(strips), int(width), int(stripRows), midLinesOnly_);
-    TiffWriter writer;
-    const auto compression = rleCompress_ ? TiffWriter::Compression::PackBits : TiffWriter::Compression::None;
-    if (writer.open(outputFile_, rows.width(), rows.height(), 3, dpi, compression) != kVxOk)
-        return fail("Cannot write the pitch test: " + writer.lastError());
-
-    int reported = -1;
-    bool cancelled = false;
-    auto onRow = [&](int done, int total) {
-        const int percent = int(100LL * done / total);
-        if (!progress_ || percent == reported)
-            return true;
-        reported = percent;
-        cancelled = !progress_(percent);
-        return !cancelled;
-    };
-    if (writer.writeAll(rows, onRow) != kVxOk || writer.finish() != kVxOk) {
-        writer.abandon();
-        if (cancelled)
-            return fail("The pitch test was cancelled; no file was written.");
-        return fail("Cannot write the pitch test: " + writer.lastError());
-    }
-    return kVxOk;
+    return writeRows(rows);
 }
 
 }  // namespace vx_doz

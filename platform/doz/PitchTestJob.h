@@ -26,6 +26,8 @@
 
 namespace vx_doz {
 
+class PitchTestRows;
+
 class PitchTestJob {
 public:
     // Reports progress in percent (0..100) while the file is written; returning false cancels
@@ -69,6 +71,10 @@ public:
 
 private:
     VxStatus fail(std::string why);
+    // Refuses settings no pitch test can be made with, whatever their sizes.
+    VxStatus checkSettings();
+    // Writes rows to the output file, reporting progress; a cancel or failure leaves no file.
+    VxStatus writeRows(PitchTestRows& rows);
 
     std::string outputFile_;
     float dpi_ = 600.0f;
