@@ -266,6 +266,10 @@ private:
     void deleteFrames();
     // Checks, before anything is written, that every frame fits the views it goes to.
     bool framesFitPackage(int format) const;
+    // Brings the package's size and number of views to the frames'; false with the reason kept.
+    bool fitPackageToFrames(AViewsPackageWrapper& wrapper);
+    // Writes frame i into its view unless the view holds it already; false with the reason kept.
+    bool storeFrame(AViewsPackageWrapper& wrapper, int i, bool masked);
 
     AViewsPackageWrapper* m_wrapper = nullptr;
     int m_packageType = kPackageNone;

@@ -275,7 +275,29 @@ int AVXImage::storeImages(AViewsPackageWrapper* wrapper, AProgressReporter* prog
     // written never leaves the working copy half rewritten.
     if (!framesFitPackage(format))
         return fail("the frames differ in size or kind, so they cannot be views of one package");
+    if (!fitPackageToFrames(*wrapper))
+        return 0;
 
+    const int n = m_frames.GetCount();
+    const bool masked = format == vx_doz::kFormatRGBMask;
+    for (int i = 0; i < n; ++i) {
+        if (!storeFrame(*wrapper, i, masked))
+            return 0;
+        if (progress) {
+            if (progress->checkCancel())
+                return fail("cancelled");
+            progress->setProgress(nullptr, (i + 1) * 100 / n);
+        }
+    }
+
+    m_modified = 0;
+    m_packageUnsaved = 1;
+    trimFramePixels();
+    return 1;
+}
+
+bool AVXImage::fitPackageToFrames(AViewsPackageWrapper& wrapper)
+{
     // The frames' size is the package's size; it differs from the image's own raster only
     // after every frame has been resized, and then the image follows them.
     int width = getWidth();
@@ -289,70 +311,59 @@ int AVXImage::storeImages(AViewsPackageWrapper* wrapper, AProgressReporter* prog
             height = getHeight();
         }
     }
-    if (wrapper->getImageWidth() != width || wrapper->getImageHeight() != height)
-        if (wrapper->resizePackage(width, height) != 0)
-            return fail(wrapper->getLastErrorText());
+    if (wrapper.getImageWidth() != width || wrapper.getImageHeight() != height)
+        if (wrapper.resizePackage(width, height) != 0)
+            return fail(wrapper.getLastErrorText());
 
     const int n = m_frames.GetCount();
-    int views = wrapper->getNumberOfViews();
-    if (n != views) {
-        if (wrapper->getPackageType() != vx_doz::kPackagePlain)
-            return fail("a package with depth keeps its " + std::to_string(views) + " views; the image has " +
-                        std::to_string(n) + " frames");
-        for (; views > n; --views)
-            if (wrapper->deleteImage(views - 1) != 0)
-                return fail(wrapper->getPackage()->GetLastErrorText());
-        for (int index = 0; views < n; ++views)
-            if (!wrapper->createImage(&index))
-                return fail(wrapper->getPackage()->GetLastErrorText());
-    }
+    int views = wrapper.getNumberOfViews();
+    if (n == views)
+        return true;
+    if (wrapper.getPackageType() != vx_doz::kPackagePlain)
+        return fail("a package with depth keeps its " + std::to_string(views) + " views; the image has " +
+                    std::to_string(n) + " frames");
+    for (; views > n; --views)
+        if (wrapper.deleteImage(views - 1) != 0)
+            return fail(wrapper.getPackage()->GetLastErrorText());
+    for (int index = 0; views < n; ++views)
+        if (!wrapper.createImage(&index))
+            return fail(wrapper.getPackage()->GetLastErrorText());
+    return true;
+}
 
-    const bool masked = format == vx_doz::kFormatRGBMask;
-    for (int i = 0; i < n; ++i) {
-        vx_doz::VxImage* view = wrapper->getImage(i);
-        if (!view)
-            return fail(wrapper->getPackage()->GetLastErrorText());
-        auto* frame = static_cast<ABitmap*>(m_frames.GetAt(i));
-        // Asked each time: a resize above has replaced the package object.
-        const vx_doz::ViewsPackage& current = *wrapper->getPackage();
-        const std::string path = AFolderOps::join(current.GetPackagePath(), current.GetImageFileName(i));
-        // A frame that is still its own view's file is there already.
-        if (view->HasPixels() && frameIsView(frame, path, masked)) {
-            if (progress)
-                progress->setProgress(nullptr, (i + 1) * 100 / n);
-            continue;
-        }
-        const bool wasLoaded = frame->arePixelsLoaded();
-        m_lastError.clear();
-        const int written = writeFrameToView(frame, view);
-        // A view is replaced only when Close finds it complete; otherwise it keeps its old
-        // pixels.
-        const bool closed = view->Close() == vx_doz::kVxOk;
-        if (!written || !closed) {
-            const std::string why = !written ? m_lastError : view->GetLastErrorText();
-            return fail("frame " + std::to_string(i + 1) + " cannot be written into the package" +
-                        (why.empty() ? std::string() : ": " + why));
-        }
-        // The view now holds the frame's pixels, which can be read back from it; a frame read
-        // only to be written goes back to reading them on demand at once.
-        bindFrameToView(frame, path, masked);
-        if (!wasLoaded) {
-            frame->dropPixels();
-            if (auto* transparent = dynamic_cast<ATransparentBitmap*>(frame))
-                if (ABitmap* mask = transparent->getMaskBitmap())
-                    mask->dropPixels();
-        }
-        if (progress) {
-            if (progress->checkCancel())
-                return fail("cancelled");
-            progress->setProgress(nullptr, (i + 1) * 100 / n);
-        }
+bool AVXImage::storeFrame(AViewsPackageWrapper& wrapper, int i, bool masked)
+{
+    vx_doz::VxImage* view = wrapper.getImage(i);
+    if (!view)
+        return fail(wrapper.getPackage()->GetLastErrorText());
+    auto* frame = static_cast<ABitmap*>(m_frames.GetAt(i));
+    // Asked each time: a resize has replaced the package object.
+    const vx_doz::ViewsPackage& current = *wrapper.getPackage();
+    const std::string path = AFolderOps::join(current.GetPackagePath(), current.GetImageFileName(i));
+    // A frame that is still its own view's file is there already.
+    if (view->HasPixels() && frameIsView(frame, path, masked))
+        return true;
+    const bool wasLoaded = frame->arePixelsLoaded();
+    m_lastError.clear();
+    const int written = writeFrameToView(frame, view);
+    // A view is replaced only when Close finds it complete; otherwise it keeps its old
+    // pixels.
+    const bool closed = view->Close() == vx_doz::kVxOk;
+    if (!written || !closed) {
+        const std::string why = !written ? m_lastError : view->GetLastErrorText();
+        return fail("frame " + std::to_string(i + 1) + " cannot be written into the package" +
+                    (why.empty() ? std::string() : ": " + why));
     }
-
-    m_modified = 0;
-    m_packageUnsaved = 1;
-    trimFramePixels();
-    return 1;
+    // The view now holds the frame's pixels, which can be read back from it; a frame read
+    // only to be written goes back to reading them on demand at once.
+    bindFrameToView(frame, path, masked);
+    if (!wasLoaded) {
+        frame->dropPixels();
+        if (auto* transparent = dynamic_cast<ATransparentBitmap*>(frame))
+            if (ABitmap* mask = transparent->getMaskBitmap())
+                mask->dropPixels();
+    }
+    return true;
 }
 
 int AVXImage::save(AProgressReporter* progress)
