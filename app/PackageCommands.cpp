@@ -145,28 +145,32 @@ int PackageCommands::runInfo(HostSession& session)
         return HostText::fail(error);
     AVXProductionParams params;
     image->getProductionParams(params);
-    const ABitmap* first = image->getFrame(0);
-    int width = first ? first->getWidth() : 0;
-    int height = first ? first->getHeight() : 0;
+    const nlohmann::ordered_json info = infoOf(*image, params);
+    if (m_json)
+        std::cout << info.dump(2) << "\n";
+    else
+        printInfo(info, *image, params);
+    return 0;
+}
 
+nlohmann::ordered_json PackageCommands::infoOf(AVXImage& image, const AVXProductionParams& params)
+{
+    const ABitmap* first = image.getFrame(0);
     nlohmann::ordered_json info;
-    info["package"] = image->getFilePath().str();
-    info["name"] = image->getName().str();
-    info["views"] = image->getNumberOfFrames();
-    info["width"] = width;
-    info["height"] = height;
-    info["format"] = hasMask(*image) ? "colour with mask" : "colour";
-    info["packageType"] = image->getPackageType();
-    info["packageTypeText"] = packageTypeText(image->getPackageType());
-    info["nearDepth"] = image->getNearDepth();
-    info["farDepth"] = image->getFarDepth();
-    const double widthInches = HostText::asEntered(params.m_width);
-    const double dpi = HostText::asEntered(params.m_dpi);
-    const double lpi = HostText::asEntered(params.m_lpi);
+    info["package"] = image.getFilePath().str();
+    info["name"] = image.getName().str();
+    info["views"] = image.getNumberOfFrames();
+    info["width"] = first ? first->getWidth() : 0;
+    info["height"] = first ? first->getHeight() : 0;
+    info["format"] = hasMask(image) ? "colour with mask" : "colour";
+    info["packageType"] = image.getPackageType();
+    info["packageTypeText"] = packageTypeText(image.getPackageType());
+    info["nearDepth"] = image.getNearDepth();
+    info["farDepth"] = image.getFarDepth();
     info["print"] = {
-        {"widthInches", widthInches},
-        {"dpi", dpi},
-        {"lpi", lpi},
+        {"widthInches", HostText::asEntered(params.m_width)},
+        {"dpi", HostText::asEntered(params.m_dpi)},
+        {"lpi", HostText::asEntered(params.m_lpi)},
         {"rotate", params.m_rotate != 0},
         {"horizontalFlip", params.m_horizontalFlip != 0},
         {"filter", std::string(vx_doz::nameOf(params.m_filter))},
@@ -175,33 +179,35 @@ int PackageCommands::runInfo(HostSession& session)
         {"output", params.m_finalImageFullName.str()},
         {"profile", params.m_outputProfile.str()},
         {"intent", ColorTransform::intentName(ColorTransform::Intent(params.m_renderingIntent & 3))}};
-    if (m_json) {
-        std::cout << info.dump(2) << "\n";
-        return 0;
-    }
-    std::cout << "Package:      " << image->getFilePath().str() << "\n"
-              << "Views:        " << image->getNumberOfFrames() << "\n"
-              << "Size:         " << width << " x " << height << " pixels\n"
+    return info;
+}
+
+void PackageCommands::printInfo(const nlohmann::ordered_json& info, AVXImage& image,
+                                const AVXProductionParams& params)
+{
+    const auto& print = info["print"];
+    std::cout << "Package:      " << image.getFilePath().str() << "\n"
+              << "Views:        " << image.getNumberOfFrames() << "\n"
+              << "Size:         " << info["width"].get<int>() << " x " << info["height"].get<int>()
+              << " pixels\n"
               << "Format:       " << info["format"].get<std::string>() << "\n"
-              << "Type:         " << packageTypeText(image->getPackageType()) << "\n";
-    if (image->getPackageType() == AVXImage::kPackageWithDepth)
-        std::cout << "Depths:       near " << image->getNearDepth() << ", far " << image->getFarDepth()
-                  << "\n";
-    std::cout << "Print width:  " << HostText::number(widthInches) << " in\n"
-              << "Printer DPI:  " << HostText::number(dpi) << "\n"
-              << "Lens LPI:     " << HostText::number(lpi) << "\n"
+              << "Type:         " << packageTypeText(image.getPackageType()) << "\n";
+    if (image.getPackageType() == AVXImage::kPackageWithDepth)
+        std::cout << "Depths:       near " << image.getNearDepth() << ", far " << image.getFarDepth() << "\n";
+    std::cout << "Print width:  " << HostText::number(print["widthInches"].get<double>()) << " in\n"
+              << "Printer DPI:  " << HostText::number(print["dpi"].get<double>()) << "\n"
+              << "Lens LPI:     " << HostText::number(print["lpi"].get<double>()) << "\n"
               << "Rotate:       " << (params.m_rotate ? "yes" : "no") << "\n"
               << "Flip:         " << (params.m_horizontalFlip ? "yes" : "no") << "\n"
               << "Filter:       " << vx_doz::nameOf(params.m_filter) << "\n";
     if (params.m_marks != vx_doz::MarkPlace::None)
         std::cout << "Marks:        " << vx_doz::nameOf(params.m_marks) << ", "
-                  << HostText::number(HostText::asEntered(params.m_marksHeight)) << " in\n";
+                  << HostText::number(print["marksHeight"].get<double>()) << " in\n";
     if (!params.m_finalImageFullName.IsEmpty())
         std::cout << "Output TIFF:  " << params.m_finalImageFullName.str() << "\n";
     if (!params.m_outputProfile.IsEmpty())
         std::cout << "Profile:      " << params.m_outputProfile.str() << " ("
-                  << info["print"]["intent"].get<std::string>() << ")\n";
-    return 0;
+                  << print["intent"].get<std::string>() << ")\n";
 }
 
 int PackageCommands::runInterlace(HostSession& session)

@@ -3,9 +3,13 @@
 // work to it.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
 #include <string>
 
+class AVXImage;
+class AVXProductionParams;
 class HostSession;
 namespace CLI {
 class App;
@@ -41,6 +45,11 @@ public:
 
 private:
     int runInfo(HostSession& session);
+    // What info tells of image and its print settings, in the order --json prints them.
+    static nlohmann::ordered_json infoOf(AVXImage& image, const AVXProductionParams& params);
+    // The same as lines for a person to read.
+    static void printInfo(const nlohmann::ordered_json& info, AVXImage& image,
+                          const AVXProductionParams& params);
     int runInterlace(HostSession& session);
     int runJob(HostSession& session);
     int runPreview(HostSession& session);
