@@ -31,6 +31,42 @@ void flipRows(std::vector<uint8_t>& buffer, size_t rowBytes, int rows)
     }
 }
 
+// Draws vectors over the pixels of bitmap that `pixels` covers, through device (a tile th
+// rows high) and buffer; 0 when the pixels cannot be read or written.
+int drawOnTile(ABitmap* bitmap, AOffscreenDevice& device, const AObList& vectors, const ARect& pixels, int th,
+               std::vector<uint8_t>& buffer)
+{
+    const int x = pixels.left, y = pixels.top, right = pixels.right, bottom = pixels.bottom;
+    // The tile sits at the bottom of the device.
+    const ARect onDevice(0, th - (bottom - y), right - x, th);
+    const size_t rowBytes = size_t(right - x) * 3;
+
+    bitmap->lockAccess();
+    int done = bitmap->readData(pixels, buffer.data());
+    bitmap->unlockAccess();
+    if (!done)
+        return 0;
+    flipRows(buffer, rowBytes, bottom - y);
+    device.writeBits(onDevice, buffer.data());
+
+    // The bitmap's pixels in the document: its own resolution and placement.
+    const AQuickMatrix flip(1, 0, 0, -1, 0, th);
+    const AQuickMatrix toDevice =
+        (flip * AQuickMatrix::translation(x, y) * bitmap->getPixelToDocument()).inverse();
+    ADrawInfo info(1, nullptr, 0);
+    info.setMatrix(toDevice);
+    for (ARoot* entry : vectors)
+        if (auto* object = dynamic_cast<AObject*>(entry))
+            object->draw(&device, &info);
+
+    device.readBits(onDevice, buffer.data());
+    flipRows(buffer, rowBytes, bottom - y);
+    bitmap->lockAccess();
+    done = bitmap->writeData(pixels, buffer.data(), -1);
+    bitmap->unlockAccess();
+    return done;
+}
+
 }  // namespace
 
 ABmpAddVectorsOp::ABmpAddVectorsOp(const AObList* vectors, const AQuickMatrix& pixelToDocument)
@@ -92,47 +128,15 @@ int rasterizeVectors(ABitmap* bitmap, const AObList& vectors)
     bitmap->getRasterizeBufferSize(tw, th);
     tw = std::max(tw, 1);
     th = std::max(th, 1);
-    const AQuickMatrix flip(1, 0, 0, -1, 0, th);
     const AFRect tileRect(0, 0, tw, th);
-    // The bitmap's pixels in the document: its own resolution and placement.
-    const AQuickMatrix pixelToDocument = bitmap->getPixelToDocument();
-
     ADevice* parent = view->getDrawDevice();
     auto device = std::make_unique<AOffscreenDevice>(parent, tileRect, 1, bitmap->getBitsPerPixel());
     std::vector<uint8_t> buffer(size_t(tw) * size_t(th) * 3);
     int done = 1;
-    for (int y = 0; y < h && done; y += th) {
-        for (int x = 0; x < w && done; x += tw) {
-            const int right = std::min(x + tw, w);
-            const int bottom = std::min(y + th, h);
-            const ARect pixels(x, y, right, bottom);
-            // The tile sits at the bottom of the device.
-            const ARect onDevice(0, th - (bottom - y), right - x, th);
-            const size_t rowBytes = size_t(right - x) * 3;
-
-            bitmap->lockAccess();
-            done = bitmap->readData(pixels, buffer.data());
-            bitmap->unlockAccess();
-            if (!done)
-                break;
-            flipRows(buffer, rowBytes, bottom - y);
-            device->writeBits(onDevice, buffer.data());
-
-            const AQuickMatrix toDevice =
-                (flip * AQuickMatrix::translation(x, y) * pixelToDocument).inverse();
-            ADrawInfo info(1, nullptr, 0);
-            info.setMatrix(toDevice);
-            for (ARoot* entry : vectors)
-                if (auto* object = dynamic_cast<AObject*>(entry))
-                    object->draw(device.get(), &info);
-
-            device->readBits(onDevice, buffer.data());
-            flipRows(buffer, rowBytes, bottom - y);
-            bitmap->lockAccess();
-            done = bitmap->writeData(pixels, buffer.data(), -1);
-            bitmap->unlockAccess();
-        }
-    }
+    for (int y = 0; y < h && done; y += th)
+        for (int x = 0; x < w && done; x += tw)
+            done = drawOnTile(bitmap, *device, vectors, ARect(x, y, std::min(x + tw, w), std::min(y + th, h)),
+                              th, buffer);
     device.reset();
     view->releaseDrawDevice(parent);
 

@@ -216,6 +216,10 @@ protected:
     // A new frame read from view, rows streamed straight into it; null on failure or cancel.
     ABitmap* createFrameFromView(vx_doz::VxImage* view, double dpi, AProgressReporter* progress, int base,
                                  int span);
+    // The frame of view i of wrapper, of the package's size; null with the reason in
+    // m_lastError.
+    ABitmap* frameOfView(AViewsPackageWrapper& wrapper, int i, double dpi, AProgressReporter* progress,
+                         int base, int span);
     // Writes frame into view row by row; 1 on success.
     int writeFrameToView(const ABitmap* frame, vx_doz::VxImage* view);
     // A new frame whose pixels (and mask, when masked) are read from the view file at path

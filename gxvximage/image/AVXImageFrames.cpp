@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -86,6 +87,39 @@ void composeViewRow(const uint8_t* colour, int colourBytes, const uint8_t* mask,
         if (withMask)
             o[3] = mask ? mask[size_t(x) * size_t(maskBytes)] : kOpaque;
     }
+}
+
+// Writes colour (with mask's bytes, for a masked view) into view row by row. False on failure,
+// with why set when the view could not be written.
+bool writeViewRows(const HTOBitmap& colour, const HTOBitmap* mask, bool masked, size_t scanline,
+                   vx_doz::VxImage& view, std::string& why)
+{
+    const int width = colour.width();
+    const int colourBytes = colour.bytesPerPixel();
+    const int maskBytes = mask ? mask->bytesPerPixel() : 0;
+    // A 24-bit frame going to a colour view is read straight into the view's row.
+    const bool direct = !masked && colourBytes == 3;
+    std::vector<uint8_t> out(scanline);
+    std::vector<uint8_t> colourRow(direct ? 0 : size_t(width) * size_t(colourBytes));
+    std::vector<uint8_t> maskRow(mask ? size_t(width) * size_t(maskBytes) : 0);
+    for (int y = 0; y < colour.height(); ++y) {
+        if (direct) {
+            if (colour.getBits(rowRect(width, y), out.data()) != HTO_OK)
+                return false;
+        } else {
+            if (colour.getBits(rowRect(width, y), colourRow.data()) != HTO_OK)
+                return false;
+            if (mask && mask->getBits(rowRect(width, y), maskRow.data()) != HTO_OK)
+                return false;
+            composeViewRow(colourRow.data(), colourBytes, mask ? maskRow.data() : nullptr, maskBytes, masked,
+                           width, out.data());
+        }
+        if (view.WriteScanline(out.data(), y) != vx_doz::kVxOk) {
+            why = view.GetLastErrorText();
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -190,28 +224,9 @@ int AVXImage::writeFrameToView(const ABitmap* frame, vx_doz::VxImage* view)
     const int colourBytes = colour->bytesPerPixel();
     if (colourBytes != 1 && colourBytes != 3 && colourBytes != 4)
         return 0;
-    const int maskBytes = mask ? mask->bytesPerPixel() : 0;
-    // A 24-bit frame going to a colour view is read straight into the view's row.
-    const bool direct = !masked && colourBytes == 3;
-    std::vector<uint8_t> out(scanline);
-    std::vector<uint8_t> colourRow(direct ? 0 : size_t(width) * size_t(colourBytes));
-    std::vector<uint8_t> maskRow(mask ? size_t(width) * size_t(maskBytes) : 0);
-
-    for (int y = 0; y < height; ++y) {
-        if (direct) {
-            if (colour->getBits(rowRect(width, y), out.data()) != HTO_OK)
-                return 0;
-        } else {
-            if (colour->getBits(rowRect(width, y), colourRow.data()) != HTO_OK)
-                return 0;
-            if (mask && mask->getBits(rowRect(width, y), maskRow.data()) != HTO_OK)
-                return 0;
-            composeViewRow(colourRow.data(), colourBytes, mask ? maskRow.data() : nullptr, maskBytes, masked,
-                           width, out.data());
-        }
-        if (view->WriteScanline(out.data(), y) != vx_doz::kVxOk)
-            return fail(view->GetLastErrorText());
-    }
+    std::string why;
+    if (!writeViewRows(*colour, mask, masked, scanline, *view, why))
+        return why.empty() ? 0 : fail(why);
     return 1;
 }
 

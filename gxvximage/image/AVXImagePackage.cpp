@@ -197,41 +197,18 @@ int AVXImage::load(AViewsPackageWrapper* wrapper, AProgressReporter* progress, i
 
     // Frames read their pixels from the views when first needed: opening costs a file a view,
     // whatever the views' size. A program out of file descriptors reads them at once instead.
-    vx_doz::ViewsPackage& package = *owned->getPackage();
-    const bool masked = package.GetImageFormat() == vx_doz::kFormatRGBMask;
-    const bool named = !owned->getDocumentPath().empty();
     std::vector<std::unique_ptr<ABitmap>> frames;
     for (int i = 0; i < n; ++i) {
-        vx_doz::VxImage* view = owned->getImage(i);
-        if (!view)
-            return fail(where + ": " + owned->getPackage()->GetLastErrorText());
-        // Every frame must have the package's size: a view of another size would make frames
-        // that no longer line up and cannot be written back.
-        std::unique_ptr<ABitmap> frame;
-        m_lastError.clear();
-        if (view->GetImageWidth() == width && view->GetImageHeight() == height) {
-            const std::string path = AFolderOps::join(package.GetPackagePath(), package.GetImageFileName(i));
-            const std::string name =
-                named ? AFolderOps::join(owned->getLoadedFolder(), owned->getImageFileName(i)) : path;
-            bool exhausted = false;
-            frame.reset(createFrameOnDemand(path, name, masked, width, height, dpi, exhausted));
-            if (!frame && exhausted) {
-                m_lastError.clear();
-                frame.reset(createFrameFromView(
-                    view, dpi, progress, int(unsigned(base) + unsigned(i) * unsigned(span) / unsigned(n)),
-                    int(unsigned(span) / unsigned(n))));
-            }
-        }
-        view->Close();
+        const int from = int(unsigned(base) + unsigned(i) * unsigned(span) / unsigned(n));
+        const int to = int(unsigned(base) + unsigned(i + 1) * unsigned(span) / unsigned(n));
+        std::unique_ptr<ABitmap> frame(frameOfView(*owned, i, dpi, progress, from, to - from));
         if (!frame)
-            return fail(where + ": view " + std::to_string(i + 1) + " cannot be read" +
-                        (m_lastError.empty() ? std::string() : ": " + m_lastError));
+            return fail(where + ": " + m_lastError);
         frames.push_back(std::move(frame));
         if (progress) {
             if (progress->checkCancel())
                 return fail("cancelled");
-            progress->setProgress(nullptr,
-                                  int(unsigned(base) + unsigned(i + 1) * unsigned(span) / unsigned(n)));
+            progress->setProgress(nullptr, to);
         }
     }
 
@@ -241,6 +218,42 @@ int AVXImage::load(AViewsPackageWrapper* wrapper, AProgressReporter* progress, i
     adoptPackage(owned.release(), frames);
     m_lastError.clear();
     return 1;
+}
+
+ABitmap* AVXImage::frameOfView(AViewsPackageWrapper& wrapper, int i, double dpi, AProgressReporter* progress,
+                               int base, int span)
+{
+    vx_doz::ViewsPackage& package = *wrapper.getPackage();
+    vx_doz::VxImage* view = wrapper.getImage(i);
+    if (!view) {
+        m_lastError = package.GetLastErrorText();
+        return nullptr;
+    }
+    // Every frame must have the package's size: a view of another size would make frames
+    // that no longer line up and cannot be written back.
+    const int width = wrapper.getImageWidth();
+    const int height = wrapper.getImageHeight();
+    std::unique_ptr<ABitmap> frame;
+    m_lastError.clear();
+    if (view->GetImageWidth() == width && view->GetImageHeight() == height) {
+        const bool masked = package.GetImageFormat() == vx_doz::kFormatRGBMask;
+        const std::string path = AFolderOps::join(package.GetPackagePath(), package.GetImageFileName(i));
+        const std::string name =
+            wrapper.getDocumentPath().empty()
+                ? path
+                : AFolderOps::join(wrapper.getLoadedFolder(), wrapper.getImageFileName(i));
+        bool exhausted = false;
+        frame.reset(createFrameOnDemand(path, name, masked, width, height, dpi, exhausted));
+        if (!frame && exhausted) {
+            m_lastError.clear();
+            frame.reset(createFrameFromView(view, dpi, progress, base, span));
+        }
+    }
+    view->Close();
+    if (!frame)
+        m_lastError = "view " + std::to_string(i + 1) + " cannot be read" +
+                      (m_lastError.empty() ? std::string() : ": " + m_lastError);
+    return frame.release();
 }
 
 void AVXImage::adoptPackage(AViewsPackageWrapper* wrapper, std::vector<std::unique_ptr<ABitmap>>& frames)

@@ -120,6 +120,27 @@ int ADocument::saveToFile(const AFilePath& path, const std::function<std::string
     return 1;
 }
 
+// The document's first tags: what it is, its format and how many pages follow. 0 when they
+// say it cannot be read; a damaged stream is left for the caller to find in ar.
+int ADocument::readHeader(AArchive& ar, const AFilePath& path, int32_t& pages)
+{
+    AString magic;
+    int32_t format = 0;
+    ar.Tag(1);
+    ar >> magic;
+    if (ar.good() && magic != kDocumentMagic)
+        return fail("%s is not a document", path.c_str());
+    ar.Tag(2);
+    ar >> format;
+    if (ar.good() && format != kDocumentFormat)
+        return fail("%s was written in an unknown format", path.c_str());
+    ar.Tag(3);
+    ar >> pages;
+    if (ar.good() && (pages < 1 || pages > kMaxPages))
+        return fail("%s is damaged", path.c_str());
+    return 1;
+}
+
 int ADocument::openFromFile(const AFilePath& path)
 {
     std::string error;
@@ -142,21 +163,10 @@ int ADocument::openFromFile(const AFilePath& path)
 
     AArchive ar(*stream, AArchive::load);
     ar.setDocument(this);
-    AString magic;
-    int32_t format = 0, pages = 0;
+    int32_t pages = 0;
     ar.TagStart();
-    ar.Tag(1);
-    ar >> magic;
-    if (ar.good() && magic != kDocumentMagic)
-        return fail("%s is not a document", path.c_str());
-    ar.Tag(2);
-    ar >> format;
-    if (ar.good() && format != kDocumentFormat)
-        return fail("%s was written in an unknown format", path.c_str());
-    ar.Tag(3);
-    ar >> pages;
-    if (ar.good() && (pages < 1 || pages > kMaxPages))
-        return fail("%s is damaged", path.c_str());
+    if (!readHeader(ar, path, pages))
+        return 0;
 
     std::vector<std::unique_ptr<ADatabase>> loaded;
     for (int32_t i = 0; i < pages && ar.good(); ++i) {

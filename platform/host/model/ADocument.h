@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+class AArchive;
 class ADatabase;
 class ASolidBrush;
 
@@ -82,6 +83,7 @@ public:
 
 private:
     int fail(const char* format, const char* detail);
+    int readHeader(AArchive& ar, const AFilePath& path, int32_t& pages);
 
     std::vector<std::unique_ptr<ADatabase>> m_databases;
     AUndoList m_undo;
