@@ -112,11 +112,6 @@ void ComposeCommand::addTo(CLI::App& app)
         ->check(CLI::Range(1, 100));
 }
 
-bool ComposeCommand::wasChosen() const
-{
-    return m_command && m_command->parsed();
-}
-
 int ComposeCommand::run(HostSession& session)
 {
     std::string error;

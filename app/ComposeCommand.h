@@ -4,6 +4,8 @@
 // top-left corner in the main package's pixels.
 #pragma once
 
+#include "HostCommand.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,16 +13,11 @@
 
 class AVXComposition;
 class AVXImage;
-class HostSession;
-namespace CLI {
-class App;
-}
 
-class ComposeCommand {
+class ComposeCommand : public HostCommand {
 public:
-    void addTo(CLI::App& app);
-    bool wasChosen() const;
-    int run(HostSession& session);
+    void addTo(CLI::App& app) override;
+    int run(HostSession& session) override;
 
     struct Member {
         std::string path;
@@ -42,7 +39,6 @@ private:
     // Writes the flattened package as packageFolder/NAME.vxv; the command's exit code.
     int save(AVXImage& flat, const std::filesystem::path& packageFolder, int views) const;
 
-    CLI::App* m_command = nullptr;
     std::vector<std::string> m_members;
     std::string m_folder;
     std::string m_name;

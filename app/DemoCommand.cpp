@@ -98,11 +98,6 @@ void DemoCommand::addTo(CLI::App& app)
         ->check(CLI::Range(2, 60));
 }
 
-bool DemoCommand::wasChosen() const
-{
-    return m_command && m_command->parsed();
-}
-
 bool DemoCommand::writeFrames(const fs::path& frames, std::vector<std::string>& pictures,
                               std::string& error) const
 {

@@ -3,20 +3,16 @@
 // it for a lens sheet, writes a preview, a job file and a pitch test, and prints every path.
 #pragma once
 
+#include "HostCommand.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
-class HostSession;
-namespace CLI {
-class App;
-}
-
-class DemoCommand {
+class DemoCommand : public HostCommand {
 public:
-    void addTo(CLI::App& app);
-    bool wasChosen() const;
-    int run(HostSession& session);
+    void addTo(CLI::App& app) override;
+    int run(HostSession& session) override;
 
     // Draws frame index of count (width x height pixels) and writes it as a PNG; false with
     // the reason in error.
@@ -30,7 +26,6 @@ private:
     // The pitch test tool run through its dialog, writing pitch and importing nothing.
     static bool runPitchTest(HostSession& session, const std::string& pitch, std::string& error);
 
-    CLI::App* m_command = nullptr;
     std::string m_folder = "demo-output";
     int m_frames = 8;
 };

@@ -154,11 +154,6 @@ void MotionViewCommand::addTo(CLI::App& app)
     m_command->add_flag("--horizontal", m_horizontal, "Lenses run horizontally");
 }
 
-bool MotionViewCommand::wasChosen() const
-{
-    return m_command && m_command->parsed();
-}
-
 std::string MotionViewCommand::makeMotionView(HostSession& session, const std::vector<std::string>& pictures,
                                               const std::string& folder, const std::string& name,
                                               std::optional<double> lpi, std::optional<double> dpi,

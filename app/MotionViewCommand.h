@@ -4,20 +4,16 @@
 // options, and the new image's package is saved as FOLDER/NAME/NAME.vxv.
 #pragma once
 
+#include "HostCommand.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
-class HostSession;
-namespace CLI {
-class App;
-}
-
-class MotionViewCommand {
+class MotionViewCommand : public HostCommand {
 public:
-    void addTo(CLI::App& app);
-    bool wasChosen() const;
-    int run(HostSession& session);
+    void addTo(CLI::App& app) override;
+    int run(HostSession& session) override;
 
     // The steps of run, for gxhost's demo: the package path written, or empty with error.
     static std::string makeMotionView(HostSession& session, const std::vector<std::string>& pictures,
@@ -26,7 +22,6 @@ public:
                                       std::optional<double> width, bool horizontal, std::string& error);
 
 private:
-    CLI::App* m_command = nullptr;
     std::vector<std::string> m_pictures;
     std::string m_folder;
     std::string m_name;

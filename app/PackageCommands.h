@@ -3,6 +3,8 @@
 // work to it.
 #pragma once
 
+#include "HostCommand.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -10,17 +12,13 @@
 
 class AVXImage;
 class AVXProductionParams;
-class HostSession;
-namespace CLI {
-class App;
-}
 
-class PackageCommands {
+class PackageCommands : public HostCommand {
 public:
-    void addTo(CLI::App& app);
-    // The command the user chose, or null.
-    bool wasChosen() const;
-    int run(HostSession& session);
+    void addTo(CLI::App& app) override;
+    // Whether the user chose one of its commands.
+    bool wasChosen() const override;
+    int run(HostSession& session) override;
 
     // The work of the commands, for gxhost's demo too; each false with the reason in error.
     struct PrintOverrides {

@@ -52,11 +52,6 @@ void PitchTestCommand::addTo(CLI::App& app)
         ->check(nonEmptyPath());
 }
 
-bool PitchTestCommand::wasChosen() const
-{
-    return m_command && m_command->parsed();
-}
-
 int PitchTestCommand::run(HostSession& session)
 {
     std::string output = std::filesystem::absolute(m_output).string();

@@ -4,24 +4,17 @@
 // top-left corner in DOC (opened when it exists), which is saved.
 #pragma once
 
+#include "HostCommand.h"
+
 #include <optional>
 #include <string>
 
-class HostSession;
-namespace CLI {
-class App;
-}
-
-class PitchTestCommand {
+class PitchTestCommand : public HostCommand {
 public:
-    // Adds the subcommand and its options to app.
-    void addTo(CLI::App& app);
-    bool wasChosen() const;
-    // 0 on success; 1 with the reason on stderr on failure.
-    int run(HostSession& session);
+    void addTo(CLI::App& app) override;
+    int run(HostSession& session) override;
 
 private:
-    CLI::App* m_command = nullptr;
     std::string m_output;
     std::optional<std::string> m_place;
     std::optional<double> m_dpi;

@@ -303,11 +303,6 @@ void ScriptCommand::addTo(CLI::App& app)
         ->check(HostChecks::nonEmptyPath());
 }
 
-bool ScriptCommand::wasChosen() const
-{
-    return m_command && m_command->parsed();
-}
-
 bool ScriptCommand::runLines(HostSession& session, const std::vector<std::string>& lines, std::string& error)
 {
     // Packages are written when the document is saved unless the script says otherwise.

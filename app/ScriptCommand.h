@@ -16,24 +16,19 @@
 // Every failure stops the script with the system's message and a non-zero exit code.
 #pragma once
 
+#include "HostCommand.h"
+
 #include <string>
 #include <vector>
 
-class HostSession;
-namespace CLI {
-class App;
-}
-
-class ScriptCommand {
+class ScriptCommand : public HostCommand {
 public:
-    void addTo(CLI::App& app);
-    bool wasChosen() const;
-    int run(HostSession& session);
+    void addTo(CLI::App& app) override;
+    int run(HostSession& session) override;
 
     // Runs the script's lines on the session's document; false with "line N: reason" in error.
     static bool runLines(HostSession& session, const std::vector<std::string>& lines, std::string& error);
 
 private:
-    CLI::App* m_command = nullptr;
     std::string m_script;
 };

@@ -80,19 +80,16 @@ int runCommand(int argc, char** argv)
     auto* list = app.add_subcommand("list", "Print the classes the module registers");
 
     PitchTestCommand pitchTest;
-    pitchTest.addTo(app);
     PackageCommands packageCommands;
-    packageCommands.addTo(app);
     MotionViewCommand motionView;
-    motionView.addTo(app);
     DemoCommand demo;
-    demo.addTo(app);
     ScriptCommand script;
-    script.addTo(app);
     ComposeCommand compose;
-    compose.addTo(app);
     ServeCommand serve;
-    serve.addTo(app);
+    HostCommand* const commands[] = {&pitchTest, &packageCommands, &motionView, &demo,
+                                     &script,    &compose,         &serve};
+    for (HostCommand* command : commands)
+        command->addTo(app);
 
     try {
         app.parse(argc, argv);
@@ -107,20 +104,9 @@ int runCommand(int argc, char** argv)
         std::cerr << "gxhost: " << error << "\n";
         return 1;
     }
-    if (serve.wasChosen())
-        return serve.run(session);
-    if (compose.wasChosen())
-        return compose.run(session);
-    if (script.wasChosen())
-        return script.run(session);
-    if (demo.wasChosen())
-        return demo.run(session);
-    if (motionView.wasChosen())
-        return motionView.run(session);
-    if (packageCommands.wasChosen())
-        return packageCommands.run(session);
-    if (pitchTest.wasChosen())
-        return pitchTest.run(session);
+    for (HostCommand* command : commands)
+        if (command->wasChosen())
+            return command->run(session);
     if (list->parsed()) {
         printExportList(session.module());
         return 0;

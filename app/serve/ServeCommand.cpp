@@ -52,11 +52,6 @@ void ServeCommand::addTo(CLI::App& app)
         ->check(CLI::Range(1, 4096));
 }
 
-bool ServeCommand::wasChosen() const
-{
-    return m_command && m_command->parsed();
-}
-
 int ServeCommand::run(HostSession& session)
 {
     // Ctrl-C and kill stop the server in order: a thread waits for them, so that no handler

@@ -3,22 +3,17 @@
 // boxes and file choices are asked in the page. See WebServer for who may connect.
 #pragma once
 
+#include "HostCommand.h"
+
 #include <cstddef>
 #include <string>
 
-class HostSession;
-namespace CLI {
-class App;
-}
-
-class ServeCommand {
+class ServeCommand : public HostCommand {
 public:
-    void addTo(CLI::App& app);
-    bool wasChosen() const;
-    int run(HostSession& session);
+    void addTo(CLI::App& app) override;
+    int run(HostSession& session) override;
 
 private:
-    CLI::App* m_command = nullptr;
     std::string m_workspace = ".";
     int m_port = 0;
     bool m_noOpen = false;
