@@ -9,6 +9,8 @@
 
 #include "pxrl/HTOBitmap.h"
 
+#include "MemcpyBaseline.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,24 +44,6 @@ std::vector<std::unique_ptr<ABitmap>> makeBitmaps()
     return bitmaps;
 }
 
-// Seconds to memcpy the pixels of every bitmap once, best of three.
-double memcpySeconds()
-{
-    std::vector<uint8_t> from(kBitmapBytes, 1), to(kBitmapBytes);
-    double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kBitmaps; ++i) {
-            std::memcpy(to.data(), from.data(), from.size());
-            benchmark::DoNotOptimize(to.data());
-            benchmark::ClobberMemory();
-        }
-        best =
-            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 void BM_ResizeBitmaps(benchmark::State& state)
 {
     double seconds = 0.0;
@@ -82,7 +66,7 @@ void BM_ResizeBitmaps(benchmark::State& state)
     }
     const double perRun = seconds / double(state.iterations());
     state.counters["MP_per_s"] = double(kWidth) * kHeight * kBitmaps / 1e6 / perRun;
-    state.counters["x_memcpy"] = perRun / memcpySeconds();
+    state.counters["x_memcpy"] = perRun / memcpySeconds(kBitmapBytes, kBitmaps);
 }
 
 }  // namespace

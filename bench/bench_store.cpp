@@ -12,6 +12,8 @@
 
 #include "PeakMemory.h"
 
+#include "MemcpyBaseline.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -59,26 +61,6 @@ AObList makeFrames()
     return frames;
 }
 
-// Seconds to memcpy the pixels of every frame once, best of three; one frame-sized pair of
-// buffers, so the baseline itself adds little memory.
-double memcpySeconds()
-{
-    const size_t bytes = size_t(kFrameBytes);
-    std::vector<uint8_t> from(bytes, 1), to(bytes);
-    double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int f = 0; f < kFrames; ++f) {
-            std::memcpy(to.data(), from.data(), from.size());
-            benchmark::DoNotOptimize(to.data());
-            benchmark::ClobberMemory();
-        }
-        best =
-            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 void BM_StoreFramesIntoPackage(benchmark::State& state)
 {
     const double frameMB = kFrames * kFrameBytes / (1024.0 * 1024.0);
@@ -105,7 +87,7 @@ void BM_StoreFramesIntoPackage(benchmark::State& state)
     const double megapixels = double(kWidth) * kHeight * kFrames / 1e6;
     const double perStore = storeSeconds / iterations;
     state.counters["MP_per_s"] = megapixels / perStore;
-    state.counters["x_memcpy"] = perStore / memcpySeconds();
+    state.counters["x_memcpy"] = perStore / memcpySeconds(size_t(kFrameBytes), kFrames);
     state.counters["frames_MB"] = frameMB;
     state.counters["peak_RSS_MB"] = peakMB;
     state.counters["peak_over_frames"] = peakMB / frameMB;

@@ -1,22 +1,15 @@
-// AfxTypes: the scalar types, result codes, box types and flags of the dialog framework, with
-// the values Windows gives them, so that numbers written by callers keep their meaning.
+// AfxTypes: the dialog framework's scalar types (beyond the system layer's), result codes, box
+// types and flags, with the values Windows gives them, so that numbers written by callers keep
+// their meaning.
 #pragma once
+
+#include "win/WinTypes.h"
 
 #include <cstdint>
 
-typedef int BOOL;
-typedef unsigned int UINT;
-typedef std::uint32_t DWORD;
 typedef std::uint8_t BYTE;
 typedef std::intptr_t INT_PTR;
 typedef DWORD COLORREF;
-
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
 
 // Dialog and message-box results.
 inline constexpr int IDOK = 1;

@@ -1,6 +1,7 @@
 #include "host/formats/ABitmapPngReader.h"
 
 #include "host/formats/ABitmapOrientation.h"
+#include "host/formats/PngMessages.h"
 
 #include <png.h>
 
@@ -11,19 +12,6 @@
 namespace {
 
 constexpr double kMetresPerInch = 0.0254;
-
-// libpng reports a fatal error by calling this and never returning: the reason is kept and
-// control goes back to the setjmp in decode.
-[[noreturn]] void onPngError(png_structp png, png_const_charp message)
-{
-    auto* reason = static_cast<std::string*>(png_get_error_ptr(png));
-    if (reason)
-        reason->assign(message ? message : "PNG error");
-    png_longjmp(png, 1);
-}
-
-// Warnings (a bad ancillary chunk, an odd gamma) do not stop the read and are not printed.
-void onPngWarning(png_structp, png_const_charp) {}
 
 // libpng's own stdio reader says only "Read Error"; a short file is the usual cause, and
 // saying so helps the user.
@@ -40,7 +28,7 @@ void readFromFile(png_structp png, png_bytep data, size_t length)
 class PngReadHandle {
 public:
     explicit PngReadHandle(std::string* reason)
-        : m_png(png_create_read_struct(PNG_LIBPNG_VER_STRING, reason, onPngError, onPngWarning)),
+        : m_png(png_create_read_struct(PNG_LIBPNG_VER_STRING, reason, keepPngError, dropPngWarning)),
           m_info(m_png ? png_create_info_struct(m_png) : nullptr)
     {}
     ~PngReadHandle()

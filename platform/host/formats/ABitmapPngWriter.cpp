@@ -3,6 +3,7 @@
 #include "host/model/ABitmap.h"
 #include "host/formats/ABitmapFileWriter.h"
 #include "host/model/ATransparentBitmap.h"
+#include "host/formats/PngMessages.h"
 
 #include "pxrl/HTOBitmap.h"
 
@@ -16,21 +17,11 @@ namespace {
 
 constexpr double kInchesPerMetre = 1.0 / 0.0254;
 
-[[noreturn]] void onPngError(png_structp png, png_const_charp message)
-{
-    auto* reason = static_cast<std::string*>(png_get_error_ptr(png));
-    if (reason)
-        reason->assign(message ? message : "PNG error");
-    png_longjmp(png, 1);
-}
-
-void onPngWarning(png_structp, png_const_charp) {}
-
 // Owns libpng's write and info structures.
 class PngWriteHandle {
 public:
     explicit PngWriteHandle(std::string* reason)
-        : m_png(png_create_write_struct(PNG_LIBPNG_VER_STRING, reason, onPngError, onPngWarning)),
+        : m_png(png_create_write_struct(PNG_LIBPNG_VER_STRING, reason, keepPngError, dropPngWarning)),
           m_info(m_png ? png_create_info_struct(m_png) : nullptr)
     {}
     ~PngWriteHandle()
