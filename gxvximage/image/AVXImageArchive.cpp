@@ -1,45 +1,23 @@
 // The 3D image's record in a host document. The document holds no pixels: only the path of the
 // package and the depth, then the figure part. Saving the document is when the user decides
 // whether a changed package goes to disk; opening it looks for the package where it was, then
-// beside the document (a folder moved with its packages), then asks the user.
+// beside the document (a folder moved with its packages), then asks the user through the
+// questions the user-facing layer installed.
 //
 // A record is always complete, so a document that goes on being written stays readable. An
 // image whose package could not be found keeps referring to the stored path, so saving the
 // document again does not drop it; only an image that never had a package to refer to
 // writes no record, and the archive stores a null object in its place.
 #include "image/AVXImage.h"
+#include "image/AVXPackageQuestions.h"
 
-#include "base/VxClassNames.h"
 #include "base/VxStringIds.h"
 
 #include "host/core/AArchive.h"
 #include "host/model/ADocument.h"
-#include "host/formats/AImportFilter.h"
-#include "host/tools/AMergeTool.h"
 #include "host/progress/AProgressReporter.h"
-#include "host/tools/AToolEngine.h"
-
-#include "mfc/AfxMessageBox.h"
-#include "ui/VxFailureBox.h"
-#include "mfc/CFileDialog.h"
 
 namespace {
-
-constexpr const char* kAllFilesFilter = "|All Files (*.*)|*.*||";
-constexpr const char* kPackageExtension = "vxv";
-
-// Shows string id, with %s replaced by detail when given, and the reason on a second line;
-// returns the button pressed.
-int tell(unsigned id, const char* detail, UINT type, const std::string& reason = {})
-{
-    const AString text = AString::loadString(id);
-    return showFailure(detail ? AString::format(text.c_str(), detail) : text, reason, type);
-}
-
-bool askYes(unsigned id, const char* detail)
-{
-    return tell(id, detail, MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
 
 // The same file name in the folder of the document being read; false when there is no such
 // file (or no document file to look beside).
@@ -59,48 +37,31 @@ bool findBesideDocument(const AArchive& ar, const AFilePath& stored, AFilePath& 
     return true;
 }
 
-// Asks the user whether to look for the missing package and lets them pick files until one
-// is a package file that exists; false when they decline or cancel.
-bool askForPackage(const AString& stored, AFilePath& path)
+void tellFailure(unsigned id, const char* detail, const std::string& reason)
 {
-    if (!askYes(vxres::kViewPackageDoesNotExist, stored.c_str()))
-        return false;
-    ATool* tool = AToolEngine::getAppEngine().getToolByName(AMergeTool::stgetClassName().c_str());
-    auto* merge = dynamic_cast<AMergeTool*>(tool);
-    if (!merge)
-        return false;
-    for (;;) {
-        const int index = merge->promptForFile(path, "");
-        if (index == AMergeTool::kPromptCancelled)
-            return false;
-        const AImportFilter* filter = AMergeTool::GetFilterByNameAndIndex(path, index);
-        if (filter && filter->getClassName() == vxnames::kImportFilter && path.exists())
-            return true;
-    }
+    if (AVXPackageQuestions* questions = AVXPackageQuestions::installed())
+        questions->tellFailure(id, detail, reason);
 }
 
 }  // namespace
 
 AFilePath AVXImage::savePackageWithDocument()
 {
+    AVXPackageQuestions* questions = AVXPackageQuestions::installed();
     const AFilePath stored = m_filePath;
     if (!m_filePath.IsEmpty()) {
-        if (isModified() && askYes(vxres::kWriteViewPackageToDisk, m_filePath.c_str())) {
+        if (isModified() && questions && questions->writeChangedPackage(m_filePath)) {
             AProgressReporter progress(1, 1, vxres::kExporting);
             if (!save(&progress) && !progress.checkCancel())
-                tell(vxres::kUnableToWriteViewPackage, nullptr, MB_ICONSTOP, m_lastError);
+                tellFailure(vxres::kUnableToWriteViewPackage, nullptr, m_lastError);
         }
         return stored;
     }
-    AString filter = AString::loadString(vxres::kVexelViewPackageFilter);
-    filter.Replace('\n', '|');
-    filter += kAllFilesFilter;
-    CFileDialog dialog(FALSE, kPackageExtension, getName().c_str(), OFN_OVERWRITEPROMPT, filter.c_str(),
-                       nullptr);
-    if (dialog.DoModal() == IDOK) {
+    AFilePath chosen;
+    if (questions && questions->choosePackageFile(getName(), chosen)) {
         AProgressReporter progress(1, 1, vxres::kExporting);
-        if (!saveAs(AFilePath(dialog.GetPathName()), &progress) && !progress.checkCancel())
-            tell(vxres::kUnableToWriteViewPackage, nullptr, MB_ICONSTOP, m_lastError);
+        if (!saveAs(chosen, &progress) && !progress.checkCancel())
+            tellFailure(vxres::kUnableToWriteViewPackage, nullptr, m_lastError);
     }
     return m_filePath.GetFullPath();
 }
@@ -133,8 +94,9 @@ int AVXImage::arcaSerialize(AArchive& ar)
         bool found = path.exists();
         if (!found) {
             found = findBesideDocument(ar, path, path);
-            if (!found)
-                found = askForPackage(storedText, path);
+            AVXPackageQuestions* questions = AVXPackageQuestions::installed();
+            if (!found && questions)
+                found = questions->findMissingPackage(storedText, path);
         }
         if (!found) {
             result = 0;
@@ -143,7 +105,7 @@ int AVXImage::arcaSerialize(AArchive& ar)
             if (!load(path, &progress, 0, 100)) {
                 result = 0;
                 if (!progress.checkCancel())
-                    tell(vxres::kFailedToImportViewPackage, path.c_str(), MB_ICONSTOP, m_lastError);
+                    tellFailure(vxres::kFailedToImportViewPackage, path.c_str(), m_lastError);
             }
         }
         if (!isLoaded())
