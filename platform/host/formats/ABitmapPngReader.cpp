@@ -1,7 +1,7 @@
 #include "host/formats/ABitmapPngReader.h"
 
 #include "host/formats/ABitmapOrientation.h"
-#include "host/formats/PngMessages.h"
+#include "host/formats/PngHandle.h"
 
 #include <png.h>
 
@@ -23,30 +23,6 @@ void readFromFile(png_structp png, png_bytep data, size_t length)
     png_error(png,
               std::ferror(file) ? "the file could not be read" : "the file ends before the picture does");
 }
-
-// Owns libpng's read and info structures.
-class PngReadHandle {
-public:
-    explicit PngReadHandle(std::string* reason)
-        : m_png(png_create_read_struct(PNG_LIBPNG_VER_STRING, reason, keepPngError, dropPngWarning)),
-          m_info(m_png ? png_create_info_struct(m_png) : nullptr)
-    {}
-    ~PngReadHandle()
-    {
-        if (m_png)
-            png_destroy_read_struct(&m_png, m_info ? &m_info : nullptr, nullptr);
-    }
-    PngReadHandle(const PngReadHandle&) = delete;
-    PngReadHandle& operator=(const PngReadHandle&) = delete;
-
-    bool isValid() const { return m_png && m_info; }
-    png_structp png() const { return m_png; }
-    png_infop info() const { return m_info; }
-
-private:
-    png_structp m_png;
-    png_infop m_info;
-};
 
 // Whole pixels per metre cannot hold most resolutions in dots per inch exactly: 150 dpi is
 // stored as 5906, which reads as 150.012. A value within half a step of a whole number of
@@ -178,7 +154,7 @@ bool decode(png_structp png, png_infop info, FILE* file, ABitmapFileReader::Canv
 ABitmap* ABitmapPngReader::read(FILE* file, const ABitmapReadLimits& limits, std::string& error)
 {
     std::string reason;
-    PngReadHandle handle(&reason);
+    PngHandle handle(PngHandle::Direction::Read, &reason);
     if (!handle.isValid()) {
         error = "not enough memory to read the PNG picture";
         return nullptr;

@@ -3,7 +3,7 @@
 #include "host/model/ABitmap.h"
 #include "host/formats/ABitmapFileWriter.h"
 #include "host/model/ATransparentBitmap.h"
-#include "host/formats/PngMessages.h"
+#include "host/formats/PngHandle.h"
 
 #include "pxrl/HTOBitmap.h"
 
@@ -16,30 +16,6 @@
 namespace {
 
 constexpr double kInchesPerMetre = 1.0 / 0.0254;
-
-// Owns libpng's write and info structures.
-class PngWriteHandle {
-public:
-    explicit PngWriteHandle(std::string* reason)
-        : m_png(png_create_write_struct(PNG_LIBPNG_VER_STRING, reason, keepPngError, dropPngWarning)),
-          m_info(m_png ? png_create_info_struct(m_png) : nullptr)
-    {}
-    ~PngWriteHandle()
-    {
-        if (m_png)
-            png_destroy_write_struct(&m_png, m_info ? &m_info : nullptr);
-    }
-    PngWriteHandle(const PngWriteHandle&) = delete;
-    PngWriteHandle& operator=(const PngWriteHandle&) = delete;
-
-    bool isValid() const { return m_png && m_info; }
-    png_structp png() const { return m_png; }
-    png_infop info() const { return m_info; }
-
-private:
-    png_structp m_png;
-    png_infop m_info;
-};
 
 // What goes into the file: the colour raster, an optional mask of the same size, and the PNG
 // layout they make.
@@ -128,7 +104,7 @@ bool ABitmapPngWriter::write(const ABitmap& bitmap, const AFilePath& path, std::
     ABitmapFileWriter output(path);
     if (!output.open(error))
         return false;
-    PngWriteHandle handle(&reason);
+    PngHandle handle(PngHandle::Direction::Write, &reason);
     std::vector<uint8_t> scratch;
     if (!handle.isValid() || !encode(handle.png(), handle.info(), output.file(), source, bitmap.getXDPI(),
                                      bitmap.getYDPI(), scratch)) {
