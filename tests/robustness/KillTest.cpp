@@ -344,6 +344,25 @@ TEST_F(KillTest, JobAndInterlaceReplaceTheirFileWhole)
                     {"P.tif"}});
 }
 
+TEST_F(KillTest, PreviewsReplaceTheirFileWhole)
+{
+    const fs::path source = m_work.path() / "preview-source";
+    runOk(concat({"motion-view", "-o", source.string(), "--name", "P"}, pictures(source, 3, 12, 8, 0)));
+    const fs::path older = m_work.path() / "preview-older";
+    runOk(concat({"motion-view", "-o", older.string(), "--name", "P"}, pictures(older, 2, 12, 8, 7)));
+    for (const std::string preview : {"P.gif", "P.png"}) {
+        const fs::path root = m_work.path() / ("preview" + preview);
+        killEverywhere(
+            {root.filename().string(),
+             [&](const fs::path& at) {
+                 runOk({"preview", (older / "P" / "P.vxv").string(), "-o", (at / preview).string()});
+             },
+             {"preview", (source / "P" / "P.vxv").string(), "-o", (root / preview).string()},
+             {},
+             {preview}});
+    }
+}
+
 TEST_F(KillTest, TwoProgramsSavingOnePackageTakeTurns)
 {
     const std::vector<std::string> sets[] = {pictures(m_work.path() / "p1", 2, 12, 8, 0),
