@@ -163,6 +163,12 @@ uint32_t RgbLookupCube::lookUp(uint32_t colour) const
     const uint64_t entry = m_recent[slot];
     if (uint32_t(entry >> 32) == colour + 1)
         return uint32_t(entry);
+    return remember<N>(colour, slot);
+}
+
+template <int N>
+uint32_t RgbLookupCube::remember(uint32_t colour, size_t slot) const
+{
     const uint8_t rgb[3] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)};
     uint32_t packed = 0;
     interpolate<N>(rgb, reinterpret_cast<uint8_t*>(&packed));

@@ -31,8 +31,12 @@ private:
     void convertRow(const uint8_t* in, uint8_t* out, size_t pixels) const;
     template <int N>
     void convertDirect(const uint8_t* in, uint8_t* out, size_t pixels) const;
+    // The outputs of a colour, from the recent colours when it is there; small enough to be
+    // inlined into the row loops, which leaves the rarer interpolation out of line.
     template <int N>
     uint32_t lookUp(uint32_t colour) const;
+    template <int N>
+    [[gnu::noinline]] uint32_t remember(uint32_t colour, size_t slot) const;
     template <int N>
     void interpolate(const uint8_t* rgb, uint8_t* out) const;
 
