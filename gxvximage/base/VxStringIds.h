@@ -48,6 +48,11 @@ inline constexpr unsigned kImagesHaveDifferentSizes = 12603;
 inline constexpr unsigned kSettingsCannotBeUsed = 12604;
 inline constexpr unsigned kUntitled = 12648;
 inline constexpr unsigned kRemoveFramesFrom = 12652;
+inline constexpr unsigned kIccProfilesFilter = 12700;  // printer profile file type
+inline constexpr unsigned kIntentPerceptual = 12701;   // rendering intents, in ColorTransform's order
+inline constexpr unsigned kIntentRelative = 12702;
+inline constexpr unsigned kIntentSaturation = 12703;
+inline constexpr unsigned kIntentAbsolute = 12704;
 inline constexpr unsigned kPitchTestPrompt = 52148;
 
 // Bitmaps and icons

@@ -2,16 +2,15 @@
 
 #include "jobfile/VXPCompoundFile.h"
 #include "package/AFolderOps.h"
+#include "package/APackageLeftovers.h"
 #include "package/APackagePathCheck.h"
 
 #include "host/core/AFilePath.h"
 #include "host/progress/AProgressReporter.h"
 #include "host/core/AStringArray.h"
 #include "win/WinFileLock.h"
-#include "win/WinFileSystem.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -100,12 +99,6 @@ unsigned lockWaitMs()
     return 10000;
 }
 
-bool isStagingFolderName(const char* name)
-{
-    const size_t length = std::strlen(name);
-    return std::strncmp(name, "_vx", 3) == 0 && length > 7 && std::strcmp(name + length - 4, ".tmp") == 0;
-}
-
 }  // namespace
 
 AViewsPackageWrapper::AViewsPackageWrapper() : m_package(std::make_unique<ViewsPackage>())
@@ -123,7 +116,7 @@ AViewsPackageWrapper::AViewsPackageWrapper() : m_package(std::make_unique<ViewsP
     m_reservationLock->acquire(m_nameReservation, 0, ignored);
     // Working copies of programs that were killed are never deleted with their wrapper; the
     // next wrapper made anywhere removes them.
-    removeAbandonedWorkingCopies(temp.getFolder().str());
+    APackageLeftovers::removeAbandonedWorkingCopies(temp.getFolder().str());
     AFilePath bare(temp);
     bare.stripExtension();
     m_workingName = bare.getFileName().str();
@@ -461,54 +454,6 @@ void AViewsPackageWrapper::restoreWorkingPackage()
         m_package = std::move(package);
 }
 
-void AViewsPackageWrapper::removeAbandonedWorkingCopies(const std::string& tempFolder)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(AFolderOps::join(tempFolder, "gxv*.tmp").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    std::vector<std::string> reservations;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            reservations.push_back(AFolderOps::join(tempFolder, found.cFileName));
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    for (const std::string& reservation : reservations) {
-        // A live owner holds the lock on its reservation (one that has only just made it and
-        // not yet locked it has no working copy yet, and makes the file again as it locks it).
-        // A free lock is a program that has ended: its working copy and reservation go.
-        WinFileLock owner;
-        std::string why;
-        if (!owner.acquire(reservation, 0, why))
-            continue;
-        AFolderOps::removeTree(reservation.substr(0, reservation.size() - 4));
-        owner.release();
-    }
-}
-
-void AViewsPackageWrapper::removeOldStagingFolders(const std::string& folder, const std::string& name)
-{
-    // Earlier versions staged a save in a "_vx....tmp" folder (holding name\ or the replaced
-    // name.vxv) that a killed save left behind. Under the lock no save of this package is
-    // running, so one holding this package's files is a leftover; others are not ours.
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(AFolderOps::join(folder, "_vx*.tmp").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    std::vector<std::string> ours;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !isStagingFolderName(found.cFileName))
-            continue;
-        const std::string staging = AFolderOps::join(folder, found.cFileName);
-        if (AFolderOps::probe(AFolderOps::join(staging, name)) == AFolderOps::Kind::Folder ||
-            AFolderOps::probe(AFolderOps::join(staging, name + ".vxv")) == AFolderOps::Kind::File)
-            ours.push_back(staging);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    for (const std::string& staging : ours)
-        AFolderOps::removeTree(staging);
-}
-
 VxStatus AViewsPackageWrapper::savePackage()
 {
     if (m_documentPath.empty())
@@ -545,7 +490,8 @@ VxStatus AViewsPackageWrapper::savePackageAs(const std::string& path)
     return vx_doz::kVxFailed;
 }
 
-VxStatus AViewsPackageWrapper::saveTo(const std::string& path)
+VxStatus AViewsPackageWrapper::checkSaveTarget(const std::string& path, std::string& folder,
+                                               std::string& name)
 {
     std::string why;
     if (!APackagePathCheck::isValidTarget(path, why))
@@ -555,8 +501,8 @@ VxStatus AViewsPackageWrapper::saveTo(const std::string& path)
     const AFilePath target(path);
     AFilePath bare(target);
     bare.stripExtension();
-    const std::string name = bare.getFileName().str();
-    const std::string folder = target.getFolder().str();
+    name = bare.getFileName().str();
+    folder = target.getFolder().str();
     if (folder.empty())
         return fail("cannot save to " + path + ": the path names no folder");
     switch (AFolderOps::probe(folder, &why)) {
@@ -572,6 +518,14 @@ VxStatus AViewsPackageWrapper::saveTo(const std::string& path)
     if (isInsideWorkingCopy(folder))
         return fail("cannot save to " + path + ": that folder is the package's own working " +
                     "copy, which is deleted when the package is closed");
+    return vx_doz::kVxOk;
+}
+
+VxStatus AViewsPackageWrapper::saveTo(const std::string& path)
+{
+    std::string folder, name, why;
+    if (checkSaveTarget(path, folder, name) != vx_doz::kVxOk)
+        return vx_doz::kVxFailed;
 
     // Two programs saving one package take turns; the lock file sits beside the manifest.
     WinFileLock lock;
@@ -581,19 +535,25 @@ VxStatus AViewsPackageWrapper::saveTo(const std::string& path)
     // The library writes the new views under fresh names and then replaces the manifest by a
     // rename: the package on disk is the old one or the new one, whenever this stops.
     std::string thrown;
-    VxStatus status = callLibrary(thrown, [&] { return m_package->SavePackageInto(folder, name); });
+    const VxStatus status = callLibrary(thrown, [&] { return m_package->SavePackageInto(folder, name); });
     if (status != vx_doz::kVxOk) {
         fail("cannot save to " + path + ": " + reasonOf(thrown, m_package.get()));
         restoreWorkingPackage();
         return status;
     }
-    removeOldStagingFolders(folder, name);
+    // Under the lock no save of this package is running, so its staging folders are leftovers.
+    APackageLeftovers::removeOldStagingFolders(folder, name);
+    return adoptSavedPackage(path);
+}
 
+VxStatus AViewsPackageWrapper::adoptSavedPackage(const std::string& path)
+{
     // The package object now refers to the saved files; the working copy holds the same
     // package, and reading it back points the object at it again without writing to it.
     auto working = std::make_unique<ViewsPackage>();
     working->SetScratch(true);
-    status = callLibrary(thrown, [&] { return working->LoadPackage(getWorkingVXVPath()); });
+    std::string thrown;
+    const VxStatus status = callLibrary(thrown, [&] { return working->LoadPackage(getWorkingVXVPath()); });
     if (status != vx_doz::kVxOk) {
         fail("the package was saved to " + path + ", but the working copy " + getWorkingVXVPath() +
              " cannot be reopened: " + reasonOf(thrown, working.get()));

@@ -129,11 +129,12 @@ private:
     VxStatus saveTo(const std::string& path);
     // Whether path is the document package's manifest, lock file or one of its view files.
     bool isFileOfDocumentPackage(const std::string& path) const;
-    // Removes working copies in tempFolder whose programs ended without removing them (their
-    // reservation's lock is free).
-    static void removeAbandonedWorkingCopies(const std::string& tempFolder);
-    // Removes staging folders of this package that a killed save of an earlier version left.
-    static void removeOldStagingFolders(const std::string& folder, const std::string& name);
+    // The save's target checked: a valid path in an existing folder that is not the working
+    // copy; its folder and package name. Failure with the reason recorded.
+    VxStatus checkSaveTarget(const std::string& path, std::string& folder, std::string& name);
+    // After the library saved to path: the wrapper refers to path and the object to the
+    // working copy again.
+    VxStatus adoptSavedPackage(const std::string& path);
 
     std::unique_ptr<vx_doz::ViewsPackage> m_package;
     std::string m_workingFolder;

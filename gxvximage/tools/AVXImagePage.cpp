@@ -5,6 +5,7 @@
 #include "base/VxStringIds.h"
 #include "ui/VxSettingsCheck.h"
 
+#include "color/ColorProfile.h"
 #include "host/core/AFilePath.h"
 #include "host/progress/AProgressReporter.h"
 #include "host/tools/ATool.h"
@@ -272,6 +273,8 @@ void AVXImagePage::onInterlaceSettings()
         dlg.m_tiffPath = tiffPath.str() + ".tif";
     }
     dlg.m_marksInches = vx_doz::barCount(params.m_marks) * params.m_marksHeight;
+    dlg.m_printerProfile = params.m_outputProfile.str();
+    dlg.m_renderingIntent = params.m_renderingIntent;
     dlg.m_aspectRatio =
         target->getWidth() > 0 ? double(target->getHeight()) / double(target->getWidth()) : 0.0;
     AVXProductionParams chosen = params;
@@ -284,11 +287,14 @@ void AVXImagePage::onInterlaceSettings()
         chosen.m_lpi = dlg.m_exactLpi;
         chosen.m_rotate = 0;
         chosen.m_horizontalFlip = dlg.m_orientation == AVXOutputSettingsDlg::kHorizontal ? 1 : 0;
+        chosen.m_outputProfile = AString(dlg.m_printerProfile);
+        chosen.m_renderingIntent = dlg.m_renderingIntent < 0 ? 0 : dlg.m_renderingIntent;
         chosen.m_confirmedByUser = 1;
         // The image refuses settings it cannot print with, and a TIFF would then be made with
         // the old ones as if all were well: the user corrects them or cancels.
         std::string why;
-        if (chosen.isUsable(why))
+        if (chosen.isUsable(why) &&
+            (dlg.m_printerProfile.empty() || ColorProfile::fromFile(dlg.m_printerProfile, why)))
             break;
         showUnusableSettings(why);
     }

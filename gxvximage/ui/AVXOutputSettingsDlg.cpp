@@ -44,6 +44,7 @@ AVXOutputSettingsDlg::AVXOutputSettingsDlg(CWnd* parent) : CDialog(IDD, parent)
     // keystroke of a file name.
     onEditChange(kTiffPathEdit, [this] { applyOkRule(); });
     onCommand(kBrowseButton, [this] { onBrowse(); });
+    onCommand(kProfileBrowseButton, [this] { onBrowseProfile(); });
 }
 
 std::string AVXOutputSettingsDlg::sizeText(double aspectRatio, double outputWidth, double dpi,
@@ -60,6 +61,13 @@ std::string AVXOutputSettingsDlg::sizeText(double aspectRatio, double outputWidt
 
 BOOL AVXOutputSettingsDlg::OnInitDialog()
 {
+    // The intents are listed before the framework start, which selects the one in use.
+    if (auto* intents = static_cast<CComboBox*>(GetDlgItem(kIntentCombo))) {
+        intents->ResetContent();
+        for (unsigned text : {vxres::kIntentPerceptual, vxres::kIntentRelative, vxres::kIntentSaturation,
+                              vxres::kIntentAbsolute})
+            intents->AddString(AString::loadString(text).c_str());
+    }
     CDialog::OnInitDialog();
     showHeight();
     showSizes();
@@ -84,6 +92,8 @@ void AVXOutputSettingsDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Radio(pDX, kVerticalRadio, m_orientation);
     DDX_Text(pDX, kTiffResolutionEdit, m_tiffResolution);
     DDX_Text(pDX, kResolutionEdit, m_printerResolution);
+    DDX_Text(pDX, kProfilePathEdit, m_printerProfile);
+    DDX_CBIndex(pDX, kIntentCombo, m_renderingIntent);
 }
 
 void AVXOutputSettingsDlg::showHeight()
@@ -130,4 +140,16 @@ void AVXOutputSettingsDlg::onBrowse()
     m_tiffPath = picker.GetPathName();
     UpdateData(FALSE);
     applyOkRule();
+}
+
+void AVXOutputSettingsDlg::onBrowseProfile()
+{
+    if (!UpdateData(TRUE))
+        return;
+    const AString filter = AString::loadString(vxres::kIccProfilesFilter);
+    CFileDialog picker(TRUE, "icc", m_printerProfile.c_str(), OFN_FILEMUSTEXIST, filter.c_str(), this);
+    if (picker.DoModal() != IDOK)
+        return;
+    m_printerProfile = picker.GetPathName();
+    UpdateData(FALSE);
 }

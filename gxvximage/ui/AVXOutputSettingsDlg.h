@@ -1,7 +1,8 @@
 // AVXOutputSettingsDlg: "Interlace Settings" of a 3D image: the printed width, the exact lens
 // pitch, the printer resolution and the lens orientation, and optionally a TIFF file to write the
-// interlaced result to at once, at a resolution of its own. While the user types it shows the
-// printed height (which follows the image's aspect ratio) and the memory the interlaced image
+// interlaced result to at once, at a resolution of its own, and the printer's ICC profile with
+// its rendering intent (no profile: an sRGB print; a CMYK profile makes a CMYK print). While the user types
+// it shows the printed height (which follows the image's aspect ratio) and the memory the interlaced image
 // takes at the printer resolution and at the TIFF resolution.
 //
 // The 3D image page fills the members (aspect ratio included) before DoModal and reads them after
@@ -37,6 +38,11 @@ public:
         kTiffSizeEdit = 1052,
         kTiffPathEdit = 1031,
         kBrowseButton = 1001,
+        kProfileLabel = 1068,
+        kProfilePathEdit = 1069,
+        kProfileBrowseButton = 1070,
+        kIntentLabel = 1071,
+        kIntentCombo = 1072,
     };
     enum Orientation {
         kVertical = 0,
@@ -61,7 +67,9 @@ public:
     double m_tiffResolution = 0.0;     // dots per inch
     double m_printerResolution = 0.0;  // dots per inch
     double m_aspectRatio = 0.0;        // image height in pixels / width in pixels; set by the caller
-    double m_marksInches = 0.0;  // alignment bars printed with the image, all together; set by the caller
+    double m_marksInches = 0.0;    // alignment bars printed with the image, all together; set by the caller
+    std::string m_printerProfile;  // ICC file the print is converted to; empty: sRGB
+    int m_renderingIntent = 0;     // ColorTransform::Intent, the combo's index
 
     // The printed height for the current width.
     double outputHeight() const { return m_aspectRatio * m_outputWidth; }
@@ -80,6 +88,7 @@ private:
     void enableTiffControls();
     void applyOkRule();
     void onBrowse();
+    void onBrowseProfile();
 
     bool m_printerResolutionChanged = false;
 };

@@ -166,6 +166,11 @@ DialogTemplate interlaceSettings()
         {AVXOutputSettingsDlg::kTiffSizeEdit, K::Edit, {}, kStyleReadOnly},
         {AVXOutputSettingsDlg::kTiffPathEdit, K::Edit},
         {AVXOutputSettingsDlg::kBrowseButton, K::PushButton, "..."},
+        {AVXOutputSettingsDlg::kProfileLabel, K::Static, "Printer Profile:"},
+        {AVXOutputSettingsDlg::kProfilePathEdit, K::Edit},
+        {AVXOutputSettingsDlg::kProfileBrowseButton, K::PushButton, "..."},
+        {AVXOutputSettingsDlg::kIntentLabel, K::Static, "Rendering Intent:"},
+        {AVXOutputSettingsDlg::kIntentCombo, K::ComboBox},
     };
     addOkCancel(t);
     return t;

@@ -66,8 +66,7 @@ RgbLookupCube::RgbLookupCube(int channels, const Filler& fill) : m_channels(chan
             }
     m_nodes.resize(nodes * size_t(channels));
     fill(rgb.data(), m_nodes.data(), nodes);
-    m_recentKey.assign(kRecent, 0);
-    m_recentOutput.assign(kRecent, 0);
+    m_recent.assign(kRecent, 0);
 }
 
 void RgbLookupCube::convert(const uint8_t* in, uint8_t* out, size_t pixels) const
@@ -99,6 +98,11 @@ void RgbLookupCube::convertRow(const uint8_t* in, uint8_t* out, size_t pixels) c
     constexpr size_t kBlock = 16;
     if (pixels == 0)
         return;
+    if (m_directRowsLeft > 0) {
+        --m_directRowsLeft;
+        convertDirect<N>(in, out, pixels);
+        return;
+    }
     if (m_rowOutputs.size() < pixels) {
         // The row above a first row is white, so that every remembered pixel is a true pair.
         m_rowBytes.resize(pixels * 3, 255);
@@ -124,6 +128,8 @@ void RgbLookupCube::convertRow(const uint8_t* in, uint8_t* out, size_t pixels) c
         const uint32_t colour = colourAt(in + p * 3);
         outputs[p] = p > 0 && colour == colourAt(in + p * 3 - 3) ? outputs[p - 1] : lookUp<N>(colour);
     }
+    if (count * 4 > pixels * 3)
+        m_directRowsLeft = kDirectRows;
     if (N == 4) {
         // The outputs are packed as their bytes lie, so a row of them is the row of pixels.
         std::memcpy(out, outputs, pixels * 4);
@@ -133,18 +139,41 @@ void RgbLookupCube::convertRow(const uint8_t* in, uint8_t* out, size_t pixels) c
         std::memcpy(out, &outputs[p], N);
 }
 
+// The row above is left as it is, a true pair of bytes and outputs still, only older.
+template <int N>
+void RgbLookupCube::convertDirect(const uint8_t* in, uint8_t* out, size_t pixels) const
+{
+    uint32_t previous = colourAt(in) + 1;  // no colour: the first pixel is looked up
+    uint32_t last = 0;
+    for (size_t p = 0; p < pixels; ++p, in += 3, out += N) {
+        const uint32_t colour = colourAt(in);
+        if (colour != previous) {
+            last = lookUp<N>(colour);
+            previous = colour;
+        }
+        std::memcpy(out, &last, N);
+    }
+}
+
 template <int N>
 uint32_t RgbLookupCube::lookUp(uint32_t colour) const
 {
     const size_t slot = ((colour * 2654435761u) >> 18) & (kRecent - 1);
-    if (m_recentKey[slot] != colour + 1) {
-        const uint8_t rgb[3] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)};
-        uint32_t packed = 0;
-        interpolate<N>(rgb, reinterpret_cast<uint8_t*>(&packed));
-        m_recentKey[slot] = colour + 1;
-        m_recentOutput[slot] = packed;
-    }
-    return m_recentOutput[slot];
+    // The colour + 1 above its outputs, so that one read finds both.
+    const uint64_t entry = m_recent[slot];
+    if (uint32_t(entry >> 32) == colour + 1)
+        return uint32_t(entry);
+    return remember<N>(colour, slot);
+}
+
+template <int N>
+uint32_t RgbLookupCube::remember(uint32_t colour, size_t slot) const
+{
+    const uint8_t rgb[3] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)};
+    uint32_t packed = 0;
+    interpolate<N>(rgb, reinterpret_cast<uint8_t*>(&packed));
+    m_recent[slot] = uint64_t(colour + 1) << 32 | packed;
+    return packed;
 }
 
 template <int N>

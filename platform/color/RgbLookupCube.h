@@ -30,7 +30,13 @@ private:
     template <int N>
     void convertRow(const uint8_t* in, uint8_t* out, size_t pixels) const;
     template <int N>
+    void convertDirect(const uint8_t* in, uint8_t* out, size_t pixels) const;
+    // The outputs of a colour, from the recent colours when it is there; small enough to be
+    // inlined into the row loops, which leaves the rarer interpolation out of line.
+    template <int N>
     uint32_t lookUp(uint32_t colour) const;
+    template <int N>
+    [[gnu::noinline]] uint32_t remember(uint32_t colour, size_t slot) const;
     template <int N>
     void interpolate(const uint8_t* rgb, uint8_t* out) const;
 
@@ -39,12 +45,17 @@ private:
     static constexpr size_t kRecent = size_t(1) << 14;
 
     int m_channels;
-    std::vector<uint16_t> m_nodes;                 // [r][g][b][channel]
-    mutable std::vector<uint32_t> m_recentKey;     // colour + 1; 0 for an empty slot
-    mutable std::vector<uint32_t> m_recentOutput;  // its outputs, packed
+    std::vector<uint16_t> m_nodes;           // [r][g][b][channel]
+    mutable std::vector<uint64_t> m_recent;  // colour + 1 (0: empty) << 32 | its outputs, packed
     // The row converted last, as its RGB bytes and packed outputs, which convert() brings up
     // to the row it converts: a pixel whose colour is the one above it costs a compare.
     mutable std::vector<uint8_t> m_rowBytes;
     mutable std::vector<uint32_t> m_rowOutputs;
     mutable std::vector<uint32_t> m_changed;  // pixels of the row unlike the ones above
+    // A print whose rows differ from the ones above (views resampled to a print's height)
+    // gains nothing from the row above, and keeping it costs: after a row where most pixels
+    // were unlike the ones above, this many rows go by the left neighbour and recent colours
+    // alone before the row above is tried again.
+    static constexpr unsigned kDirectRows = 63;
+    mutable unsigned m_directRowsLeft = 0;
 };

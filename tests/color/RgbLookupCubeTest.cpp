@@ -1,4 +1,5 @@
-// The cube remembers the row above, the pixel to the left and recent colours: whatever order
+// The cube remembers the row above (except over rows unlike the ones above), the pixel to the
+// left and recent colours: whatever order
 // and repetition the colours come in, a pixel must come out as the cube says, never as a
 // remembered neighbour. The cube here holds (r, g, b, 255 - r), which its interpolation gives
 // back exactly, so any pixel served from a stale memory shows.
@@ -23,7 +24,7 @@ void fillIdentity(const uint16_t* rgb, uint16_t* out, size_t count)
 }
 
 // Rows whose colours repeat to the left, from the row above, and from further back.
-std::vector<std::vector<uint8_t>> repeatingRows(std::mt19937& random)
+std::vector<std::vector<uint8_t>> repeatingRows(std::mt19937& random, int count)
 {
     std::vector<uint8_t> palette(64 * 3);
     for (uint8_t& sample : palette)
@@ -32,7 +33,7 @@ std::vector<std::vector<uint8_t>> repeatingRows(std::mt19937& random)
     std::fill(palette.begin(), palette.begin() + 3, 0);
     std::fill(palette.begin() + 3, palette.begin() + 6, 255);
     std::vector<std::vector<uint8_t>> rows;
-    for (int r = 0; r < 40; ++r) {
+    for (int r = 0; r < count; ++r) {
         // Rows of changing length leave remembered pixels beyond the row's end.
         const size_t width = size_t(200 + random() % 300);
         std::vector<uint8_t> row(width * 3);
@@ -58,7 +59,16 @@ TEST(RgbLookupCube, RepeatedColoursComeOutAsTheCubeSays)
 {
     std::mt19937 random(7);
     const RgbLookupCube cube(4, fillIdentity);
-    for (const std::vector<uint8_t>& row : repeatingRows(random)) {
+    // Rows of noise, unlike the rows above, between runs of repeating ones: the cube stops
+    // keeping the row above for a while and must come back to it without mixing rows up.
+    std::vector<std::vector<uint8_t>> rows = repeatingRows(random, 100);
+    for (int r = 0; r < 5; ++r) {
+        std::vector<uint8_t> noise(size_t(300 + r) * 3);
+        for (uint8_t& sample : noise)
+            sample = uint8_t(random());
+        rows.insert(rows.begin() + 20, std::move(noise));
+    }
+    for (const std::vector<uint8_t>& row : rows) {
         const size_t width = row.size() / 3;
         std::vector<uint8_t> out(width * 4);
         cube.convert(row.data(), out.data(), width);

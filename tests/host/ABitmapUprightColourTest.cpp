@@ -289,6 +289,31 @@ TEST_F(ABitmapUprightColourTest, GreyAndCmykPicturesComeThroughTheirOwnProfiles)
     ASSERT_GT(maxDifference(read(dir.file("plain-inks.tif"), w, h), colour), 20);
     int uw = 0, uh = 0;
     EXPECT_EQ(read(dir.file("press.tif"), w, h), upright(colour, 16, 8, ORIENTATION_BOTRIGHT, uw, uh));
+
+    // The same inks in tiles that overhang the picture, and with an alpha sample after them.
+    cmyk.orientation = ORIENTATION_TOPLEFT;
+    cmyk.tile = 16;
+    writeTiff(dir.file("tiled.tif"), cmyk);
+    EXPECT_EQ(read(dir.file("tiled.tif"), w, h), colour);
+    Bytes inksAndAlpha;
+    for (size_t i = 0; i < inks.size(); i += 4) {
+        inksAndAlpha.insert(inksAndAlpha.end(), inks.begin() + long(i), inks.begin() + long(i) + 4);
+        inksAndAlpha.push_back(uint8_t(i % 3 ? 255 : 0));
+    }
+    for (int tile : {0, 16}) {
+        TiffSample withAlpha{16, 8, 5, PHOTOMETRIC_SEPARATED, EXTRASAMPLE_UNASSALPHA, inksAndAlpha};
+        withAlpha.icc = cmyk.icc;
+        withAlpha.tile = tile;
+        writeTiff(dir.file("alpha.tif"), withAlpha);
+        std::string error;
+        auto bitmap = readFile(dir.file("alpha.tif"), error);
+        ASSERT_TRUE(bitmap) << error;
+        EXPECT_EQ(pixels(*bitmap), colour) << "tile " << tile;
+        Bytes alpha;
+        for (size_t i = 4; i < inksAndAlpha.size(); i += 5)
+            alpha.push_back(inksAndAlpha[i]);
+        EXPECT_EQ(maskOf(*bitmap), alpha) << "tile " << tile;
+    }
 }
 
 TEST_F(ABitmapUprightColourTest, ATiffOfSeveralPagesIsReadOnlyAtTheChosenPage)

@@ -1,10 +1,12 @@
 // A disk that is full when a writer replaces an older file: the package, the job file, the
-// print and the document each fail with the older file byte for byte as it was, leave nothing
+// print, the previews and the document each fail with the older file byte for byte as it was, leave nothing
 // half written beside it, and succeed once there is room again.
 #include "RoadTestSupport.h"
 
 #include "support/DiskFullScope.h"
 
+#include "host/formats/AAnimatedGifWriter.h"
+#include "host/formats/ABitmapContactSheetWriter.h"
 #include "host/model/ADatabase.h"
 #include "host/model/ADocument.h"
 
@@ -82,6 +84,19 @@ TEST_F(DiskFullTest, EveryWriterKeepsTheOlderFile)
     });
     // The system's own words, not only libtiff's "Write error".
     EXPECT_NE(why.find(std::strerror(EFBIG)), std::string::npos) << why;
+
+    // The previews, over older ones.
+    std::vector<const ABitmap*> frames;
+    for (int i = 0; i < image->getNumberOfFrames(); ++i)
+        frames.push_back(image->getFrame(i));
+    std::ofstream(docs() / "P.gif") << "an older animation";
+    expectKeptThenWritten(64, [&] {
+        return int(AAnimatedGifWriter::write(frames, AFilePath((docs() / "P.gif").string()), {}, why));
+    });
+    std::ofstream(docs() / "P.png") << "an older contact sheet";
+    expectKeptThenWritten(64, [&] {
+        return int(ABitmapContactSheetWriter::write(frames, AFilePath((docs() / "P.png").string()), {}, why));
+    });
 
     // The document, over an older one.
     ADocument document;

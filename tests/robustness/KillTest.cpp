@@ -155,25 +155,26 @@ protected:
         EXPECT_EQ(reopen.exitCode, 0) << reopen.err;
     }
 
-    // Kill points from 1 to the number of calls of a clean run: every one of them with
-    // GXV_KILL_EVERY_CALL set, else every one of the last calls (where the save commits and
-    // cleans up) and an even sample of the earlier ones, which keeps the suite quick. A
-    // sanitizer build runs many times slower and samples fewer.
+    // Kill points from 1 to the number of calls of a clean run: every one of them. A sanitizer
+    // build runs many times slower, so there (unless GXV_KILL_EVERY_CALL is set) it takes
+    // every one of the last calls, where the save commits and cleans up, and an even sample of
+    // the earlier ones.
     static std::vector<unsigned> killPoints(unsigned calls)
     {
-#if defined(__SANITIZE_ADDRESS__)
-        unsigned tail = 8, sample = 4;
-#else
-        unsigned tail = 30, sample = 8;
-#endif
-        if (std::getenv("GXV_KILL_EVERY_CALL"))
-            tail = calls;
-        const unsigned tailStart = calls > tail ? calls - tail + 1 : 1;
-        const unsigned stride = std::max(1u, tailStart / sample);
         std::vector<unsigned> points;
-        for (unsigned k = 1; k < tailStart; k += stride)
-            points.push_back(k);
-        for (unsigned k = tailStart; k <= calls; ++k)
+#if defined(__SANITIZE_ADDRESS__)
+        if (!std::getenv("GXV_KILL_EVERY_CALL")) {
+            const unsigned tail = 8, sample = 4;
+            const unsigned tailStart = calls > tail ? calls - tail + 1 : 1;
+            const unsigned stride = std::max(1u, tailStart / sample);
+            for (unsigned k = 1; k < tailStart; k += stride)
+                points.push_back(k);
+            for (unsigned k = tailStart; k <= calls; ++k)
+                points.push_back(k);
+            return points;
+        }
+#endif
+        for (unsigned k = 1; k <= calls; ++k)
             points.push_back(k);
         return points;
     }
@@ -342,6 +343,25 @@ TEST_F(KillTest, JobAndInterlaceReplaceTheirFileWhole)
                      "25", "--dpi", "100", "--width", "1"},
                     {"P/P.vxv"},
                     {"P.tif"}});
+}
+
+TEST_F(KillTest, PreviewsReplaceTheirFileWhole)
+{
+    const fs::path source = m_work.path() / "preview-source";
+    runOk(concat({"motion-view", "-o", source.string(), "--name", "P"}, pictures(source, 3, 12, 8, 0)));
+    const fs::path older = m_work.path() / "preview-older";
+    runOk(concat({"motion-view", "-o", older.string(), "--name", "P"}, pictures(older, 2, 12, 8, 7)));
+    for (const std::string preview : {"P.gif", "P.png"}) {
+        const fs::path root = m_work.path() / ("preview" + preview);
+        killEverywhere(
+            {root.filename().string(),
+             [&](const fs::path& at) {
+                 runOk({"preview", (older / "P" / "P.vxv").string(), "-o", (at / preview).string()});
+             },
+             {"preview", (source / "P" / "P.vxv").string(), "-o", (root / preview).string()},
+             {},
+             {preview}});
+    }
 }
 
 TEST_F(KillTest, TwoProgramsSavingOnePackageTakeTurns)

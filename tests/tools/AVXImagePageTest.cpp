@@ -19,6 +19,8 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+
 #include "support/TiffFile.h"
 
 using namespace editest;
@@ -173,6 +175,35 @@ TEST_F(ImagePageTest, InterlaceSettingsAreOneUndoableChangeAndWriteTheTiff)
     EXPECT_FALSE(fs::exists(tiff));
     EXPECT_EQ(undo().undoCount(), 1);
     EXPECT_THAT(user.refusedActions(), IsEmpty());
+}
+
+TEST_F(ImagePageTest, APrinterProfileChosenInTheDialogMakesACmykPrintWithItEmbedded)
+{
+    using Dlg = AVXOutputSettingsDlg;
+    AVXImage* image = edit(patternImage(2, 40, 20));
+    const std::string press = "/usr/share/color/icc/ghostscript/ps_cmyk.icc";
+    const std::string tiff = temp.str("press.tif");
+    // A file that is no profile is refused before anything is taken.
+    const std::string notAProfile = temp.str("not.icc");
+    std::ofstream(notAProfile) << "no profile";
+    user.addDialog(kInterlaceDialog, DialogScript().type(Dlg::kProfilePathEdit, notAProfile).ok());
+    user.addDialog(kInterlaceDialog, DialogScript()
+                                         .type(kWidth, "1")
+                                         .type(Dlg::kProfilePathEdit, press)
+                                         .select(Dlg::kIntentCombo, 1)
+                                         .check(kSaveTiff, true)
+                                         .type(kTiffPath, tiff)
+                                         .ok());
+    ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
+    ASSERT_EQ(scene.messages().size(), 1u);
+    EXPECT_THAT(scene.messages()[0], StartsWith("These settings cannot be used: "));
+    EXPECT_EQ(std::tuple(paramsOf(*image).m_outputProfile.str(), paramsOf(*image).m_renderingIntent),
+              std::tuple(press, 1));
+    const TiffFile print = readTiff(tiff);
+    EXPECT_EQ(std::tuple(print.photometric, print.samples),
+              std::tuple(uint16_t(PHOTOMETRIC_SEPARATED), uint16_t(4)));
+    std::ifstream file(press, std::ios::binary);
+    EXPECT_EQ(print.icc, std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}));
 }
 
 TEST_F(ImagePageTest, AFailedInterlaceIsToldAndUnusableSettingsAreNotTaken)

@@ -6,7 +6,15 @@
 #include "pxrl/HTOBitmap.h"
 #include "pxrl/TOF_BmpZoomOp.h"
 
+#include "fault/DurableFiles.h"
+#include "fault/KillSwitch.h"
+#include "fault/OrphanedTemporaries.h"
+
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
@@ -67,8 +75,11 @@ void ABitmapFileWriter::discard()
     if (m_file)
         std::fclose(m_file);
     m_file = nullptr;
-    if (!m_tempPath.empty())
+    m_fd = -1;
+    if (!m_tempPath.empty()) {
+        gxv_fault::fileCallReached();
         ::unlink(m_tempPath.c_str());
+    }
     m_tempPath.clear();
 }
 
@@ -81,25 +92,52 @@ bool ABitmapFileWriter::open(std::string& error)
         return false;
     }
     // The temporary file sits in the target's folder so that the rename cannot cross file
-    // systems; its leading dot keeps it out of folder listings while it is written.
-    AFilePath temp(target);
-    temp.setFileName(("." + m_target.getFileName().str() + ".XXXXXX").c_str());
-    std::string pattern = temp.str();
-    const int fd = ::mkstemp(pattern.data());
+    // systems; its leading dot keeps it out of folder listings while it is written, and the
+    // process id in its name lets the next writer remove it when this one was killed.
+    gxv_fault::removeOrphanedTemporaries(target, ".", ".");
+
+    static std::atomic<unsigned> counter{0};
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        AFilePath temp(target);
+        temp.setFileName(("." + m_target.getFileName().str() + "." + std::to_string(getpid()) + "-" +
+                          std::to_string(++counter))
+                             .c_str());
+        m_tempPath = temp.str();
+        gxv_fault::fileCallReached();
+        fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0) {
         error = m_target.str() + ": " + systemReason();
+        m_tempPath.clear();
         return false;
     }
-    m_tempPath = pattern;
-    // mkstemp makes the file private; a picture is an ordinary document.
-    ::fchmod(fd, 0644);
-    m_file = ::fdopen(fd, "wb");
+    // Every write of the libraries' buffered output is one file-system call for crash tests.
+    cookie_io_functions_t calls{};
+    calls.write = [](void* cookie, const char* data, size_t size) -> ssize_t {
+        gxv_fault::fileCallReached();
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t put = ::write(int(reinterpret_cast<intptr_t>(cookie)), data + done, size - done);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return done ? ssize_t(done) : -1;
+            done += size_t(put);
+        }
+        return ssize_t(done);
+    };
+    calls.close = [](void* cookie) { return ::close(int(reinterpret_cast<intptr_t>(cookie))); };
+    m_file = ::fopencookie(reinterpret_cast<void*>(intptr_t(fd)), "wb", calls);
     if (!m_file) {
         error = m_target.str() + ": " + systemReason();
         ::close(fd);
         discard();
         return false;
     }
+    m_fd = fd;
     return true;
 }
 
@@ -109,16 +147,26 @@ bool ABitmapFileWriter::commit(std::string& error)
         error = m_target.str() + ": the file was not opened";
         return false;
     }
-    bool written = std::fflush(m_file) == 0 && !std::ferror(m_file) && ::fsync(fileno(m_file)) == 0;
+    bool written = std::fflush(m_file) == 0 && !std::ferror(m_file);
+    if (written) {
+        gxv_fault::fileCallReached();
+        written = ::fsync(m_fd) == 0;
+    }
     const std::string reason = written ? std::string() : systemReason();
     written = std::fclose(m_file) == 0 && written;
     m_file = nullptr;
+    m_fd = -1;
+    if (written)
+        gxv_fault::fileCallReached();
     if (!written || std::rename(m_tempPath.c_str(), m_target.getNativePath().c_str()) != 0) {
         error = m_target.str() + ": " + (reason.empty() ? systemReason() : reason);
         discard();
         return false;
     }
     m_tempPath.clear();
+    // The rename lasts only once the folder is on disk too.
+    const std::filesystem::path folder = std::filesystem::path(m_target.getNativePath()).parent_path();
+    gxv_fault::flushToDisk(folder);
     return true;
 }
 

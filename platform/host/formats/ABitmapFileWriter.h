@@ -44,4 +44,5 @@ private:
     AFilePath m_target;
     std::string m_tempPath;  // native path of the temporary file, empty when none
     FILE* m_file = nullptr;
+    int m_fd = -1;  // under m_file, which is not a plain file stream
 };

@@ -235,23 +235,29 @@ void readColourProfile(TIFF* tiff, ABitmapFileReader::Canvas& canvas)
         canvas.setColourProfile(profile, size);
 }
 
-// The transform from the inks of an 8-bit CMYK picture stored in strips to sRGB through the
-// picture's own CMYK profile; null for any other picture. libtiff's RGBA reader turns inks into
-// colour by a formula that knows no profile, far from what the press the file was made for
-// prints.
-std::unique_ptr<ColorTransform> inksToSrgb(TIFF* tiff)
+// The transform from the inks of an 8-bit CMYK picture (with at most one extra sample, in
+// strips or tiles) to sRGB through the picture's own CMYK profile; null for any other picture.
+// libtiff's RGBA reader turns inks into colour by a formula that knows no profile, far from
+// what the press the file was made for prints.
+std::unique_ptr<ColorTransform> inksToSrgb(TIFF* tiff, int width)
 {
     uint16_t photometric = 0, samples = 0, bits = 0, planar = 0, inkset = 0;
     uint32_t size = 0;
     void* icc = nullptr;
     if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != PHOTOMETRIC_SEPARATED ||
-        TIFFIsTiled(tiff) || !TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &icc) || !icc || size == 0)
+        !TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &icc) || !icc || size == 0)
         return nullptr;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkset);
-    if (samples != 4 || bits != 8 || planar != PLANARCONFIG_CONTIG || inkset != INKSET_CMYK)
+    if ((samples != 4 && samples != 5) || bits != 8 || planar != PLANARCONFIG_CONTIG || inkset != INKSET_CMYK)
+        return nullptr;
+    // A row of tiles is read whole; one too large for the band budget goes the formula's way.
+    uint32_t tileLength = 0;
+    if (TIFFIsTiled(tiff) && (!TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength) || tileLength == 0 ||
+                              uint64_t(tileLength) * uint64_t(width) * samples > kMaxBandBytes ||
+                              TIFFTileSize64(tiff) > uint64_t(kMaxTiffAlloc)))
         return nullptr;
     std::string why;
     auto profile = ColorProfile::fromMemory(icc, size, why);
@@ -262,18 +268,97 @@ std::unique_ptr<ColorTransform> inksToSrgb(TIFF* tiff)
                                   ColorTransform::Intent::Perceptual, why);
 }
 
-// The inks as stored, a row at a time, through `inks` into the canvas.
-bool readInks(TIFF* tiff, const ColorTransform& inks, ABitmapFileReader::Canvas& canvas, std::string& reason)
+// The rows of a contiguous 8-bit picture as stored, top to bottom, from its strips or from
+// its tiles a row of tiles at a time.
+class StoredRows {
+public:
+    StoredRows(TIFF* tiff, int width, int samples) : m_tiff(tiff), m_width(width), m_samples(samples)
+    {
+        m_rowBytes = size_t(width) * size_t(samples);
+        if (TIFFIsTiled(tiff)) {
+            TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &m_tileWidth);
+            TIFFGetField(tiff, TIFFTAG_TILELENGTH, &m_tileLength);
+            m_tile.resize(size_t(TIFFTileSize64(tiff)));
+            m_band.resize(m_rowBytes * m_tileLength);
+        } else {
+            m_band.resize(std::max<size_t>(size_t(TIFFScanlineSize64(tiff)), m_rowBytes));
+        }
+    }
+
+    // Row y, asked for in order; null when it cannot be read.
+    const uint8_t* row(uint32_t y)
+    {
+        if (m_tileLength == 0)
+            return TIFFReadScanline(m_tiff, m_band.data(), y, 0) < 0 ? nullptr : m_band.data();
+        const uint32_t top = y - y % m_tileLength;
+        if (!m_bandRead || top != m_bandTop) {
+            if (!readTileRow(top))
+                return nullptr;
+            m_bandTop = top;
+            m_bandRead = true;
+        }
+        return m_band.data() + size_t(y - top) * m_rowBytes;
+    }
+
+private:
+    bool readTileRow(uint32_t top)
+    {
+        if (m_tileWidth == 0)
+            return false;
+        const size_t tileRowBytes = size_t(m_tileWidth) * size_t(m_samples);
+        for (uint32_t left = 0; left < uint32_t(m_width); left += m_tileWidth) {
+            if (TIFFReadTile(m_tiff, m_tile.data(), left, top, 0, 0) < 0)
+                return false;
+            const size_t bytes = size_t(std::min(m_tileWidth, uint32_t(m_width) - left)) * size_t(m_samples);
+            for (uint32_t r = 0; r < m_tileLength; ++r)
+                std::copy_n(m_tile.data() + r * tileRowBytes, bytes,
+                            m_band.data() + r * m_rowBytes + size_t(left) * size_t(m_samples));
+        }
+        return true;
+    }
+
+    TIFF* m_tiff;
+    int m_width;
+    int m_samples;
+    size_t m_rowBytes = 0;
+    uint32_t m_tileWidth = 0, m_tileLength = 0;
+    uint32_t m_bandTop = 0;
+    bool m_bandRead = false;
+    std::vector<uint8_t> m_tile, m_band;
+};
+
+// The inks as stored, a row at a time, through `inks` into the canvas; a fifth sample is the
+// alpha libtiff found (associated alpha is divided back out of the inks first).
+bool readInks(TIFF* tiff, const TIFFRGBAImage& rgba, const ColorTransform& inks,
+              ABitmapFileReader::Canvas& canvas, std::string& reason)
 {
+    uint16_t samples = 4;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     const size_t width = size_t(canvas.width());
-    std::vector<uint8_t> row(std::max<size_t>(size_t(TIFFScanlineSize64(tiff)), width * 4));
+    StoredRows stored(tiff, canvas.width(), samples);
+    std::vector<uint8_t> cmyk(width * 4);
     for (int y = 0; y < canvas.height(); ++y) {
-        if (TIFFReadScanline(tiff, row.data(), uint32_t(y), 0) < 0) {
+        const uint8_t* row = stored.row(uint32_t(y));
+        if (!row) {
             if (reason.empty())
                 reason = "the TIFF picture's pixels could not be read";
             return false;
         }
-        inks.convert(row.data(), canvas.rgbRow(y), width);
+        if (samples == 4) {
+            inks.convert(row, canvas.rgbRow(y), width);
+            continue;
+        }
+        uint8_t* mask = canvas.maskRow(y);
+        for (size_t x = 0; x < width; ++x) {
+            const uint8_t* pixel = row + x * 5;
+            const uint8_t alpha = pixel[4];
+            for (size_t c = 0; c < 4; ++c)
+                cmyk[x * 4 + c] =
+                    rgba.alpha == EXTRASAMPLE_ASSOCALPHA ? unassociate(pixel[c], alpha) : pixel[c];
+            if (mask)
+                mask[x] = alpha;
+        }
+        inks.convert(cmyk.data(), canvas.rgbRow(y), width);
     }
     return true;
 }
@@ -305,8 +390,8 @@ bool decode(TIFF* tiff, int page, ABitmapFileReader::Canvas& canvas, std::string
     rgba.req_orientation = uint16_t(orientation);
     canvas.setOrientation(orientation);
     readColourProfile(tiff, canvas);
-    if (auto inks = inksToSrgb(tiff))
-        return readInks(tiff, *inks, canvas, reason);
+    if (auto inks = inksToSrgb(tiff, canvas.width()))
+        return readInks(tiff, rgba, *inks, canvas, reason);
 
     const int w = canvas.width();
     const int h = canvas.height();
