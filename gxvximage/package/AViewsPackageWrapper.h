@@ -116,7 +116,6 @@ public:
 
 private:
     VxStatus fail(const std::string& text);
-    VxStatus failFromLibrary(const char* action, const vx_doz::ViewsPackage* package);
     std::string workingCopyFolder() const;
     bool isWorkingNameSafe() const;
     bool isInsideWorkingCopy(const std::string& folder) const;
