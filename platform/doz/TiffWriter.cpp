@@ -5,6 +5,7 @@
 #include "doz/StripCompression.h"
 #include "doz/StripPipeline.h"
 #include "doz/TiffHandle.h"
+#include "doz/WriteBehind.h"
 #include "fault/KillSwitch.h"
 #include "fault/OrphanedTemporaries.h"
 
@@ -12,8 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vx_doz {
 
@@ -34,8 +33,8 @@ std::string withSystemWords(std::string why, int error)
 
 // Strips of about this many bytes keep memory small and libtiff's strip tables short.
 constexpr size_t kStripBytes = size_t(256) << 10;
-// Strips between two starts of writing back a file that is flushed when finished (8 MB).
-constexpr uint32_t kStripsPerWriteBack = 32;
+// A file that is flushed when finished is flushed in slices of this many bytes as it is written.
+constexpr uint64_t kWriteBehindSlice = uint64_t(32) << 20;
 // Classic TIFF addresses 4 GB; the headroom covers tags, strip tables and PackBits growth.
 constexpr uint64_t kClassicLimit = (uint64_t(4) << 30) - (uint64_t(64) << 20);
 
@@ -172,12 +171,8 @@ bool TiffWriter::putStrip(uint32_t index, const uint8_t* data, size_t bytes, std
         why = withSystemWords(handle_->lastError("write failed"), errno);
         return false;
     }
-#ifdef SYNC_FILE_RANGE_WRITE
-    // A file that is flushed when finished is sent to the disk while the next strips are made,
-    // so the closing flush waits for the last few megabytes instead of the whole file.
-    if (durable_ && index % kStripsPerWriteBack == kStripsPerWriteBack - 1)
-        ::sync_file_range(TIFFFileno(handle_->get()), 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
+    if (writeBehind_)
+        writeBehind_->wrote(bytes);
     return true;
 }
 
@@ -185,6 +180,8 @@ uint8_t* TiffWriter::stripBuffer()
 {
     if (strip_)
         return strip_;
+    if (!pipeline_ && durable_)
+        writeBehind_ = std::make_unique<WriteBehind>(TIFFFileno(handle_->get()), kWriteBehindSlice);
     if (!pipeline_)
         pipeline_ = std::make_unique<StripPipeline>(
             rowBytes_ * size_t(rowsPerStrip_), nextStrip_, encoder(),
@@ -278,6 +275,15 @@ VxStatus TiffWriter::finish()
             return writeFailed();
         pipeline_.reset();
     }
+    if (writeBehind_) {
+        std::string why;
+        const bool flushed = writeBehind_->stop(why);
+        writeBehind_.reset();
+        if (!flushed) {
+            abandon();
+            return fail("cannot complete " + path_ + ": " + why);
+        }
+    }
     errno = 0;
     if (!handle_->close(durable_)) {
         std::string why = withSystemWords(handle_->lastError("write failed"), errno);
@@ -305,6 +311,7 @@ VxStatus TiffWriter::finish()
 void TiffWriter::abandon()
 {
     pipeline_.reset();  // its threads use the handle until they stop
+    writeBehind_.reset();
     strip_ = nullptr;
     rowsInStrip_ = 0;
     handle_.reset();
