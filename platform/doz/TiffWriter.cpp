@@ -85,35 +85,11 @@ void TiffWriter::setColour(bool cmyk, std::vector<uint8_t> iccProfile)
     icc_ = std::move(iccProfile);
 }
 
-VxStatus TiffWriter::open(const std::string& path, int width, int height, int samplesPerPixel, double dpi,
-                          Compression compression, BigTiff bigTiff)
+// The tags of a file about to be written: its size, samples, colour, compression and strips.
+void TiffWriter::describe(TiffHandle& handle, int width, int height, int samplesPerPixel, double dpi,
+                          Compression compression) const
 {
-    abandon();
-    error_.clear();
-    if (path.empty())
-        return fail("no output file name given");
-    if (width <= 0 || height <= 0)
-        return fail("cannot write an empty image to " + path);
-    if (samplesPerPixel != 1 && samplesPerPixel != 3 && samplesPerPixel != 4)
-        return fail("unsupported samples per pixel for " + path);
-
-    const bool large = needsBigTiff(width, height, samplesPerPixel, compression);
-    bigTiff_ = bigTiff == BigTiff::Always || (bigTiff == BigTiff::Auto && large);
-    if (bigTiff == BigTiff::Never && large)
-        return fail("image too large for a classic TIFF file: " + path);
-
-    removeOrphanedTemporaries(path, ".partial-");
-    std::string tempPath = temporaryNameFor(path);
-    gxv_fault::fileCallReached();
-    std::string whyNot;
-    auto handle = TiffHandle::open(tempPath, bigTiff_ ? "w8" : "w", whyNot);
-    if (!handle)
-        return fail("cannot create " + path + ": " + whyNot);
-
-    rowBytes_ = size_t(width) * size_t(samplesPerPixel);
-    rowsPerStrip_ = int(std::max<size_t>(1, std::min<size_t>(height, kStripBytes / rowBytes_)));
-
-    TIFF* tif = handle->get();
+    TIFF* tif = handle.get();
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
@@ -143,6 +119,36 @@ VxStatus TiffWriter::open(const std::string& path, int width, int height, int sa
         TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(dpi));
         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     }
+}
+
+VxStatus TiffWriter::open(const std::string& path, int width, int height, int samplesPerPixel, double dpi,
+                          Compression compression, BigTiff bigTiff)
+{
+    abandon();
+    error_.clear();
+    if (path.empty())
+        return fail("no output file name given");
+    if (width <= 0 || height <= 0)
+        return fail("cannot write an empty image to " + path);
+    if (samplesPerPixel != 1 && samplesPerPixel != 3 && samplesPerPixel != 4)
+        return fail("unsupported samples per pixel for " + path);
+
+    const bool large = needsBigTiff(width, height, samplesPerPixel, compression);
+    bigTiff_ = bigTiff == BigTiff::Always || (bigTiff == BigTiff::Auto && large);
+    if (bigTiff == BigTiff::Never && large)
+        return fail("image too large for a classic TIFF file: " + path);
+
+    removeOrphanedTemporaries(path, ".partial-");
+    std::string tempPath = temporaryNameFor(path);
+    gxv_fault::fileCallReached();
+    std::string whyNot;
+    auto handle = TiffHandle::open(tempPath, bigTiff_ ? "w8" : "w", whyNot);
+    if (!handle)
+        return fail("cannot create " + path + ": " + whyNot);
+
+    rowBytes_ = size_t(width) * size_t(samplesPerPixel);
+    rowsPerStrip_ = int(std::max<size_t>(1, std::min<size_t>(height, kStripBytes / rowBytes_)));
+    describe(*handle, width, height, samplesPerPixel, dpi, compression);
 
     handle_ = std::move(handle);
     path_ = path;

@@ -83,6 +83,8 @@ public:
 
 private:
     VxStatus fail(std::string text);
+    void describe(TiffHandle& handle, int width, int height, int samplesPerPixel, double dpi,
+                  Compression compression) const;
     // The strip being filled, from the pipeline (started on first use); null when a write failed.
     uint8_t* stripBuffer();
     void submitStrip();
