@@ -36,6 +36,15 @@ VX_HOT_LOOP void toSamples(const int32_t* __restrict sums, uint8_t* __restrict o
         out[i] = ResampleWeights::toSample(sums[i]);
 }
 
+// Two rows blended straight into samples: enlarging along the lenses, the usual case, needs no
+// more, and sums that never leave registers cost a third of those kept in memory.
+VX_HOT_LOOP void blendTwo(const uint8_t* __restrict a, int32_t wa, const uint8_t* __restrict b, int32_t wb,
+                          uint8_t* __restrict out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = ResampleWeights::toSample(wa * int32_t(a[i]) + wb * int32_t(b[i]));
+}
+
 // Each lens's colour from the `taps` view pixels under it, `Taps` when fixed at compile time
 // (fully unrolled) or 0 for any number.
 template <int Taps, size_t Bpp>
@@ -213,6 +222,10 @@ void InterlacedRows::blend(int view, const ResampleWeights& weights, int d, uint
     Window& window = windows_[size_t(view)];
     const int first = weights.first(d);
     const int32_t* w = weights.weights(d);
+    if (weights.count(d) == 2) {
+        blendTwo(window.slotOf(first), w[0], window.slotOf(first + 1), w[1], out, window.rowBytes);
+        return;
+    }
     std::fill(sums_.begin(), sums_.end(), 0);
     for (int j = 0; j < weights.count(d); ++j)
         addWeighted(sums_.data(), window.slotOf(first + j), w[j], window.rowBytes);
