@@ -26,6 +26,9 @@ TEST(UnlinkedWorkingCopy, CopiesNothingAtOpenAndSavesTheRightViews)
     makePackage(package, folder.str(), "p", vx_doz::kFormatRGB, 6, 4, 3);
 
     vx_doz::allowHardLinks(false);
+    struct LinksBack {
+        ~LinksBack() { vx_doz::allowHardLinks(true); }
+    } linksBack;
     ASSERT_EQ(package.SavePackageAs(folder.str(), "w", true), 0) << package.GetLastErrorText();
     EXPECT_EQ(viewFilesIn(working), 0) << "opening copied view files";
     expectPattern(*package.GetImage(2), 2);
