@@ -5,7 +5,8 @@
 // lenses each view row is filtered across the lenses once, as it enters its view's window,
 // and print rows blend the few window rows the vertical filter needs; with horizontal lenses
 // the window holds whole view rows, a lens's row is blended from them and then resampled
-// along the row. Rows may be read in any order; ascending order reads each view row once.
+// along the row. Rows may be read in any order; ascending order reads each view row once, and
+// with vertical lenses has another thread read and filter view rows while print rows are made.
 // Views with a mask contribute their colour blended over white, as their previews show them.
 #pragma once
 
@@ -14,11 +15,13 @@
 #include "doz/ResampleWeights.h"
 #include "doz/RowSource.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace vx_doz {
 
+class RowsAhead;
 class VxImage;
 
 class InterlacedRows : public RowSource {
@@ -27,6 +30,7 @@ public:
     // `printWidth` x `printHeight` pixels at `dpi`, with `lpi` lenses an inch.
     InterlacedRows(std::vector<VxImage*> views, int printWidth, int printHeight, double dpi, double lpi,
                    bool rotate, bool flip, PrintFilter filter);
+    ~InterlacedRows() override;
 
     int width() const override { return printWidth_; }
     int height() const override { return printHeight_; }
@@ -50,8 +54,14 @@ private:
     VxStatus readAcrossLenses(int y, uint8_t* out);
     VxStatus readAlongLenses(int y, uint8_t* out);
     VxStatus cacheRows(int view, int first, int count);
-    VxStatus readViewRow(int view, int row);
+    VxStatus windowRows(int first, int count);
+    bool readViewRow(int view, int row, uint8_t* into, std::string& why);
     void keepViewRow(uint8_t* slot) const;
+    void padTaps();
+    // A view row (colour bytes first in each pixel) filtered to one pixel a lens.
+    void filterAcross(const uint8_t* row, uint8_t* out) const;
+    // The print row from `lensPixels_`.
+    void writeRuns(uint8_t* out) const;
     void blend(int view, const ResampleWeights& weights, int d, uint8_t* out);
 
     std::vector<VxImage*> views_;
@@ -62,20 +72,34 @@ private:
     int viewBytesPerPixel_;
     bool rotate_;
     LensLayout layout_;
-    ResampleWeights across_;        // view to lenses
-    ResampleWeights along_;         // view to print, along the lenses
+    ResampleWeights across_;  // view to lenses
+    ResampleWeights along_;   // view to print, along the lenses
+    // `across_` with every lens given `taps_` weights: the byte where each lens's pixels start
+    // in a view row, and the weights, `taps_` a lens.
+    int taps_ = 0;
+    std::vector<uint32_t> tapStart_;
+    std::vector<int32_t> tapWeights_;
     std::vector<uint8_t> viewRow_;  // one full row of a view as read
     std::vector<Window> windows_;   // one a view
     std::vector<int32_t> sums_;
     std::string error_;
 
-    // Vertical lenses: the print row as runs of columns that show one entry of `lensPixels_`
-    // (view * lenses + lens), each a lens's pixel of one view repeated.
+    // Vertical lenses read in ascending order: the lowest row still needed, the row and the
+    // reason for failing of the thread that fills the windows (`ahead_`, last: it stops first).
+    bool aheadTried_ = false;
+    int aheadFrom_ = 0;
+    std::vector<uint8_t> aheadRow_;
+    std::string aheadError_;
+
+    // Vertical lenses: the print row as runs of columns that show one pixel of `lensPixels_`
+    // (at byte `offset`, which is (view * lenses + lens) * 3), a lens's pixel of one view repeated.
     struct Run {
-        int entry;
+        uint32_t offset;
         int columns;
     };
     std::vector<Run> runs_;
+    size_t fastRuns_ = 0;     // the runs written by whole eight-byte stores
+    bool pairsOnly_ = false;  // each of those two columns wide
     std::vector<uint8_t> lensPixels_;
 
     // Horizontal lenses: the lens row last blended, and the print row made from it.
@@ -83,6 +107,7 @@ private:
     int lastLens_ = -1;
     std::vector<uint8_t> lensRow_;
     std::vector<uint8_t> lastPrintRow_;
+    std::unique_ptr<RowsAhead> ahead_;
 };
 
 }  // namespace vx_doz

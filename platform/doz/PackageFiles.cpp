@@ -187,16 +187,34 @@ VxStatus copyFileDurably(const fs::path& from, const fs::path& to, std::string& 
     return kVxOk;
 }
 
+namespace {
+std::atomic<bool> hardLinksAllowed{true};
+}  // namespace
+
+void allowHardLinks(bool allowed)
+{
+    hardLinksAllowed = allowed;
+}
+
 VxStatus linkOrCopyFile(const fs::path& from, const fs::path& to, bool durable, std::string& why)
 {
     gxv_fault::fileCallReached();
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        // Another file system, or one without links: the bytes themselves.
+    // A name that is itself a link (a view a scratch copy reads from elsewhere) stands for the
+    // file it leads to.
+    errno = EXDEV;
+    if (!hardLinksAllowed || ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        // Another file system, or one without links.
         if (errno == EEXIST) {
             why = "cannot create " + to.string() + ": it exists";
             return kVxFailed;
         }
-        return copyFileDurably(from, to, why);
+        if (durable)
+            return copyFileDurably(from, to, why);
+        std::error_code ec;
+        const fs::path file = fs::canonical(from, ec);
+        if (!ec)
+            fs::create_symlink(file, to, ec);
+        return ec ? copyFileDurably(from, to, why) : kVxOk;
     }
     if (!durable)
         return kVxOk;

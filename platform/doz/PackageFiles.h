@@ -40,12 +40,18 @@ std::filesystem::path temporarySibling(const std::filesystem::path& path);
 VxStatus copyFileDurably(const std::filesystem::path& from, const std::filesystem::path& to,
                          std::string& why);
 
-// Gives `to`, which must not exist yet, the contents of `from`: a second name for the same
-// file where the file system allows one, else a copy. Only safe for files that are never
-// written in place (view files are replaced by a rename, never rewritten). With `durable` the
-// contents are on disk when this returns.
+// Gives `to`, which must not exist yet, the contents of `from` (or of the file it leads to):
+// a second name for the same file where the file system allows one. Elsewhere, with `durable`,
+// a copy on disk when this returns; without, a symbolic link to the file: a scratch copy of a
+// package then reads the original views and copies nothing, and a view it writes replaces the
+// link by a file of its own. Only safe for files that are never written in place (view files
+// are replaced by a rename, never rewritten).
 VxStatus linkOrCopyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool durable,
                         std::string& why);
+
+// Whether linkOrCopyFile may make second names; tests turn it off to take the road of file
+// systems without them.
+void allowHardLinks(bool allowed);
 
 // Flushes a folder's entries (names made, renamed or removed in it) to disk.
 VxStatus syncFolder(const std::filesystem::path& folder, std::string& why);

@@ -5,6 +5,7 @@
 #include "doz/StripCompression.h"
 #include "doz/StripPipeline.h"
 #include "doz/TiffHandle.h"
+#include "doz/WriteBehind.h"
 #include "fault/KillSwitch.h"
 #include "fault/OrphanedTemporaries.h"
 
@@ -12,8 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vx_doz {
 
@@ -34,8 +33,8 @@ std::string withSystemWords(std::string why, int error)
 
 // Strips of about this many bytes keep memory small and libtiff's strip tables short.
 constexpr size_t kStripBytes = size_t(256) << 10;
-// Strips between two starts of writing back a file that is flushed when finished (8 MB).
-constexpr uint32_t kStripsPerWriteBack = 32;
+// A file that is flushed when finished is flushed in slices of this many bytes as it is written.
+constexpr uint64_t kWriteBehindSlice = uint64_t(32) << 20;
 // Classic TIFF addresses 4 GB; the headroom covers tags, strip tables and PackBits growth.
 constexpr uint64_t kClassicLimit = (uint64_t(4) << 30) - (uint64_t(64) << 20);
 
@@ -86,35 +85,11 @@ void TiffWriter::setColour(bool cmyk, std::vector<uint8_t> iccProfile)
     icc_ = std::move(iccProfile);
 }
 
-VxStatus TiffWriter::open(const std::string& path, int width, int height, int samplesPerPixel, double dpi,
-                          Compression compression, BigTiff bigTiff)
+// The tags of a file about to be written: its size, samples, colour, compression and strips.
+void TiffWriter::describe(TiffHandle& handle, int width, int height, int samplesPerPixel, double dpi,
+                          Compression compression) const
 {
-    abandon();
-    error_.clear();
-    if (path.empty())
-        return fail("no output file name given");
-    if (width <= 0 || height <= 0)
-        return fail("cannot write an empty image to " + path);
-    if (samplesPerPixel != 1 && samplesPerPixel != 3 && samplesPerPixel != 4)
-        return fail("unsupported samples per pixel for " + path);
-
-    const bool large = needsBigTiff(width, height, samplesPerPixel, compression);
-    bigTiff_ = bigTiff == BigTiff::Always || (bigTiff == BigTiff::Auto && large);
-    if (bigTiff == BigTiff::Never && large)
-        return fail("image too large for a classic TIFF file: " + path);
-
-    removeOrphanedTemporaries(path, ".partial-");
-    std::string tempPath = temporaryNameFor(path);
-    gxv_fault::fileCallReached();
-    std::string whyNot;
-    auto handle = TiffHandle::open(tempPath, bigTiff_ ? "w8" : "w", whyNot);
-    if (!handle)
-        return fail("cannot create " + path + ": " + whyNot);
-
-    rowBytes_ = size_t(width) * size_t(samplesPerPixel);
-    rowsPerStrip_ = int(std::max<size_t>(1, std::min<size_t>(height, kStripBytes / rowBytes_)));
-
-    TIFF* tif = handle->get();
+    TIFF* tif = handle.get();
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
@@ -144,6 +119,36 @@ VxStatus TiffWriter::open(const std::string& path, int width, int height, int sa
         TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(dpi));
         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     }
+}
+
+VxStatus TiffWriter::open(const std::string& path, int width, int height, int samplesPerPixel, double dpi,
+                          Compression compression, BigTiff bigTiff)
+{
+    abandon();
+    error_.clear();
+    if (path.empty())
+        return fail("no output file name given");
+    if (width <= 0 || height <= 0)
+        return fail("cannot write an empty image to " + path);
+    if (samplesPerPixel != 1 && samplesPerPixel != 3 && samplesPerPixel != 4)
+        return fail("unsupported samples per pixel for " + path);
+
+    const bool large = needsBigTiff(width, height, samplesPerPixel, compression);
+    bigTiff_ = bigTiff == BigTiff::Always || (bigTiff == BigTiff::Auto && large);
+    if (bigTiff == BigTiff::Never && large)
+        return fail("image too large for a classic TIFF file: " + path);
+
+    removeOrphanedTemporaries(path, ".partial-");
+    std::string tempPath = temporaryNameFor(path);
+    gxv_fault::fileCallReached();
+    std::string whyNot;
+    auto handle = TiffHandle::open(tempPath, bigTiff_ ? "w8" : "w", whyNot);
+    if (!handle)
+        return fail("cannot create " + path + ": " + whyNot);
+
+    rowBytes_ = size_t(width) * size_t(samplesPerPixel);
+    rowsPerStrip_ = int(std::max<size_t>(1, std::min<size_t>(height, kStripBytes / rowBytes_)));
+    describe(*handle, width, height, samplesPerPixel, dpi, compression);
 
     handle_ = std::move(handle);
     path_ = path;
@@ -172,12 +177,8 @@ bool TiffWriter::putStrip(uint32_t index, const uint8_t* data, size_t bytes, std
         why = withSystemWords(handle_->lastError("write failed"), errno);
         return false;
     }
-#ifdef SYNC_FILE_RANGE_WRITE
-    // A file that is flushed when finished is sent to the disk while the next strips are made,
-    // so the closing flush waits for the last few megabytes instead of the whole file.
-    if (durable_ && index % kStripsPerWriteBack == kStripsPerWriteBack - 1)
-        ::sync_file_range(TIFFFileno(handle_->get()), 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
+    if (writeBehind_)
+        writeBehind_->wrote(bytes);
     return true;
 }
 
@@ -185,6 +186,8 @@ uint8_t* TiffWriter::stripBuffer()
 {
     if (strip_)
         return strip_;
+    if (!pipeline_ && durable_)
+        writeBehind_ = std::make_unique<WriteBehind>(TIFFFileno(handle_->get()), kWriteBehindSlice);
     if (!pipeline_)
         pipeline_ = std::make_unique<StripPipeline>(
             rowBytes_ * size_t(rowsPerStrip_), nextStrip_, encoder(),
@@ -278,6 +281,15 @@ VxStatus TiffWriter::finish()
             return writeFailed();
         pipeline_.reset();
     }
+    if (writeBehind_) {
+        std::string why;
+        const bool flushed = writeBehind_->stop(why);
+        writeBehind_.reset();
+        if (!flushed) {
+            abandon();
+            return fail("cannot complete " + path_ + ": " + why);
+        }
+    }
     errno = 0;
     if (!handle_->close(durable_)) {
         std::string why = withSystemWords(handle_->lastError("write failed"), errno);
@@ -305,6 +317,7 @@ VxStatus TiffWriter::finish()
 void TiffWriter::abandon()
 {
     pipeline_.reset();  // its threads use the handle until they stop
+    writeBehind_.reset();
     strip_ = nullptr;
     rowsInStrip_ = 0;
     handle_.reset();

@@ -19,6 +19,7 @@ namespace vx_doz {
 class RowSource;
 class StripPipeline;
 class TiffHandle;
+class WriteBehind;
 
 class TiffWriter {
 public:
@@ -82,6 +83,8 @@ public:
 
 private:
     VxStatus fail(std::string text);
+    void describe(TiffHandle& handle, int width, int height, int samplesPerPixel, double dpi,
+                  Compression compression) const;
     // The strip being filled, from the pipeline (started on first use); null when a write failed.
     uint8_t* stripBuffer();
     void submitStrip();
@@ -93,6 +96,9 @@ private:
     std::function<bool(uint8_t*, size_t, std::vector<uint8_t>&)> encoder() const;
 
     std::unique_ptr<TiffHandle> handle_;
+    // Declared after handle_ and before pipeline_: it stops after the pipeline's writer and
+    // before the handle closes.
+    std::unique_ptr<WriteBehind> writeBehind_;
     std::unique_ptr<StripPipeline> pipeline_;  // declared after handle_: it stops before the handle closes
     uint8_t* strip_ = nullptr;
     std::string path_;

@@ -289,6 +289,28 @@ VxStatus ViewsPackage::writeGeneration(const fs::path& target, const std::string
     return kVxOk;
 }
 
+namespace {
+// A scratch copy's views that are links to the package's files (see linkOrCopyFile) would
+// lead nowhere once the saved package drops its older files: they are pointed at the saved
+// views instead, which hold the same pixels.
+void repointLinks(const fs::path& folder, const PackageManifest& old, const fs::path& target,
+                  const PackageManifest& written)
+{
+    for (size_t i = 0; i < old.views.size(); ++i) {
+        const fs::path link = folder / old.views[i].fileName;
+        std::error_code ec;
+        if (!old.views[i].hasPixels || !fs::is_symlink(link, ec))
+            continue;
+        const fs::path temp = temporarySibling(link);
+        fs::create_symlink(fs::absolute(target / written.views[i].fileName, ec), temp, ec);
+        if (!ec)
+            fs::rename(temp, link, ec);
+        if (ec)
+            removeFile(temp);
+    }
+}
+}  // namespace
+
 VxStatus ViewsPackage::SavePackageInto(const std::string& folder, const std::string& name)
 {
     return guarded(error_, "saving a package", [&]() -> VxStatus {
@@ -322,6 +344,7 @@ VxStatus ViewsPackage::SavePackageInto(const std::string& folder, const std::str
             return fail(why);
         }
         releaseViews();
+        repointLinks(folder_, manifest_, target, written);
         folder_ = target;
         name_ = name;
         scratch_ = false;

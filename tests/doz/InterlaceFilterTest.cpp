@@ -122,8 +122,9 @@ TEST(InterlaceFilter, FineDetailPrintsAsTheAverageUnderEachLens)
         };
         std::vector<double> sum(kViews), sumSquares(kViews);
         std::vector<int> count(kViews);
-        std::vector<uint8_t> row(size_t(job.GetScanlineSize()));
+        std::vector<std::vector<uint8_t>> rows(size_t(printH), std::vector<uint8_t>(job.GetScanlineSize()));
         for (int y = 0; y < printH; ++y) {
+            std::vector<uint8_t>& row = rows[size_t(y)];
             ASSERT_EQ(job.ReadScanline(y, row.data()), 0);
             for (int x = 0; x < printW; ++x) {
                 const int p = c.rotate ? y : x, q = c.rotate ? x : y;
@@ -133,6 +134,12 @@ TEST(InterlaceFilter, FineDetailPrintsAsTheAverageUnderEachLens)
                 sumSquares[size_t(v)] += d * d;
                 ++count[size_t(v)];
             }
+        }
+        // Rows asked out of order, here backwards, are the same as in order.
+        std::vector<uint8_t> row(rows.front().size());
+        for (int y = printH - 1; y >= 0; y -= 7) {
+            ASSERT_EQ(job.ReadScanline(y, row.data()), 0);
+            EXPECT_EQ(row, rows[size_t(y)]) << "row " << y;
         }
         for (int v = 0; v < kViews; ++v) {
             const double mean = sum[size_t(v)] / count[size_t(v)];
