@@ -88,97 +88,29 @@ TEST_F(ABitmapFileReaderTest, EveryLayoutOfEveryFormatReadsAsRgbWithItsMaskAndRe
             smooth.insert(smooth.end(), {uint8_t(x * 8), uint8_t(y * 8), uint8_t(200)});
     // libjpeg marks CMYK files as Adobe's, whose inks are stored inverted: full cyan ink is cyan.
     const Bytes cyan = solidRgb(64, {0, 255, 255, 255});
+    // clang-format off
     const ReadCase cases[] = {
-        {"rgb.png",
-         writer(PngSample{7, 5, PNG_COLOR_TYPE_RGB, 8, pattern(7, 5, 3)},
-                {[](PngSample& s) { s.pixelsPerMetre = 11811; }}),
-         pattern(7, 5, 3),
-         {},
-         300},
-        {"grey.png",
-         writer(PngSample{6, 4, PNG_COLOR_TYPE_GRAY, 8, pattern(6, 4, 1)},
-                {[](PngSample& s) { s.interlaced = true; }}),
-         asRgb(pattern(6, 4, 1), 1),
-         {},
-         72},
+        {"rgb.png", writer(PngSample{7, 5, PNG_COLOR_TYPE_RGB, 8, pattern(7, 5, 3)}, {[](PngSample& s) { s.pixelsPerMetre = 11811; }}), pattern(7, 5, 3), {}, 300},
+        {"grey.png", writer(PngSample{6, 4, PNG_COLOR_TYPE_GRAY, 8, pattern(6, 4, 1)}, {[](PngSample& s) { s.interlaced = true; }}), asRgb(pattern(6, 4, 1), 1), {}, 72},
         // 0x8080 is exactly 128 in 8 bits; 0xff00 is 254.0, which keeping the high byte would make 255.
-        {"rgb16.png",
-         writer(PngSample{
-             2, 1, PNG_COLOR_TYPE_RGB, 16, {0, 0, 0xff, 0xff, 0x80, 0x80, 0x7f, 0x7f, 0xff, 0, 0x12, 0x34}}),
-         {0, 255, 128, 127, 254, 18},
-         {},
-         72},
-        {"rgba.png", writer(PngSample{5, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba}), asRgb(rgba, 4),
-         alphaOf(rgba, 4), 72},
-        {"rgba-interlaced.png", writer(PngSample{5, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba}, {[](PngSample& s) {
-                                           s.interlaced = true;
-                                       }}),
-         asRgb(rgba, 4), alphaOf(rgba, 4), 72},
+        {"rgb16.png", writer(PngSample{2, 1, PNG_COLOR_TYPE_RGB, 16, {0, 0, 0xff, 0xff, 0x80, 0x80, 0x7f, 0x7f, 0xff, 0, 0x12, 0x34}}), {0, 255, 128, 127, 254, 18}, {}, 72},
+        {"rgba.png", writer(PngSample{5, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba}), asRgb(rgba, 4), alphaOf(rgba, 4), 72},
+        {"rgba-interlaced.png", writer(PngSample{5, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba}, {[](PngSample& s) { s.interlaced = true; }}), asRgb(rgba, 4), alphaOf(rgba, 4), 72},
         // Each palette index's alpha goes to the mask; index 2 has none: opaque.
-        {"palette.png",
-         writer(PngSample{4, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 1}}, {[](PngSample& s) {
-                    s.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-                    s.trns = {0, 128};
-                }}),
-         {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 255, 0},
-         {0, 128, 255, 128},
-         72},
-        {"ga16.png",
-         writer(PngSample{1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x40, 0x40, 0xff, 0xff}}),
-         {64, 64, 64},
-         {255},
-         72},
-        {"colour.jpg",
-         writer(JpegSample{16, 16, 3, JCS_RGB, smooth, 1, 200},
-                {[](JpegSample& s) { s.progressive = true; }}),
-         smooth,
-         {},
-         200,
-         6},
-        {"grey.jpg",
-         writer(JpegSample{8, 8, 1, JCS_GRAYSCALE, Bytes(64, 90), 2, 100}),
-         Bytes(64 * 3, 90),
-         {},
-         254,
-         1},
+        {"palette.png", writer(PngSample{4, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 1}}, {[](PngSample& s) { s.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}; s.trns = {0, 128}; }}), {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 255, 0}, {0, 128, 255, 128}, 72},
+        {"ga16.png", writer(PngSample{1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x40, 0x40, 0xff, 0xff}}), {64, 64, 64}, {255}, 72},
+        {"colour.jpg", writer(JpegSample{16, 16, 3, JCS_RGB, smooth, 1, 200}, {[](JpegSample& s) { s.progressive = true; }}), smooth, {}, 200, 6},
+        {"grey.jpg", writer(JpegSample{8, 8, 1, JCS_GRAYSCALE, Bytes(64, 90), 2, 100}), Bytes(64 * 3, 90), {}, 254, 1},
         // Flat blocks at full quality come back exact; density without a unit is only an aspect ratio.
         {"cmyk.jpg", writer(JpegSample{8, 8, 4, JCS_CMYK, cyan}), asRgb(cyan, 4), {}, 72},
-        {"strips.tif",
-         writer(TiffSample{9, 7, 3, PHOTOMETRIC_RGB, 0, pattern(9, 7, 3)}, {[](TiffSample& s) {
-                    s.resolution = 118.11f;
-                    s.unit = RESUNIT_CENTIMETER;
-                }}),
-         pattern(9, 7, 3),
-         {},
-         300},
-        {"tiles.tif",
-         writer(TiffSample{40, 35, 3, PHOTOMETRIC_RGB, 0, pattern(40, 35, 3, 5)}, {[](TiffSample& s) {
-                    s.tile = 16;
-                    s.resolution = 150;
-                }}),
-         pattern(40, 35, 3, 5),
-         {},
-         150},
-        {"grey.tif",
-         writer(TiffSample{5, 6, 1, PHOTOMETRIC_MINISBLACK, 0, pattern(5, 6, 1)}),
-         asRgb(pattern(5, 6, 1), 1),
-         {},
-         72},
-        // Half and quarter covered colour within the rounding of the multiplication; fully
-        // transparent pixels carry no colour.
-        {"unassociated.tif",
-         writer(TiffSample{4, 1, 4, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, tiffRgba}),
-         {200, 100, 50, 200, 100, 50, 0, 0, 0, 10, 20, 30},
-         {255, 128, 0, 64},
-         72,
-         4},
-        {"associated.tif",
-         writer(TiffSample{4, 1, 4, PHOTOMETRIC_RGB, EXTRASAMPLE_ASSOCALPHA, associated(tiffRgba)}),
-         {200, 100, 50, 200, 100, 50, 0, 0, 0, 10, 20, 30},
-         {255, 128, 0, 64},
-         72,
-         4},
+        {"strips.tif", writer(TiffSample{9, 7, 3, PHOTOMETRIC_RGB, 0, pattern(9, 7, 3)}, {[](TiffSample& s) { s.resolution = 118.11f; s.unit = RESUNIT_CENTIMETER; }}), pattern(9, 7, 3), {}, 300},
+        {"tiles.tif", writer(TiffSample{40, 35, 3, PHOTOMETRIC_RGB, 0, pattern(40, 35, 3, 5)}, {[](TiffSample& s) { s.tile = 16; s.resolution = 150; }}), pattern(40, 35, 3, 5), {}, 150},
+        {"grey.tif", writer(TiffSample{5, 6, 1, PHOTOMETRIC_MINISBLACK, 0, pattern(5, 6, 1)}), asRgb(pattern(5, 6, 1), 1), {}, 72},
+        // Quarter covered colour within the rounding of the multiplication (the rest below).
+        {"unassociated.tif", writer(TiffSample{4, 1, 4, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, tiffRgba}), {200, 100, 50, 200, 100, 50, 0, 0, 0, 10, 20, 30}, {255, 128, 0, 64}, 72, 4},
+        {"associated.tif", writer(TiffSample{4, 1, 4, PHOTOMETRIC_RGB, EXTRASAMPLE_ASSOCALPHA, associated(tiffRgba)}), {200, 100, 50, 200, 100, 50, 0, 0, 0, 10, 20, 30}, {255, 128, 0, 64}, 72, 4},
     };
+    // clang-format on
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
         c.write(dir.file(c.name));
