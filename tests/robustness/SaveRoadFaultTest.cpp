@@ -32,11 +32,12 @@ void expectToldOnce(const std::string& text)
     EXPECT_THAT(AfxMessageLog::instance().texts(), ElementsAre(StartsWith(text + "\n")));
 }
 
-// Save writes the edited image to its own package; a copy goes over an older package elsewhere.
+// Save writes the edited image to its own package; a copy goes over an older package at other.
 class SaveCase : public EditedImageCase {
 public:
-    SaveCase(const fs::path& own, bool copy, const fs::path& other, Frames older)
-        : EditedImageCase(own), m_copy(copy), m_target(copy ? other : own), m_older(std::move(older))
+    SaveCase(const fs::path& own, const fs::path& other = {})
+        : EditedImageCase(own), m_copy(!other.empty()), m_target(m_copy ? other : own),
+          m_older(m_copy ? freshPackage(other, 4) : Frames{})
     {}
     int run() override
     {
@@ -79,13 +80,16 @@ std::string exportFailed(const fs::path& target)
     return "Failed to export view package " + target.string() + ".";
 }
 
-// The edited image exported (a save as) where an older package (older frames) or nothing is.
+// The edited image exported (a save as) over an older package, or where nothing is.
 class ExportCase : public EditedImageCase {
 public:
-    ExportCase(const fs::path& own, const fs::path& target, Frames older)
-        : EditedImageCase(own), m_target(target), m_older(std::move(older))
+    ExportCase(const fs::path& own, const fs::path& target, bool over)
+        : EditedImageCase(own), m_target(target), m_older(over ? freshPackage(target, 4) : Frames{})
     {
-        fs::create_directories(target.parent_path());
+        if (!over) {
+            fs::remove_all(target.parent_path());
+            fs::create_directories(target.parent_path());
+        }
     }
     int run() override { return exportThroughFilter(m_filter, m_target, m_image.get()); }
     void expectDone() override
@@ -331,35 +335,20 @@ TEST_P(SaveRoadSweep, IsWholeOrNothing)
         EXPECT_GT(count.survived, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, SaveRoadSweep,
-    ::testing::Values(
-        Road{"Save",
-             [](auto& t) { return std::make_unique<SaveCase>(t.own(), false, fs::path(), Frames{}); }},
-        Road{"SaveCopyAsOverAnOlderPackage",
-             [](auto& t) {
-                 Frames older = freshPackage(t.older(), 4);
-                 return std::make_unique<SaveCase>(t.own(), true, t.older(), std::move(older));
-             }},
-        Road{"ExportOverAnOlderPackage",
-             [](auto& t) {
-                 Frames older = freshPackage(t.older(), 4);
-                 return std::make_unique<ExportCase>(t.own(), t.older(), std::move(older));
-             }},
-        Road{"ExportToANewName",
-             [](auto& t) {
-                 fs::remove_all(t.docs() / "C");
-                 return std::make_unique<ExportCase>(t.own(), t.docs() / "C" / "New.vxv", Frames{});
-             }},
-        Road{"JobFileOverAnOlderOne",
-             [](auto& t) { return std::make_unique<JobCase>(t.own(), t.docs() / "jobs" / "P.vxp"); }},
-        // The views are written by the production library itself; of the file layer the tool
-        // reaches only the look at the working folder, whose failure it gets over.
-        Road{"MotionView", [](auto& t) { return std::make_unique<MotionViewCase>(t.tmp()); }, false, true},
-        // The package's own files are written by the production library, out of the switch's reach.
-        Road{"DocumentOverAnOlderOne", [](auto& t) { return std::make_unique<DocumentSaveCase>(t.docs()); },
-             true, true}),
+// The motion view's views are written by the production library itself; of the file layer the
+// tool reaches only the look at the working folder, whose failure it gets over. So are the
+// document's package files, out of the switch's reach.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Roads, SaveRoadSweep, ::testing::Values(
+    Road{"Save", [](auto& t) { return std::make_unique<SaveCase>(t.own()); }},
+    Road{"SaveCopyAsOverAnOlderPackage", [](auto& t) { return std::make_unique<SaveCase>(t.own(), t.older()); }},
+    Road{"ExportOverAnOlderPackage", [](auto& t) { return std::make_unique<ExportCase>(t.own(), t.older(), true); }},
+    Road{"ExportToANewName", [](auto& t) { return std::make_unique<ExportCase>(t.own(), t.docs() / "C" / "New.vxv", false); }},
+    Road{"JobFileOverAnOlderOne", [](auto& t) { return std::make_unique<JobCase>(t.own(), t.docs() / "jobs" / "P.vxp"); }},
+    Road{"MotionView", [](auto& t) { return std::make_unique<MotionViewCase>(t.tmp()); }, false, true},
+    Road{"DocumentOverAnOlderOne", [](auto& t) { return std::make_unique<DocumentSaveCase>(t.docs()); }, true, true}),
     [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // A member of a composite view: views frames of a pattern of its own, printing as wide as it
 // is at 20 dpi, moved by (x, y) inches.
