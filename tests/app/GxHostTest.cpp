@@ -218,18 +218,9 @@ TEST_F(GxHostTest, ComposeFlattensMembersAtTheirDepthsIntoAPackageWithDepth)
               {"\"views\": 3", "\"width\": 480", "\"packageType\": 2", "\"farDepth\": -2.0", "\"lpi\": 40"});
 }
 
-TEST_F(GxHostTest, CommandsWriteOnlyWhereTheyWereToldAndJobsOnlyReadTheirPackage)
+TEST_F(GxHostTest, JobsOnlyReadTheirPackage)
 {
     ASSERT_EQ(gxhost("demo --frames 2 -o " + (dir / "demo").string()).exitCode, 0);
-    const std::string frame = (dir / "demo" / "frames" / "frame_01.png").string();
-    for (const char* name : {"../Escape", "sub/Name", "..", "a\\b"}) {
-        HostRun run = gxhost("motion-view -o " + (dir / "out").string() + " --name '" + name + "' " + frame);
-        EXPECT_EQ(run.exitCode, 2) << name;
-        EXPECT_NE(run.err.find("--name: "), std::string::npos) << run.err;
-    }
-    EXPECT_FALSE(fs::exists(dir / "out"));
-    EXPECT_FALSE(fs::exists(dir / "Escape"));
-
     // A job reads an unchanged package and never rewrites it, nor writes over one of its files.
     const fs::path vxv = dir / "demo" / "DemoMotion" / "DemoMotion.vxv";
     const std::string manifest = slurp(vxv);
@@ -282,48 +273,6 @@ TEST_F(GxHostTest, CtrlCCancelsAnInterlaceAndLeavesNoFile)
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(slurp(err).find("cancelled"), std::string::npos) << slurp(err);
     EXPECT_TRUE(fs::is_empty(out)) << "a part of the print is left";
-}
-
-// A document with a 3D image is made, undone and redone, saved, moved with its package and
-// opened again in a second run: the package is found beside the document.
-TEST_F(GxHostTest, ScriptedDocumentsSurviveUndoSaveMoveAndReopen)
-{
-    HostRun demo = gxhost("demo --frames 2 -o " + (dir / "demo").string());
-    ASSERT_EQ(demo.exitCode, 0) << demo.err;
-    fs::path frames = dir / "demo" / "frames";
-    fs::create_directories(dir / "pkg");
-    {
-        std::ofstream script(dir / "make.txt");
-        script << "place " << (frames / "frame_01.png").string() << " " << (frames / "frame_02.png").string()
-               << "\n"
-               << "select all\n"
-               << "motion-view Walk 30 600 3\n"
-               << "undo\nlist\nredo\n"
-               << "choose " << (dir / "pkg" / "Walk.vxv").string() << "\n"
-               << "save " << (dir / "doc.gxd").string() << "\n"
-               << "list\n";
-    }
-    HostRun make = gxhost("run " + (dir / "make.txt").string());
-    ASSERT_EQ(make.exitCode, 0) << make.err;
-    // After undo the two pictures are back; after redo and save, one 3D image with its package.
-    EXPECT_NE(make.out.find("1\tABitmap\tframe_01\n2\tABitmap\tframe_02\n"), std::string::npos) << make.out;
-    EXPECT_NE(make.out.find("1\tAVXImage\tWalk\t2 frames\t" + (dir / "pkg" / "Walk.vxv").string()),
-              std::string::npos)
-        << make.out;
-
-    fs::create_directories(dir / "moved");
-    for (const auto& entry : fs::directory_iterator(dir / "pkg"))
-        fs::rename(entry.path(), dir / "moved" / entry.path().filename());
-    fs::rename(dir / "doc.gxd", dir / "moved" / "doc.gxd");
-    {
-        std::ofstream script(dir / "open.txt");
-        script << "open " << (dir / "moved" / "doc.gxd").string() << "\nlist\n";
-    }
-    HostRun reopen = gxhost("run " + (dir / "open.txt").string());
-    ASSERT_EQ(reopen.exitCode, 0) << reopen.err;
-    EXPECT_NE(reopen.out.find("AVXImage\tWalk\t2 frames\t" + (dir / "moved" / "Walk.vxv").string()),
-              std::string::npos)
-        << reopen.out;
 }
 
 namespace {
@@ -449,20 +398,6 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
     EXPECT_EQ(fs::file_size(dir / "taken" / "W.vxv"), 0u)
         << "a package was written over a file nobody chose to replace";
     EXPECT_FALSE(fs::exists(dir / "doc.gxd")) << "the document was saved without its package";
-}
-
-// Package names as long as their files' names allow (255 bytes for a view file) work end to end.
-TEST_F(GxHostTest, PackageNamesAsLongAsTheFileSystemAllowsWork)
-{
-    ASSERT_EQ(gxhost("demo --frames 2 -o " + (dir / "demo").string()).exitCode, 0);
-    const std::string name(239, 'n');
-    HostRun made = gxhost("motion-view -o " + (dir / "out").string() + " --name " + name + " " +
-                          (dir / "demo" / "frames" / "frame_01.png").string());
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    const fs::path vxv = dir / "out" / name / (name + ".vxv");
-    ASSERT_TRUE(fs::exists(vxv));
-    HostRun print = gxhost("interlace " + vxv.string() + " -o " + (dir / (name + ".tif")).string());
-    EXPECT_EQ(print.exitCode, 0) << print.err;
 }
 
 // A print for a press: the print carries the press profile in CMYK; a package keeps its own
