@@ -348,6 +348,7 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
         {"preview {P} -o {O}/v.gif --delay -1", 2, "--delay"},
         // Names no file system can hold.
         {"motion-view -o {O}/m --name a/b {F}", 2, "the character '/'"},
+        {"motion-view -o {O}/m --name 'a\\b' {F}", 2, "\"a\\b\" contains the character"},
         {"motion-view -o {O}/m --name .. {F}", 2, "\"..\" cannot name a package"},
         {"motion-view -o {O}/m --name 'end ' {F}", 2, "ends in a space"},
         {"motion-view -o {O}/m --name con.txt {F}", 2, "\"con.txt\" is the name of a device"},
@@ -398,6 +399,18 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
     EXPECT_EQ(fs::file_size(dir / "taken" / "W.vxv"), 0u)
         << "a package was written over a file nobody chose to replace";
     EXPECT_FALSE(fs::exists(dir / "doc.gxd")) << "the document was saved without its package";
+}
+
+// Package names as long as their files' names allow (255 bytes for a view file) work end to end.
+TEST_F(GxHostTest, PackageNamesAsLongAsTheFileSystemAllowsWork)
+{
+    ASSERT_EQ(gxhost("demo --frames 2 -o " + (dir / "demo").string()).exitCode, 0);
+    const std::string name(239, 'n');
+    HostRun made = gxhost("motion-view -o " + (dir / "out").string() + " --name " + name + " " +
+                          (dir / "demo" / "frames" / "frame_01.png").string());
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const fs::path vxv = dir / "out" / name / (name + ".vxv");
+    EXPECT_EQ(gxhost("interlace " + vxv.string() + " -o " + (dir / (name + ".tif")).string()).exitCode, 0);
 }
 
 // A print for a press: the print carries the press profile in CMYK; a package keeps its own
