@@ -25,17 +25,6 @@ const auto stringBytes = [](size_t length) -> std::vector<uint8_t> {
     return bytesOf([&](AArchive& ar) { ar << AString(std::string(length, 'x')); });
 };
 
-// A stream that cannot tell how much is left, as a pipe or a foreign storage stream.
-class OpaqueStream : public AArchiveStream {
-public:
-    explicit OpaqueStream(std::vector<uint8_t> bytes) : m_inner(std::move(bytes)) {}
-    size_t read(void* data, size_t size) override { return m_inner.read(data, size); }
-    bool write(const void* data, size_t size) override { return m_inner.write(data, size); }
-
-private:
-    AByteStream m_inner;
-};
-
 std::unique_ptr<TestShape> makeShape(const char* name, double x, int32_t count)
 {
     auto shape = std::make_unique<TestShape>();
