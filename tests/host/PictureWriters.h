@@ -140,6 +140,8 @@ struct TiffSample {
     int unit = RESUNIT_INCH;
     Bytes icc;
     uint32_t subfileType = 0;  // FILETYPE_REDUCEDIMAGE for a thumbnail
+    int bits = 8;              // strips only, for other than 8; a palette of 1 << bits greys
+    uint16_t compression = COMPRESSION_LZW;
 };
 
 // One directory of an open file.
@@ -152,10 +154,10 @@ inline void writeTiffPage(TIFF* tiff, const TiffSample& s)
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(s.width));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(s.height));
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(s.samples));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(s.bits));
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(s.photometric));
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, s.compression);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, uint16_t(s.orientation));
     if (s.extra)
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), &s.extra);
@@ -164,7 +166,13 @@ inline void writeTiffPage(TIFF* tiff, const TiffSample& s)
         TIFFSetField(tiff, TIFFTAG_YRESOLUTION, s.resolution);
         TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, uint16_t(s.unit));
     }
-    const size_t rowBytes = size_t(s.width) * s.samples;
+    if (s.photometric == PHOTOMETRIC_PALETTE) {
+        std::vector<uint16_t> map(size_t(1) << s.bits);
+        for (size_t i = 0; i < map.size(); ++i)
+            map[i] = uint16_t(i * 4099);
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+    }
+    const size_t rowBytes = (size_t(s.width) * s.samples * s.bits + 7) / 8;
     if (s.tile) {
         TIFFSetField(tiff, TIFFTAG_TILEWIDTH, uint32_t(s.tile));
         TIFFSetField(tiff, TIFFTAG_TILELENGTH, uint32_t(s.tile));
