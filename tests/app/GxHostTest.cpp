@@ -1,7 +1,7 @@
 // Runs gxhost as a user would, from the build's bin folder, and checks what it writes and says.
 #include <gtest/gtest.h>
 
-#include <tiffio.h>
+#include "host/PictureWriters.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -454,16 +454,7 @@ TEST_F(GxHostTest, PrintsForAPressAndWarnsBeforeStretchingPictures)
     expectAll(stretched.err, {"warning: " + sheet.string(), "will be stretched"});
 
     fs::path dot = dir / "dot.tif";
-    tif = TIFFOpen(dot.c_str(), "w");
-    ASSERT_NE(tif, nullptr);
-    uint8_t pixel[3] = {1, 2, 3};
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 1u);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
-    TIFFWriteScanline(tif, pixel, 0, 0);
-    TIFFClose(tif);
+    samples::writeTiff(dot.string(), {1, 1, 3, PHOTOMETRIC_RGB, 0, {1, 2, 3}});
     HostRun shrunk =
         gxhost("motion-view -o " + (dir / "out2").string() + " " + dot.string() + " " + frame.string());
     EXPECT_EQ(shrunk.exitCode, 1);
