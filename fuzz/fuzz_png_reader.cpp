@@ -9,7 +9,7 @@
 #include "host/formats/ABitmapPngWriter.h"
 #include "host/model/ATransparentBitmap.h"
 
-#include <png.h>
+#include "host/PictureWriters.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -30,48 +30,6 @@ void fillPattern(ABitmap& bitmap, int seed)
     bitmap.lockAccess();
     bitmap.writeData(ARect(0, 0, bitmap.getWidth(), bitmap.getHeight()), px.data(), -1);
     bitmap.unlockAccess();
-}
-
-// A 9 x 7 picture in a layout of libpng's choosing. The rows are made before the setjmp, so
-// an error's jump skips no destructor.
-void writeWithLibpng(const std::string& path, int colorType, int bitDepth, bool interlaced)
-{
-    const int width = 9, height = 7;
-    const int channels = colorType == PNG_COLOR_TYPE_RGB_ALPHA    ? 4
-                         : colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
-                                                                  : 1;
-    const size_t rowBytes = (size_t(width) * channels * bitDepth + 7) / 8;
-    std::vector<std::vector<png_byte>> image(height, std::vector<png_byte>(rowBytes));
-    std::vector<png_bytep> rows;
-    for (int y = 0; y < height; ++y) {
-        for (size_t i = 0; i < rowBytes; ++i)
-            image[y][i] = colorType == PNG_COLOR_TYPE_PALETTE ? png_byte(0x1b + y) : png_byte(i * 29 + y);
-        rows.push_back(image[y].data());
-    }
-    png_color palette[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
-    png_byte alpha[2] = {0, 128};
-
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (png && info && !setjmp(png_jmpbuf(png))) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, width, height, bitDepth, colorType,
-                     interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        if (colorType == PNG_COLOR_TYPE_PALETTE) {
-            png_set_PLTE(png, info, palette, 4);
-            png_set_tRNS(png, info, alpha, 2, nullptr);
-        }
-        png_set_pHYs(png, info, 11811, 11811, PNG_RESOLUTION_METER);
-        png_write_info(png, info);
-        png_write_image(png, rows.data());
-        png_write_end(png, nullptr);
-    }
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
 }
 
 void writeSeeds(const std::filesystem::path& folder)
@@ -99,9 +57,23 @@ void writeSeeds(const std::filesystem::path& folder)
         masked.setMaskBitmap(mask.release());
         writePngFile(masked, (folder / "rgba.png").string(), error);
     }
-    writeWithLibpng((folder / "palette.png").string(), PNG_COLOR_TYPE_PALETTE, 2, false);
-    writeWithLibpng((folder / "rgba16_interlaced.png").string(), PNG_COLOR_TYPE_RGB_ALPHA, 16, true);
-    writeWithLibpng((folder / "grey_alpha.png").string(), PNG_COLOR_TYPE_GRAY_ALPHA, 8, false);
+    // 9 x 7 pictures in layouts of libpng's own.
+    auto bytes = [](size_t count) {
+        samples::Bytes out(count);
+        for (size_t i = 0; i < count; ++i)
+            out[i] = uint8_t(i * 29);
+        return out;
+    };
+    samples::PngSample palette{9, 7, PNG_COLOR_TYPE_PALETTE, 2, samples::Bytes(7 * 3, 0x1b)};
+    palette.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
+    palette.trns = {0, 128};
+    palette.pixelsPerMetre = 11811;
+    samples::writePng((folder / "palette.png").string(), palette);
+    samples::PngSample rgba16{9, 7, PNG_COLOR_TYPE_RGB_ALPHA, 16, bytes(9 * 7 * 8)};
+    rgba16.interlaced = true;
+    samples::writePng((folder / "rgba16_interlaced.png").string(), rgba16);
+    samples::writePng((folder / "grey_alpha.png").string(),
+                      {9, 7, PNG_COLOR_TYPE_GRAY_ALPHA, 8, bytes(9 * 7 * 2)});
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Runs gxhost as a user would, from the build's bin folder, and checks what it writes and says.
 #include <gtest/gtest.h>
 
-#include <tiffio.h>
+#include "host/PictureWriters.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -74,13 +74,39 @@ protected:
 
 }  // namespace
 
-TEST_F(GxHostTest, ListsTheClassesTheModuleRegisters)
+namespace {
+
+uint32_t tiffWidth(const fs::path& path, float* xres = nullptr, uint16_t* compression = nullptr)
 {
-    HostRun run = gxhost("list");
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("AVXImage"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("APitchTestTool"), std::string::npos) << run.out;
+    TIFF* tiff = TIFFOpen(path.string().c_str(), "r");
+    if (!tiff)
+        return 0;
+    uint32_t width = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    if (xres)
+        TIFFGetField(tiff, TIFFTAG_XRESOLUTION, xres);
+    if (compression)
+        TIFFGetField(tiff, TIFFTAG_COMPRESSION, compression);
+    TIFFClose(tiff);
+    return width;
 }
+
+std::string headBytes(const fs::path& path, size_t count)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(count, '\0');
+    in.read(bytes.data(), std::streamsize(count));
+    return bytes;
+}
+
+// Every one of the parts must be in text.
+void expectAll(const std::string& text, std::initializer_list<std::string> parts)
+{
+    for (const std::string& part : parts)
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+}
+
+}  // namespace
 
 TEST_F(GxHostTest, PitchTestWritesTheTiffAtTheRequestedResolution)
 {
@@ -98,44 +124,11 @@ TEST_F(GxHostTest, PitchTestWritesTheTiffAtTheRequestedResolution)
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_EQ(listed.out, "1\tABitmap\tpitch\n");
 
-    TIFF* tiff = TIFFOpen(tif.string().c_str(), "r");
-    ASSERT_NE(tiff, nullptr);
-    uint32_t width = 0;
     float xres = 0;
     uint16_t compression = 0;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &xres);
-    TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
-    TIFFClose(tiff);
-    EXPECT_EQ(width, 600u);  // 2 inches at 300 dpi
-    EXPECT_FLOAT_EQ(xres, 300.0f);
-    EXPECT_EQ(compression, COMPRESSION_PACKBITS);
+    EXPECT_EQ(tiffWidth(tif, &xres, &compression), 600u);  // 2 inches at 300 dpi
+    EXPECT_EQ(std::pair(xres, compression), std::pair(300.0f, uint16_t(COMPRESSION_PACKBITS)));
 }
-
-namespace {
-
-uint32_t tiffWidth(const fs::path& path, float* xres = nullptr)
-{
-    TIFF* tiff = TIFFOpen(path.string().c_str(), "r");
-    if (!tiff)
-        return 0;
-    uint32_t width = 0;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-    if (xres)
-        TIFFGetField(tiff, TIFFTAG_XRESOLUTION, xres);
-    TIFFClose(tiff);
-    return width;
-}
-
-std::string headBytes(const fs::path& path, size_t count)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(count, '\0');
-    in.read(bytes.data(), std::streamsize(count));
-    return bytes;
-}
-
-}  // namespace
 
 // The demo runs every main road once; the package it makes then feeds the other commands.
 TEST_F(GxHostTest, DemoAndThePackageCommandsWorkEndToEnd)
@@ -153,12 +146,9 @@ TEST_F(GxHostTest, DemoAndThePackageCommandsWorkEndToEnd)
 
     HostRun info = gxhost("info --json " + vxv.string());
     ASSERT_EQ(info.exitCode, 0) << info.err;
-    EXPECT_NE(info.out.find("\"views\": 3"), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find("\"width\": 480"), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find("\"lpi\": 40"), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find("\"dpi\": 600"), std::string::npos) << info.out;
     // Settings read back as typed, though the package holds them in single precision.
-    EXPECT_NE(info.out.find("\"widthInches\": 3.2,"), std::string::npos) << info.out;
+    expectAll(info.out,
+              {"\"views\": 3", "\"width\": 480", "\"lpi\": 40", "\"dpi\": 600", "\"widthInches\": 3.2,"});
     HostRun text = gxhost("info " + vxv.string());
     EXPECT_NE(text.out.find("Print width:  3.2 in\n"), std::string::npos) << text.out;
 
@@ -204,8 +194,7 @@ TEST_F(GxHostTest, DemoAndThePackageCommandsWorkEndToEnd)
     fs::path spin = dir / "out" / "Spin" / "Spin.vxv";
     ASSERT_TRUE(fs::exists(spin));
     HostRun spinInfo = gxhost("info --json " + spin.string());
-    EXPECT_NE(spinInfo.out.find("\"views\": 2"), std::string::npos) << spinInfo.out;
-    EXPECT_NE(spinInfo.out.find("\"lpi\": 50"), std::string::npos) << spinInfo.out;
+    expectAll(spinInfo.out, {"\"views\": 2", "\"lpi\": 50"});
 }
 
 TEST_F(GxHostTest, ComposeFlattensMembersAtTheirDepthsIntoAPackageWithDepth)
@@ -225,25 +214,13 @@ TEST_F(GxHostTest, ComposeFlattensMembersAtTheirDepthsIntoAPackageWithDepth)
     ASSERT_EQ(info.exitCode, 0) << info.err;
     // The main package's views and size, a 3D image spanning both members' depths, and the
     // main package's print settings.
-    EXPECT_NE(info.out.find("\"views\": 3"), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find("\"width\": 480"), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find("\"packageType\": 2"), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find("\"farDepth\": -2.0"), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find("\"lpi\": 40"), std::string::npos) << info.out;
+    expectAll(info.out,
+              {"\"views\": 3", "\"width\": 480", "\"packageType\": 2", "\"farDepth\": -2.0", "\"lpi\": 40"});
 }
 
-TEST_F(GxHostTest, CommandsWriteOnlyWhereTheyWereToldAndJobsOnlyReadTheirPackage)
+TEST_F(GxHostTest, JobsOnlyReadTheirPackage)
 {
     ASSERT_EQ(gxhost("demo --frames 2 -o " + (dir / "demo").string()).exitCode, 0);
-    const std::string frame = (dir / "demo" / "frames" / "frame_01.png").string();
-    for (const char* name : {"../Escape", "sub/Name", "..", "a\\b"}) {
-        HostRun run = gxhost("motion-view -o " + (dir / "out").string() + " --name '" + name + "' " + frame);
-        EXPECT_EQ(run.exitCode, 2) << name;
-        EXPECT_NE(run.err.find("--name: "), std::string::npos) << run.err;
-    }
-    EXPECT_FALSE(fs::exists(dir / "out"));
-    EXPECT_FALSE(fs::exists(dir / "Escape"));
-
     // A job reads an unchanged package and never rewrites it, nor writes over one of its files.
     const fs::path vxv = dir / "demo" / "DemoMotion" / "DemoMotion.vxv";
     const std::string manifest = slurp(vxv);
@@ -296,48 +273,6 @@ TEST_F(GxHostTest, CtrlCCancelsAnInterlaceAndLeavesNoFile)
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(slurp(err).find("cancelled"), std::string::npos) << slurp(err);
     EXPECT_TRUE(fs::is_empty(out)) << "a part of the print is left";
-}
-
-// A document with a 3D image is made, undone and redone, saved, moved with its package and
-// opened again in a second run: the package is found beside the document.
-TEST_F(GxHostTest, ScriptedDocumentsSurviveUndoSaveMoveAndReopen)
-{
-    HostRun demo = gxhost("demo --frames 2 -o " + (dir / "demo").string());
-    ASSERT_EQ(demo.exitCode, 0) << demo.err;
-    fs::path frames = dir / "demo" / "frames";
-    fs::create_directories(dir / "pkg");
-    {
-        std::ofstream script(dir / "make.txt");
-        script << "place " << (frames / "frame_01.png").string() << " " << (frames / "frame_02.png").string()
-               << "\n"
-               << "select all\n"
-               << "motion-view Walk 30 600 3\n"
-               << "undo\nlist\nredo\n"
-               << "choose " << (dir / "pkg" / "Walk.vxv").string() << "\n"
-               << "save " << (dir / "doc.gxd").string() << "\n"
-               << "list\n";
-    }
-    HostRun make = gxhost("run " + (dir / "make.txt").string());
-    ASSERT_EQ(make.exitCode, 0) << make.err;
-    // After undo the two pictures are back; after redo and save, one 3D image with its package.
-    EXPECT_NE(make.out.find("1\tABitmap\tframe_01\n2\tABitmap\tframe_02\n"), std::string::npos) << make.out;
-    EXPECT_NE(make.out.find("1\tAVXImage\tWalk\t2 frames\t" + (dir / "pkg" / "Walk.vxv").string()),
-              std::string::npos)
-        << make.out;
-
-    fs::create_directories(dir / "moved");
-    for (const auto& entry : fs::directory_iterator(dir / "pkg"))
-        fs::rename(entry.path(), dir / "moved" / entry.path().filename());
-    fs::rename(dir / "doc.gxd", dir / "moved" / "doc.gxd");
-    {
-        std::ofstream script(dir / "open.txt");
-        script << "open " << (dir / "moved" / "doc.gxd").string() << "\nlist\n";
-    }
-    HostRun reopen = gxhost("run " + (dir / "open.txt").string());
-    ASSERT_EQ(reopen.exitCode, 0) << reopen.err;
-    EXPECT_NE(reopen.out.find("AVXImage\tWalk\t2 frames\t" + (dir / "moved" / "Walk.vxv").string()),
-              std::string::npos)
-        << reopen.out;
 }
 
 namespace {
@@ -413,6 +348,7 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
         {"preview {P} -o {O}/v.gif --delay -1", 2, "--delay"},
         // Names no file system can hold.
         {"motion-view -o {O}/m --name a/b {F}", 2, "the character '/'"},
+        {"motion-view -o {O}/m --name 'a\\b' {F}", 2, "\"a\\b\" contains the character"},
         {"motion-view -o {O}/m --name .. {F}", 2, "\"..\" cannot name a package"},
         {"motion-view -o {O}/m --name 'end ' {F}", 2, "ends in a space"},
         {"motion-view -o {O}/m --name con.txt {F}", 2, "\"con.txt\" is the name of a device"},
@@ -474,9 +410,7 @@ TEST_F(GxHostTest, PackageNamesAsLongAsTheFileSystemAllowsWork)
                           (dir / "demo" / "frames" / "frame_01.png").string());
     ASSERT_EQ(made.exitCode, 0) << made.err;
     const fs::path vxv = dir / "out" / name / (name + ".vxv");
-    ASSERT_TRUE(fs::exists(vxv));
-    HostRun print = gxhost("interlace " + vxv.string() + " -o " + (dir / (name + ".tif")).string());
-    EXPECT_EQ(print.exitCode, 0) << print.err;
+    EXPECT_EQ(gxhost("interlace " + vxv.string() + " -o " + (dir / (name + ".tif")).string()).exitCode, 0);
 }
 
 // A print for a press: the print carries the press profile in CMYK; a package keeps its own
@@ -517,20 +451,10 @@ TEST_F(GxHostTest, PrintsForAPressAndWarnsBeforeStretchingPictures)
     HostRun stretched =
         gxhost("motion-view -o " + (dir / "out").string() + " " + frame.string() + " " + sheet.string());
     ASSERT_EQ(stretched.exitCode, 0) << stretched.err;
-    EXPECT_NE(stretched.err.find("warning: " + sheet.string()), std::string::npos) << stretched.err;
-    EXPECT_NE(stretched.err.find("will be stretched"), std::string::npos) << stretched.err;
+    expectAll(stretched.err, {"warning: " + sheet.string(), "will be stretched"});
 
     fs::path dot = dir / "dot.tif";
-    tif = TIFFOpen(dot.c_str(), "w");
-    ASSERT_NE(tif, nullptr);
-    uint8_t pixel[3] = {1, 2, 3};
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 1u);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
-    TIFFWriteScanline(tif, pixel, 0, 0);
-    TIFFClose(tif);
+    samples::writeTiff(dot.string(), {1, 1, 3, PHOTOMETRIC_RGB, 0, {1, 2, 3}});
     HostRun shrunk =
         gxhost("motion-view -o " + (dir / "out2").string() + " " + dot.string() + " " + frame.string());
     EXPECT_EQ(shrunk.exitCode, 1);

@@ -6,7 +6,7 @@
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <tiffio.h>
+#include "host/PictureWriters.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -30,22 +30,11 @@ namespace {
 
 void writeTiff(const fs::path& path, int width, int height)
 {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    ASSERT_NE(tif, nullptr);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    std::vector<uint8_t> row(size_t(width) * 3);
-    for (int y = 0; y < height; ++y) {
+    samples::Bytes pixels;
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            row[size_t(x) * 3] = uint8_t(x * 4), row[size_t(x) * 3 + 1] = uint8_t(y * 4),
-                            row[size_t(x) * 3 + 2] = 90;
-        TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
-    }
-    TIFFClose(tif);
+            pixels.insert(pixels.end(), {uint8_t(x * 4), uint8_t(y * 4), 90});
+    samples::writeTiff(path.string(), {width, height, 3, PHOTOMETRIC_RGB, 0, pixels});
 }
 
 class ServeTest : public ::testing::Test {

@@ -42,19 +42,15 @@ TEST_F(CompositionTest, ThreeViewsAtDepthsFlattenWithTheirParallax)
     // A view d inches deep moves 2 d tan(15 degrees) inches of print between the outermost
     // views: at 20 dpi over 4 steps, 2.68 pixels a step for each inch of depth. The nearer
     // views move against the view order; depth 0 stays put.
-    const int greenShift[] = {5, 3, 0, -3, -5};
-    const int blueShift[] = {3, 1, 0, -1, -3};
-    for (int v = 0; v < 5; ++v) {
+    // The outermost views and the middle one: the green and blue views' corners, the back beside.
+    for (auto [v, greenShift, blueShift] :
+         {std::tuple(0, 5, 3), std::tuple(2, 0, 0), std::tuple(4, -5, -3)}) {
         SCOPED_TRACE(v);
         const ABitmap& frame = *flat->getFrame(v);
-        const int gx = 10 + greenShift[v], bx = 26 + blueShift[v];
-        // The green and blue views' corners, and the back just outside them.
-        const std::pair<int, int> at[] = {{0, 0},  {gx, 5},  {gx + 9, 14}, {gx - 1, 5},  {gx + 10, 14},
-                                          {gx, 4}, {bx, 12}, {bx + 7, 19}, {bx - 1, 12}, {bx + 8, 19}};
-        const Colour expected[] = {kRed, kGreen, kGreen, kRed, kRed, kRed, kBlue, kBlue, kRed, kRed};
-        for (int i = 0; i < 10; ++i)
-            EXPECT_EQ(pixelAt(frame, at[i].first, at[i].second), expected[i])
-                << at[i].first << ", " << at[i].second;
+        const int gx = 10 + greenShift, bx = 26 + blueShift;
+        EXPECT_EQ(std::tuple(pixelAt(frame, gx, 5), pixelAt(frame, gx + 9, 14), pixelAt(frame, gx - 1, 5),
+                             pixelAt(frame, bx, 12), pixelAt(frame, bx + 8, 19)),
+                  std::tuple(kGreen, kGreen, kRed, kBlue, kRed));
     }
     EXPECT_EQ(composition.getChildCount(), 3);
 }

@@ -168,7 +168,7 @@ TEST_F(ExportFilterTest, TheDocumentFormChoosesAmongTheVisibleObjectsOfThePage)
     EXPECT_FALSE(fs::exists(two));
 }
 
-TEST_F(ExportFilterTest, AFailedExportIsToldAndLeavesNoFileBehind)
+TEST_F(ExportFilterTest, AFlattenThatIsRefusedIsToldAndLeavesNoFile)
 {
     // A composite view that cannot be flattened is told like a failed save.
     placeComposition({solidImage(40, 30, kRed), solidImage(10, 10, kGreen, 20.0, 9.0, 0.0)});
@@ -179,27 +179,5 @@ TEST_F(ExportFilterTest, AFailedExportIsToldAndLeavesNoFileBehind)
                                                 HasSubstr("canvas"))));
     EXPECT_FALSE(fs::exists(path));
 
-    // A save that cannot be made: the target's folder is a file.
-    selection().resetSelection(0);
-    place(solidImage(12, 8, kGreen), true);
-    {
-        std::ofstream(temp.str("out/blocker")) << "x";
-    }
-    const std::string blocked = temp.str("out/blocker/Leaves.vxv");
-    AFilePath target(blocked);
-    EXPECT_EQ(filter.openFile(target), nullptr);
-
-    // A target whose folder vanished between the dialog and the export.
-    fs::create_directories(temp.path() / "gone");
-    const std::string vanished = temp.str("gone/Leaves.vxv");
-    AFilePath gone(vanished);
-    std::unique_ptr<AFile> file(filter.openFile(gone));
-    ASSERT_NE(file, nullptr);
-    fs::remove_all(temp.path() / "gone");
-    AfxMessageLog::instance().clear();
-    EXPECT_EQ(filter.exportFile(file.get(), &selection()), 0);
-    EXPECT_THAT(shownTexts(),
-                ElementsAre(AllOf(StartsWith("Failed to export view package " + vanished + ".\n"),
-                                  HasSubstr("does not exist"))));
-    EXPECT_FALSE(fs::exists(temp.path() / "gone"));
+    // Saves that fail on the way are the robustness sweep's.
 }

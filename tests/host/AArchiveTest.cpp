@@ -25,17 +25,6 @@ const auto stringBytes = [](size_t length) -> std::vector<uint8_t> {
     return bytesOf([&](AArchive& ar) { ar << AString(std::string(length, 'x')); });
 };
 
-// A stream that cannot tell how much is left, as a pipe or a foreign storage stream.
-class OpaqueStream : public AArchiveStream {
-public:
-    explicit OpaqueStream(std::vector<uint8_t> bytes) : m_inner(std::move(bytes)) {}
-    size_t read(void* data, size_t size) override { return m_inner.read(data, size); }
-    bool write(const void* data, size_t size) override { return m_inner.write(data, size); }
-
-private:
-    AByteStream m_inner;
-};
-
 std::unique_ptr<TestShape> makeShape(const char* name, double x, int32_t count)
 {
     auto shape = std::make_unique<TestShape>();
@@ -139,16 +128,12 @@ TEST(AArchiveTest, StringsUseTheClassicLengthForms)
         EXPECT_TRUE(ar.good()) << length;
         EXPECT_EQ(s.GetLength(), static_cast<int>(length));
     }
-}
-
-TEST(AArchiveTest, WideStringsOfOtherWritersAreReadAsUtf8)
-{
-    const std::vector<uint8_t> bytes{0xFF, 0xFE, 0xFF, 0x03, 'h', 0, 0xE9, 0, 0xAC, 0x20};
-    AByteStream in(bytes);
+    // Wide strings of other writers are read as UTF-8.
+    AByteStream in(std::vector<uint8_t>{0xFF, 0xFE, 0xFF, 0x03, 'h', 0, 0xE9, 0, 0xAC, 0x20});
     AArchive ar(in, AArchive::load);
     AString s;
     ar >> s;
-    ASSERT_TRUE(ar.good()) << ar.getErrorText().c_str();
+    EXPECT_TRUE(ar.good()) << ar.getErrorText().c_str();
     EXPECT_EQ(s, "h\xc3\xa9\xe2\x82\xac");
 }
 
@@ -163,17 +148,12 @@ TEST(AArchiveTest, ObjectsRoundTripThroughTheRegistry)
     EXPECT_EQ(none, nullptr);
 
     auto* g = dynamic_cast<TestGroup*>(group.get());
-    ASSERT_NE(g, nullptr);
-    ASSERT_EQ(g->children.size(), 2u);
+    ASSERT_TRUE(g && g->children.size() == 2u);
     auto* second = dynamic_cast<TestShape*>(g->children[1].get());
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->name, "second");
-    EXPECT_EQ(second->x, -2.25);
-    EXPECT_EQ(second->count, 9);
-    EXPECT_EQ(second->seenVersion, 7);
     auto* a = dynamic_cast<TestShape*>(alone.get());
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->name, "alone");
+    ASSERT_TRUE(second && a);
+    EXPECT_EQ(std::tuple(second->name, second->x, second->count, second->seenVersion, a->name),
+              std::tuple(AString("second"), -2.25, 9, 7, AString("alone")));
     EXPECT_EQ(in.remaining(), 0);
 }
 
@@ -338,10 +318,10 @@ TEST(AArchiveTest, UnknownClassesAndNewerFieldsAreSkipped)
     std::unique_ptr<ARoot> second(ar.arcaReadObject());
     std::unique_ptr<ARoot> third(ar.arcaReadObject());
     ASSERT_TRUE(ar.good()) << ar.getErrorText().c_str();
-    ASSERT_NE(dynamic_cast<TestShape*>(second.get()), nullptr);
-    EXPECT_EQ(dynamic_cast<TestShape*>(second.get())->name, "newer");
-    ASSERT_NE(dynamic_cast<TestShape*>(third.get()), nullptr);
-    EXPECT_EQ(dynamic_cast<TestShape*>(third.get())->name, "last");
+    auto* newer2 = dynamic_cast<TestShape*>(second.get());
+    auto* last2 = dynamic_cast<TestShape*>(third.get());
+    ASSERT_TRUE(newer2 && last2);
+    EXPECT_EQ(std::pair(newer2->name, last2->name), std::pair(AString("newer"), AString("last")));
     ASSERT_EQ(ar.getSkippedObjects().size(), 1u);
     EXPECT_NE(ar.getSkippedObjects()[0].Find("FromAnotherModule"), -1);
 }

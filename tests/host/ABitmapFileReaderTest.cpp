@@ -31,158 +31,110 @@ protected:
 
 }  // namespace
 
-// --- PNG
-// -------------------------------------------------------------------------------------
+namespace {
 
-TEST_F(ABitmapFileReaderTest, PngColourAndGreyBecomeRgbWithTheFilesResolution)
+Bytes solidRgb(int count, Bytes rgb)
 {
-    PngSample rgb{7, 5, PNG_COLOR_TYPE_RGB, 8, pattern(7, 5, 3)};
-    rgb.pixelsPerMetre = 11811;  // 300 dpi
-    auto bitmap = readBack("rgb.png", rgb);
-    ASSERT_TRUE(bitmap);
-    EXPECT_EQ(std::tuple(bitmap->getWidth(), bitmap->getHeight(), bitmap->getBitsPerPixel(),
-                         bitmap->getXDPI(), bitmap->getYDPI()),
-              std::tuple(7, 5, 24, 300.0, 300.0));
-    EXPECT_EQ(dynamic_cast<ATransparentBitmap*>(bitmap.get()), nullptr);
-    EXPECT_EQ(pixels(*bitmap), rgb.rows);
-
-    PngSample grey{6, 4, PNG_COLOR_TYPE_GRAY, 8, pattern(6, 4, 1)};
-    grey.interlaced = true;
-    bitmap = readBack("grey.png", grey);
-    ASSERT_TRUE(bitmap);
-    EXPECT_EQ(pixels(*bitmap), asRgb(grey.rows, 1));
-    EXPECT_EQ(bitmap->getXDPI(), 72.0);  // no pHYs
+    Bytes out;
+    for (int i = 0; i < count; ++i)
+        out.insert(out.end(), rgb.begin(), rgb.end());
+    return out;
 }
 
-TEST_F(ABitmapFileReaderTest, Png16BitSamplesAreNarrowedWithRounding)
+// TIFF colour multiplied by its alpha, as associated alpha stores it.
+Bytes associated(Bytes rgba)
 {
-    // 0x8080 is exactly 128 in 8 bits; 0xff00 is 254.0, which keeping the high
-    // byte would make 255.
-    const Bytes big = {0x00, 0x00, 0xff, 0xff, 0x80, 0x80, 0x7f, 0x7f, 0xff, 0x00, 0x12, 0x34};
-    PngSample rgb16{2, 1, PNG_COLOR_TYPE_RGB, 16, big};
-    auto bitmap = readBack("rgb16.png", rgb16);
-    ASSERT_TRUE(bitmap);
-    EXPECT_EQ(pixels(*bitmap), (Bytes{0, 255, 128, 127, 254, 18}));
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            rgba[i + c] = uint8_t((rgba[i + c] * rgba[i + 3] + 127) / 255);
+    return rgba;
 }
 
-TEST_F(ABitmapFileReaderTest, PngAlphaBecomesTheMaskOfATransparentBitmap)
+// One file a row: how it is written, the pixels, mask and resolution it must read back as, and
+// how far a lossy format may stray.
+struct ReadCase {
+    const char* name;
+    std::function<void(const std::string&)> write;
+    Bytes rgb, mask;  // mask empty: a plain bitmap
+    double dpi;
+    int tolerance = 0;
+};
+
+template <class Sample>
+std::function<void(const std::string&)> writer(Sample sample, std::function<void(Sample&)> tweak = {})
 {
-    const Bytes rgba = pattern(5, 3, 4, 40);
-    for (bool interlaced : {false, true}) {
-        PngSample sample{5, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba};
-        sample.interlaced = interlaced;
-        auto bitmap = readBack("rgba.png", sample);
-        ASSERT_TRUE(bitmap);
-        ASSERT_NE(dynamic_cast<ATransparentBitmap*>(bitmap.get()), nullptr);
-        EXPECT_EQ(bitmap->getBitsPerPixel(), 24);
-        EXPECT_EQ(pixels(*bitmap), asRgb(rgba, 4)) << "interlaced " << interlaced;
-        EXPECT_EQ(maskOf(*bitmap), alphaOf(rgba, 4)) << "interlaced " << interlaced;
-    }
-
-    // A palette with tRNS: each index's alpha goes to the mask, its colour to the
-    // pixels.
-    PngSample palette{4, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 1}};
-    palette.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    palette.trns = {0, 128};  // index 2 has none: opaque
-    auto bitmap = readBack("palette.png", palette);
-    ASSERT_TRUE(bitmap);
-    EXPECT_EQ(pixels(*bitmap), (Bytes{255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 255, 0}));
-    EXPECT_EQ(maskOf(*bitmap), (Bytes{0, 128, 255, 128}));
-
-    // Grey with alpha at 16 bits.
-    PngSample greyAlpha{1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x40, 0x40, 0xff, 0xff}};
-    bitmap = readBack("ga16.png", greyAlpha);
-    ASSERT_TRUE(bitmap);
-    EXPECT_EQ(pixels(*bitmap), (Bytes{64, 64, 64}));
-    EXPECT_EQ(maskOf(*bitmap), (Bytes{255}));
+    if (tweak)
+        tweak(sample);
+    return [sample](const std::string& path) {
+        if constexpr (std::is_same_v<Sample, PngSample>)
+            writePng(path, sample);
+        else if constexpr (std::is_same_v<Sample, JpegSample>)
+            writeJpeg(path, sample);
+        else
+            writeTiff(path, sample);
+    };
 }
 
-// --- JPEG
-// ------------------------------------------------------------------------------------
+}  // namespace
 
-TEST_F(ABitmapFileReaderTest, JpegColourGreyAndCmykBecomeRgbWithTheFilesResolution)
+TEST_F(ABitmapFileReaderTest, EveryLayoutOfEveryFormatReadsAsRgbWithItsMaskAndResolution)
 {
+    const Bytes rgba = pattern(5, 3, 4, 40),
+                tiffRgba = {200, 100, 50, 255, 200, 100, 50, 128, 200, 100, 50, 0, 10, 20, 30, 64};
     // Smooth content, so the lossy round trip stays within a few levels.
     Bytes smooth;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             smooth.insert(smooth.end(), {uint8_t(x * 8), uint8_t(y * 8), uint8_t(200)});
-    JpegSample colour{16, 16, 3, JCS_RGB, smooth, 1, 200};
-    colour.progressive = true;
-    auto bitmap = readBack("colour.jpg", colour);
-    ASSERT_TRUE(bitmap);
-    EXPECT_EQ(bitmap->getWidth(), 16);
-    EXPECT_LE(maxDifference(pixels(*bitmap), smooth), 6);
-    EXPECT_EQ(bitmap->getXDPI(), 200.0);
-
-    JpegSample grey{8, 8, 1, JCS_GRAYSCALE, Bytes(64, 90), 2, 100};  // 100 dots a centimetre
-    bitmap = readBack("grey.jpg", grey);
-    ASSERT_TRUE(bitmap);
-    EXPECT_LE(maxDifference(pixels(*bitmap), Bytes(64 * 3, 90)), 1);
-    EXPECT_NEAR(bitmap->getXDPI(), 254.0, 1e-9);
-
-    // libjpeg marks CMYK files as Adobe's, whose inks are stored inverted: 0 is
-    // full ink. Full cyan ink and nothing else is cyan.
-    Bytes cyan;
-    for (int i = 0; i < 64; ++i)
-        cyan.insert(cyan.end(), {0, 255, 255, 255});
-    JpegSample cmyk{8, 8, 4, JCS_CMYK, cyan};
-    bitmap = readBack("cmyk.jpg", cmyk);
-    ASSERT_TRUE(bitmap);
-    // Flat blocks at full quality come back exact; density without a unit is only an aspect ratio.
-    EXPECT_EQ(pixels(*bitmap), asRgb(cyan, 4));
-    EXPECT_EQ(bitmap->getXDPI(), 72.0);
-}
-
-// --- TIFF
-// ------------------------------------------------------------------------------------
-
-TEST_F(ABitmapFileReaderTest, TiffStripsTilesAndGreyReadPixelExact)
-{
-    TiffSample strips{9, 7, 3, PHOTOMETRIC_RGB, 0, pattern(9, 7, 3)};
-    strips.resolution = 118.11f;  // dots a centimetre: 300 dpi
-    strips.unit = RESUNIT_CENTIMETER;
-    auto bitmap = readBack("strips.tif", strips);
-    ASSERT_TRUE(bitmap);
-    EXPECT_EQ(pixels(*bitmap), strips.pixels);
-    EXPECT_NEAR(bitmap->getXDPI(), 300.0, 0.01);
-
-    TiffSample tiles{40, 35, 3, PHOTOMETRIC_RGB, 0, pattern(40, 35, 3, 5)};
-    tiles.tile = 16;
-    tiles.resolution = 150;
-    bitmap = readBack("tiles.tif", tiles);
-    ASSERT_TRUE(bitmap);
-    EXPECT_EQ(pixels(*bitmap), tiles.pixels);
-    EXPECT_EQ(bitmap->getYDPI(), 150.0);
-
-    TiffSample grey{5, 6, 1, PHOTOMETRIC_MINISBLACK, 0, pattern(5, 6, 1)};
-    bitmap = readBack("grey.tif", grey);
-    ASSERT_TRUE(bitmap);
-    EXPECT_EQ(pixels(*bitmap), asRgb(grey.pixels, 1));
-    EXPECT_EQ(bitmap->getXDPI(), 72.0);
-}
-
-TEST_F(ABitmapFileReaderTest, TiffAlphaBecomesTheMaskWithUnassociatedColour)
-{
-    const Bytes rgba = {200, 100, 50, 255, 200, 100, 50, 128, 200, 100, 50, 0, 10, 20, 30, 64};
-    for (uint16_t extra : {uint16_t(EXTRASAMPLE_UNASSALPHA), uint16_t(EXTRASAMPLE_ASSOCALPHA)}) {
-        TiffSample sample{4, 1, 4, PHOTOMETRIC_RGB, extra, rgba};
-        if (extra == EXTRASAMPLE_ASSOCALPHA) {
-            // The file holds colour already multiplied by alpha.
-            for (size_t i = 0; i < rgba.size(); i += 4)
-                for (int c = 0; c < 3; ++c)
-                    sample.pixels[i + c] = uint8_t((rgba[i + c] * rgba[i + 3] + 127) / 255);
+    // libjpeg marks CMYK files as Adobe's, whose inks are stored inverted: full cyan ink is cyan.
+    const Bytes cyan = solidRgb(64, {0, 255, 255, 255});
+    // clang-format off
+    const ReadCase cases[] = {
+        {"rgb.png", writer(PngSample{7, 5, PNG_COLOR_TYPE_RGB, 8, pattern(7, 5, 3)}, {[](PngSample& s) { s.pixelsPerMetre = 11811; }}), pattern(7, 5, 3), {}, 300},
+        {"grey.png", writer(PngSample{6, 4, PNG_COLOR_TYPE_GRAY, 8, pattern(6, 4, 1)}, {[](PngSample& s) { s.interlaced = true; }}), asRgb(pattern(6, 4, 1), 1), {}, 72},
+        // 0x8080 is exactly 128 in 8 bits; 0xff00 is 254.0, which keeping the high byte would make 255.
+        {"rgb16.png", writer(PngSample{2, 1, PNG_COLOR_TYPE_RGB, 16, {0, 0, 0xff, 0xff, 0x80, 0x80, 0x7f, 0x7f, 0xff, 0, 0x12, 0x34}}), {0, 255, 128, 127, 254, 18}, {}, 72},
+        {"rgba.png", writer(PngSample{5, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba}), asRgb(rgba, 4), alphaOf(rgba, 4), 72},
+        {"rgba-interlaced.png", writer(PngSample{5, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba}, {[](PngSample& s) { s.interlaced = true; }}), asRgb(rgba, 4), alphaOf(rgba, 4), 72},
+        // Each palette index's alpha goes to the mask; index 2 has none: opaque.
+        {"palette.png", writer(PngSample{4, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 1}}, {[](PngSample& s) { s.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}; s.trns = {0, 128}; }}), {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 255, 0}, {0, 128, 255, 128}, 72},
+        {"ga16.png", writer(PngSample{1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x40, 0x40, 0xff, 0xff}}), {64, 64, 64}, {255}, 72},
+        {"colour.jpg", writer(JpegSample{16, 16, 3, JCS_RGB, smooth, 1, 200}, {[](JpegSample& s) { s.progressive = true; }}), smooth, {}, 200, 6},
+        {"grey.jpg", writer(JpegSample{8, 8, 1, JCS_GRAYSCALE, Bytes(64, 90), 2, 100}), Bytes(64 * 3, 90), {}, 254, 1},
+        // Flat blocks at full quality come back exact; density without a unit is only an aspect ratio.
+        {"cmyk.jpg", writer(JpegSample{8, 8, 4, JCS_CMYK, cyan}), asRgb(cyan, 4), {}, 72},
+        {"strips.tif", writer(TiffSample{9, 7, 3, PHOTOMETRIC_RGB, 0, pattern(9, 7, 3)}, {[](TiffSample& s) { s.resolution = 118.11f; s.unit = RESUNIT_CENTIMETER; }}), pattern(9, 7, 3), {}, 300},
+        {"tiles.tif", writer(TiffSample{40, 35, 3, PHOTOMETRIC_RGB, 0, pattern(40, 35, 3, 5)}, {[](TiffSample& s) { s.tile = 16; s.resolution = 150; }}), pattern(40, 35, 3, 5), {}, 150},
+        {"grey.tif", writer(TiffSample{5, 6, 1, PHOTOMETRIC_MINISBLACK, 0, pattern(5, 6, 1)}), asRgb(pattern(5, 6, 1), 1), {}, 72},
+        // Quarter covered colour within the rounding of the multiplication (the rest below).
+        {"unassociated.tif", writer(TiffSample{4, 1, 4, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, tiffRgba}), {200, 100, 50, 200, 100, 50, 0, 0, 0, 10, 20, 30}, {255, 128, 0, 64}, 72, 4},
+        {"associated.tif", writer(TiffSample{4, 1, 4, PHOTOMETRIC_RGB, EXTRASAMPLE_ASSOCALPHA, associated(tiffRgba)}), {200, 100, 50, 200, 100, 50, 0, 0, 0, 10, 20, 30}, {255, 128, 0, 64}, 72, 4},
+    };
+    // clang-format on
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write(dir.file(c.name));
+        std::string error;
+        auto bitmap = readFile(dir.file(c.name), error);
+        ASSERT_TRUE(bitmap) << error;
+        EXPECT_EQ(bitmap->getBitsPerPixel(), 24);
+        EXPECT_EQ(dynamic_cast<ATransparentBitmap*>(bitmap.get()) != nullptr, !c.mask.empty());
+        if (c.tolerance)
+            EXPECT_LE(maxDifference(pixels(*bitmap), c.rgb), c.tolerance);
+        else
+            EXPECT_EQ(pixels(*bitmap), c.rgb);
+        EXPECT_EQ(maskOf(*bitmap), c.mask);
+        if (c.tolerance == 4) {
+            // The TIFF alpha rows: opaque and transparent pixels exact, half covered within 2.
+            const Bytes rgb = pixels(*bitmap);
+            EXPECT_EQ(Bytes(rgb.begin(), rgb.begin() + 3), Bytes(c.rgb.begin(), c.rgb.begin() + 3));
+            EXPECT_LE(maxDifference(Bytes(rgb.begin() + 3, rgb.begin() + 6),
+                                    Bytes(c.rgb.begin() + 3, c.rgb.begin() + 6)),
+                      2);
+            EXPECT_EQ(Bytes(rgb.begin() + 6, rgb.begin() + 9), Bytes(3, 0));
         }
-        auto bitmap = readBack("rgba.tif", sample);
-        ASSERT_TRUE(bitmap);
-        EXPECT_EQ(maskOf(*bitmap), (Bytes{255, 128, 0, 64}));
-        const Bytes rgb = pixels(*bitmap);
-        // Opaque pixels exact; half and quarter covered ones within the rounding of
-        // the multiplication; fully transparent ones carry no colour.
-        EXPECT_EQ(Bytes(rgb.begin(), rgb.begin() + 3), (Bytes{200, 100, 50}));
-        EXPECT_LE(maxDifference(Bytes(rgb.begin() + 3, rgb.begin() + 6), {200, 100, 50}), 2);
-        EXPECT_EQ(Bytes(rgb.begin() + 6, rgb.begin() + 9), (Bytes{0, 0, 0}));
-        EXPECT_LE(maxDifference(Bytes(rgb.begin() + 9, rgb.end()), {10, 20, 30}), 4);
+        EXPECT_NEAR(bitmap->getXDPI(), c.dpi, 0.01);
+        EXPECT_NEAR(bitmap->getYDPI(), c.dpi, 0.01);
     }
 }
 

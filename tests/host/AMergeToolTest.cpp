@@ -101,25 +101,7 @@ TEST_F(AMergeToolTest, FiltersAreFoundByNameAndIndex)
     EXPECT_EQ(AMergeTool::GetFilterByNameAndIndex(AFilePath("whatever.txt"), 100000), nullptr);
 }
 
-TEST_F(AMergeToolTest, PromptGoesThroughTheInstalledPrompter)
-{
-    AMergeTool tool;
-    AFilePath path;
-    EXPECT_EQ(tool.promptForFile(path, ""), AMergeTool::kPromptCancelled);  // nobody to ask
-
-    AMergeTool::setFilePrompter([&](AFilePath& p, int& index, const char*) {
-        p = AFilePath(dir.file("box.SHP"));
-        index = 0;
-        return 1;
-    });
-    EXPECT_EQ(tool.promptForFile(path, "Find it"), 0);
-    EXPECT_EQ(path, AFilePath(dir.file("box.SHP")));
-
-    AMergeTool::setFilePrompter([](AFilePath&, int&, const char*) { return 0; });
-    EXPECT_EQ(tool.promptForFile(path, ""), AMergeTool::kPromptCancelled);
-}
-
-TEST_F(AMergeToolTest, WithoutAPrompterTheUserIsAskedThroughTheOpenDialog)
+TEST_F(AMergeToolTest, TheFileIsAskedForThroughThePrompterOrElseTheOpenDialog)
 {
     CScriptedResponder responder;
     AfxResponderScope scope(responder);
@@ -128,10 +110,18 @@ TEST_F(AMergeToolTest, WithoutAPrompterTheUserIsAskedThroughTheOpenDialog)
     AFilePath path;
     EXPECT_EQ(tool.promptForFile(path, "Find it"), AMergeTool::kFilterByName);
     EXPECT_EQ(path, AFilePath(dir.file("box.SHP")));
-    ASSERT_EQ(responder.fileRequests().size(), 1u);
+    EXPECT_EQ(tool.promptForFile(path, ""), AMergeTool::kPromptCancelled);  // the dialog cancelled
 
-    // A cancelled dialog is a cancelled prompt.
+    AMergeTool::setFilePrompter([&](AFilePath& p, int& index, const char*) {
+        p = AFilePath(dir.file("other.SHP"));
+        index = 0;
+        return 1;
+    });
+    EXPECT_EQ(tool.promptForFile(path, "Find it"), 0);
+    EXPECT_EQ(path, AFilePath(dir.file("other.SHP")));
+    AMergeTool::setFilePrompter([](AFilePath&, int&, const char*) { return 0; });
     EXPECT_EQ(tool.promptForFile(path, ""), AMergeTool::kPromptCancelled);
+    EXPECT_EQ(responder.fileRequests().size(), 2u);
 }
 
 TEST_F(AMergeToolTest, ClickPlacesTheFileAsOneUndoStep)

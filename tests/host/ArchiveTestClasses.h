@@ -1,7 +1,9 @@
-// Small object classes that the archive tests store and read back through the class registry.
+// Small object classes that the archive tests and its fuzzer store and read back through the
+// class registry, and a stream of unknown size.
 #pragma once
 
 #include "host/core/AArchive.h"
+#include "host/core/AByteStream.h"
 #include "host/core/AClassRegistry.h"
 #include "host/core/ARoot.h"
 #include "host/core/AString.h"
@@ -88,6 +90,17 @@ public:
     }
 
     std::vector<std::unique_ptr<ARoot>> children;
+};
+
+// A stream that cannot tell how much is left, as a pipe or a foreign storage stream.
+class OpaqueStream : public AArchiveStream {
+public:
+    explicit OpaqueStream(std::vector<uint8_t> bytes) : m_inner(std::move(bytes)) {}
+    size_t read(void* data, size_t size) override { return m_inner.read(data, size); }
+    bool write(const void* data, size_t size) override { return m_inner.write(data, size); }
+
+private:
+    AByteStream m_inner;
 };
 
 // Registers the test classes once for the whole test binary.

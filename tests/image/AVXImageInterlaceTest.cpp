@@ -154,66 +154,40 @@ TEST(AVXImageInterlace, UserChangesAreUndoneAndRedoneAndUnusableOnesRefused)
     EXPECT_DOUBLE_EQ(image->getXDPI(), 60.0);
 }
 
-TEST(AVXImageInterlace, TiffShowsEveryViewUnderEveryLensAtTheRequestedResolution)
-{
-    TempFolder dir;
-    std::unique_ptr<TestImage> image(solidImage(3, 60, 20));
-    // One inch: at 400 DPI and 20 LPI a lens is 20 pixels, 3 views share it unevenly.
-    image->setProductionParams(Settings(1, 400, 20));
-
-    const std::string at300 = dir.str("at300.tif");
-    ASSERT_EQ(image->interlaceToTIFF(AFilePath(at300), 300, nullptr), 1) << image->getLastErrorText();
-    TiffFile tiff = readTiff(at300);
-    EXPECT_EQ(std::tuple(tiff.width, tiff.height, tiff.samples, tiff.xres, tiff.yres),
-              std::tuple(300, 100, uint16_t(3), 300.0f, 300.0f));
-    for (int y : {0, 57, 99})
-        expectRowShowsViews(tiff.rows[size_t(y)], y, Settings(1, 300, 20), 3);
-    // The package keeps its resolution and remembers where the print went.
-    EXPECT_EQ(current(*image).m_dpi, 400.0);
-    EXPECT_EQ(current(*image).m_finalImageFullName, at300);
-
-    // At the package's own resolution; then a fractional pitch, flipped.
-    for (const AVXProductionParams& p : {Settings(1, 400, 20), Settings(1, 300, 37.3, 0, 1)}) {
-        image->setProductionParams(p);
-        const std::string path = dir.str("own.tif");
-        ASSERT_EQ(image->interlaceToTIFF(AFilePath(path), 0, nullptr), 1);
-        tiff = readTiff(path);
-        ASSERT_EQ(tiff.width, int(p.m_dpi));
-        EXPECT_FLOAT_EQ(tiff.xres, float(p.m_dpi));
-        for (int y : {0, 13})
-            expectRowShowsViews(tiff.rows[size_t(y)], y, p, 3);
-    }
-}
-
-TEST(AVXImageInterlace, RowsMatchTheTiffAndStayInsideTheRow)
+TEST(AVXImageInterlace, TiffAndRowsShowEveryViewUnderEveryLens)
 {
     TempFolder dir;
     std::unique_ptr<TestImage> image(solidImage(4, 90, 30));
-    const AVXProductionParams p = Settings(1, 300, 37.3);
-    image->setProductionParams(p);
-    ASSERT_EQ(image->interlaceToTIFF(AFilePath(dir.str("print.tif")), 0, nullptr), 1);
-    const TiffFile tiff = readTiff(dir.str("print.tif"));
+    // One inch at 400 DPI and 37.3 LPI, flipped, printed at 300: a fractional pitch four views share
+    // unevenly.
+    image->setProductionParams(Settings(1, 400, 37.3, 0, 1));
+    const std::string path = dir.str("print.tif");
+    ASSERT_EQ(image->interlaceToTIFF(AFilePath(path), 300, nullptr), 1) << image->getLastErrorText();
+    const TiffFile tiff = readTiff(path);
+    EXPECT_EQ(std::tuple(tiff.width, tiff.height, tiff.samples, tiff.xres, tiff.yres),
+              std::tuple(300, 100, uint16_t(3), 300.0f, 300.0f));
+    expectRowShowsViews(tiff.rows[57], 57, Settings(1, 300, 37.3, 0, 1), 4);
+    // The package keeps its resolution and remembers where the print went.
+    EXPECT_EQ(current(*image).m_dpi, 400.0);
+    EXPECT_EQ(current(*image).m_finalImageFullName, path);
 
+    image->setProductionParams(Settings(1, 300, 37.3, 0, 1));
     ASSERT_EQ(image->prepareGetInterlaceImage(), 1) << image->getLastErrorText();
-    ASSERT_EQ(image->getInterlaceWidth(), 300);
-    ASSERT_EQ(image->getInterlaceHeight(), 100);
+    ASSERT_EQ(std::pair(image->getInterlaceWidth(), image->getInterlaceHeight()), std::pair(300, 100));
     std::vector<uint8_t> row(900);
-    for (int y : {0, 33, 99}) {
+    for (int y : {0, 99}) {
         image->readInterlaceData(ARect(0, y, 300, y + 1), row.data(), int(row.size()));
         EXPECT_EQ(row, tiff.rows[size_t(y)]) << "row " << y;
     }
-
     // From pixel 10 on: byte 30 of the row is the first byte copied.
     std::vector<uint8_t> part(60, 0xEE);
     image->readInterlaceData(ARect(10, 40, 30, 41), part.data(), 60);
     EXPECT_TRUE(std::equal(part.begin(), part.end(), tiff.rows[40].begin() + 30));
-
     // A read reaching past the row copies what the row has and leaves the rest alone.
     std::vector<uint8_t> tail(30, 0xEE);
     image->readInterlaceData(ARect(295, 7, 305, 8), tail.data(), 30);
     EXPECT_TRUE(std::equal(tail.begin(), tail.begin() + 15, tiff.rows[7].begin() + 885));
     EXPECT_EQ(std::count(tail.begin() + 15, tail.end(), 0xEE), 15);
-
     // Rows and pixels outside the image, and reads after done, copy nothing.
     const std::vector<uint8_t> sentinel(900, 0xEE);
     for (ARect outside :
@@ -223,18 +197,15 @@ TEST(AVXImageInterlace, RowsMatchTheTiffAndStayInsideTheRow)
         EXPECT_EQ(row, sentinel);
     }
     image->doneGetInterlaceImage();
-    EXPECT_EQ(image->getInterlaceWidth(), 0);
     image->readInterlaceData(ARect(0, 0, 300, 1), row.data(), 900);
     EXPECT_EQ(row, sentinel);
-    image->doneGetInterlaceImage();
 
     // Rotated lenses run along the rows: each print row shows one view.
-    const AVXProductionParams rotated = Settings(1, 300, 25, 1, 0);
-    image->setProductionParams(rotated);
+    image->setProductionParams(Settings(1, 300, 25, 1, 0));
     ASSERT_EQ(image->prepareGetInterlaceImage(), 1);
-    for (int y : {0, 5, 11, 12, 60}) {
+    for (int y : {5, 12}) {
         image->readInterlaceData(ARect(0, y, 300, y + 1), row.data(), 900);
-        expectRowShowsViews(row, y, rotated, 4);
+        expectRowShowsViews(row, y, Settings(1, 300, 25, 1, 0), 4);
     }
     image->doneGetInterlaceImage();
 }

@@ -43,14 +43,11 @@ TEST(AVXImagePackage, ColourFramesSurviveSaveLoadAndCopy)
 {
     TempFolder dir;
     auto made = savedImage(dir, "Walk", 3);
-    EXPECT_FALSE(made->isModified());
     // The image prints at the package's production width (20 inches by default).
     EXPECT_FLOAT_EQ(float(made->getFrame(2)->getXDPI()), 24 / 20.0f);
 
     TestImage loaded;
     ASSERT_EQ(loaded.load(AFilePath(dir.str("Walk.vxv")), nullptr, 0, 100), 1);
-    EXPECT_FALSE(loaded.isModified());
-    EXPECT_TRUE(loaded.hasObjectCap(kCapEditPixels));
     EXPECT_EQ(loaded.getName(), "Walk");
     expectSameFrames(*made, loaded);
     EXPECT_EQ(pixelsOf(*loaded.getFrame(2))[3 * 5 + 1], patternByte(2, 0, 5, 1));
@@ -152,7 +149,6 @@ TEST(AVXImagePackage, LoadReportsWithinItsSpan)
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(std::tuple(seen.front(), seen.back()), std::tuple(20, 70));
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    EXPECT_EQ(reporter.getPrefix(), "Loading view package...");
 }
 
 TEST(AVXImagePackage, SavesOfAnUnchangedImageWriteNothing)

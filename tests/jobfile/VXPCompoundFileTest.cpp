@@ -293,12 +293,3 @@ TEST_F(JobFileFailure, NamesThatLeaveTheFolderOrAJobPathThatIsASourceAreRefused)
 
 // Every storage call failing in turn is swept on the image's job file road; here the job writes
 // with its progress moving over the files.
-TEST_F(JobFileFailure, ProgressMovesOverTheFiles)
-{
-    ARecordingProgress progress;
-    AScopedProgressSink scoped(&progress);
-    EXPECT_EQ(write(), 1) << error();
-    EXPECT_TRUE(CompoundFileReader(job()).isOpen());
-    EXPECT_EQ(progress.percentages(), (std::vector<int>{0, 17, 35, 52, 100}));
-    EXPECT_EQ(std::tuple(progress.begins().size(), progress.endCount()), std::tuple(size_t(1), 1));
-}

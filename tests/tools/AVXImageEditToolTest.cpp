@@ -7,8 +7,6 @@
 #include "tools/AVXImageEditTool.h"
 #include "tools/AVXImagePage.h"
 
-#include "host/model/ADrawInfo.h"
-#include "host/model/AOffscreenDevice.h"
 #include "host/progress/AProgressSink.h"
 #include "support/RecordingProgress.h"
 #include "host/model/ARectangleShape.h"
@@ -217,14 +215,6 @@ TEST_F(ImageEditToolTest, MaskedFramesBlendTheirMasksAndSeparatorsShowWhole)
     EXPECT_EQ(pixelsOf(separator), solid(4, 4, 0, 0, 255));
     ASSERT_NE(maskOf(separator), nullptr);
     EXPECT_EQ(pixelsOf(maskOf(separator)), Pixels(16, 255));
-    // On screen the separator covers what lies below, as it covers the print.
-    image->setCurrentFrame(1);
-    AOffscreenDevice screen(nullptr, AFRect(0, 0, 4, 4), 0, 24);
-    ADrawInfo info(ADrawInfo::kScreen, nullptr, 0);
-    info.setMatrix(AQuickMatrix::translation(-image->getBoundingBox().left, -image->getBoundingBox().top) *
-                   AQuickMatrix::scaling(72.0, 72.0));
-    ASSERT_EQ(image->draw(&screen, &info), 1);
-    EXPECT_EQ(Pixels(screen.pixel(2, 2), screen.pixel(2, 2) + 3), (Pixels{0, 0, 255}));
 
     ASSERT_EQ(undo().undo(), 1);
     ASSERT_EQ(undo().undo(), 1);

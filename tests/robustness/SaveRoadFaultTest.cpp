@@ -1,0 +1,402 @@
+// Every road that writes a package, a job file or a document, with each call of the file layer
+// failing in turn: a failed road is told, leaves what was on disk whole (or nothing where there
+// was nothing) and what was in memory as it was, and then succeeds.
+#include "RoadTestSupport.h"
+
+#include <gmock/gmock.h>
+#include "support/DiskFullScope.h"
+
+#include "composition/AVXComposition.h"
+#include "filters/AVXVExportFilter.h"
+#include "image/AVXProductionParams.h"
+#include "tools/AMotionViewCreateTool.h"
+
+#include "host/core/AFile.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/model/ASelection.h"
+#include "mfc/AfxMessageLog.h"
+#include "mfc/CScriptedResponder.h"
+#include "mfc/DialogScript.h"
+
+namespace {
+
+using namespace robust;
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+
+// The one message of a failed road: its text, then the reason on a line of its own.
+void expectToldOnce(const std::string& text)
+{
+    EXPECT_THAT(AfxMessageLog::instance().texts(), ElementsAre(StartsWith(text + "\n")));
+}
+
+// Save writes the edited image to its own package; a copy goes over an older package at other.
+class SaveCase : public EditedImageCase {
+public:
+    SaveCase(const fs::path& own, const fs::path& other = {})
+        : EditedImageCase(own), m_copy(!other.empty()), m_target(m_copy ? other : own),
+          m_older(m_copy ? freshPackage(other, 4) : Frames{})
+    {}
+    int run() override
+    {
+        return m_copy ? m_image->saveCopyAs(AFilePath(m_target.string()), nullptr) : m_image->save(nullptr);
+    }
+    void expectDone() override
+    {
+        EXPECT_EQ(framesOnDisk(m_target), m_edited);
+        if (m_copy)
+            EXPECT_EQ(framesOnDisk(m_vxv), m_saved);
+        // A copy leaves the image on its own package, still to be saved there.
+        EXPECT_EQ(m_image->getFilePath().str(), m_vxv.string());
+        EXPECT_EQ(m_image->isModified(), m_copy);
+    }
+    void expectKept(const Snapshot& before, const Snapshot& now) override
+    {
+        RoadCase::expectKept(before, now);
+        EXPECT_EQ(framesOnDisk(m_target), m_copy ? m_older : m_saved);
+        EXPECT_EQ(m_image->getFilePath().str(), m_vxv.string());
+        EXPECT_EQ(framesOf(*m_image), m_edited);
+        EXPECT_TRUE(m_image->isModified());
+    }
+
+private:
+    bool m_copy;
+    fs::path m_target;
+    Frames m_older;
+};
+
+// The host's export: the filter opens the target, then is given the object to write into it.
+int exportThroughFilter(AVXVExportFilter& filter, const fs::path& target, AObject* object)
+{
+    AFilePath path(target.string());
+    std::unique_ptr<AFile> file(filter.openFile(path));
+    return file ? filter.exportFile(file.get(), object) : 0;
+}
+
+std::string exportFailed(const fs::path& target)
+{
+    return "Failed to export view package " + target.string() + ".";
+}
+
+// The edited image exported (a save as) over an older package, or where nothing is.
+class ExportCase : public EditedImageCase {
+public:
+    ExportCase(const fs::path& own, const fs::path& target, bool over)
+        : EditedImageCase(own), m_target(target), m_older(over ? freshPackage(target, 4) : Frames{})
+    {
+        if (!over) {
+            fs::remove_all(target.parent_path());
+            fs::create_directories(target.parent_path());
+        }
+    }
+    int run() override { return exportThroughFilter(m_filter, m_target, m_image.get()); }
+    void expectDone() override
+    {
+        EXPECT_EQ(framesOnDisk(m_target), m_edited);
+        EXPECT_EQ(framesOnDisk(m_vxv), m_saved);
+        EXPECT_EQ(m_image->getFilePath().str(), m_target.string());
+        EXPECT_FALSE(m_image->isModified());
+    }
+    void expectKept(const Snapshot& before, const Snapshot& now) override
+    {
+        // Where nothing was, the file the filter opened for the host is gone again.
+        RoadCase::expectKept(before, now);
+        if (m_older.empty())
+            EXPECT_FALSE(fs::exists(m_target));
+        else
+            EXPECT_EQ(framesOnDisk(m_target), m_older);
+        EXPECT_EQ(m_image->getFilePath().str(), m_vxv.string());
+        EXPECT_EQ(framesOf(*m_image), m_edited);
+        EXPECT_TRUE(m_image->isModified());
+        expectToldOnce(exportFailed(m_target));
+    }
+
+private:
+    fs::path m_target;
+    Frames m_older;
+    AVXVExportFilter m_filter;
+};
+
+// The job file road saves the package first, then writes the job file: the package is always
+// wholly old or wholly new, and only a complete job file replaces the older one.
+class JobCase : public EditedImageCase {
+public:
+    JobCase(const fs::path& vxv, const fs::path& job) : EditedImageCase(vxv), m_job(job)
+    {
+        fs::create_directories(job.parent_path());
+        std::ofstream(job, std::ios::binary | std::ios::trunc) << "the job file of yesterday";
+    }
+    int run() override
+    {
+        AFilePath target(m_job.string());
+        return m_image->saveAsVXP(target, nullptr);
+    }
+    void expectDone() override
+    {
+        EXPECT_EQ(framesOnDisk(m_vxv), m_edited);
+        const auto bytes = vxdoc::fileBytes(m_job);
+        ASSERT_GT(bytes.size(), 512u);
+        EXPECT_EQ(std::pair(uint8_t(bytes[0]), uint8_t(bytes[1])), std::pair(uint8_t(0xD0), uint8_t(0xCF)));
+    }
+    void expectKept(const Snapshot& before, const Snapshot& now) override
+    {
+        const std::string job = fs::relative(m_job, m_job.parent_path().parent_path()).string();
+        const Frames onDisk = framesOnDisk(m_vxv);
+        EXPECT_TRUE(onDisk == m_saved || onDisk == m_edited)
+            << "the package is neither the old nor the new one";
+        EXPECT_EQ(now.count(job) ? now.at(job) : "<gone>", before.at(job)) << "the old job file";
+        EXPECT_EQ(framesOf(*m_image), m_edited);
+    }
+
+private:
+    fs::path m_job;
+};
+
+constexpr UINT kMotionSettingsDialog = 10511;
+
+// Two selected pattern pictures made into a 3D image by the tool.
+class MotionViewCase : public RoadCase {
+public:
+    explicit MotionViewCase(const fs::path& tmp) : m_tmp(tmp)
+    {
+        ADocView::SetActiveView(&m_view);
+        for (int i = 0; i < 2; ++i) {
+            ABitmap* picture = vxdoc::patternBitmap(kWidth, kHeight, i);
+            EXPECT_TRUE(m_document.getDatabase()->insertChild(picture));
+            m_view.getSelection()->addSelection(picture, 0, 0);
+            m_pictures.push_back(picture);
+            m_frames.push_back(pixelsOf(*picture));
+        }
+    }
+    ~MotionViewCase() override { ADocView::SetActiveView(nullptr); }
+    int run() override
+    {
+        m_user.addDialog(kMotionSettingsDialog, DialogScript().type(1002, "Waves").ok());
+        AMotionViewCreateTool tool;
+        return tool.onToolStart();
+    }
+    void expectDone() override
+    {
+        const std::vector<ARoot*> now = children();
+        ASSERT_EQ(now.size(), 1u);
+        auto* image = dynamic_cast<AVXImage*>(now[0]);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(std::pair(image->getName(), framesOf(*image)), std::pair(AString("Waves"), m_frames));
+        EXPECT_EQ(m_document.getUndoList().undoCount(), 1);
+    }
+    void expectKept(const Snapshot& before, const Snapshot& now) override
+    {
+        RoadCase::expectKept(before, now);
+        expectToldOnce("Failed to create views package.");
+        EXPECT_EQ(children(), std::vector<ARoot*>(m_pictures.begin(), m_pictures.end()));
+        for (size_t i = 0; i < m_pictures.size(); ++i)
+            EXPECT_EQ(pixelsOf(*m_pictures[i]), m_frames[i]);
+        EXPECT_EQ(m_view.getSelection()->numberOfSelected(), 2);
+        EXPECT_EQ(m_document.getUndoList().undoCount(), 0);
+        // The package that was being made is gone with everything it had begun to write.
+        EXPECT_EQ(folderSnapshot(m_tmp), Snapshot{});
+    }
+
+private:
+    std::vector<ARoot*> children() const
+    {
+        const AObList& list = m_document.getDatabase()->getChildren();
+        return {list.begin(), list.end()};
+    }
+
+    fs::path m_tmp;
+    CScriptedResponder m_user;
+    AfxResponderScope m_scope{m_user};
+    ADocument m_document;
+    ADocView m_view{&m_document};
+    std::vector<ABitmap*> m_pictures;
+    Frames m_frames;
+};
+
+AVXImage* firstImage(const ADocument& document)
+{
+    ADatabase* db = document.getDatabase();
+    return db ? dynamic_cast<AVXImage*>(db->getChildAt(0)) : nullptr;
+}
+
+// The frames of the image a freshly opened copy of the document shows; empty when it cannot.
+Frames framesOfDocument(const fs::path& path)
+{
+    ADocument document;
+    if (!document.openFromFile(AFilePath(path.string())))
+        return {};
+    const AVXImage* image = firstImage(document);
+    return image && image->isLoaded() ? framesOf(*image) : Frames{};
+}
+
+// docs/D.gxd, an older document on the four-view package docs/B/Q.vxv, saved over by a new
+// document whose image came from docs/A/P.vxv and got a fourth frame, so its package is asked
+// to be written first. The document is written beside its target and moved over it whole.
+class DocumentSaveCase : public RoadCase {
+public:
+    explicit DocumentSaveCase(const fs::path& docs) : m_docs(docs)
+    {
+        fs::remove_all(docs);
+        fs::create_directories(docs / "A");
+        fs::create_directories(docs / "B");
+        {
+            ADocument older;
+            older.getDatabase()->insertObject(
+                vxdoc::savedImage((docs / "B" / "Q.vxv").string(), 4, kWidth, kHeight));
+            EXPECT_EQ(older.saveToFile(AFilePath(docPath().string())), 1) << older.getLastError().c_str();
+            m_olderFrames = framesOf(*firstImage(older));
+        }
+        m_image = vxdoc::savedImage(package().string(), 3, kWidth, kHeight);
+        m_saved = framesOf(*m_image);
+        EXPECT_EQ(m_image->onInsertFrame(vxdoc::patternBitmap(kWidth, kHeight, 8), 3), 1);
+        m_edited = framesOf(*m_image);
+        m_document.getDatabase()->insertObject(m_image);
+        m_document.setModified(true);
+    }
+    int run() override
+    {
+        m_user.answerMessage("Write view package", IDYES);
+        return m_document.saveToFile(AFilePath(docPath().string()));
+    }
+    // The package is whole: the edited frames, or, when their write failed and the user was
+    // told so, the frames saved before, with the image still to be written.
+    void expectDone() override
+    {
+        const Frames package = framesOnDisk(this->package());
+        EXPECT_EQ(framesOfDocument(docPath()), package);
+        bool told = false;
+        for (const std::string& message : AfxMessageLog::instance().texts())
+            told |= message.rfind("Unable to write view package to disk.\n", 0) == 0;
+        EXPECT_EQ(package, told ? m_saved : m_edited);
+        EXPECT_EQ(m_image->isModified(), told);
+        EXPECT_FALSE(m_document.isModified());
+        EXPECT_EQ(m_document.getFilePath().str(), docPath().string());
+        EXPECT_EQ(framesOnDisk(m_docs / "B" / "Q.vxv"), m_olderFrames);
+    }
+    // The package was asked for before the document's own bytes, so it may already be the new
+    // one, but whole; everything else is as it was.
+    void expectKept(const Snapshot& before, const Snapshot& now) override
+    {
+        auto outsidePackage = [](Snapshot files) {
+            std::erase_if(files, [](const auto& entry) { return entry.first.rfind("A", 0) == 0; });
+            return files;
+        };
+        EXPECT_EQ(outsidePackage(now), outsidePackage(before));
+        EXPECT_EQ(framesOfDocument(docPath()), m_olderFrames);
+        const Frames package = framesOnDisk(this->package());
+        EXPECT_TRUE(package == m_saved || package == m_edited) << "the package is neither old nor new";
+        EXPECT_FALSE(m_document.getLastError().IsEmpty());
+        EXPECT_TRUE(m_document.isModified());
+        EXPECT_NE(m_document.getFilePath().str(), docPath().string());
+        EXPECT_EQ(framesOf(*m_image), m_edited);
+    }
+
+private:
+    fs::path docPath() const { return m_docs / "D.gxd"; }
+    fs::path package() const { return m_docs / "A" / "P.vxv"; }
+
+    fs::path m_docs;
+    CScriptedResponder m_user;
+    AfxResponderScope m_scope{m_user};
+    // Declared after the responder: the document's images may still ask while it goes.
+    ADocument m_document;
+    AVXImage* m_image = nullptr;
+    Frames m_olderFrames, m_saved, m_edited;
+};
+
+class SaveRoadFaultTest : public RoadTest {
+public:
+    using RoadTest::docs;
+    using RoadTest::tmp;
+    fs::path own() const { return docs() / "A" / "P.vxv"; }
+    fs::path older() const { return docs() / "B" / "Q.vxv"; }
+    vxdoc::ModuleClassesScope m_classes;
+};
+
+// One row a road: how to make a fresh case, and whether some fault must be got over (calls the
+// road retries or can do without) rather than fail it.
+struct Road {
+    const char* name;
+    std::function<std::unique_ptr<RoadCase>(SaveRoadFaultTest&)> make;
+    bool failsSomewhere = true;
+    bool survivesSomewhere = false;
+};
+
+class SaveRoadSweep : public SaveRoadFaultTest, public ::testing::WithParamInterface<Road> {};
+
+TEST_P(SaveRoadSweep, IsWholeOrNothing)
+{
+    const SweepCount count = sweep([&] { return GetParam().make(*this); });
+    if (GetParam().failsSomewhere)
+        EXPECT_GT(count.failed, 0);
+    if (GetParam().survivesSomewhere)
+        EXPECT_GT(count.survived, 0);
+}
+
+// The motion view's views are written by the production library itself; of the file layer the
+// tool reaches only the look at the working folder, whose failure it gets over. So are the
+// document's package files, out of the switch's reach.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Roads, SaveRoadSweep, ::testing::Values(
+    Road{"Save", [](auto& t) { return std::make_unique<SaveCase>(t.own()); }},
+    Road{"SaveCopyAsOverAnOlderPackage", [](auto& t) { return std::make_unique<SaveCase>(t.own(), t.older()); }},
+    Road{"ExportOverAnOlderPackage", [](auto& t) { return std::make_unique<ExportCase>(t.own(), t.older(), true); }},
+    Road{"ExportToANewName", [](auto& t) { return std::make_unique<ExportCase>(t.own(), t.docs() / "C" / "New.vxv", false); }},
+    Road{"JobFileOverAnOlderOne", [](auto& t) { return std::make_unique<JobCase>(t.own(), t.docs() / "jobs" / "P.vxp"); }},
+    Road{"MotionView", [](auto& t) { return std::make_unique<MotionViewCase>(t.tmp()); }, false, true},
+    Road{"DocumentOverAnOlderOne", [](auto& t) { return std::make_unique<DocumentSaveCase>(t.docs()); }, true, true}),
+    [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+// clang-format on
+
+// A member of a composite view: views frames of a pattern of its own, printing as wide as it
+// is at 20 dpi, moved by (x, y) inches.
+AVXImage* memberImage(int views, int width, int height, int seed, double x, double y)
+{
+    auto* image = new AVXImage();
+    AObList bitmaps;
+    for (int i = 0; i < views; ++i)
+        bitmaps.AddTail(vxdoc::patternBitmap(width, height, seed + i));
+    EXPECT_EQ(image->create(bitmaps, nullptr), 1);
+    AVXProductionParams params;
+    image->getProductionParams(params);
+    params.m_width = width / 20.0;
+    image->setProductionParams(params);
+    image->move(x, y);
+    return image;
+}
+
+// A composite view flattened without prompts into an older package goes the export road
+// swept above; the flatten itself writes through the production library into the temporary
+// folder, out of the switch's reach: a disk that fills up while its views are written stands in.
+TEST_F(SaveRoadFaultTest, AFlattenThatFailsKeepsTheOlderPackageAndLeavesNothing)
+{
+    const Frames previous = freshPackage(older(), 4);
+    {
+        AVXComposition composition;
+        // Views of 64 x 64 pixels need 12 KiB each; no file may grow past 4 KiB.
+        EXPECT_TRUE(composition.insertChild(memberImage(3, 64, 64, 0, 0.0, 0.0)));
+        EXPECT_TRUE(composition.insertChild(memberImage(1, 4, 4, 20, 0.1, 0.1)));
+        AVXVExportFilter filter;
+        filter.setNoPrompt(1);
+        const Snapshot before = folderSnapshot(docs());
+        {
+            DiskFullScope full(4096);
+            ASSERT_TRUE(full.active());
+            EXPECT_EQ(exportThroughFilter(filter, older(), &composition), 0);
+        }
+        EXPECT_EQ(folderSnapshot(docs()), before);
+        EXPECT_EQ(framesOnDisk(older()), previous);
+        expectToldOnce(exportFailed(older()));
+        EXPECT_EQ(composition.getChildren().GetCount(), 2);
+        EXPECT_EQ(exportThroughFilter(filter, older(), &composition), 1);
+        const Frames flattened = framesOnDisk(older());
+        EXPECT_EQ(flattened.size(), 3u);
+        EXPECT_NE(flattened, previous);
+    }
+    // The half-flattened package went with the failure, the members' working copies with them.
+    EXPECT_EQ(folderSnapshot(tmp()), Snapshot{});
+}
+
+}  // namespace
