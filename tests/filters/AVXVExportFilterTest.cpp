@@ -7,6 +7,7 @@
 
 #include "host/core/AFile.h"
 #include "mfc/CDialog.h"
+#include "ui/AFlattenOptionsDlg.h"
 
 #include <gmock/gmock.h>
 
@@ -90,16 +91,17 @@ TEST_F(ExportFilterTest, ACompositeViewIsFlattenedAndSavedWithTheChosenSettings)
     const std::string path = temp.str("out/Scene.vxv");
     const auto before = temp.entries();
 
-    user.addDialog(kRenderSettingsDialog, DialogScript()
-                                              .then([](CDialog& d) {
-                                                  EXPECT_EQ(d.control(1002)->text, "Scene");
-                                                  EXPECT_EQ(d.control(1051)->text, "1");
-                                              })
-                                              .type(1051, "4")
-                                              .type(1003, "40")
-                                              .type(1004, "600")
-                                              .click(1027)
-                                              .ok());
+    user.addDialog(kRenderSettingsDialog,
+                   DialogScript()
+                       .then([](CDialog& d) {
+                           EXPECT_EQ(d.control(AFlattenOptionsDlg::kNameEdit)->text, "Scene");
+                           EXPECT_EQ(d.control(AFlattenOptionsDlg::kNumberOfViewsEdit)->text, "1");
+                       })
+                       .type(AFlattenOptionsDlg::kNumberOfViewsEdit, "4")
+                       .type(AFlattenOptionsDlg::kLensLpiEdit, "40")
+                       .type(AFlattenOptionsDlg::kResolutionEdit, "600")
+                       .click(AFlattenOptionsDlg::kHorizontalRadio)
+                       .ok());
     EXPECT_EQ(exportSelection(path), 1);
     EXPECT_THAT(shownTexts(), IsEmpty());
     std::unique_ptr<AVXImage> back = loadBack(path);

@@ -19,6 +19,7 @@
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CScriptedResponder.h"
 #include "mfc/DialogScript.h"
+#include "ui/AMotionViewOptionsDlg.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ private:
     fs::path m_job;
 };
 
-constexpr UINT kMotionSettingsDialog = 10511;
+constexpr UINT kMotionSettingsDialog = AMotionViewOptionsDlg::IDD;
 
 // Two selected pattern pictures made into a 3D image by the tool.
 class MotionViewCase : public RoadCase {
@@ -173,7 +174,8 @@ public:
     ~MotionViewCase() override { ADocView::SetActiveView(nullptr); }
     int run() override
     {
-        m_user.addDialog(kMotionSettingsDialog, DialogScript().type(1002, "Waves").ok());
+        m_user.addDialog(kMotionSettingsDialog,
+                         DialogScript().type(AMotionViewOptionsDlg::kNameEdit, "Waves").ok());
         AMotionViewCreateTool tool;
         return tool.onToolStart();
     }

@@ -8,6 +8,8 @@
 #include "doz/VxComposition.h"
 #include "host/core/AUnits.h"
 #include "mfc/CDialog.h"
+#include "ui/AFlattenOptionsDlg.h"
+#include "ui/AViewOptDialog.h"
 
 #include <gmock/gmock.h>
 
@@ -82,11 +84,12 @@ TEST_F(CompositionPageTest, CheckingAndEditingAViewAreUndoableChanges)
     EXPECT_FALSE(b->hasObjectFlag(kObjHidden));
 
     // "Edit..." through a double click: View Options with the view's values.
-    user.addDialog(kViewOptionsDialog, DialogScript()
-                                           .then([](CDialog& d) { EXPECT_EQ(d.control(1048)->text, "0"); })
-                                           .type(1048, "2.5")
-                                           .click(1044)
-                                           .ok());
+    user.addDialog(kViewOptionsDialog,
+                   DialogScript()
+                       .then([](CDialog& d) { EXPECT_EQ(d.control(AViewOptDialog::kDepthEdit)->text, "0"); })
+                       .type(AViewOptDialog::kDepthEdit, "2.5")
+                       .click(AViewOptDialog::kVisibleCheck)
+                       .ok());
     page().userDoubleClick(2);
     EXPECT_DOUBLE_EQ(c->getDepth(), 2.5);
     EXPECT_TRUE(c->hasObjectFlag(kObjHidden));
@@ -98,7 +101,7 @@ TEST_F(CompositionPageTest, CheckingAndEditingAViewAreUndoableChanges)
     EXPECT_DOUBLE_EQ(c->getDepth(), 2.5);
 
     // Cancel changes nothing.
-    user.addDialog(kViewOptionsDialog, DialogScript().type(1048, "9").cancel());
+    user.addDialog(kViewOptionsDialog, DialogScript().type(AViewOptDialog::kDepthEdit, "9").cancel());
     page().onEdit();
     EXPECT_DOUBLE_EQ(c->getDepth(), 2.5);
     EXPECT_EQ(undo.undoCount(), 2);
@@ -112,14 +115,15 @@ TEST_F(CompositionPageTest, RenderPlacesTheFlattenedImageAsOneStepAndKeepsTheAns
     page().OnInitDialog();
 
     // A new tool proposes an untitled package of 8 views.
-    user.addDialog(kRenderSettingsDialog, DialogScript()
-                                              .then([](CDialog& d) {
-                                                  EXPECT_EQ(d.control(1002)->text, "Untitled");
-                                                  EXPECT_EQ(d.control(1051)->text, "8");
-                                              })
-                                              .type(1002, "Scene")
-                                              .type(1051, "12")
-                                              .ok());
+    user.addDialog(kRenderSettingsDialog,
+                   DialogScript()
+                       .then([](CDialog& d) {
+                           EXPECT_EQ(d.control(AFlattenOptionsDlg::kNameEdit)->text, "Untitled");
+                           EXPECT_EQ(d.control(AFlattenOptionsDlg::kNumberOfViewsEdit)->text, "8");
+                       })
+                       .type(AFlattenOptionsDlg::kNameEdit, "Scene")
+                       .type(AFlattenOptionsDlg::kNumberOfViewsEdit, "12")
+                       .ok());
     page().onRender();
     EXPECT_THAT(shownTexts(), IsEmpty());
     ASSERT_EQ(children().size(), 2u);

@@ -16,6 +16,9 @@
 #include "mfc/CDialog.h"
 #include "mfc/CResponder.h"
 #include "mfc/CScriptedResponder.h"
+#include "ui/ABlendOptionsDlg.h"
+#include "ui/AFramePlacementDlg.h"
+#include "ui/AInsertFramesDlg.h"
 
 #include <gmock/gmock.h>
 
@@ -30,9 +33,16 @@ using FramePixels = std::vector<Pixels>;
 
 constexpr UINT kSeparatorDialog = AInsertFramesDlg::IDD;
 constexpr UINT kBlendDialog = ABlendOptionsDlg::IDD;
-constexpr int kAfterRadio = 1026, kBetweenRadio = 1027, kFrameCombo = 1000;
-constexpr int kRed = 1036, kGreen = 1037, kBlue = 1038, kSeparators = 1029, kRatioFrames = 1030;
-constexpr int kColourButton = 1035, kBlendCount = 1029, kRemoveAll = 1054;
+constexpr int kAfterRadio = AFramePlacementDlg::kAfterFrameRadio;
+constexpr int kBetweenRadio = AFramePlacementDlg::kBetweenAllFramesRadio,
+              kFrameCombo = AFramePlacementDlg::kFrameList;
+constexpr int kRed = AInsertFramesDlg::kRedEdit, kGreen = AInsertFramesDlg::kGreenEdit,
+              kBlue = AInsertFramesDlg::kBlueEdit;
+constexpr int kSeparators = AInsertFramesDlg::kRatioSeparatorsEdit,
+              kRatioFrames = AInsertFramesDlg::kRatioFramesEdit;
+constexpr int kColourButton = AInsertFramesDlg::kSelectColorButton,
+              kBlendCount = ABlendOptionsDlg::kFramesToInsertEdit;
+constexpr int kRemoveAll = AFramePlacementDlg::kRemoveAll;
 
 // Everything that tells frames apart: pixels, masks and insertion marks, in order.
 struct Frames {

@@ -22,6 +22,8 @@
 #include <fstream>
 
 #include "support/TiffFile.h"
+#include "ui/ABlendOptionsDlg.h"
+#include "ui/AVXOutputSettingsDlg.h"
 
 using namespace editest;
 using ::testing::AllOf;
@@ -36,8 +38,11 @@ namespace fs = std::filesystem;
 using Page = AVXImagePage;
 
 constexpr UINT kInterlaceDialog = AVXOutputSettingsDlg::IDD;
-constexpr int kWidth = 1159, kLpi = 1003, kPrinterDpi = 1080, kHorizontal = 1027, kSaveTiff = 1030,
-              kTiffPath = 1031;
+using Settings = AVXOutputSettingsDlg;
+constexpr int kWidth = Settings::kOutputWidthEdit, kLpi = Settings::kExactLpiEdit,
+              kPrinterDpi = Settings::kResolutionEdit;
+constexpr int kHorizontal = Settings::kHorizontalRadio, kSaveTiff = Settings::kSaveToTiffCheck,
+              kTiffPath = Settings::kTiffPathEdit;
 
 AVXProductionParams paramsOf(const AVXImage& image)
 {
@@ -87,7 +92,8 @@ TEST_F(ImagePageTest, ListsTheFramesAndHandsTheChoiceToTheImage)
     EXPECT_EQ(image->getCurrentFrame(), 2);
 
     // The frames the tool adds show in the list at once; blends are not separators.
-    user.addDialog(ABlendOptionsDlg::IDD, DialogScript().type(1029, "1").ok());
+    user.addDialog(ABlendOptionsDlg::IDD,
+                   DialogScript().type(ABlendOptionsDlg::kFramesToInsertEdit, "1").ok());
     ASSERT_TRUE(page().userClick(Page::kBlendButton));
     EXPECT_THAT(frameList(), ElementsAre("1", "2", "3", "4", "5"));
     user.addDialog(AInsertFramesDlg::IDD, DialogScript().click(AInsertFramesDlg::kRemoveAll));

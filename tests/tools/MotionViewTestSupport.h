@@ -9,6 +9,8 @@
 
 #include "host/model/ABitmap.h"
 #include "host/model/ATransparentBitmap.h"
+#include "ui/AMotionViewOptionsDlg.h"
+#include "ui/AResizeOptionsDlg.h"
 
 #include <cstdint>
 #include <string>
@@ -16,8 +18,8 @@
 
 namespace motiontest {
 
-inline constexpr UINT kSettingsDialog = 10511;
-inline constexpr UINT kResizeDialog = 10513;
+inline constexpr UINT kSettingsDialog = AMotionViewOptionsDlg::IDD;
+inline constexpr UINT kResizeDialog = AResizeOptionsDlg::IDD;
 inline constexpr const char* kFailed = "Failed to create views package.";
 
 inline uint8_t patternByte(int seed, int x, int y, int c)

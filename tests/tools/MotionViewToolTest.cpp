@@ -10,6 +10,8 @@
 #include "host/core/AArchive.h"
 #include "host/core/AByteStream.h"
 #include "mfc/CDialog.h"
+#include "ui/AMotionViewOptionsDlg.h"
+#include "ui/AResizeOptionsDlg.h"
 
 #include <gmock/gmock.h>
 
@@ -58,13 +60,14 @@ TEST_F(MotionViewTest, SelectedBitmapsBecomeOneImageThatUndoAndRedoSwapAsOneStep
     const std::vector<AObject*> before = selected();
 
     // Seeded with the first picture's width (40 pixels at 20 dpi) and the tool's settings.
-    user.addDialog(kSettingsDialog, DialogScript()
-                                        .then([](CDialog& d) {
-                                            EXPECT_EQ(d.control(1159)->text, "2");
-                                            EXPECT_EQ(d.control(1002)->text, "Package1");
-                                        })
-                                        .type(1002, "Waves")
-                                        .ok());
+    user.addDialog(kSettingsDialog,
+                   DialogScript()
+                       .then([](CDialog& d) {
+                           EXPECT_EQ(d.control(AMotionViewOptionsDlg::kOutputWidthEdit)->text, "2");
+                           EXPECT_EQ(d.control(AMotionViewOptionsDlg::kNameEdit)->text, "Package1");
+                       })
+                       .type(AMotionViewOptionsDlg::kNameEdit, "Waves")
+                       .ok());
     AMotionViewCreateTool tool;
     ASSERT_EQ(tool.isValid(), 1);
     EXPECT_EQ(tool.onToolStart(), 1);
@@ -134,8 +137,9 @@ TEST_P(MotionViewStopTest, LeavesDocumentSelectionAndHistoryAsTheyWere)
         user.answerMessage("different sizes", IDOK);
         user.addDialog(kResizeDialog, DialogScript()
                                           .then([](CDialog& d) {
-                                              EXPECT_EQ(d.control(1159)->text, "40");
-                                              EXPECT_EQ(d.control(1158)->selection, 1);  // bilinear
+                                              EXPECT_EQ(d.control(AResizeOptionsDlg::kWidthEdit)->text, "40");
+                                              EXPECT_EQ(d.control(AResizeOptionsDlg::kMethodCombo)->selection,
+                                                        1);  // bilinear
                                           })
                                           .cancel());
         expected = {question, kFailed};
@@ -226,15 +230,16 @@ TEST_F(MotionViewTest, OnlyUnlockedBitmapsOfTheActiveViewQualify)
 TEST_F(MotionViewTest, UnusableSettingsAreAskedAgainAndHorizontalLensesFlipWithoutRotating)
 {
     addBitmap(40, 30, 1);
-    user.addDialog(kSettingsDialog, DialogScript().type(1159, "0").ok());
-    user.addDialog(kSettingsDialog, DialogScript()
-                                        .then([](CDialog& d) {
-                                            EXPECT_EQ(d.control(1159)->text,
-                                                      "0");  // the user's answer, to correct
-                                        })
-                                        .type(1159, "4")
-                                        .click(1027)
-                                        .ok());
+    user.addDialog(kSettingsDialog, DialogScript().type(AMotionViewOptionsDlg::kOutputWidthEdit, "0").ok());
+    user.addDialog(kSettingsDialog,
+                   DialogScript()
+                       .then([](CDialog& d) {
+                           EXPECT_EQ(d.control(AMotionViewOptionsDlg::kOutputWidthEdit)->text,
+                                     "0");  // the user's answer, to correct
+                       })
+                       .type(AMotionViewOptionsDlg::kOutputWidthEdit, "4")
+                       .click(AMotionViewOptionsDlg::kHorizontalRadio)
+                       .ok());
     AMotionViewCreateTool tool;
     ASSERT_EQ(tool.onToolStart(), 1);
     const auto shown = AfxMessageLog::instance().messages();

@@ -17,6 +17,7 @@
 
 #include <gmock/gmock.h>
 #include "support/TiffFile.h"
+#include "ui/AVXPitchTestDlg.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -25,7 +26,7 @@
 namespace fs = std::filesystem;
 namespace {
 
-constexpr UINT kSettingsDialog = 10512;
+constexpr UINT kSettingsDialog = AVXPitchTestDlg::IDD;
 
 // Places *.tif files as a 2 x 1 inch box, so the tool has something to hand to the placement.
 class BoxTiffFilter : public AImportFilter {
@@ -77,21 +78,23 @@ TEST_F(PitchTestToolTest, RendersAtTheTiffDpiAndRemembersThePrinterDpi)
     EXPECT_EQ(defaultFile.getFileName(), "pitchtest.tif");
 
     const std::string out = dir.str("pitch.tif");
-    user.addDialog(kSettingsDialog, DialogScript()
-                                        .then([&](CDialog& d) {
-                                            EXPECT_EQ(d.control(1081)->text, defaultFile.str());
-                                            EXPECT_EQ(d.control(1051)->text, "600");
-                                        })
-                                        .type(1081, out)
-                                        .type(1080, "720")
-                                        .focus(1051)
-                                        .then([](CDialog& d) { EXPECT_EQ(d.control(1051)->text, "720"); })
-                                        .type(1051, "1440")
-                                        .type(1095, "2")
-                                        .type(1096, "0.5")
-                                        .type(1097, "0.25")
-                                        .check(10988, true)
-                                        .ok());
+    user.addDialog(
+        kSettingsDialog,
+        DialogScript()
+            .then([&](CDialog& d) {
+                EXPECT_EQ(d.control(AVXPitchTestDlg::kOutputFileEdit)->text, defaultFile.str());
+                EXPECT_EQ(d.control(AVXPitchTestDlg::kOutputDpiEdit)->text, "600");
+            })
+            .type(AVXPitchTestDlg::kOutputFileEdit, out)
+            .type(AVXPitchTestDlg::kPrinterDpiEdit, "720")
+            .focus(AVXPitchTestDlg::kOutputDpiEdit)
+            .then([](CDialog& d) { EXPECT_EQ(d.control(AVXPitchTestDlg::kOutputDpiEdit)->text, "720"); })
+            .type(AVXPitchTestDlg::kOutputDpiEdit, "1440")
+            .type(AVXPitchTestDlg::kStripsEdit, "2")
+            .type(AVXPitchTestDlg::kStripWidthEdit, "0.5")
+            .type(AVXPitchTestDlg::kStripHeightEdit, "0.25")
+            .check(AVXPitchTestDlg::kRleCheck, true)
+            .ok());
     user.answerMessage("import", IDNO);
 
     EXPECT_EQ(tool.onToolStart(), 1);
@@ -109,13 +112,14 @@ TEST_F(PitchTestToolTest, RendersAtTheTiffDpiAndRemembersThePrinterDpi)
 
     // Next time both fields offer the printer DPI; Cancel changes nothing and writes nothing.
     fs::remove(out);
-    user.addDialog(kSettingsDialog, DialogScript()
-                                        .then([](CDialog& d) {
-                                            EXPECT_EQ(d.control(1080)->text, "720");
-                                            EXPECT_EQ(d.control(1051)->text, "720");
-                                        })
-                                        .type(1095, "5")
-                                        .cancel());
+    user.addDialog(kSettingsDialog,
+                   DialogScript()
+                       .then([](CDialog& d) {
+                           EXPECT_EQ(d.control(AVXPitchTestDlg::kPrinterDpiEdit)->text, "720");
+                           EXPECT_EQ(d.control(AVXPitchTestDlg::kOutputDpiEdit)->text, "720");
+                       })
+                       .type(AVXPitchTestDlg::kStripsEdit, "5")
+                       .cancel());
     EXPECT_EQ(tool.onToolStart(), 1);
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(tool.settings().stripCount, 2);
@@ -138,7 +142,10 @@ TEST_F(PitchTestToolTest, AFailedPrintIsReportedAndItsSettingsKept)
         AfxMessageLog::instance().clear();
         APitchTestTool tool;
         tool.setSettings(smallPrint(dir.str("unused.tif")));
-        user.addDialog(kSettingsDialog, DialogScript().type(1081, c.path).type(1095, c.strips).ok());
+        user.addDialog(kSettingsDialog, DialogScript()
+                                            .type(AVXPitchTestDlg::kOutputFileEdit, c.path)
+                                            .type(AVXPitchTestDlg::kStripsEdit, c.strips)
+                                            .ok());
         EXPECT_EQ(tool.onToolStart(), 1);
         EXPECT_TRUE(tool.hasEnded());
         const auto shown = AfxMessageLog::instance().messages();
