@@ -1,6 +1,9 @@
 // The print's rows in the printer's colour: each sRGB row of the source is converted through
 // the printer's ICC profile as the writer asks for it, so a CMYK print streams like an RGB
 // one. Without a printer profile the rows pass unchanged and the print is tagged sRGB.
+// Converting costs more than interlacing and writing together, so rows are converted a batch
+// at a time, half of each batch on a second thread with a transform of its own (a transform
+// remembers the rows it converted last, so two threads cannot share one).
 #pragma once
 
 #include "doz/ProductionParams.h"
@@ -37,10 +40,17 @@ public:
 private:
     explicit PrintColourRows(RowSource& source) : source_(source) {}
 
+    // Reads and converts the batch of rows that starts at row `first`.
+    VxStatus convertBatch(int first);
+
     RowSource& source_;
     std::unique_ptr<ColorTransform> transform_;  // null: sRGB passes unchanged
+    std::unique_ptr<ColorTransform> second_;     // the second half of each batch
     std::vector<uint8_t> profile_;
-    std::vector<uint8_t> rgb_;
+    std::vector<uint8_t> rgb_;  // the batch as read
+    std::vector<uint8_t> out_;  // the batch converted
+    int batchFirst_ = 0;
+    int batchRows_ = 0;
     bool cmyk_ = false;
 };
 
