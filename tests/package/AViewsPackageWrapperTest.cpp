@@ -5,12 +5,9 @@
 #include "host/core/AFilePath.h"
 #include "host/progress/AProgressReporter.h"
 #include "host/progress/AProgressSink.h"
+#include "support/CompoundFileReader.h"
 #include "support/RecordingProgress.h"
 
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
-#include <gsf/gsf-utils.h>
 
 #include <csignal>
 #include <memory>
@@ -160,25 +157,7 @@ TEST_F(WrapperTest, FailedCreationOrLoadDeletesNoFiles)
 // The bytes of the stream inside the root storage of the same name in a job file, or nothing.
 std::optional<std::string> jobStream(const fs::path& job, const char* name)
 {
-    gsf_init();
-    std::optional<std::string> bytes;
-    GsfInput* file = gsf_input_stdio_new(job.c_str(), nullptr);
-    if (!file)
-        return bytes;
-    GsfInfile* root = gsf_infile_msole_new(file, nullptr);
-    if (GsfInput* storage = root ? gsf_infile_child_by_name(root, name) : nullptr) {
-        if (GsfInput* stream = gsf_infile_child_by_name(GSF_INFILE(storage), name)) {
-            std::string data(size_t(gsf_input_size(stream)), '\0');
-            if (data.empty() || gsf_input_read(stream, data.size(), reinterpret_cast<guint8*>(data.data())))
-                bytes = data;
-            g_object_unref(stream);
-        }
-        g_object_unref(storage);
-    }
-    if (root)
-        g_object_unref(root);
-    g_object_unref(file);
-    return bytes;
+    return CompoundFileReader(job).stream({name, name});
 }
 
 TEST_F(WrapperTest, JobFileHoldsTheManifestFirstThenTheViewsOfTheWorkingCopy)
