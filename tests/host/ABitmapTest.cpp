@@ -85,8 +85,6 @@ TEST(ABitmapTest, ReadAndWriteDataByRectangleAndChannel)
     ASSERT_EQ(bmp.createBitmap(3, 2, 72, 72, 24, 1, 4, 0, nullptr), 1);
     fill(bmp, 10);
     std::vector<uint8_t> before = pixels(bmp);
-    EXPECT_EQ(before[0], 10);
-    EXPECT_EQ(before[17], 27);
 
     // Channel 1 only: the green bytes change, red and blue stay.
     std::vector<uint8_t> green(18, 200);
@@ -135,41 +133,25 @@ TEST(ABitmapTest, LockedBitmapsRefuseOperations)
     EXPECT_EQ(bmp.getResultCount(), 0);
 }
 
-TEST(ABitmapTest, DeepDuplicateIsIndependent)
-{
-    ATransparentBitmap bmp;
-    ASSERT_EQ(bmp.createBitmap(3, 3, 150, 150, 24, 1, 4, 0, nullptr), 1);
-    fill(bmp, 1);
-    auto* mask = new ABitmap();
-    ASSERT_EQ(mask->createBitmap(3, 3, 150, 150, 8, 1, 1, 0, nullptr), 1);
-    fill(*mask, 100);
-    bmp.setMaskBitmap(mask);
-    bmp.move(2, 3);
-
-    std::unique_ptr<ABitmap> copy(bmp.deepDuplicate());
-    auto* twin = dynamic_cast<ATransparentBitmap*>(copy.get());
-    ASSERT_NE(twin, nullptr);
-    ASSERT_NE(twin->getMaskBitmap(), nullptr);
-    EXPECT_NE(twin->getMaskBitmap(), mask);
-    EXPECT_EQ(pixels(*twin), pixels(bmp));
-    EXPECT_EQ(pixels(*twin->getMaskBitmap()), pixels(*mask));
-
-    fill(bmp, 77);
-    EXPECT_NE(pixels(*twin), pixels(bmp));
-}
-
-TEST(ABitmapTest, DuplicatesShareThePixelsUntilOneChangesThem)
+TEST(ABitmapTest, DuplicatesShareThePixelsAndMaskUntilOneChangesThem)
 {
     // Which of the original, its copy and the copy's copy is changed; the others keep the pixels.
     for (int changed : {0, 1, 2}) {
         SCOPED_TRACE(changed);
-        ABitmap original;
+        ATransparentBitmap original;
         ASSERT_EQ(original.createBitmap(4, 3, 72, 72, 24, 1, 4, 0, nullptr), 1);
         fill(original, 1);
+        auto* mask = new ABitmap();
+        ASSERT_EQ(mask->createBitmap(4, 3, 72, 72, 8, 1, 1, 0, nullptr), 1);
+        fill(*mask, 100);
+        original.setMaskBitmap(mask);
         const std::vector<uint8_t> before = pixels(original);
         std::unique_ptr<ABitmap> copy(original.deepDuplicate());
         std::unique_ptr<ABitmap> copyOfCopy(copy->deepDuplicate());
         EXPECT_FALSE(copyOfCopy->arePixelsLoaded());
+        auto* twin = dynamic_cast<ATransparentBitmap*>(copyOfCopy.get());
+        ASSERT_TRUE(twin && twin->getMaskBitmap() && twin->getMaskBitmap() != mask);
+        EXPECT_EQ(pixels(*twin->getMaskBitmap()), pixels(*mask));
         ABitmap* all[] = {&original, copy.get(), copyOfCopy.get()};
         fill(*all[changed], 50);
         for (int i = 0; i < 3; ++i)

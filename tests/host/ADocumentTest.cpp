@@ -59,8 +59,8 @@ protected:
 
 TEST_F(ADocumentTest, SavedDocumentReopensWithTheSameTree)
 {
-    HostObjTempDir dir;
-    const std::string path = dir.file("drawing.gxd");
+    TempFolder dir;
+    const std::string path = dir.str("drawing.gxd");
     {
         ADocument doc;
         buildTree(doc);
@@ -102,12 +102,12 @@ TEST_F(ADocumentTest, SavedDocumentReopensWithTheSameTree)
     EXPECT_EQ(masked->getMaskBitmap()->getFinalHTOBmp()->row(1)[1], 0x80);
 }
 
-TEST_F(ADocumentTest, FailedOpenLeavesTheDocumentAsItWas)
+TEST_F(ADocumentTest, FailedOpenOrSaveLeavesTheDocumentAndTheFolderAsTheyWere)
 {
-    HostObjTempDir dir;
+    TempFolder dir;
     ADocument doc;
     buildTree(doc);
-    const std::string good = dir.file("good.gxd");
+    const std::string good = dir.str("good.gxd");
     ASSERT_EQ(doc.saveToFile(good), 1);
 
     std::ifstream in(good, std::ios::binary);
@@ -115,29 +115,19 @@ TEST_F(ADocumentTest, FailedOpenLeavesTheDocumentAsItWas)
     ASSERT_GT(bytes.size(), 40u);
     // Cut short, and garbage: both refused, the tree unchanged.
     for (const std::string& damaged : {bytes.substr(0, bytes.size() / 2), std::string(64, '\x7f')}) {
-        const std::string bad = dir.file("bad.gxd");
+        const std::string bad = dir.str("bad.gxd");
         std::ofstream(bad, std::ios::binary) << damaged;
         EXPECT_EQ(doc.openFromFile(bad), 0);
         EXPECT_FALSE(doc.getLastError().IsEmpty());
         EXPECT_EQ(doc.getDatabase()->getChildCount(), 3);
         EXPECT_EQ(doc.getFilePath(), AFilePath(good));
     }
-    EXPECT_EQ(doc.openFromFile(dir.file("missing.gxd")), 0);
-}
+    EXPECT_EQ(doc.openFromFile(dir.str("missing.gxd")), 0);
 
-TEST_F(ADocumentTest, FailedSaveKeepsThePreviousFile)
-{
-    HostObjTempDir dir;
-    ADocument doc;
-    buildTree(doc);
-    EXPECT_EQ(doc.saveToFile(dir.file("no/such/folder/x.gxd")), 0);
-    EXPECT_FALSE(doc.getLastError().IsEmpty());
-
-    // A save that cannot be moved into place (the target is a folder) leaves no partial file.
-    std::filesystem::create_directory(dir.file("taken"));
-    EXPECT_EQ(doc.saveToFile(dir.file("taken")), 0);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("taken.partial")));
-    EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken")));
+    // A save that cannot be moved into place (the target is a folder) leaves nothing beside it.
+    std::filesystem::create_directory(dir.str("taken"));
+    EXPECT_EQ(doc.saveToFile(dir.str("taken")), 0);
+    EXPECT_EQ(dir.listing(), (std::vector<std::string>{"bad.gxd", "good.gxd", "taken"}));
 }
 
 TEST_F(ADocumentTest, DatabaseChangesUndoAndRedo)

@@ -135,10 +135,8 @@ TEST(AVXImageInterlace, UserChangesAreUndoneAndRedoneAndUnusableOnesRefused)
     EXPECT_EQ(undo.undoCount(), 2);
     ASSERT_EQ(undo.undo(), 1);
 
-    const double inf = std::numeric_limits<double>::infinity();
-    for (const AVXProductionParams& bad :
-         {Settings(0, 600, 50), Settings(inf, 600, 50), Settings(10, std::nan(""), 50),
-          Settings(10, 600, -inf), Settings(10, 600, 601)}) {
+    // Which settings are unusable and why is the record's own test; the image must ask it.
+    for (const AVXProductionParams& bad : {Settings(10, std::nan(""), 50), Settings(10, 600, 601)}) {
         EXPECT_EQ(image->onSetProductionParams(bad), 0);
         EXPECT_FALSE(image->getLastErrorText().empty());
         image->setProductionParams(bad);

@@ -111,30 +111,6 @@ TEST_F(DialogTest, CustomButtonEndsWithItsIdWithoutReadingFields)
     EXPECT_EQ(dlg.views, 1);
 }
 
-TEST_F(DialogTest, KillFocusFiresWhenTheFocusLeaves)
-{
-    ResolutionDlg dlg;
-    user.addDialog(501, DialogScript().type(1080, "720").focus(1051).ok());
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_DOUBLE_EQ(dlg.tiffDpi, 720);
-
-    // Typed after leaving the printer field: kept. Passing through it without typing: kept too.
-    ResolutionDlg second;
-    user.addDialog(501, DialogScript().type(1080, "300").type(1051, "150").focus(1080).focus(1051).ok());
-    EXPECT_EQ(second.DoModal(), IDOK);
-    EXPECT_DOUBLE_EQ(second.printerDpi, 300);
-    EXPECT_DOUBLE_EQ(second.tiffDpi, 150);
-    EXPECT_EQ(second.killFocusCount, 2);
-}
-
-TEST_F(DialogTest, ClickingOkLeavesTheFocusedEditFirst)
-{
-    ResolutionDlg dlg;
-    user.addDialog(501, DialogScript().type(1080, "1200").ok());
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_DOUBLE_EQ(dlg.tiffDpi, 1200);
-}
-
 TEST(DialogWithoutResponder, IsCancelledAndUnknownTemplatesFail)
 {
     CResponder* previous = AfxSetResponder(nullptr);

@@ -75,36 +75,3 @@ protected:
         okButton.EnableWindow(!name.empty());
     }
 };
-
-// A printer resolution that, once changed and left, is copied into the TIFF resolution.
-class ResolutionDlg : public CDialog {
-public:
-    ResolutionDlg()
-        : CDialog(DialogTemplate{
-              501,
-              "Interlace Settings",
-              {{1080, ControlKind::Edit}, {1051, ControlKind::Edit}, {IDOK, ControlKind::PushButton, "OK"}}})
-    {
-        onEditChange(1080, [this] { printerChanged = true; });
-        onKillFocus(1080, [this] {
-            ++killFocusCount;
-            if (!printerChanged || !UpdateData(TRUE))
-                return;
-            tiffDpi = printerDpi;
-            UpdateData(FALSE);
-            printerChanged = false;
-        });
-    }
-
-    double printerDpi = 600;
-    double tiffDpi = 600;
-    bool printerChanged = false;
-    int killFocusCount = 0;
-
-protected:
-    void DoDataExchange(CDataExchange* pDX) override
-    {
-        DDX_Text(pDX, 1080, printerDpi);
-        DDX_Text(pDX, 1051, tiffDpi);
-    }
-};

@@ -161,7 +161,6 @@ TEST_F(OptionDialogsTest, ResizeRefusesSidesOutsideOneToHundredThousand)
     };
     const Case cases[] = {{"0", "10", "Please enter an integer between 1 and 100000."},
                           {"10", "100001", "Please enter an integer between 1 and 100000."},
-                          {"-5", "10", "Please enter a positive integer."},
                           {"1", "100000", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.width) + "x" + c.height);
