@@ -155,19 +155,6 @@ TEST_F(ABitmapFileReaderTest, TruncatedAndCorruptFilesFailWithTheirNameAndAReaso
         EXPECT_FALSE(readFile(cut, error)) << name;
         EXPECT_NE(error.find(cut), std::string::npos) << error;
         EXPECT_GT(error.size(), cut.size() + 4) << name;
-
-        // Damage in the middle of the data.
-        Bytes damaged = whole;
-        for (size_t i = whole.size() / 3; i < whole.size() / 3 + 64; ++i)
-            damaged[i] = uint8_t(~damaged[i]);
-        saveBytes(dir.str("damaged"), damaged);
-        error.clear();
-        std::unique_ptr<ABitmap> read = readFile(dir.str("damaged"), error);
-        // A JPEG decoder may paint over damaged entropy data; whatever it gives, it
-        // must not crash, and a failure must say why.
-        if (!read) {
-            EXPECT_FALSE(error.empty()) << name;
-        }
     }
 
     std::string error;

@@ -2,6 +2,7 @@
 // packages found at the stored path, beside a moved document, or picked by the user; the
 // questions the document save asks before it touches a package; and documents or packages
 // that cannot be read as written, where the user is told and nothing on disk is written over.
+#include "support/FrameEditTestSupport.h"
 #include "support/VxDocumentTestSupport.h"
 
 #include "host/core/AArchive.h"
@@ -62,21 +63,16 @@ struct Snapshot {
 
 Snapshot snapshotOf(const AVXImage& image)
 {
-    Snapshot shot{{}, image.getDepth(), image.getMatrix()};
-    for (int i = 0; i < image.getNumberOfFrames(); ++i)
-        shot.frames.push_back(pixelsOf(*image.getFrame(i)));
-    return shot;
+    return {editest::framePixels(image), image.getDepth(), image.getMatrix()};
 }
 
 void expectSameImage(const AVXImage* image, const Snapshot& want)
 {
     ASSERT_NE(image, nullptr);
     ASSERT_TRUE(image->isLoaded());
-    ASSERT_EQ(image->getNumberOfFrames(), int(want.frames.size()));
-    for (int i = 0; i < image->getNumberOfFrames(); ++i) {
-        EXPECT_EQ(pixelsOf(*image->getFrame(i)), want.frames[size_t(i)]) << "frame " << i;
+    EXPECT_EQ(editest::framePixels(*image), want.frames);
+    for (int i = 0; i < image->getNumberOfFrames(); ++i)
         EXPECT_EQ(image->getFrame(i)->getMatrix(), want.matrix) << "frame " << i;
-    }
     EXPECT_EQ(image->getDepth(), want.depth);
 }
 
