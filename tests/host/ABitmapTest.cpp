@@ -1,6 +1,6 @@
 #include "host/model/ABitmap.h"
 
-#include "host/model/ABitmapOp.h"
+#include "support/InvertOp.h"
 #include "host/model/ADatabase.h"
 #include "host/model/ADocument.h"
 #include "host/model/ADrawInfo.h"
@@ -16,26 +16,6 @@
 #include <vector>
 
 namespace {
-
-// An operation that makes a copy of the raster with every byte inverted.
-class InvertOp : public ABitmapOp {
-public:
-    const AString& getClassName() const override
-    {
-        static const AString name("InvertOp");
-        return name;
-    }
-    ARoot* createInstance() const override { return new InvertOp(); }
-    HTOBitmap* apply(HTOBitmap* raster, HTOMarquee*, HTOProgressInfo*) override
-    {
-        auto copy = raster->clone();
-        for (int y = 0; y < copy->height(); ++y)
-            for (size_t x = 0; x < copy->rowBytes(); ++x)
-                copy->row(y)[x] = uint8_t(255 - copy->row(y)[x]);
-        setResult(copy.release());
-        return getResult();
-    }
-};
 
 using samples::pixels;
 
