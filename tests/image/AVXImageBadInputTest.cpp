@@ -71,37 +71,16 @@ TEST(AVXImageBadInput, FailedOrCancelledLoadKeepsTheImageAndThePackageOnDisk)
     savedImage(dir.str("Mixed/Mixed.vxv"), 2, 12, 10);
     fs::copy_file(viewFile(dir.str("Small.vxv"), 1), viewFile(dir.str("Mixed/Mixed.vxv"), 1),
                   fs::copy_options::overwrite_existing);
-    {
-        // The middle view was never written: the package opens, the view cannot be read.
-        vx_doz::ViewsPackage package;
-        ASSERT_EQ(package.Create(dir.str(), "Holed", vx_doz::kFormatRGB), 0);
-        ASSERT_EQ(package.SetSize(12, 10), 0);
-        std::vector<uint8_t> row(36, 50);
-        for (int v = 0; v < 3; ++v) {
-            int index = 0;
-            vx_doz::VxImage* view = package.CreateImage(&index);
-            ASSERT_NE(view, nullptr);
-            for (int y = 0; v != 1 && y < 10; ++y)
-                ASSERT_EQ(view->WriteScanline(row.data(), y), 0);
-            if (v != 1) {
-                ASSERT_EQ(view->Close(), 0);
-            }
-        }
-    }
-    for (const char* bad : {"Mixed/Mixed.vxv", "Holed/Holed.vxv"}) {
-        SCOPED_TRACE(bad);
-        const fs::path folder = fs::path(dir.str(bad)).parent_path();
-        const auto onDisk = folderSnapshot(folder);
-        EXPECT_EQ(image.load(AFilePath(dir.str(bad)), nullptr, 0, 100), 0);
-        EXPECT_TRUE(image.isLoaded());
-        EXPECT_EQ(image.getFilePath(), AFilePath(dir.str("Good.vxv")));
-        EXPECT_EQ(framePixels(image), before);
-        EXPECT_EQ(folderSnapshot(folder), onDisk);
-
-        TestImage fresh;
-        EXPECT_EQ(fresh.load(AFilePath(dir.str(bad)), nullptr, 0, 100), 0);
-        EXPECT_FALSE(fresh.isLoaded());
-    }
+    // A view that cannot be read at all fails the same way (the document tests remove one).
+    const auto onDisk = folderSnapshot(dir.path() / "Mixed");
+    EXPECT_EQ(image.load(AFilePath(dir.str("Mixed/Mixed.vxv")), nullptr, 0, 100), 0);
+    EXPECT_TRUE(image.isLoaded());
+    EXPECT_EQ(image.getFilePath(), AFilePath(dir.str("Good.vxv")));
+    EXPECT_EQ(framePixels(image), before);
+    EXPECT_EQ(folderSnapshot(dir.path() / "Mixed"), onDisk);
+    TestImage fresh;
+    EXPECT_EQ(fresh.load(AFilePath(dir.str("Mixed/Mixed.vxv")), nullptr, 0, 100), 0);
+    EXPECT_FALSE(fresh.isLoaded());
 
     savedImage(dir.str("Next.vxv"), 3, 30, 50);
     ARecordingProgress sink;

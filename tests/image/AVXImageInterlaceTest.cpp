@@ -30,11 +30,8 @@ const auto colourOf = [](int view) -> std::array<uint8_t, 3> {
 ABitmap* solidBitmap(int width, int height, int view)
 {
     auto* bitmap = new ABitmap();
-    EXPECT_TRUE(bitmap->createBitmap(width, height, 72, 72, 24, 1, 4, 0, nullptr));
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = colourOf(view)[i % 3];
-    bitmap->writeData(ARect(0, 0, width, height), pixels.data(), -1);
+    const auto c = colourOf(view);
+    editest::paintSolid(*bitmap, width, height, c[0], c[1], c[2], 72);
     return bitmap;
 }
 
