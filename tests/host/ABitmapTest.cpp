@@ -42,19 +42,15 @@ TEST(ABitmapTest, SizeFollowsTheResolutionAndImpossibleBitmapsAreRefused)
     EXPECT_EQ(bmp.onSetDPI(0.0, 10.0), 0);
 
     int palette[256] = {};
-    struct Bad {
-        int w, h;
-        double dpi;
-        int bits, planes;
-        int* palette;
-    } const bad[] = {{0, 10, 72, 24, 1, nullptr},
-                     {10, 10, 72, 24, 2, nullptr},
-                     {10, 10, 72, 8, 1, palette},
-                     {10, 10, -1, 24, 1, nullptr},
-                     {70000, 70000, 72, 24, 1, nullptr}};
-    for (const Bad& b : bad) {
+    // Width, height, resolution, bits, planes and palette.
+    for (auto [w, h, dpi, bits, planes, colours] :
+         {std::tuple<int, int, double, int, int, int*>{0, 10, 72, 24, 1, nullptr},
+          {10, 10, 72, 24, 2, nullptr},
+          {10, 10, 72, 8, 1, palette},
+          {10, 10, -1, 24, 1, nullptr},
+          {70000, 70000, 72, 24, 1, nullptr}}) {
         ABitmap refused;
-        EXPECT_EQ(refused.createBitmap(b.w, b.h, b.dpi, 72, b.bits, b.planes, 4, 0, b.palette), 0) << b.w;
+        EXPECT_EQ(refused.createBitmap(w, h, dpi, 72, bits, planes, 4, 0, colours), 0) << w;
         EXPECT_FALSE(refused.hasRaster());
     }
 }

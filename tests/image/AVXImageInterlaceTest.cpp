@@ -275,18 +275,20 @@ TEST(AVXImageInterlace, BadTargetsAndResolutionsFailWithoutAFile)
             viewFile = file.first;
     ASSERT_FALSE(viewFile.empty());
 
-    struct Case {
-        std::string path;
-        double dpi;
-    };
     const double inf = std::numeric_limits<double>::infinity();
-    for (const Case& c :
-         {Case{dir.str("missing/out.tif"), 0}, Case{"/proc/gxv_interlace.tif", 0}, Case{dir.str(), 0},
-          Case{"", 0}, Case{dir.str("Own.vxv"), 0}, Case{dir.str(viewFile), 0},
-          Case{dir.str("out.tif"), -300}, Case{dir.str("out.tif"), std::nan("")},
-          Case{dir.str("out.tif"), inf}, Case{dir.str("out.tif"), 10} /* fewer dots than lenses */}) {
-        EXPECT_EQ(image->interlaceToTIFF(AFilePath(c.path), c.dpi, nullptr), 0) << c.path << " " << c.dpi;
-        EXPECT_FALSE(image->getLastErrorText().empty()) << c.path;
+    // The last has fewer dots than lenses.
+    for (auto [path, dpi] : {std::pair{dir.str("missing/out.tif"), 0.0},
+                             {"/proc/gxv_interlace.tif", 0.0},
+                             {dir.str(), 0.0},
+                             {"", 0.0},
+                             {dir.str("Own.vxv"), 0.0},
+                             {dir.str(viewFile), 0.0},
+                             {dir.str("out.tif"), -300.0},
+                             {dir.str("out.tif"), std::nan("")},
+                             {dir.str("out.tif"), inf},
+                             {dir.str("out.tif"), 10.0}}) {
+        EXPECT_EQ(image->interlaceToTIFF(AFilePath(path), dpi, nullptr), 0) << path << " " << dpi;
+        EXPECT_FALSE(image->getLastErrorText().empty()) << path;
         EXPECT_EQ(current(*image), before);
         EXPECT_EQ(current(*image).m_finalImageFullName, "");
     }

@@ -120,29 +120,24 @@ TEST_F(DialogTest, ExchangesEveryKindOfMember)
 
 TEST_F(DialogTest, RefusedValuesShowTheFrameworkMessageAndKeepTheDialogOpen)
 {
-    struct Case {
-        int id;
-        const char* text;
-        const char* message;
-    };
-    const Case cases[] = {{1051, "abc", "Please enter an integer."},
-                          {1051, "5x", "Please enter an integer."},
-                          {1051, "", "Please enter an integer."},
-                          {1051, "99999999999", "Please enter an integer."},
-                          {1051, "0", "Please enter an integer between 1 and 100."},
-                          {1051, "101", "Please enter an integer between 1 and 100."},
-                          {1004, "fast", "Please enter a number."},
-                          {1004, "nan", "Please enter a number."},
-                          {1004, "0.25", "Please enter a number between 0.5 and 2400.25."},
-                          {1010, "-1", "Please enter a positive integer."},
-                          {1010, "100001", "Please enter an integer between 1 and 100000."},
-                          {1011, "256", "Please enter an integer between 0 and 255."}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+    // The control, what the user types, and the refusal.
+    for (auto [id, text, message] : {std::tuple{1051, "abc", "Please enter an integer."},
+                                     {1051, "5x", "Please enter an integer."},
+                                     {1051, "", "Please enter an integer."},
+                                     {1051, "99999999999", "Please enter an integer."},
+                                     {1051, "0", "Please enter an integer between 1 and 100."},
+                                     {1051, "101", "Please enter an integer between 1 and 100."},
+                                     {1004, "fast", "Please enter a number."},
+                                     {1004, "nan", "Please enter a number."},
+                                     {1004, "0.25", "Please enter a number between 0.5 and 2400.25."},
+                                     {1010, "-1", "Please enter a positive integer."},
+                                     {1010, "100001", "Please enter an integer between 1 and 100000."},
+                                     {1011, "256", "Please enter an integer between 0 and 255."}}) {
+        SCOPED_TRACE(text);
         AfxMessageLog::instance().clear();
         SettingsDlg dlg;
         int focusAfterRefusal = 0;
-        user.addDialog(500, validEntries().type(c.id, c.text).ok());
+        user.addDialog(500, validEntries().type(id, text).ok());
         user.addDialog(500, DialogScript()
                                 .then([&](CDialog& d) { focusAfterRefusal = d.focusedControl(); })
                                 .type(1051, "1")
@@ -154,7 +149,7 @@ TEST_F(DialogTest, RefusedValuesShowTheFrameworkMessageAndKeepTheDialogOpen)
         const auto shown = AfxMessageLog::instance().messages();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(std::tuple(shown[0].text, shown[0].type, focusAfterRefusal, dlg.views, dlg.red),
-                  std::tuple(std::string(c.message), UINT(MB_ICONEXCLAMATION), c.id, 1, 255));
+                  std::tuple(std::string(message), UINT(MB_ICONEXCLAMATION), id, 1, 255));
     }
     EXPECT_EQ(user.unusedScripts(), 0u);
 }
