@@ -236,14 +236,12 @@ TEST_F(ABitmapFileWriterTest, AnimatedGifHoldsEveryFrameWithItsDelayAndLoops)
         }
     }
     // The looping block comes with the first frame.
-    bool loops = false;
     const SavedImage& first = gif->SavedImages[0];
-    for (int i = 0; i < first.ExtensionBlockCount; ++i)
-        if (first.ExtensionBlocks[i].Function == APPLICATION_EXT_FUNC_CODE &&
-            first.ExtensionBlocks[i].ByteCount == 11 &&
-            std::string(reinterpret_cast<char*>(first.ExtensionBlocks[i].Bytes), 11) == "NETSCAPE2.0")
-            loops = true;
-    EXPECT_TRUE(loops);
+    EXPECT_TRUE(
+        std::any_of(first.ExtensionBlocks, first.ExtensionBlocks + first.ExtensionBlockCount, [](auto& b) {
+            return b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 &&
+                   std::string(reinterpret_cast<char*>(b.Bytes), 11) == "NETSCAPE2.0";
+        }));
 }
 
 TEST_F(ABitmapFileWriterTest, AnimatedGifPalettesFollowEachFrame)
