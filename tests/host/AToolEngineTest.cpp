@@ -136,7 +136,7 @@ TEST_F(AToolEngineTest, ChangeBracketIsOneUndoStep)
     ADocView::SetActiveView(&view);
     AToolEngine engine;
     ATool* tool = engine.getToolByName("HostObjCountingTool");
-    tool->setToolName("Add Shapes");
+    tool->setToolName("Shapes");  // the step opens under the tool's name; the change renames it
     ADatabase* db = doc.getDatabase();
 
     ASSERT_EQ(tool->preChangeObject(0, nullptr), 1);
