@@ -17,7 +17,6 @@
 
 #include <gif_lib.h>
 
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -131,16 +130,13 @@ TEST_F(ABitmapFileWriterTest, FailedWritesLeaveNoFileAndKeepTheOldOne)
     EXPECT_NE(error.find(nowhere), std::string::npos) << error;
 
     // A bitmap without pixels is refused before anything is written over the old file.
-    std::ofstream(dir.str("old.png")) << "old";
+    dir.write("old.png", "old");
     ABitmap empty;
     EXPECT_FALSE(writePngFile(empty, dir.str("old.png"), error));
     EXPECT_FALSE(error.empty());
-    std::ifstream in(dir.str("old.png"));
-    std::string old;
-    in >> old;
-    EXPECT_EQ(old, "old");
+    EXPECT_EQ(dir.read("old.png"), "old");
 
-    // A successful write replaces it whole.
+    // A successful write replaces it whole and leaves nothing beside it.
     ASSERT_TRUE(writePngFile(*bitmap, dir.str("old.png"), error)) << error;
     auto back = readBack(dir.str("old.png"));
     ASSERT_TRUE(back);

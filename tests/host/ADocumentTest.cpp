@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 namespace {
 
 class ADocumentTest : public ::testing::Test {
@@ -110,14 +107,12 @@ TEST_F(ADocumentTest, FailedOpenOrSaveLeavesTheDocumentAndTheFolderAsTheyWere)
     const std::string good = dir.str("good.gxd");
     ASSERT_EQ(doc.saveToFile(good), 1);
 
-    std::ifstream in(good, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = dir.read("good.gxd");
     ASSERT_GT(bytes.size(), 40u);
     // Cut short, and garbage: both refused, the tree unchanged.
     for (const std::string& damaged : {bytes.substr(0, bytes.size() / 2), std::string(64, '\x7f')}) {
-        const std::string bad = dir.str("bad.gxd");
-        std::ofstream(bad, std::ios::binary) << damaged;
-        EXPECT_EQ(doc.openFromFile(bad), 0);
+        dir.write("bad.gxd", damaged);
+        EXPECT_EQ(doc.openFromFile(dir.str("bad.gxd")), 0);
         EXPECT_FALSE(doc.getLastError().IsEmpty());
         EXPECT_EQ(doc.getDatabase()->getChildCount(), 3);
         EXPECT_EQ(doc.getFilePath(), AFilePath(good));
