@@ -12,26 +12,8 @@ using namespace samples;
 
 class ABitmapFileReaderTest : public ::testing::Test {
 protected:
-    // The sample written as a file of that name and read back.
-    template <class Sample>
-    std::unique_ptr<ABitmap> readBack(const char* name, const Sample& sample)
-    {
-        writeSample(dir.str(name), sample);
-        std::string error;
-        auto bitmap = readFile(dir.str(name), error);
-        EXPECT_TRUE(bitmap) << error;
-        return bitmap;
-    }
-    static void writeSample(const std::string& path, const PngSample& s) { writePng(path, s); }
-    static void writeSample(const std::string& path, const JpegSample& s) { writeJpeg(path, s); }
-    static void writeSample(const std::string& path, const TiffSample& s) { writeTiff(path, s); }
-
     TempFolder dir;
 };
-
-}  // namespace
-
-namespace {
 
 Bytes solidRgb(int count, Bytes rgb)
 {
