@@ -50,23 +50,24 @@ protected:
         masked->setMaskBitmap(mask);
         db->insertChild(masked);
     }
+
+    TempFolder dir;
+    ADocument doc;
 };
 
 }  // namespace
 
 TEST_F(ADocumentTest, SavedDocumentReopensWithTheSameTree)
 {
-    TempFolder dir;
     const std::string path = dir.str("drawing.gxd");
     {
-        ADocument doc;
-        buildTree(doc);
-        doc.setUnitType(AUnits::kCentimeter);
-        ASSERT_EQ(doc.saveToFile(path), 1) << doc.getLastError().c_str();
-        EXPECT_FALSE(doc.isModified());
-        EXPECT_EQ(doc.getFilePath(), AFilePath(path));
+        ADocument written;
+        buildTree(written);
+        written.setUnitType(AUnits::kCentimeter);
+        ASSERT_EQ(written.saveToFile(path), 1) << written.getLastError().c_str();
+        EXPECT_FALSE(written.isModified());
+        EXPECT_EQ(written.getFilePath(), AFilePath(path));
     }
-    ADocument doc;
     ASSERT_EQ(doc.openFromFile(path), 1) << doc.getLastError().c_str();
     EXPECT_EQ(doc.getUnitType(), AUnits::kCentimeter);
     ADatabase* db = doc.getDatabase();
@@ -101,8 +102,6 @@ TEST_F(ADocumentTest, SavedDocumentReopensWithTheSameTree)
 
 TEST_F(ADocumentTest, FailedOpenOrSaveLeavesTheDocumentAndTheFolderAsTheyWere)
 {
-    TempFolder dir;
-    ADocument doc;
     buildTree(doc);
     const std::string good = dir.str("good.gxd");
     ASSERT_EQ(doc.saveToFile(good), 1);
@@ -127,7 +126,6 @@ TEST_F(ADocumentTest, FailedOpenOrSaveLeavesTheDocumentAndTheFolderAsTheyWere)
 
 TEST_F(ADocumentTest, DatabaseChangesUndoAndRedo)
 {
-    ADocument doc;
     ADatabase* db = doc.getDatabase();
     auto* shape = new HostObjShape();
     ASSERT_EQ(db->insertObject(shape), 1);
@@ -153,7 +151,6 @@ TEST_F(ADocumentTest, DatabaseChangesUndoAndRedo)
 
 TEST_F(ADocumentTest, VisibleObjectsByArea)
 {
-    ADocument doc;
     ADatabase* db = doc.getDatabase();
     auto add = [db](double l, double t, double r, double b, bool hidden) {
         auto* s = new HostObjShape();
