@@ -192,23 +192,6 @@ TEST_F(ABitmapUprightColourTest, EveryOrientationComesUprightFromJpegTiffAndPng)
     }
 }
 
-TEST_F(ABitmapUprightColourTest, TiffOrientationTurnsTheMaskWithThePicture)
-{
-    Bytes rgba = pattern(3, 2, 4, 9);
-    TiffSample tiff{3, 2, 4, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, rgba};
-    for (size_t i = 3; i < rgba.size(); i += 4)
-        rgba[i] = 255;  // opaque, so colour comes back exact
-    rgba[3] = 0;
-    tiff.pixels = rgba;
-    tiff.orientation = ORIENTATION_RIGHTTOP;
-    writeTiff(dir.str("mask.tif"), tiff);
-    std::string error;
-    auto bitmap = readFile(dir.str("mask.tif"), error);
-    ASSERT_TRUE(bitmap) << error;
-    // Stored pixel (0, 0) lands at the top right of the upright 2 x 3 picture.
-    EXPECT_EQ(maskOf(*bitmap), (Bytes{255, 0, 255, 255, 255, 255}));
-}
-
 TEST_F(ABitmapUprightColourTest, AnEmbeddedProfileIsConvertedToSrgbAsLittleCmsDoesIt)
 {
     const Bytes icc = wideGamutProfile();
@@ -285,8 +268,8 @@ TEST_F(ABitmapUprightColourTest, GreyAndCmykPicturesComeThroughTheirOwnProfiles)
     int uw = 0, uh = 0;
     EXPECT_EQ(read(dir.str("press.tif"), w, h), upright(colour, 16, 8, ORIENTATION_BOTRIGHT, uw, uh));
 
-    // The same inks with an alpha sample after them, in strips and in tiles that overhang the
-    // picture.
+    // The same inks with an alpha sample after them, in strips, and in tiles that overhang the
+    // picture turned upside down with the mask.
     Bytes inksAndAlpha, alpha;
     for (size_t i = 0; i < inks.size(); i += 4) {
         alpha.push_back(uint8_t(i % 3 ? 255 : 0));
@@ -297,12 +280,14 @@ TEST_F(ABitmapUprightColourTest, GreyAndCmykPicturesComeThroughTheirOwnProfiles)
         TiffSample withAlpha{16, 8, 5, PHOTOMETRIC_SEPARATED, EXTRASAMPLE_UNASSALPHA, inksAndAlpha};
         withAlpha.icc = cmyk.icc;
         withAlpha.tile = tile;
+        withAlpha.orientation = tile ? ORIENTATION_BOTRIGHT : ORIENTATION_TOPLEFT;
         writeTiff(dir.str("alpha.tif"), withAlpha);
         std::string error;
         auto bitmap = readFile(dir.str("alpha.tif"), error);
         ASSERT_TRUE(bitmap) << error;
-        EXPECT_EQ(pixels(*bitmap), colour) << "tile " << tile;
-        EXPECT_EQ(maskOf(*bitmap), alpha) << "tile " << tile;
+        EXPECT_EQ(pixels(*bitmap), tile ? upright(colour, 16, 8, ORIENTATION_BOTRIGHT, uw, uh) : colour)
+            << tile;
+        EXPECT_EQ(maskOf(*bitmap), tile ? Bytes(alpha.rbegin(), alpha.rend()) : alpha) << "tile " << tile;
     }
 }
 
