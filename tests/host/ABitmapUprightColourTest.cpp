@@ -133,8 +133,8 @@ Bytes toSrgbWithLcms(const Bytes& icc, const Bytes& rgb)
 
 class ABitmapUprightColourTest : public ::testing::Test {
 protected:
-    // The picture in path, read; its pixels, width and height.
-    Bytes read(const std::string& path, int& w, int& h)
+    // The pixels of the picture in path, its width and height kept in w and h.
+    Bytes read(const std::string& path)
     {
         std::string error;
         auto bitmap = readFile(path, error);
@@ -147,6 +147,7 @@ protected:
     }
 
     TempFolder dir;
+    int w = 0, h = 0;
 };
 
 }  // namespace
@@ -175,8 +176,7 @@ TEST_F(ABitmapUprightColourTest, EveryOrientationComesUprightFromJpegTiffAndPng)
                 png.exif.assign(exif.begin() + 6, exif.end());
                 writePng(path, png);
             }
-            int w = 0, h = 0;
-            const Bytes got = read(path, w, h);
+            const Bytes got = read(path);
             if (orientation == 1) {
                 asStored = got;
                 if (std::string(format) != "jpg") {
@@ -206,24 +206,23 @@ TEST_F(ABitmapUprightColourTest, AnEmbeddedProfileIsConvertedToSrgbAsLittleCmsDo
     PngSample png{16, 8, PNG_COLOR_TYPE_RGB, 8, stored};
     png.icc = icc;
     writePng(dir.str("wide.png"), png);
-    int w = 0, h = 0;
-    EXPECT_EQ(read(dir.str("wide.tif"), w, h), expected);
-    EXPECT_EQ(read(dir.str("wide.png"), w, h), expected);
+    EXPECT_EQ(read(dir.str("wide.tif")), expected);
+    EXPECT_EQ(read(dir.str("wide.png")), expected);
 
     // A JPEG: the same file without its profile decodes to the colour LittleCMS starts from.
     JpegSample jpeg{16, 8, 3, JCS_RGB, stored};
     writeJpeg(dir.str("plain.jpg"), jpeg);
     jpeg.icc = icc;
     writeJpeg(dir.str("wide.jpg"), jpeg);
-    const Bytes decoded = read(dir.str("plain.jpg"), w, h);
-    EXPECT_EQ(read(dir.str("wide.jpg"), w, h), toSrgbWithLcms(icc, decoded));
+    const Bytes decoded = read(dir.str("plain.jpg"));
+    EXPECT_EQ(read(dir.str("wide.jpg")), toSrgbWithLcms(icc, decoded));
 
     // A damaged profile is no reason to refuse the picture: its colour is taken as sRGB.
     Bytes damaged = icc;
     std::fill(damaged.begin(), damaged.begin() + 40, uint8_t(0xee));
     tiff.icc = damaged;
     writeTiff(dir.str("damaged.tif"), tiff);
-    EXPECT_EQ(read(dir.str("damaged.tif"), w, h), stored);
+    EXPECT_EQ(read(dir.str("damaged.tif")), stored);
 }
 
 TEST_F(ABitmapUprightColourTest, GreyAndCmykPicturesComeThroughTheirOwnProfiles)
@@ -243,9 +242,8 @@ TEST_F(ABitmapUprightColourTest, GreyAndCmykPicturesComeThroughTheirOwnProfiles)
     Bytes expected;
     for (uint8_t level : levels)
         expected.insert(expected.end(), 3, uint8_t(srgbLevel(level / 255.0)));
-    int w = 0, h = 0;
     for (const char* name : {"grey.tif", "grey.png"}) {
-        EXPECT_LE(maxDifference(read(dir.str(name), w, h), expected), 1) << name;
+        EXPECT_LE(maxDifference(read(dir.str(name)), expected), 1) << name;
     }
 
     // Inks through a press profile, against LittleCMS converting the same inks; the formula
@@ -264,9 +262,9 @@ TEST_F(ABitmapUprightColourTest, GreyAndCmykPicturesComeThroughTheirOwnProfiles)
     cmyk.icc = savedProfile(press);
     cmyk.orientation = ORIENTATION_BOTRIGHT;
     writeTiff(dir.str("press.tif"), cmyk);
-    ASSERT_GT(maxDifference(read(dir.str("plain-inks.tif"), w, h), colour), 20);
+    ASSERT_GT(maxDifference(read(dir.str("plain-inks.tif")), colour), 20);
     int uw = 0, uh = 0;
-    EXPECT_EQ(read(dir.str("press.tif"), w, h), upright(colour, 16, 8, ORIENTATION_BOTRIGHT, uw, uh));
+    EXPECT_EQ(read(dir.str("press.tif")), upright(colour, 16, 8, ORIENTATION_BOTRIGHT, uw, uh));
 
     // The same inks with an alpha sample after them, in strips, and in tiles that overhang the
     // picture turned upside down with the mask.
