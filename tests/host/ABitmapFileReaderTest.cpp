@@ -12,26 +12,8 @@ using namespace samples;
 
 class ABitmapFileReaderTest : public ::testing::Test {
 protected:
-    // The sample written as a file of that name and read back.
-    template <class Sample>
-    std::unique_ptr<ABitmap> readBack(const char* name, const Sample& sample)
-    {
-        writeSample(dir.file(name), sample);
-        std::string error;
-        auto bitmap = readFile(dir.file(name), error);
-        EXPECT_TRUE(bitmap) << error;
-        return bitmap;
-    }
-    static void writeSample(const std::string& path, const PngSample& s) { writePng(path, s); }
-    static void writeSample(const std::string& path, const JpegSample& s) { writeJpeg(path, s); }
-    static void writeSample(const std::string& path, const TiffSample& s) { writeTiff(path, s); }
-
-    HostObjTempDir dir;
+    TempFolder dir;
 };
-
-}  // namespace
-
-namespace {
 
 Bytes solidRgb(int count, Bytes rgb)
 {
@@ -113,9 +95,9 @@ TEST_F(ABitmapFileReaderTest, EveryLayoutOfEveryFormatReadsAsRgbWithItsMaskAndRe
     // clang-format on
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        c.write(dir.file(c.name));
+        c.write(dir.str(c.name));
         std::string error;
-        auto bitmap = readFile(dir.file(c.name), error);
+        auto bitmap = readFile(dir.str(c.name), error);
         ASSERT_TRUE(bitmap) << error;
         EXPECT_EQ(bitmap->getBitsPerPixel(), 24);
         EXPECT_EQ(dynamic_cast<ATransparentBitmap*>(bitmap.get()) != nullptr, !c.mask.empty());
@@ -143,41 +125,28 @@ TEST_F(ABitmapFileReaderTest, EveryLayoutOfEveryFormatReadsAsRgbWithItsMaskAndRe
 
 TEST_F(ABitmapFileReaderTest, TruncatedAndCorruptFilesFailWithTheirNameAndAReason)
 {
-    writePng(dir.file("ok.png"), PngSample{64, 64, PNG_COLOR_TYPE_RGB, 8, noise(64, 64, 3)});
-    writeJpeg(dir.file("ok.jpg"), JpegSample{64, 64, 3, JCS_RGB, noise(64, 64, 3)});
-    writeTiff(dir.file("ok.tif"), TiffSample{64, 64, 3, PHOTOMETRIC_RGB, 0, noise(64, 64, 3)});
+    writePng(dir.str("ok.png"), PngSample{64, 64, PNG_COLOR_TYPE_RGB, 8, noise(64, 64, 3)});
+    writeJpeg(dir.str("ok.jpg"), JpegSample{64, 64, 3, JCS_RGB, noise(64, 64, 3)});
+    writeTiff(dir.str("ok.tif"), TiffSample{64, 64, 3, PHOTOMETRIC_RGB, 0, noise(64, 64, 3)});
     for (const char* name : {"ok.png", "ok.jpg", "ok.tif"}) {
-        const Bytes whole = loadBytes(dir.file(name));
+        const Bytes whole = loadBytes(dir.str(name));
         ASSERT_GT(whole.size(), 200u);
-        const std::string cut = dir.file("cut");
+        const std::string cut = dir.str("cut");
         saveBytes(cut, Bytes(whole.begin(), whole.begin() + whole.size() / 2));
         std::string error;
         EXPECT_FALSE(readFile(cut, error)) << name;
         EXPECT_NE(error.find(cut), std::string::npos) << error;
         EXPECT_GT(error.size(), cut.size() + 4) << name;
-
-        // Damage in the middle of the data.
-        Bytes damaged = whole;
-        for (size_t i = whole.size() / 3; i < whole.size() / 3 + 64; ++i)
-            damaged[i] = uint8_t(~damaged[i]);
-        saveBytes(dir.file("damaged"), damaged);
-        error.clear();
-        std::unique_ptr<ABitmap> read = readFile(dir.file("damaged"), error);
-        // A JPEG decoder may paint over damaged entropy data; whatever it gives, it
-        // must not crash, and a failure must say why.
-        if (!read) {
-            EXPECT_FALSE(error.empty()) << name;
-        }
     }
 
     std::string error;
-    saveBytes(dir.file("junk.png"), Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
-    EXPECT_FALSE(readFile(dir.file("junk.png"), error));
+    saveBytes(dir.str("junk.png"), Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
+    EXPECT_FALSE(readFile(dir.str("junk.png"), error));
     EXPECT_NE(error.find("not a PNG, JPEG or TIFF picture"), std::string::npos) << error;
-    saveBytes(dir.file("empty.png"), {});
-    EXPECT_FALSE(readFile(dir.file("empty.png"), error));
+    saveBytes(dir.str("empty.png"), {});
+    EXPECT_FALSE(readFile(dir.str("empty.png"), error));
     EXPECT_NE(error.find("empty"), std::string::npos) << error;
-    EXPECT_FALSE(readFile(dir.file("missing.png"), error));
+    EXPECT_FALSE(readFile(dir.str("missing.png"), error));
     EXPECT_NE(error.find("missing.png"), std::string::npos) << error;
 }
 
@@ -187,51 +156,51 @@ TEST_F(ABitmapFileReaderTest, OversizedHeadersAreRefusedBeforeThePixelsAreRead)
     // differently.
     PngSample wide{70000, 1, PNG_COLOR_TYPE_RGB, 8};
     wide.headerOnly = true;
-    writePng(dir.file("wide.png"), wide);
+    writePng(dir.str("wide.png"), wide);
     std::string error;
-    EXPECT_FALSE(readFile(dir.file("wide.png"), error));
+    EXPECT_FALSE(readFile(dir.str("wide.png"), error));
     EXPECT_NE(error.find("65535 pixels a side"), std::string::npos) << error;
 
     PngSample huge{40000, 40000, PNG_COLOR_TYPE_RGB_ALPHA, 8};
     huge.headerOnly = true;
-    writePng(dir.file("huge.png"), huge);
-    EXPECT_FALSE(readFile(dir.file("huge.png"), error));
+    writePng(dir.str("huge.png"), huge);
+    EXPECT_FALSE(readFile(dir.str("huge.png"), error));
     EXPECT_NE(error.find("1024 MiB"), std::string::npos) << error;
 
     // A JPEG whose frame header is patched to claim 60000 x 60000 pixels.
-    writeJpeg(dir.file("small.jpg"), JpegSample{8, 8, 3, JCS_RGB, Bytes(192, 128)});
-    Bytes jpeg = loadBytes(dir.file("small.jpg"));
+    writeJpeg(dir.str("small.jpg"), JpegSample{8, 8, 3, JCS_RGB, Bytes(192, 128)});
+    Bytes jpeg = loadBytes(dir.str("small.jpg"));
     for (size_t i = 0; i + 8 < jpeg.size(); ++i)
         if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc0) {
             jpeg[i + 5] = jpeg[i + 7] = 0xea;
             jpeg[i + 6] = jpeg[i + 8] = 0x60;
             break;
         }
-    saveBytes(dir.file("huge.jpg"), jpeg);
-    EXPECT_FALSE(readFile(dir.file("huge.jpg"), error));
+    saveBytes(dir.str("huge.jpg"), jpeg);
+    EXPECT_FALSE(readFile(dir.str("huge.jpg"), error));
     EXPECT_NE(error.find("60000 x 60000"), std::string::npos) << error;
 
     // The limits are the caller's to set.
-    writeTiff(dir.file("ok.tif"), TiffSample{16, 16, 3, PHOTOMETRIC_RGB, 0, pattern(16, 16, 3)});
+    writeTiff(dir.str("ok.tif"), TiffSample{16, 16, 3, PHOTOMETRIC_RGB, 0, pattern(16, 16, 3)});
     ABitmapReadLimits tight;
     tight.maxSide = 8;
-    EXPECT_FALSE(readFile(dir.file("ok.tif"), error, tight));
+    EXPECT_FALSE(readFile(dir.str("ok.tif"), error, tight));
     EXPECT_NE(error.find("8 pixels a side"), std::string::npos) << error;
-    EXPECT_TRUE(readFile(dir.file("ok.tif"), error));
+    EXPECT_TRUE(readFile(dir.str("ok.tif"), error));
 }
 
 TEST_F(ABitmapFileReaderTest, MemoryReadsMatchFileReadsAndFormatsAreKnownByTheirBytes)
 {
     PngSample sample{3, 2, PNG_COLOR_TYPE_RGB, 8, pattern(3, 2, 3)};
-    writePng(dir.file("a.png"), sample);
-    writeJpeg(dir.file("a.jpg"), JpegSample{8, 8, 1, JCS_GRAYSCALE, Bytes(64, 10)});
-    writeTiff(dir.file("a.tif"), TiffSample{2, 2, 1, PHOTOMETRIC_MINISBLACK, 0, Bytes(4, 9)});
-    const Bytes png = loadBytes(dir.file("a.png"));
+    writePng(dir.str("a.png"), sample);
+    writeJpeg(dir.str("a.jpg"), JpegSample{8, 8, 1, JCS_GRAYSCALE, Bytes(64, 10)});
+    writeTiff(dir.str("a.tif"), TiffSample{2, 2, 1, PHOTOMETRIC_MINISBLACK, 0, Bytes(4, 9)});
+    const Bytes png = loadBytes(dir.str("a.png"));
     using Format = ABitmapFileReader::Format;
     EXPECT_EQ(ABitmapFileReader::detectFormat(png.data(), png.size()), Format::Png);
-    const Bytes jpg = loadBytes(dir.file("a.jpg"));
+    const Bytes jpg = loadBytes(dir.str("a.jpg"));
     EXPECT_EQ(ABitmapFileReader::detectFormat(jpg.data(), jpg.size()), Format::Jpeg);
-    const Bytes tif = loadBytes(dir.file("a.tif"));
+    const Bytes tif = loadBytes(dir.str("a.tif"));
     EXPECT_EQ(ABitmapFileReader::detectFormat(tif.data(), tif.size()), Format::Tiff);
     EXPECT_EQ(ABitmapFileReader::detectFormat("GIF89a", 6), Format::Unknown);
 

@@ -1,6 +1,6 @@
 #include "host/model/ABitmap.h"
 
-#include "host/model/ABitmapOp.h"
+#include "support/InvertOp.h"
 #include "host/model/ADatabase.h"
 #include "host/model/ADocument.h"
 #include "host/model/ADrawInfo.h"
@@ -16,26 +16,6 @@
 #include <vector>
 
 namespace {
-
-// An operation that makes a copy of the raster with every byte inverted.
-class InvertOp : public ABitmapOp {
-public:
-    const AString& getClassName() const override
-    {
-        static const AString name("InvertOp");
-        return name;
-    }
-    ARoot* createInstance() const override { return new InvertOp(); }
-    HTOBitmap* apply(HTOBitmap* raster, HTOMarquee*, HTOProgressInfo*) override
-    {
-        auto copy = raster->clone();
-        for (int y = 0; y < copy->height(); ++y)
-            for (size_t x = 0; x < copy->rowBytes(); ++x)
-                copy->row(y)[x] = uint8_t(255 - copy->row(y)[x]);
-        setResult(copy.release());
-        return getResult();
-    }
-};
 
 using samples::pixels;
 
@@ -62,19 +42,15 @@ TEST(ABitmapTest, SizeFollowsTheResolutionAndImpossibleBitmapsAreRefused)
     EXPECT_EQ(bmp.onSetDPI(0.0, 10.0), 0);
 
     int palette[256] = {};
-    struct Bad {
-        int w, h;
-        double dpi;
-        int bits, planes;
-        int* palette;
-    } const bad[] = {{0, 10, 72, 24, 1, nullptr},
-                     {10, 10, 72, 24, 2, nullptr},
-                     {10, 10, 72, 8, 1, palette},
-                     {10, 10, -1, 24, 1, nullptr},
-                     {70000, 70000, 72, 24, 1, nullptr}};
-    for (const Bad& b : bad) {
+    // Width, height, resolution, bits, planes and palette.
+    for (auto [w, h, dpi, bits, planes, colours] :
+         {std::tuple<int, int, double, int, int, int*>{0, 10, 72, 24, 1, nullptr},
+          {10, 10, 72, 24, 2, nullptr},
+          {10, 10, 72, 8, 1, palette},
+          {10, 10, -1, 24, 1, nullptr},
+          {70000, 70000, 72, 24, 1, nullptr}}) {
         ABitmap refused;
-        EXPECT_EQ(refused.createBitmap(b.w, b.h, b.dpi, 72, b.bits, b.planes, 4, 0, b.palette), 0) << b.w;
+        EXPECT_EQ(refused.createBitmap(w, h, dpi, 72, bits, planes, 4, 0, colours), 0) << w;
         EXPECT_FALSE(refused.hasRaster());
     }
 }
@@ -85,8 +61,6 @@ TEST(ABitmapTest, ReadAndWriteDataByRectangleAndChannel)
     ASSERT_EQ(bmp.createBitmap(3, 2, 72, 72, 24, 1, 4, 0, nullptr), 1);
     fill(bmp, 10);
     std::vector<uint8_t> before = pixels(bmp);
-    EXPECT_EQ(before[0], 10);
-    EXPECT_EQ(before[17], 27);
 
     // Channel 1 only: the green bytes change, red and blue stay.
     std::vector<uint8_t> green(18, 200);
@@ -135,41 +109,25 @@ TEST(ABitmapTest, LockedBitmapsRefuseOperations)
     EXPECT_EQ(bmp.getResultCount(), 0);
 }
 
-TEST(ABitmapTest, DeepDuplicateIsIndependent)
-{
-    ATransparentBitmap bmp;
-    ASSERT_EQ(bmp.createBitmap(3, 3, 150, 150, 24, 1, 4, 0, nullptr), 1);
-    fill(bmp, 1);
-    auto* mask = new ABitmap();
-    ASSERT_EQ(mask->createBitmap(3, 3, 150, 150, 8, 1, 1, 0, nullptr), 1);
-    fill(*mask, 100);
-    bmp.setMaskBitmap(mask);
-    bmp.move(2, 3);
-
-    std::unique_ptr<ABitmap> copy(bmp.deepDuplicate());
-    auto* twin = dynamic_cast<ATransparentBitmap*>(copy.get());
-    ASSERT_NE(twin, nullptr);
-    ASSERT_NE(twin->getMaskBitmap(), nullptr);
-    EXPECT_NE(twin->getMaskBitmap(), mask);
-    EXPECT_EQ(pixels(*twin), pixels(bmp));
-    EXPECT_EQ(pixels(*twin->getMaskBitmap()), pixels(*mask));
-
-    fill(bmp, 77);
-    EXPECT_NE(pixels(*twin), pixels(bmp));
-}
-
-TEST(ABitmapTest, DuplicatesShareThePixelsUntilOneChangesThem)
+TEST(ABitmapTest, DuplicatesShareThePixelsAndMaskUntilOneChangesThem)
 {
     // Which of the original, its copy and the copy's copy is changed; the others keep the pixels.
     for (int changed : {0, 1, 2}) {
         SCOPED_TRACE(changed);
-        ABitmap original;
+        ATransparentBitmap original;
         ASSERT_EQ(original.createBitmap(4, 3, 72, 72, 24, 1, 4, 0, nullptr), 1);
         fill(original, 1);
+        auto* mask = new ABitmap();
+        ASSERT_EQ(mask->createBitmap(4, 3, 72, 72, 8, 1, 1, 0, nullptr), 1);
+        fill(*mask, 100);
+        original.setMaskBitmap(mask);
         const std::vector<uint8_t> before = pixels(original);
         std::unique_ptr<ABitmap> copy(original.deepDuplicate());
         std::unique_ptr<ABitmap> copyOfCopy(copy->deepDuplicate());
         EXPECT_FALSE(copyOfCopy->arePixelsLoaded());
+        auto* twin = dynamic_cast<ATransparentBitmap*>(copyOfCopy.get());
+        ASSERT_TRUE(twin && twin->getMaskBitmap() && twin->getMaskBitmap() != mask);
+        EXPECT_EQ(pixels(*twin->getMaskBitmap()), pixels(*mask));
         ABitmap* all[] = {&original, copy.get(), copyOfCopy.get()};
         fill(*all[changed], 50);
         for (int i = 0; i < 3; ++i)

@@ -88,6 +88,16 @@ Bytes exifWithOrientation(int orientation, ExifByteOrder order)
     return out;
 }
 
+Bytes savedProfile(cmsHPROFILE profile)
+{
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    Bytes out(size);
+    cmsSaveProfileToMem(profile, out.data(), &size);
+    cmsCloseProfile(profile);
+    return out;
+}
+
 // An RGB profile unlike sRGB: wide primaries and gamma 1.8, as a ProPhoto-like working space.
 Bytes wideGamutProfile()
 {
@@ -96,23 +106,8 @@ Bytes wideGamutProfile()
     const cmsCIExyYTRIPLE primaries = {{0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}};
     cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
     cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    Bytes out(size);
-    cmsSaveProfileToMem(profile, out.data(), &size);
-    cmsCloseProfile(profile);
+    const Bytes out = savedProfile(cmsCreateRGBProfile(&white, &primaries, curves));
     cmsFreeToneCurve(gamma);
-    return out;
-}
-
-Bytes savedProfile(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    Bytes out(size);
-    cmsSaveProfileToMem(profile, out.data(), &size);
-    cmsCloseProfile(profile);
     return out;
 }
 
@@ -138,8 +133,8 @@ Bytes toSrgbWithLcms(const Bytes& icc, const Bytes& rgb)
 
 class ABitmapUprightColourTest : public ::testing::Test {
 protected:
-    // The picture in path, read; its pixels, width and height.
-    Bytes read(const std::string& path, int& w, int& h)
+    // The pixels of the picture in path, its width and height kept in w and h.
+    Bytes read(const std::string& path)
     {
         std::string error;
         auto bitmap = readFile(path, error);
@@ -151,7 +146,8 @@ protected:
         return pixels(*bitmap);
     }
 
-    HostObjTempDir dir;
+    TempFolder dir;
+    int w = 0, h = 0;
 };
 
 }  // namespace
@@ -165,7 +161,7 @@ TEST_F(ABitmapUprightColourTest, EveryOrientationComesUprightFromJpegTiffAndPng)
         Bytes asStored;
         for (int orientation = 1; orientation <= 8; ++orientation) {
             const ExifByteOrder order = orientation % 2 ? EXIF_BYTE_ORDER_INTEL : EXIF_BYTE_ORDER_MOTOROLA;
-            const std::string path = dir.file(("o" + std::to_string(orientation) + "." + format).c_str());
+            const std::string path = dir.str("o" + std::to_string(orientation) + "." + format);
             if (std::string(format) == "jpg") {
                 JpegSample jpeg{kStoredW, kStoredH, 3, JCS_RGB, stored};
                 jpeg.exif = exifWithOrientation(orientation, order);
@@ -180,8 +176,7 @@ TEST_F(ABitmapUprightColourTest, EveryOrientationComesUprightFromJpegTiffAndPng)
                 png.exif.assign(exif.begin() + 6, exif.end());
                 writePng(path, png);
             }
-            int w = 0, h = 0;
-            const Bytes got = read(path, w, h);
+            const Bytes got = read(path);
             if (orientation == 1) {
                 asStored = got;
                 if (std::string(format) != "jpg") {
@@ -197,23 +192,6 @@ TEST_F(ABitmapUprightColourTest, EveryOrientationComesUprightFromJpegTiffAndPng)
     }
 }
 
-TEST_F(ABitmapUprightColourTest, TiffOrientationTurnsTheMaskWithThePicture)
-{
-    Bytes rgba = pattern(3, 2, 4, 9);
-    TiffSample tiff{3, 2, 4, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, rgba};
-    for (size_t i = 3; i < rgba.size(); i += 4)
-        rgba[i] = 255;  // opaque, so colour comes back exact
-    rgba[3] = 0;
-    tiff.pixels = rgba;
-    tiff.orientation = ORIENTATION_RIGHTTOP;
-    writeTiff(dir.file("mask.tif"), tiff);
-    std::string error;
-    auto bitmap = readFile(dir.file("mask.tif"), error);
-    ASSERT_TRUE(bitmap) << error;
-    // Stored pixel (0, 0) lands at the top right of the upright 2 x 3 picture.
-    EXPECT_EQ(maskOf(*bitmap), (Bytes{255, 0, 255, 255, 255, 255}));
-}
-
 TEST_F(ABitmapUprightColourTest, AnEmbeddedProfileIsConvertedToSrgbAsLittleCmsDoesIt)
 {
     const Bytes icc = wideGamutProfile();
@@ -224,28 +202,27 @@ TEST_F(ABitmapUprightColourTest, AnEmbeddedProfileIsConvertedToSrgbAsLittleCmsDo
 
     TiffSample tiff{16, 8, 3, PHOTOMETRIC_RGB, 0, stored};
     tiff.icc = icc;
-    writeTiff(dir.file("wide.tif"), tiff);
+    writeTiff(dir.str("wide.tif"), tiff);
     PngSample png{16, 8, PNG_COLOR_TYPE_RGB, 8, stored};
     png.icc = icc;
-    writePng(dir.file("wide.png"), png);
-    int w = 0, h = 0;
-    EXPECT_EQ(read(dir.file("wide.tif"), w, h), expected);
-    EXPECT_EQ(read(dir.file("wide.png"), w, h), expected);
+    writePng(dir.str("wide.png"), png);
+    EXPECT_EQ(read(dir.str("wide.tif")), expected);
+    EXPECT_EQ(read(dir.str("wide.png")), expected);
 
     // A JPEG: the same file without its profile decodes to the colour LittleCMS starts from.
     JpegSample jpeg{16, 8, 3, JCS_RGB, stored};
-    writeJpeg(dir.file("plain.jpg"), jpeg);
+    writeJpeg(dir.str("plain.jpg"), jpeg);
     jpeg.icc = icc;
-    writeJpeg(dir.file("wide.jpg"), jpeg);
-    const Bytes decoded = read(dir.file("plain.jpg"), w, h);
-    EXPECT_EQ(read(dir.file("wide.jpg"), w, h), toSrgbWithLcms(icc, decoded));
+    writeJpeg(dir.str("wide.jpg"), jpeg);
+    const Bytes decoded = read(dir.str("plain.jpg"));
+    EXPECT_EQ(read(dir.str("wide.jpg")), toSrgbWithLcms(icc, decoded));
 
     // A damaged profile is no reason to refuse the picture: its colour is taken as sRGB.
     Bytes damaged = icc;
     std::fill(damaged.begin(), damaged.begin() + 40, uint8_t(0xee));
     tiff.icc = damaged;
-    writeTiff(dir.file("damaged.tif"), tiff);
-    EXPECT_EQ(read(dir.file("damaged.tif"), w, h), stored);
+    writeTiff(dir.str("damaged.tif"), tiff);
+    EXPECT_EQ(read(dir.str("damaged.tif")), stored);
 }
 
 TEST_F(ABitmapUprightColourTest, GreyAndCmykPicturesComeThroughTheirOwnProfiles)
@@ -258,16 +235,15 @@ TEST_F(ABitmapUprightColourTest, GreyAndCmykPicturesComeThroughTheirOwnProfiles)
     const Bytes levels = pattern(16, 16, 1, 5);
     TiffSample tiff{16, 16, 1, PHOTOMETRIC_MINISBLACK, 0, levels};
     tiff.icc = greyIcc;
-    writeTiff(dir.file("grey.tif"), tiff);
+    writeTiff(dir.str("grey.tif"), tiff);
     PngSample png{16, 16, PNG_COLOR_TYPE_GRAY, 8, levels};
     png.icc = greyIcc;
-    writePng(dir.file("grey.png"), png);
+    writePng(dir.str("grey.png"), png);
     Bytes expected;
     for (uint8_t level : levels)
         expected.insert(expected.end(), 3, uint8_t(srgbLevel(level / 255.0)));
-    int w = 0, h = 0;
     for (const char* name : {"grey.tif", "grey.png"}) {
-        EXPECT_LE(maxDifference(read(dir.file(name), w, h), expected), 1) << name;
+        EXPECT_LE(maxDifference(read(dir.str(name)), expected), 1) << name;
     }
 
     // Inks through a press profile, against LittleCMS converting the same inks; the formula
@@ -282,37 +258,34 @@ TEST_F(ABitmapUprightColourTest, GreyAndCmykPicturesComeThroughTheirOwnProfiles)
     cmsDeleteTransform(transform);
     cmsCloseProfile(srgb);
     TiffSample cmyk{16, 8, 4, PHOTOMETRIC_SEPARATED, 0, inks};
-    writeTiff(dir.file("plain-inks.tif"), cmyk);
+    writeTiff(dir.str("plain-inks.tif"), cmyk);
     cmyk.icc = savedProfile(press);
     cmyk.orientation = ORIENTATION_BOTRIGHT;
-    writeTiff(dir.file("press.tif"), cmyk);
-    ASSERT_GT(maxDifference(read(dir.file("plain-inks.tif"), w, h), colour), 20);
+    writeTiff(dir.str("press.tif"), cmyk);
+    ASSERT_GT(maxDifference(read(dir.str("plain-inks.tif")), colour), 20);
     int uw = 0, uh = 0;
-    EXPECT_EQ(read(dir.file("press.tif"), w, h), upright(colour, 16, 8, ORIENTATION_BOTRIGHT, uw, uh));
+    EXPECT_EQ(read(dir.str("press.tif")), upright(colour, 16, 8, ORIENTATION_BOTRIGHT, uw, uh));
 
-    // The same inks in tiles that overhang the picture, and with an alpha sample after them.
-    cmyk.orientation = ORIENTATION_TOPLEFT;
-    cmyk.tile = 16;
-    writeTiff(dir.file("tiled.tif"), cmyk);
-    EXPECT_EQ(read(dir.file("tiled.tif"), w, h), colour);
-    Bytes inksAndAlpha;
+    // The same inks with an alpha sample after them, in strips, and in tiles that overhang the
+    // picture turned upside down with the mask.
+    Bytes inksAndAlpha, alpha;
     for (size_t i = 0; i < inks.size(); i += 4) {
+        alpha.push_back(uint8_t(i % 3 ? 255 : 0));
         inksAndAlpha.insert(inksAndAlpha.end(), inks.begin() + long(i), inks.begin() + long(i) + 4);
-        inksAndAlpha.push_back(uint8_t(i % 3 ? 255 : 0));
+        inksAndAlpha.push_back(alpha.back());
     }
     for (int tile : {0, 16}) {
         TiffSample withAlpha{16, 8, 5, PHOTOMETRIC_SEPARATED, EXTRASAMPLE_UNASSALPHA, inksAndAlpha};
         withAlpha.icc = cmyk.icc;
         withAlpha.tile = tile;
-        writeTiff(dir.file("alpha.tif"), withAlpha);
+        withAlpha.orientation = tile ? ORIENTATION_BOTRIGHT : ORIENTATION_TOPLEFT;
+        writeTiff(dir.str("alpha.tif"), withAlpha);
         std::string error;
-        auto bitmap = readFile(dir.file("alpha.tif"), error);
+        auto bitmap = readFile(dir.str("alpha.tif"), error);
         ASSERT_TRUE(bitmap) << error;
-        EXPECT_EQ(pixels(*bitmap), colour) << "tile " << tile;
-        Bytes alpha;
-        for (size_t i = 4; i < inksAndAlpha.size(); i += 5)
-            alpha.push_back(inksAndAlpha[i]);
-        EXPECT_EQ(maskOf(*bitmap), alpha) << "tile " << tile;
+        EXPECT_EQ(pixels(*bitmap), tile ? upright(colour, 16, 8, ORIENTATION_BOTRIGHT, uw, uh) : colour)
+            << tile;
+        EXPECT_EQ(maskOf(*bitmap), tile ? Bytes(alpha.rbegin(), alpha.rend()) : alpha) << "tile " << tile;
     }
 }
 
@@ -321,10 +294,10 @@ TEST_F(ABitmapUprightColourTest, ATiffOfSeveralPagesIsReadOnlyAtTheChosenPage)
     const Bytes first(4 * 4 * 3, 10), second(4 * 4 * 3, 200);
     TiffSample thumbnail{2, 2, 3, PHOTOMETRIC_RGB, 0, Bytes(12, 99)};
     thumbnail.subfileType = FILETYPE_REDUCEDIMAGE;
-    writeTiffPages(dir.file("pages.tif"),
+    writeTiffPages(dir.str("pages.tif"),
                    {{4, 4, 3, PHOTOMETRIC_RGB, 0, first}, {4, 4, 3, PHOTOMETRIC_RGB, 0, second}});
     // A thumbnail beside one picture is no second page.
-    writeTiffPages(dir.file("thumb.tif"), {{4, 4, 3, PHOTOMETRIC_RGB, 0, first}, thumbnail});
+    writeTiffPages(dir.str("thumb.tif"), {{4, 4, 3, PHOTOMETRIC_RGB, 0, first}, thumbnail});
 
     struct Case {
         std::string name;
@@ -337,7 +310,7 @@ TEST_F(ABitmapUprightColourTest, ATiffOfSeveralPagesIsReadOnlyAtTheChosenPage)
                  {"thumb.tif", first, ""}};
     for (const Case& c : cases) {
         std::string error;
-        std::unique_ptr<ABitmap> bitmap(readBitmapFile(AFilePath(dir.file(c.name.c_str()).c_str()), error));
+        std::unique_ptr<ABitmap> bitmap(readBitmapFile(AFilePath(dir.str(c.name).c_str()), error));
         if (c.pixels.empty()) {
             EXPECT_FALSE(bitmap) << c.name;
             EXPECT_NE(error.find(c.reason), std::string::npos) << error;

@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 namespace {
 
 class ADocumentTest : public ::testing::Test {
@@ -53,23 +50,24 @@ protected:
         masked->setMaskBitmap(mask);
         db->insertChild(masked);
     }
+
+    TempFolder dir;
+    ADocument doc;
 };
 
 }  // namespace
 
 TEST_F(ADocumentTest, SavedDocumentReopensWithTheSameTree)
 {
-    HostObjTempDir dir;
-    const std::string path = dir.file("drawing.gxd");
+    const std::string path = dir.str("drawing.gxd");
     {
-        ADocument doc;
-        buildTree(doc);
-        doc.setUnitType(AUnits::kCentimeter);
-        ASSERT_EQ(doc.saveToFile(path), 1) << doc.getLastError().c_str();
-        EXPECT_FALSE(doc.isModified());
-        EXPECT_EQ(doc.getFilePath(), AFilePath(path));
+        ADocument written;
+        buildTree(written);
+        written.setUnitType(AUnits::kCentimeter);
+        ASSERT_EQ(written.saveToFile(path), 1) << written.getLastError().c_str();
+        EXPECT_FALSE(written.isModified());
+        EXPECT_EQ(written.getFilePath(), AFilePath(path));
     }
-    ADocument doc;
     ASSERT_EQ(doc.openFromFile(path), 1) << doc.getLastError().c_str();
     EXPECT_EQ(doc.getUnitType(), AUnits::kCentimeter);
     ADatabase* db = doc.getDatabase();
@@ -102,47 +100,32 @@ TEST_F(ADocumentTest, SavedDocumentReopensWithTheSameTree)
     EXPECT_EQ(masked->getMaskBitmap()->getFinalHTOBmp()->row(1)[1], 0x80);
 }
 
-TEST_F(ADocumentTest, FailedOpenLeavesTheDocumentAsItWas)
+TEST_F(ADocumentTest, FailedOpenOrSaveLeavesTheDocumentAndTheFolderAsTheyWere)
 {
-    HostObjTempDir dir;
-    ADocument doc;
     buildTree(doc);
-    const std::string good = dir.file("good.gxd");
+    const std::string good = dir.str("good.gxd");
     ASSERT_EQ(doc.saveToFile(good), 1);
 
-    std::ifstream in(good, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = dir.read("good.gxd");
     ASSERT_GT(bytes.size(), 40u);
     // Cut short, and garbage: both refused, the tree unchanged.
     for (const std::string& damaged : {bytes.substr(0, bytes.size() / 2), std::string(64, '\x7f')}) {
-        const std::string bad = dir.file("bad.gxd");
-        std::ofstream(bad, std::ios::binary) << damaged;
-        EXPECT_EQ(doc.openFromFile(bad), 0);
+        dir.write("bad.gxd", damaged);
+        EXPECT_EQ(doc.openFromFile(dir.str("bad.gxd")), 0);
         EXPECT_FALSE(doc.getLastError().IsEmpty());
         EXPECT_EQ(doc.getDatabase()->getChildCount(), 3);
         EXPECT_EQ(doc.getFilePath(), AFilePath(good));
     }
-    EXPECT_EQ(doc.openFromFile(dir.file("missing.gxd")), 0);
-}
+    EXPECT_EQ(doc.openFromFile(dir.str("missing.gxd")), 0);
 
-TEST_F(ADocumentTest, FailedSaveKeepsThePreviousFile)
-{
-    HostObjTempDir dir;
-    ADocument doc;
-    buildTree(doc);
-    EXPECT_EQ(doc.saveToFile(dir.file("no/such/folder/x.gxd")), 0);
-    EXPECT_FALSE(doc.getLastError().IsEmpty());
-
-    // A save that cannot be moved into place (the target is a folder) leaves no partial file.
-    std::filesystem::create_directory(dir.file("taken"));
-    EXPECT_EQ(doc.saveToFile(dir.file("taken")), 0);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("taken.partial")));
-    EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken")));
+    // A save that cannot be moved into place (the target is a folder) leaves nothing beside it.
+    std::filesystem::create_directory(dir.str("taken"));
+    EXPECT_EQ(doc.saveToFile(dir.str("taken")), 0);
+    EXPECT_EQ(dir.listing(), (std::vector<std::string>{"bad.gxd", "good.gxd", "taken"}));
 }
 
 TEST_F(ADocumentTest, DatabaseChangesUndoAndRedo)
 {
-    ADocument doc;
     ADatabase* db = doc.getDatabase();
     auto* shape = new HostObjShape();
     ASSERT_EQ(db->insertObject(shape), 1);
@@ -168,7 +151,6 @@ TEST_F(ADocumentTest, DatabaseChangesUndoAndRedo)
 
 TEST_F(ADocumentTest, VisibleObjectsByArea)
 {
-    ADocument doc;
     ADatabase* db = doc.getDatabase();
     auto add = [db](double l, double t, double r, double b, bool hidden) {
         auto* s = new HostObjShape();

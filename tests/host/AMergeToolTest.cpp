@@ -13,10 +13,9 @@
 #include "host/tools/AToolEngine.h"
 
 #include "HostObjTestSupport.h"
+#include "support/DocumentTest.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 namespace {
 
@@ -45,57 +44,35 @@ public:
     }
 };
 
-// A document in the active view, with the engine's merge tool ready to place into it; the view
-// stops being the active one however the test ends.
-struct Placing {
-    Placing()
-    {
-        ADocView::SetActiveView(&view);
-        tool = dynamic_cast<AMergeTool*>(engine.getToolByName("AMergeTool"));
-    }
-    ~Placing() { ADocView::SetActiveView(nullptr); }
-
-    ADocument doc;
-    ADocView view{&doc};
-    AToolEngine engine;
-    AMergeTool* tool = nullptr;
-};
-
-class AMergeToolTest : public ::testing::Test {
+// A document in the active view, with the engine's merge tool ready to place into it.
+class AMergeToolTest : public DocumentTest {
 protected:
     void SetUp() override
     {
         HostObjShape::registerClass();
         AClassRegistry::registerClass("HostObjShapeImportFilter", &ShapeImportFilter::make,
                                       kExportImportFilter);
-        std::ofstream(dir.file("box.SHP")) << "3 2";
+        temp.write("box.SHP", "3 2");
+        tool = dynamic_cast<AMergeTool*>(engine.getToolByName("AMergeTool"));
+        ASSERT_NE(tool, nullptr);
     }
     void TearDown() override { AMergeTool::setFilePrompter(nullptr); }
 
-    // The index of the test filter among the registered import filters.
-    static int testFilterIndex()
-    {
-        for (int i = 0;; ++i) {
-            AImportFilter* f = AMergeTool::GetFilterByNameAndIndex(AFilePath(), i);
-            if (!f)
-                return -1;
-            if (f->getClassName() == "HostObjShapeImportFilter")
-                return i;
-        }
-    }
-
-    HostObjTempDir dir;
+    AToolEngine engine;
+    AMergeTool* tool = nullptr;
 };
 
 }  // namespace
 
 TEST_F(AMergeToolTest, FiltersAreFoundByNameAndIndex)
 {
-    AImportFilter* byName = AMergeTool::GetFilterByNameAndIndex(AFilePath(dir.file("box.SHP")), -2);
+    AImportFilter* byName = AMergeTool::GetFilterByNameAndIndex(AFilePath(temp.str("box.SHP")), -2);
     ASSERT_NE(byName, nullptr);
     EXPECT_EQ(byName->getClassName(), "HostObjShapeImportFilter");
-    EXPECT_EQ(AMergeTool::GetFilterByNameAndIndex(AFilePath(dir.file("box.shape.bak")), -2), nullptr);
-    int index = testFilterIndex();
+    EXPECT_EQ(AMergeTool::GetFilterByNameAndIndex(AFilePath(temp.str("box.shape.bak")), -2), nullptr);
+    int index = -1;
+    for (int i = 0; AImportFilter* f = AMergeTool::GetFilterByNameAndIndex(AFilePath(), i); ++i)
+        index = f == byName ? i : index;
     ASSERT_GE(index, 0);
     EXPECT_EQ(AMergeTool::GetFilterByNameAndIndex(AFilePath("whatever.txt"), index), byName);
     EXPECT_EQ(AMergeTool::GetFilterByNameAndIndex(AFilePath("whatever.txt"), 100000), nullptr);
@@ -103,70 +80,56 @@ TEST_F(AMergeToolTest, FiltersAreFoundByNameAndIndex)
 
 TEST_F(AMergeToolTest, TheFileIsAskedForThroughThePrompterOrElseTheOpenDialog)
 {
-    CScriptedResponder responder;
-    AfxResponderScope scope(responder);
-    responder.addFile(dir.file("box.SHP"));
-    AMergeTool tool;
+    user.addFile(temp.str("box.SHP"));
+    AMergeTool prompting;
     AFilePath path;
-    EXPECT_EQ(tool.promptForFile(path, "Find it"), AMergeTool::kFilterByName);
-    EXPECT_EQ(path, AFilePath(dir.file("box.SHP")));
-    EXPECT_EQ(tool.promptForFile(path, ""), AMergeTool::kPromptCancelled);  // the dialog cancelled
+    EXPECT_EQ(prompting.promptForFile(path, "Find it"), AMergeTool::kFilterByName);
+    EXPECT_EQ(path, AFilePath(temp.str("box.SHP")));
+    EXPECT_EQ(prompting.promptForFile(path, ""), AMergeTool::kPromptCancelled);  // the dialog cancelled
 
     AMergeTool::setFilePrompter([&](AFilePath& p, int& index, const char*) {
-        p = AFilePath(dir.file("other.SHP"));
+        p = AFilePath(temp.str("other.SHP"));
         index = 0;
         return 1;
     });
-    EXPECT_EQ(tool.promptForFile(path, "Find it"), 0);
-    EXPECT_EQ(path, AFilePath(dir.file("other.SHP")));
+    EXPECT_EQ(prompting.promptForFile(path, "Find it"), 0);
+    EXPECT_EQ(path, AFilePath(temp.str("other.SHP")));
     AMergeTool::setFilePrompter([](AFilePath&, int&, const char*) { return 0; });
-    EXPECT_EQ(tool.promptForFile(path, ""), AMergeTool::kPromptCancelled);
-    EXPECT_EQ(responder.fileRequests().size(), 2u);
+    EXPECT_EQ(prompting.promptForFile(path, ""), AMergeTool::kPromptCancelled);
+    EXPECT_EQ(user.fileRequests().size(), 2u);
 }
 
 TEST_F(AMergeToolTest, ClickPlacesTheFileAsOneUndoStep)
 {
-    Placing placing;
-    ADocument& doc = placing.doc;
-    AToolEngine& engine = placing.engine;
-    AMergeTool* tool = placing.tool;
-    ASSERT_NE(tool, nullptr);
     tool->setToolName("Place");
-    tool->setFilePath(AFilePath(dir.file("box.SHP")));
+    tool->setFilePath(AFilePath(temp.str("box.SHP")));
     ASSERT_EQ(engine.startTool(tool), 1);
 
     ASSERT_EQ(tool->onButtonDown(AFPoint(5, 6), 0), 1);
     EXPECT_TRUE(tool->hasEnded());
     EXPECT_EQ(engine.getCurrentTool(), nullptr);
-    ADatabase* db = doc.getDatabase();
+    ADatabase* db = document.getDatabase();
     ASSERT_EQ(db->getChildCount(), 1);
     const AFRect box = db->getChildAt(0)->getBoundingBox();
     EXPECT_EQ(std::tuple(box.left, box.right, box.bottom, ATool::m_LastMouseLoc.x),
               std::tuple(5.0, 8.0, 8.0, 5.0));
 
-    ASSERT_EQ(doc.getUndoList().undo(), 1);
+    ASSERT_EQ(document.getUndoList().undo(), 1);
     EXPECT_EQ(db->getChildCount(), 0);
 
     // A file no filter reads places nothing.
-    tool->setFilePath(AFilePath(dir.file("missing.shape")));
+    tool->setFilePath(AFilePath(temp.str("missing.shape")));
     EXPECT_EQ(tool->onButtonDown(AFPoint(0, 0), 0), 0);
     EXPECT_EQ(db->getChildCount(), 0);
 }
 
 TEST_F(AMergeToolTest, WithoutAPointerAWaitingPlacementIsMadeAtOnceAndAFailureTold)
 {
-    CScriptedResponder responder;
-    AfxResponderScope scope(responder);
-    Placing placing;
-    ADocument& doc = placing.doc;
-    AToolEngine& engine = placing.engine;
-    AMergeTool* tool = placing.tool;
-    ASSERT_NE(tool, nullptr);
     ABitmap dot;
     ASSERT_EQ(dot.createBitmap(4, 2, 72.0, 72.0, 24, 1, BI_COLOR, 0, nullptr), 1);
     std::string error;
-    ASSERT_TRUE(writePngFile(dot, AFilePath(dir.file("dot.png")), error)) << error;
-    std::ofstream(dir.file("broken.png")) << "not a picture";
+    ASSERT_TRUE(writePngFile(dot, AFilePath(temp.str("dot.png")), error)) << error;
+    temp.write("broken.png", "not a picture");
     struct Case {
         const char* file;
         int objects;       // in the document afterwards
@@ -176,12 +139,12 @@ TEST_F(AMergeToolTest, WithoutAPointerAWaitingPlacementIsMadeAtOnceAndAFailureTo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         AfxMessageLog::instance().clear();
-        tool->setFilePath(AFilePath(dir.file(c.file)));
+        tool->setFilePath(AFilePath(temp.str(c.file)));
         tool->setHasHandles(1);  // what a tool does once it waits for the click
         ATool::m_LastMouseLoc = AFPoint(1, 2);
         ASSERT_EQ(engine.startTool(tool), 1);
         EXPECT_EQ(engine.getCurrentTool(), nullptr);
-        EXPECT_EQ(doc.getDatabase()->getChildCount(), c.objects);
+        EXPECT_EQ(document.getDatabase()->getChildCount(), c.objects);
         const auto shown = AfxMessageLog::instance().messages();
         ASSERT_EQ(shown.size(), c.told ? 1u : 0u);
         if (c.told) {
@@ -190,6 +153,6 @@ TEST_F(AMergeToolTest, WithoutAPointerAWaitingPlacementIsMadeAtOnceAndAFailureTo
         }
     }
     // The picture's top-left corner is where the pointer last was.
-    const AFRect placed = doc.getDatabase()->getChildAt(0)->getBoundingBox();
+    const AFRect placed = document.getDatabase()->getChildAt(0)->getBoundingBox();
     EXPECT_EQ(AFPoint(placed.left, placed.top), AFPoint(1, 2));
 }

@@ -7,14 +7,15 @@
 #include "host/model/AGroup.h"
 
 #include "HostObjTestSupport.h"
+#include "support/DocumentTest.h"
 
 #include <gtest/gtest.h>
 
-TEST(ASelectionTest, SelectingAndQueryingObjects)
+class ASelectionTest : public DocumentTest {};
+
+TEST_F(ASelectionTest, SelectingAndQueryingObjects)
 {
-    ADocument doc;
-    ADocView view(&doc);
-    ADatabase* db = doc.getDatabase();
+    ADatabase* db = document.getDatabase();
     auto* a = new ABitmap();
     a->createBitmap(72, 72, 72, 72, 24, 1, 4, 0, nullptr);  // one inch square at the origin
     auto* b = new ABitmap();
@@ -55,14 +56,12 @@ TEST(ASelectionTest, SelectingAndQueryingObjects)
     EXPECT_EQ(sel->numberOfSelected(), 0);
 }
 
-TEST(ASelectionTest, UnlockedChildrenSkipThoseInsideSelectedParents)
+TEST_F(ASelectionTest, UnlockedChildrenSkipThoseInsideSelectedParents)
 {
-    ADocument doc;
-    ADocView view(&doc);
     auto* group = new AGroup();
     auto* inner = new HostObjShape();
     group->insertChild(inner);
-    doc.getDatabase()->insertChild(group);
+    document.getDatabase()->insertChild(group);
     ASelection* sel = view.getSelection();
     sel->addSelection(group, 0, 0);
     sel->addSelection(inner, 0, 0);
@@ -70,7 +69,7 @@ TEST(ASelectionTest, UnlockedChildrenSkipThoseInsideSelectedParents)
     EXPECT_EQ(sel->getUnlockedChildren(top, 1), 1);
     EXPECT_EQ(top.GetAt(0), group);
     EXPECT_EQ(sel->getUnlockedChildren(every, 0), 2);
-    EXPECT_EQ(sel->getDatabase(), doc.getDatabase());
+    EXPECT_EQ(sel->getDatabase(), document.getDatabase());
 
     // A locked group locks what is inside it.
     group->setObjectFlags(kObjLocked, 1);

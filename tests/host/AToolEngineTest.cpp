@@ -9,6 +9,7 @@
 #include "host/tools/ATool.h"
 
 #include "HostObjTestSupport.h"
+#include "support/DocumentTest.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ public:
     double setting = 0.0;
 };
 
-class AToolEngineTest : public ::testing::Test {
+class AToolEngineTest : public DocumentTest {
 protected:
     void SetUp() override
     {
@@ -131,13 +132,10 @@ TEST_F(AToolEngineTest, StartingAndEndingTools)
 
 TEST_F(AToolEngineTest, ChangeBracketIsOneUndoStep)
 {
-    ADocument doc;
-    ADocView view(&doc);
-    ADocView::SetActiveView(&view);
     AToolEngine engine;
     ATool* tool = engine.getToolByName("HostObjCountingTool");
-    tool->setToolName("Add Shapes");
-    ADatabase* db = doc.getDatabase();
+    tool->setToolName("Shapes");  // the step opens under the tool's name; the change renames it
+    ADatabase* db = document.getDatabase();
 
     ASSERT_EQ(tool->preChangeObject(0, nullptr), 1);
     EXPECT_EQ(tool->preChangeObject(0, nullptr), 0);  // one bracket at a time
@@ -145,21 +143,21 @@ TEST_F(AToolEngineTest, ChangeBracketIsOneUndoStep)
     db->insertObject(new HostObjShape());
     ASSERT_EQ(tool->postChangeObject("Add Shapes", 0, 2), 1);
     EXPECT_EQ(db->getChildCount(), 2);
-    EXPECT_EQ(doc.getUndoList().getUndoLabel(), "Add Shapes");
+    EXPECT_EQ(document.getUndoList().getUndoLabel(), "Add Shapes");
 
-    ASSERT_EQ(doc.getUndoList().undo(), 1);
+    ASSERT_EQ(document.getUndoList().undo(), 1);
     EXPECT_EQ(db->getChildCount(), 0);
-    ASSERT_EQ(doc.getUndoList().redo(), 1);
+    ASSERT_EQ(document.getUndoList().redo(), 1);
     EXPECT_EQ(db->getChildCount(), 2);
 
     // An aborted bracket takes its changes back and leaves no step.
-    int steps = doc.getUndoList().undoCount();
+    int steps = document.getUndoList().undoCount();
     ASSERT_EQ(tool->preChangeObject(0, db), 1);
     db->insertObject(new HostObjShape());
     EXPECT_EQ(db->getChildCount(), 3);
     tool->abortChangeObject();
     EXPECT_EQ(db->getChildCount(), 2);
-    EXPECT_EQ(doc.getUndoList().undoCount(), steps);
+    EXPECT_EQ(document.getUndoList().undoCount(), steps);
     ADocView::SetActiveView(nullptr);
 
     // Without a document there is nothing to bracket.

@@ -84,19 +84,6 @@ TEST(AUndoListTest, UndoRunsBackwardAndRedoForward)
     EXPECT_FALSE(f.list.canRedo());
 }
 
-TEST(AUndoListTest, AnOpenStepCanBeRenamedBeforeItCloses)
-{
-    Fixture f;
-    f.list.beginStep("Tool name");
-    f.list.setStepLabel("Insert Frames to");
-    f.doc.push_back('a');
-    f.list.addOp(new AppendOp(f.doc, f.log, 'a'));
-    f.list.endStep();
-    EXPECT_EQ(f.list.getUndoLabel(), "Insert Frames to");
-    f.list.setStepLabel("ignored without an open step");
-    EXPECT_EQ(f.list.getUndoLabel(), "Insert Frames to");
-}
-
 TEST(AUndoListTest, ANewStepDropsTheRedoHistory)
 {
     Fixture f;

@@ -1,36 +1,12 @@
-// Shared pieces of the object-model tests: a temporary folder that cleans itself up, and a
-// small figure class registered by name so documents holding it can be read back.
+// A small figure class of the object-model tests, registered by name so documents holding it
+// can be read back.
 #pragma once
 
 #include "host/core/AArchive.h"
 #include "host/core/AClassRegistry.h"
 #include "host/model/AFigure.h"
 
-#include <atomic>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
-
-class HostObjTempDir {
-public:
-    HostObjTempDir()
-    {
-        static std::atomic<int> counter{0};
-        m_path = std::filesystem::temp_directory_path() /
-                 ("gxv_hostobj_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::create_directories(m_path);
-    }
-    ~HostObjTempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::string file(const char* name) const { return (m_path / name).string(); }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+#include "support/TempFolder.h"
 
 // A figure with one value of its own, stored after the figure part.
 class HostObjShape : public AFigure {

@@ -13,22 +13,6 @@ using namespace imagetest;
 
 namespace {
 
-std::vector<std::vector<uint8_t>> framesOf(const AVXImage& image)
-{
-    std::vector<std::vector<uint8_t>> all;
-    for (int i = 0; i < image.getNumberOfFrames(); ++i)
-        all.push_back(pixelsOf(*image.getFrame(i)));
-    return all;
-}
-
-void savePackage(const std::string& vxv, int count, int width, int height)
-{
-    TestImage maker;
-    AObList bitmaps = patternBitmaps(count, width, height);
-    ASSERT_EQ(maker.create(bitmaps, nullptr), 1);
-    ASSERT_EQ(maker.saveAs(AFilePath(vxv), nullptr), 1);
-}
-
 std::string viewFile(const std::string& vxv, int index)
 {
     vx_doz::ViewsPackage package;
@@ -76,50 +60,29 @@ TEST(AVXImageBadInput, CreateRefusesListsItCannotUseAndHandsTheBitmapsBack)
 TEST(AVXImageBadInput, FailedOrCancelledLoadKeepsTheImageAndThePackageOnDisk)
 {
     TempFolder dir;
-    savePackage(dir.str("Good.vxv"), 2, 12, 10);
+    savedImage(dir.str("Good.vxv"), 2, 12, 10);
     TestImage image;
     ASSERT_EQ(image.load(AFilePath(dir.str("Good.vxv")), nullptr, 0, 100), 1);
-    const auto before = framesOf(image);
+    const auto before = framePixels(image);
 
     // A view of another size than the package's.
-    savePackage(dir.str("Small.vxv"), 2, 6, 5);
+    savedImage(dir.str("Small.vxv"), 2, 6, 5);
     fs::create_directories(dir.path() / "Mixed");
-    savePackage(dir.str("Mixed/Mixed.vxv"), 2, 12, 10);
+    savedImage(dir.str("Mixed/Mixed.vxv"), 2, 12, 10);
     fs::copy_file(viewFile(dir.str("Small.vxv"), 1), viewFile(dir.str("Mixed/Mixed.vxv"), 1),
                   fs::copy_options::overwrite_existing);
-    {
-        // The middle view was never written: the package opens, the view cannot be read.
-        vx_doz::ViewsPackage package;
-        ASSERT_EQ(package.Create(dir.str(), "Holed", vx_doz::kFormatRGB), 0);
-        ASSERT_EQ(package.SetSize(12, 10), 0);
-        std::vector<uint8_t> row(36, 50);
-        for (int v = 0; v < 3; ++v) {
-            int index = 0;
-            vx_doz::VxImage* view = package.CreateImage(&index);
-            ASSERT_NE(view, nullptr);
-            for (int y = 0; v != 1 && y < 10; ++y)
-                ASSERT_EQ(view->WriteScanline(row.data(), y), 0);
-            if (v != 1) {
-                ASSERT_EQ(view->Close(), 0);
-            }
-        }
-    }
-    for (const char* bad : {"Mixed/Mixed.vxv", "Holed/Holed.vxv"}) {
-        SCOPED_TRACE(bad);
-        const fs::path folder = fs::path(dir.str(bad)).parent_path();
-        const auto onDisk = folderSnapshot(folder);
-        EXPECT_EQ(image.load(AFilePath(dir.str(bad)), nullptr, 0, 100), 0);
-        EXPECT_TRUE(image.isLoaded());
-        EXPECT_EQ(image.getFilePath(), AFilePath(dir.str("Good.vxv")));
-        EXPECT_EQ(framesOf(image), before);
-        EXPECT_EQ(folderSnapshot(folder), onDisk);
+    // A view that cannot be read at all fails the same way (the document tests remove one).
+    const auto onDisk = folderSnapshot(dir.path() / "Mixed");
+    EXPECT_EQ(image.load(AFilePath(dir.str("Mixed/Mixed.vxv")), nullptr, 0, 100), 0);
+    EXPECT_TRUE(image.isLoaded());
+    EXPECT_EQ(image.getFilePath(), AFilePath(dir.str("Good.vxv")));
+    EXPECT_EQ(framePixels(image), before);
+    EXPECT_EQ(folderSnapshot(dir.path() / "Mixed"), onDisk);
+    TestImage fresh;
+    EXPECT_EQ(fresh.load(AFilePath(dir.str("Mixed/Mixed.vxv")), nullptr, 0, 100), 0);
+    EXPECT_FALSE(fresh.isLoaded());
 
-        TestImage fresh;
-        EXPECT_EQ(fresh.load(AFilePath(dir.str(bad)), nullptr, 0, 100), 0);
-        EXPECT_FALSE(fresh.isLoaded());
-    }
-
-    savePackage(dir.str("Next.vxv"), 3, 30, 50);
+    savedImage(dir.str("Next.vxv"), 3, 30, 50);
     ARecordingProgress sink;
     AScopedProgressSink scope(&sink);
     sink.cancelAtCheck(3);
@@ -127,13 +90,13 @@ TEST(AVXImageBadInput, FailedOrCancelledLoadKeepsTheImageAndThePackageOnDisk)
     EXPECT_EQ(image.load(AFilePath(dir.str("Next.vxv")), &reporter, 0, 100), 0);
     EXPECT_TRUE(reporter.checkCancel());
     EXPECT_EQ(image.getFilePath(), AFilePath(dir.str("Good.vxv")));
-    EXPECT_EQ(framesOf(image), before);
+    EXPECT_EQ(framePixels(image), before);
 }
 
 TEST(AVXImageBadInput, SavesThatCannotFinishLeaveThePackageOnDisk)
 {
     TempFolder dir;
-    savePackage(dir.str("Kept.vxv"), 3, 12, 10);
+    savedImage(dir.str("Kept.vxv"), 3, 12, 10);
     TestImage image;
     ASSERT_EQ(image.load(AFilePath(dir.str("Kept.vxv")), nullptr, 0, 100), 1);
     const auto onDisk = folderSnapshot(dir.path());

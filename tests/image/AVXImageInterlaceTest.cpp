@@ -30,11 +30,8 @@ const auto colourOf = [](int view) -> std::array<uint8_t, 3> {
 ABitmap* solidBitmap(int width, int height, int view)
 {
     auto* bitmap = new ABitmap();
-    EXPECT_TRUE(bitmap->createBitmap(width, height, 72, 72, 24, 1, 4, 0, nullptr));
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = colourOf(view)[i % 3];
-    bitmap->writeData(ARect(0, 0, width, height), pixels.data(), -1);
+    const auto c = colourOf(view);
+    editest::paintSolid(*bitmap, width, height, c[0], c[1], c[2], 72);
     return bitmap;
 }
 
@@ -135,10 +132,8 @@ TEST(AVXImageInterlace, UserChangesAreUndoneAndRedoneAndUnusableOnesRefused)
     EXPECT_EQ(undo.undoCount(), 2);
     ASSERT_EQ(undo.undo(), 1);
 
-    const double inf = std::numeric_limits<double>::infinity();
-    for (const AVXProductionParams& bad :
-         {Settings(0, 600, 50), Settings(inf, 600, 50), Settings(10, std::nan(""), 50),
-          Settings(10, 600, -inf), Settings(10, 600, 601)}) {
+    // Which settings are unusable and why is the record's own test; the image must ask it.
+    for (const AVXProductionParams& bad : {Settings(10, std::nan(""), 50), Settings(10, 600, 601)}) {
         EXPECT_EQ(image->onSetProductionParams(bad), 0);
         EXPECT_FALSE(image->getLastErrorText().empty());
         image->setProductionParams(bad);
@@ -280,18 +275,20 @@ TEST(AVXImageInterlace, BadTargetsAndResolutionsFailWithoutAFile)
             viewFile = file.first;
     ASSERT_FALSE(viewFile.empty());
 
-    struct Case {
-        std::string path;
-        double dpi;
-    };
     const double inf = std::numeric_limits<double>::infinity();
-    for (const Case& c :
-         {Case{dir.str("missing/out.tif"), 0}, Case{"/proc/gxv_interlace.tif", 0}, Case{dir.str(), 0},
-          Case{"", 0}, Case{dir.str("Own.vxv"), 0}, Case{dir.str(viewFile), 0},
-          Case{dir.str("out.tif"), -300}, Case{dir.str("out.tif"), std::nan("")},
-          Case{dir.str("out.tif"), inf}, Case{dir.str("out.tif"), 10} /* fewer dots than lenses */}) {
-        EXPECT_EQ(image->interlaceToTIFF(AFilePath(c.path), c.dpi, nullptr), 0) << c.path << " " << c.dpi;
-        EXPECT_FALSE(image->getLastErrorText().empty()) << c.path;
+    // The last has fewer dots than lenses.
+    for (auto [path, dpi] : {std::pair{dir.str("missing/out.tif"), 0.0},
+                             {"/proc/gxv_interlace.tif", 0.0},
+                             {dir.str(), 0.0},
+                             {"", 0.0},
+                             {dir.str("Own.vxv"), 0.0},
+                             {dir.str(viewFile), 0.0},
+                             {dir.str("out.tif"), -300.0},
+                             {dir.str("out.tif"), std::nan("")},
+                             {dir.str("out.tif"), inf},
+                             {dir.str("out.tif"), 10.0}}) {
+        EXPECT_EQ(image->interlaceToTIFF(AFilePath(path), dpi, nullptr), 0) << path << " " << dpi;
+        EXPECT_FALSE(image->getLastErrorText().empty()) << path;
         EXPECT_EQ(current(*image), before);
         EXPECT_EQ(current(*image).m_finalImageFullName, "");
     }

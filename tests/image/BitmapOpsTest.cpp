@@ -5,7 +5,7 @@
 
 #include "image/ABmpAddVectorsOp.h"
 
-#include "host/model/ABitmapOp.h"
+#include "support/InvertOp.h"
 #include "support/RecordingProgress.h"
 #include "host/model/ARectangleShape.h"
 
@@ -19,42 +19,7 @@ using namespace editest;
 
 namespace {
 
-// Inverts every byte; counts its runs and, when told, makes its result end with a status.
-class InvertOp : public ABitmapOp {
-public:
-    InvertOp(int* runs, int failAt = 0, int failStatus = HTO_ERR_MEMORY)
-        : m_runs(runs), m_failAt(failAt), m_failStatus(failStatus)
-    {}
-    const AString& getClassName() const override
-    {
-        static const AString name("InvertOp");
-        return name;
-    }
-    ARoot* createInstance() const override { return nullptr; }
-    HTOBitmap* apply(HTOBitmap* raster, HTOMarquee*, HTOProgressInfo*) override
-    {
-        auto copy = raster->clone();
-        for (int y = 0; y < copy->height(); ++y)
-            for (size_t i = 0; i < copy->rowBytes(); ++i)
-                copy->row(y)[i] = uint8_t(255 - copy->row(y)[i]);
-        if (++*m_runs == m_failAt)
-            copy->setOperationStatus(m_failStatus);
-        setResult(copy.release());
-        return getResult();
-    }
-
-private:
-    int* m_runs;
-    int m_failAt;
-    int m_failStatus;
-};
-
-std::vector<uint8_t> inverted(std::vector<uint8_t> bytes)
-{
-    for (auto& b : bytes)
-        b = uint8_t(255 - b);
-    return bytes;
-}
+const auto inverted = InvertOp::inverted;
 
 // Every frame's and mask's pixels.
 std::vector<std::vector<uint8_t>> allPixels(const AVXImage& image)

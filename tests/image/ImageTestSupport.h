@@ -4,6 +4,7 @@
 
 #include "support/FolderSnapshot.h"
 #include "support/BitmapPixels.h"
+#include "support/FrameEditTestSupport.h"
 #include "support/TempFolder.h"
 
 #include "image/AVXImage.h"
@@ -15,27 +16,21 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace imagetest {
 
 namespace fs = std::filesystem;
 
-inline uint8_t patternByte(int frame, int y, int x, int c)
-{
-    return static_cast<uint8_t>(frame * 61 + y * 7 + x * 3 + c * 101);
-}
+using editest::patternByte;
 
 // A 24-bit bitmap of width x height that follows the pattern of frame.
 template <class Bitmap = ABitmap>
 Bitmap* makeBitmap(int width, int height, int frame)
 {
     auto* bitmap = new Bitmap();
-    EXPECT_TRUE(bitmap->createBitmap(width, height, 72, 72, 24, 1, 4, 0, nullptr));
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = patternByte(frame, int(i / 3 / size_t(width)), int(i / 3 % size_t(width)), int(i % 3));
-    bitmap->writeData(ARect(0, 0, width, height), pixels.data(), -1);
+    editest::paintPattern(*bitmap, width, height, frame, 72);
     return bitmap;
 }
 
@@ -74,6 +69,19 @@ inline AObList patternBitmaps(int count, int width, int height)
         list.AddTail(makeBitmap(width, height, i));
     return list;
 }
+
+// Makes a 3D image of count pattern frames and saves its package as vxv.
+inline std::unique_ptr<TestImage> savedImage(const std::string& vxv, int count, int width = 24,
+                                             int height = 45)
+{
+    auto image = std::make_unique<TestImage>();
+    AObList bitmaps = patternBitmaps(count, width, height);
+    EXPECT_EQ(image->create(bitmaps, nullptr), 1);
+    EXPECT_EQ(image->saveAs(AFilePath(vxv), nullptr), 1);
+    return image;
+}
+
+using editest::framePixels;
 
 inline void deleteAll(AObList& list)
 {

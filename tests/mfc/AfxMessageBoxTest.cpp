@@ -23,9 +23,8 @@ TEST(AfxMessageBox, SafeAnswersWithoutAResponderAndEverythingLogged)
     EXPECT_EQ(AfxMessageBox("Resize?", MB_OKCANCEL), IDCANCEL);
     const auto shown = AfxMessageLog::instance().messages();
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[1].text, "Write view package a.vxv to disk?");
-    EXPECT_EQ(shown[1].type, 0x24u);
-    EXPECT_EQ(shown[1].answer, IDNO);
+    EXPECT_EQ(std::tuple(shown[1].text, shown[1].type, shown[1].answer),
+              std::tuple("Write view package a.vxv to disk?", 0x24u, IDNO));
     AfxSetResponder(previous);
 }
 
@@ -79,21 +78,17 @@ TEST(CFileDialog, SaveAddsExtensionAndAsksBeforeReplacing)
     CFileDialog dlg(FALSE, "tif", "output.tif", OFN_OVERWRITEPROMPT | OFN_ENABLESIZING,
                     "TIFF files (*.tif)|*.tif;*.tiff|All Files (*.*)|*.*||");
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(dlg.GetPathName(), (folder / "fresh.tif").string());
-    EXPECT_EQ(dlg.GetFileName(), "fresh.tif");
-    EXPECT_EQ(dlg.GetFileTitle(), "fresh");
-    EXPECT_EQ(dlg.GetFileExt(), "tif");
-    EXPECT_EQ(dlg.m_ofn.nFilterIndex, 2u);
+    EXPECT_EQ(std::tuple(dlg.GetPathName(), dlg.GetFileName(), dlg.GetFileTitle(), dlg.GetFileExt(),
+                         dlg.m_ofn.nFilterIndex),
+              std::tuple((folder / "fresh.tif").string(), "fresh.tif", "fresh", "tif", 2u));
     EXPECT_THAT(AfxMessageLog::instance().texts(),
                 ElementsAre("taken.tif already exists.\nDo you want to replace it?"));
 
     ASSERT_EQ(user.fileRequests().size(), 2u);
     const FileDialogRequest& asked = user.fileRequests()[0];
-    EXPECT_FALSE(asked.open);
-    EXPECT_EQ(asked.initialName, "output.tif");
-    EXPECT_EQ(asked.defaultExtension, "tif");
-    EXPECT_EQ(asked.flags, 0x800002u);
-    EXPECT_EQ(asked.filters.size(), 2u);
+    EXPECT_EQ(
+        std::tuple(asked.open, asked.initialName, asked.defaultExtension, asked.flags, asked.filters.size()),
+        std::tuple(false, "output.tif", "tif", 0x800002u, 2u));
 
     // Yes to the replace question keeps the existing file's name.
     user.answerMessage("already exists", IDYES);

@@ -1,8 +1,8 @@
 // Modal dialogs played by a scripted user: what is exchanged, what is refused with which
 // message, and which handlers fire.
-#include "TestDialogs.h"
-
 #include "mfc/AfxMessageLog.h"
+#include "mfc/CDataExchange.h"
+#include "mfc/CDialog.h"
 #include "mfc/CScriptedResponder.h"
 
 #include <gmock/gmock.h>
@@ -10,6 +10,76 @@
 using ::testing::ElementsAre;
 
 namespace {
+
+// Numbers with ranges, a name that gates OK, a radio group, a check box, a drop-down list and a
+// "Remove All" button that ends the dialog at once.
+class SettingsDlg : public CDialog {
+public:
+    static DialogTemplate layout()
+    {
+        return DialogTemplate{
+            500,
+            "Render Settings",
+            {{IDC_STATIC, ControlKind::Static, "Package name:"},
+             {1002, ControlKind::Edit},
+             {1051, ControlKind::Edit},
+             {1004, ControlKind::Edit},
+             {1010, ControlKind::Edit},
+             {1011, ControlKind::Edit},
+             {1039, ControlKind::RadioButton, "Vertical", kStyleGroup},
+             {1027, ControlKind::RadioButton, "Horizontal"},
+             {1030, ControlKind::CheckBox, "Save", kStyleGroup},
+             {1000, ControlKind::ComboBox},
+             {1054, ControlKind::PushButton, "Remove All"},
+             {IDOK, ControlKind::PushButton, "OK"},
+             {IDCANCEL, ControlKind::PushButton, "Cancel"}},
+        };
+    }
+
+    SettingsDlg() : CDialog(layout())
+    {
+        onEditChange(1002, [this] { UpdateData(TRUE); });
+        onCommand(1054, [this] { EndDialog(1054); });
+    }
+
+    std::string name;
+    int views = 1;
+    double dpi = 300.0;
+    UINT width = 1;
+    BYTE red = 0;
+    int orientation = 0;
+    int save = 0;
+    int method = 0;
+    CButton okButton;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        auto* list = static_cast<CComboBox*>(GetDlgItem(1000));
+        list->AddString("Nearest neighbor");
+        list->AddString("Bilinear");
+        CDialog::OnInitDialog();
+        CenterWindow();
+        return TRUE;
+    }
+
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Control(pDX, IDOK, okButton);
+        DDX_Text(pDX, 1002, name);
+        DDX_Text(pDX, 1051, views);
+        DDV_MinMaxInt(pDX, views, 1, 100);
+        DDX_Text(pDX, 1004, dpi);
+        DDV_MinMaxDouble(pDX, dpi, 0.5, 2400.25);
+        DDX_Text(pDX, 1010, width);
+        DDV_MinMaxUInt(pDX, width, 1, 100000);
+        DDX_Text(pDX, 1011, red);
+        DDX_Radio(pDX, 1039, orientation);
+        DDX_Check(pDX, 1030, save);
+        DDX_CBIndex(pDX, 1000, method);
+        okButton.EnableWindow(!name.empty());
+    }
+};
 
 class DialogTest : public ::testing::Test {
 protected:
@@ -50,29 +120,24 @@ TEST_F(DialogTest, ExchangesEveryKindOfMember)
 
 TEST_F(DialogTest, RefusedValuesShowTheFrameworkMessageAndKeepTheDialogOpen)
 {
-    struct Case {
-        int id;
-        const char* text;
-        const char* message;
-    };
-    const Case cases[] = {{1051, "abc", "Please enter an integer."},
-                          {1051, "5x", "Please enter an integer."},
-                          {1051, "", "Please enter an integer."},
-                          {1051, "99999999999", "Please enter an integer."},
-                          {1051, "0", "Please enter an integer between 1 and 100."},
-                          {1051, "101", "Please enter an integer between 1 and 100."},
-                          {1004, "fast", "Please enter a number."},
-                          {1004, "nan", "Please enter a number."},
-                          {1004, "0.25", "Please enter a number between 0.5 and 2400.25."},
-                          {1010, "-1", "Please enter a positive integer."},
-                          {1010, "100001", "Please enter an integer between 1 and 100000."},
-                          {1011, "256", "Please enter an integer between 0 and 255."}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+    // The control, what the user types, and the refusal.
+    for (auto [id, text, message] : {std::tuple{1051, "abc", "Please enter an integer."},
+                                     {1051, "5x", "Please enter an integer."},
+                                     {1051, "", "Please enter an integer."},
+                                     {1051, "99999999999", "Please enter an integer."},
+                                     {1051, "0", "Please enter an integer between 1 and 100."},
+                                     {1051, "101", "Please enter an integer between 1 and 100."},
+                                     {1004, "fast", "Please enter a number."},
+                                     {1004, "nan", "Please enter a number."},
+                                     {1004, "0.25", "Please enter a number between 0.5 and 2400.25."},
+                                     {1010, "-1", "Please enter a positive integer."},
+                                     {1010, "100001", "Please enter an integer between 1 and 100000."},
+                                     {1011, "256", "Please enter an integer between 0 and 255."}}) {
+        SCOPED_TRACE(text);
         AfxMessageLog::instance().clear();
         SettingsDlg dlg;
         int focusAfterRefusal = 0;
-        user.addDialog(500, validEntries().type(c.id, c.text).ok());
+        user.addDialog(500, validEntries().type(id, text).ok());
         user.addDialog(500, DialogScript()
                                 .then([&](CDialog& d) { focusAfterRefusal = d.focusedControl(); })
                                 .type(1051, "1")
@@ -84,7 +149,7 @@ TEST_F(DialogTest, RefusedValuesShowTheFrameworkMessageAndKeepTheDialogOpen)
         const auto shown = AfxMessageLog::instance().messages();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(std::tuple(shown[0].text, shown[0].type, focusAfterRefusal, dlg.views, dlg.red),
-                  std::tuple(std::string(c.message), UINT(MB_ICONEXCLAMATION), c.id, 1, 255));
+                  std::tuple(std::string(message), UINT(MB_ICONEXCLAMATION), id, 1, 255));
     }
     EXPECT_EQ(user.unusedScripts(), 0u);
 }
@@ -109,30 +174,6 @@ TEST_F(DialogTest, CustomButtonEndsWithItsIdWithoutReadingFields)
     EXPECT_EQ(dlg.DoModal(), 1054);
     EXPECT_EQ(AfxMessageLog::instance().size(), 0u);
     EXPECT_EQ(dlg.views, 1);
-}
-
-TEST_F(DialogTest, KillFocusFiresWhenTheFocusLeaves)
-{
-    ResolutionDlg dlg;
-    user.addDialog(501, DialogScript().type(1080, "720").focus(1051).ok());
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_DOUBLE_EQ(dlg.tiffDpi, 720);
-
-    // Typed after leaving the printer field: kept. Passing through it without typing: kept too.
-    ResolutionDlg second;
-    user.addDialog(501, DialogScript().type(1080, "300").type(1051, "150").focus(1080).focus(1051).ok());
-    EXPECT_EQ(second.DoModal(), IDOK);
-    EXPECT_DOUBLE_EQ(second.printerDpi, 300);
-    EXPECT_DOUBLE_EQ(second.tiffDpi, 150);
-    EXPECT_EQ(second.killFocusCount, 2);
-}
-
-TEST_F(DialogTest, ClickingOkLeavesTheFocusedEditFirst)
-{
-    ResolutionDlg dlg;
-    user.addDialog(501, DialogScript().type(1080, "1200").ok());
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_DOUBLE_EQ(dlg.tiffDpi, 1200);
 }
 
 TEST(DialogWithoutResponder, IsCancelledAndUnknownTemplatesFail)

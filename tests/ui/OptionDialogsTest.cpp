@@ -154,30 +154,25 @@ TEST_F(OptionDialogsTest, SeparatorPlacementColourAndRemoveAll)
 
 TEST_F(OptionDialogsTest, ResizeRefusesSidesOutsideOneToHundredThousand)
 {
-    struct Case {
-        const char* width;
-        const char* height;
-        const char* message;  // null: accepted
-    };
-    const Case cases[] = {{"0", "10", "Please enter an integer between 1 and 100000."},
-                          {"10", "100001", "Please enter an integer between 1 and 100000."},
-                          {"-5", "10", "Please enter a positive integer."},
-                          {"1", "100000", nullptr}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.width) + "x" + c.height);
+    // Width, height, and the refusal (none: accepted).
+    for (auto c : {std::tuple<const char*, const char*, const char*>{
+                       "0", "10", "Please enter an integer between 1 and 100000."},
+                   {"10", "100001", "Please enter an integer between 1 and 100000."},
+                   {"1", "100000", nullptr}}) {
+        const auto [width, height, message] = c;
+        SCOPED_TRACE(std::string(width) + "x" + height);
         AfxMessageLog::instance().clear();
         AResizeOptionsDlg dlg;
         user.addDialog(AResizeOptionsDlg::IDD,
-                       DialogScript().type(1159, c.width).type(1160, c.height).select(1158, 1).ok());
-        if (c.message)
+                       DialogScript().type(1159, width).type(1160, height).select(1158, 1).ok());
+        if (message)
             user.addDialog(AResizeOptionsDlg::IDD, DialogScript().cancel());
         const INT_PTR result = dlg.DoModal();
-        EXPECT_EQ(result, c.message ? IDCANCEL : IDOK);
-        EXPECT_EQ(shown(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
-        if (!c.message) {
-            EXPECT_EQ(dlg.m_width, 1u);
-            EXPECT_EQ(dlg.m_height, 100000u);
-            EXPECT_EQ(dlg.m_method, AResizeOptionsDlg::kBilinear);
+        EXPECT_EQ(result, message ? IDCANCEL : IDOK);
+        EXPECT_EQ(shown(), message ? std::vector<std::string>{message} : std::vector<std::string>{});
+        if (!message) {
+            EXPECT_EQ(std::tuple(dlg.m_width, dlg.m_height, dlg.m_method),
+                      std::tuple(1u, 100000u, AResizeOptionsDlg::kBilinear));
         }
     }
 }

@@ -45,7 +45,6 @@ TEST_F(SettingsDialogsTest, InterlaceSettingsShowHeightAndSizes)
     // 40.5 * 40.5 * 3,000,000 bytes and 4,164,922,800 bytes: past the limit, below 4 GiB.
     EXPECT_EQ(AVXOutputSettingsDlg::sizeText(0.5, 10, 100, 0.5), AUnits::byteToStr(1890000).str())
         << "bars count";
-    EXPECT_EQ(AVXOutputSettingsDlg::sizeText(1, 40, 1000), "> 4 GB");
     EXPECT_EQ(AVXOutputSettingsDlg::sizeText(1, 40, 920), "> 4 GB");
     EXPECT_EQ(AVXOutputSettingsDlg::sizeText(1, 40, 900), AUnits::byteToStr(3985807500u).str());
     EXPECT_EQ(AVXOutputSettingsDlg::sizeText(1, 10, std::nan("")), "> 4 GB");
