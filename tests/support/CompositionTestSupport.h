@@ -5,35 +5,15 @@
 #pragma once
 
 #include "support/DocumentTest.h"
-#include "support/TempFolder.h"
 
 #include "composition/AVXComposition.h"
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
 
 #include "host/model/ABitmap.h"
-#include "host/model/ADatabase.h"
-#include "host/model/ADocView.h"
-#include "host/model/ADocument.h"
-#include "host/progress/AProgressSink.h"
-#include "support/RecordingProgress.h"
-#include "mfc/AfxMessageLog.h"
-#include "mfc/CResponder.h"
-#include "mfc/CScriptedResponder.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
-#include <set>
-#include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace comptest {
 

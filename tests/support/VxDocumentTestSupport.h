@@ -20,17 +20,8 @@
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CFileDialog.h"
 
-#include <gtest/gtest.h>
-
-#include <atomic>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace vxdoc {
 
@@ -118,8 +109,8 @@ inline AVXImage* savedImage(const std::string& vxvPath, int views, int width, in
 
 inline std::vector<char> fileBytes(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = readText(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 using ::folderSnapshot;
