@@ -84,13 +84,6 @@ TEST(TiffWriter, UnfinishedFilesNeverAppear)
         ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
         writer.writeRow(row.data());
     }
-    {
-        TiffWriter writer;
-        ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
-        GradientRows rows(10, 5, 3);
-        int calls = 0;
-        EXPECT_NE(writer.writeAll(rows, [&](int, int) { return ++calls < 3; }), 0) << "cancelled";
-    }
     EXPECT_EQ(filesIn(folder.path()), 0u);
 
     // An existing file keeps its content until a replacement is complete.

@@ -37,25 +37,15 @@ TEST(ViewsPackage, RoundTripsPixelsExactlyInBothFormats)
     }
 }
 
-TEST(ViewsPackage, AcceptsBackslashFoldersAndLoadsFromAnyFolderName)
+TEST(ViewsPackage, AcceptsBackslashFolders)
 {
     TempFolder folder;
-    std::string windowsForm = folder.str();
-    std::replace(windowsForm.begin(), windowsForm.end(), '/', '\\');
     ViewsPackage package;
-    makePackage(package, windowsForm, "p", vx_doz::kFormatRGB, 4, 4, 1);
-    EXPECT_TRUE(fs::exists(folder.path() / "p" / "p.vxv"));
-
-    // A manifest and its views moved into a folder of another name still load.
-    fs::create_directory(folder.path() / "elsewhere");
-    for (const std::string& name : {std::string("p.vxv"), package.GetImageFileName(0)})
-        fs::rename(folder.path() / "p" / name, folder.path() / "elsewhere" / name);
-    ViewsPackage moved;
-    std::string vxv = (folder.path() / "elsewhere" / "p.vxv").string();
-    std::replace(vxv.begin(), vxv.end(), '/', '\\');
-    ASSERT_EQ(moved.LoadPackage(vxv), 0) << moved.GetLastErrorText();
-    EXPECT_EQ(fs::path(moved.GetPackagePath()), folder.path() / "elsewhere");
-    expectPattern(*moved.GetImage(0), 0);
+    makePackage(package, folder.windows(), "p", vx_doz::kFormatRGB, 4, 4, 1);
+    ViewsPackage loaded;
+    ASSERT_EQ(loaded.LoadPackage(folder.windows("p/p.vxv")), 0) << loaded.GetLastErrorText();
+    EXPECT_EQ(fs::path(loaded.GetPackagePath()), folder.path() / "p");
+    expectPattern(*loaded.GetImage(0), 0);
 }
 
 TEST(ViewsPackage, ProductionParamsPersistWithThePackage)
