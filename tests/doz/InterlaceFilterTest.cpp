@@ -100,9 +100,9 @@ TEST(InterlaceFilter, FineDetailPrintsAsTheAverageUnderEachLens)
         };
         std::vector<double> sum(kViews), sumSquares(kViews);
         std::vector<int> count(kViews);
-        std::vector<uint8_t> row(job.GetScanlineSize());
+        const Rows rows = print.rows();
         for (int y = 0; y < printH; ++y) {
-            ASSERT_EQ(job.ReadScanline(y, row.data()), 0);
+            const std::vector<uint8_t>& row = rows[size_t(y)];
             for (int x = 0; x < printW; ++x) {
                 const int p = c.rotate ? y : x, q = c.rotate ? x : y;
                 const int v = expectedView(p, dpi, c.lpi, kViews, false);
@@ -112,6 +112,9 @@ TEST(InterlaceFilter, FineDetailPrintsAsTheAverageUnderEachLens)
                 ++count[size_t(v)];
             }
         }
+        // Rows asked out of order, here backwards, are the same as in order.
+        for (int y = printH - 1; y >= 0; y -= 7)
+            ASSERT_EQ(print.row(y), rows[size_t(y)]) << "row " << y;
         for (int v = 0; v < kViews; ++v) {
             const double mean = sum[size_t(v)] / count[size_t(v)];
             const double deviation = std::sqrt(sumSquares[size_t(v)] / count[size_t(v)] - mean * mean);
