@@ -86,6 +86,8 @@ TEST(HTOBitmapTest, AbsurdSizesAndLayoutsAreRefusedWithoutAllocating)
         EXPECT_FALSE(HTOBitmap::create(c.w, c.h, c.type, c.bits, 72, 72, &status));
         EXPECT_EQ(status, c.status);
     }
+    // Space is rounded up to whole mebibytes: a byte over one counts as two.
+    EXPECT_EQ(HTOBitmap::create(1024, 1025, BI_GREY)->getBmpSpace(), 2u);
 }
 
 TEST(HTOBitmapTest, DisplayCopiesFollowThePixels)
@@ -112,4 +114,6 @@ TEST(HTOBitmapTest, DisplayCopiesFollowThePixels)
     bmp->endAccess();
     EXPECT_FALSE(bmp->hasDisplayCopies());
     EXPECT_EQ(bmp->getPreviewBmp()->row(0)[0], 10);
+    bmp->ClearPreviewBmps(0);  // keeps the preview at the current ratio
+    EXPECT_TRUE(bmp->hasDisplayCopies());
 }
