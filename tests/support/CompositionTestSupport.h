@@ -5,6 +5,7 @@
 #pragma once
 
 #include "support/DocumentTest.h"
+#include "support/FrameEditTestSupport.h"
 
 #include "composition/AVXComposition.h"
 #include "image/AVXImage.h"
@@ -38,11 +39,7 @@ inline AVXImage* solidImage(int width, int height, Colour colour, double dpi = 2
     AObList bitmaps;
     for (int i = 0; i < frames; ++i) {
         auto* bitmap = new ABitmap();
-        EXPECT_TRUE(bitmap->createBitmap(width, height, dpi, dpi, 24, 1, 4, 0, nullptr));
-        std::vector<uint8_t> pixels;
-        for (int p = 0; p < width * height; ++p)
-            pixels.insert(pixels.end(), colour.begin(), colour.end());
-        bitmap->writeData(ARect(0, 0, width, height), pixels.data(), -1);
+        editest::paintSolid(*bitmap, width, height, colour[0], colour[1], colour[2], dpi);
         bitmaps.AddTail(bitmap);
     }
     auto* image = new AVXImage();
