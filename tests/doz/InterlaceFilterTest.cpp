@@ -119,6 +119,8 @@ TEST(InterlaceFilter, FineDetailPrintsAsTheAverageUnderEachLens)
             const double mean = sum[size_t(v)] / count[size_t(v)];
             const double deviation = std::sqrt(sumSquares[size_t(v)] / count[size_t(v)] - mean * mean);
             EXPECT_LT(deviation, c.limit) << "view " << v << " (mean difference " << mean << ")";
+            // A sharper filter is not the area average: the chosen filter reaches the print.
+            EXPECT_TRUE(c.filter == PrintFilter::Area || deviation > 5) << "view " << v << ": " << deviation;
         }
     }
 }

@@ -54,11 +54,7 @@ TEST(ViewsPackage, ProductionParamsPersistWithThePackage)
     ViewsPackage package;
     ASSERT_EQ(package.Create(folder.str(), "p", vx_doz::kFormatRGB), 0);
     vx_doz::ProductionParams* params = package.GetProductionParams();
-    params->SetWidthInches(12.5f);
-    params->SetDpi(720.3f);
-    params->SetLpi(60.12f);
-    params->SetDoRotate(true);
-    params->SetDoHorizontalFlip(true);
+    *params = paramsOf(12.5f, 720.3f, 60.12f, true, true);
     params->SetFinalImageFullName("C:\\prints\\out \"1\".tif");
     params->SetFilter(vx_doz::PrintFilter::Lanczos3);
     params->SetOutputProfilePath("/profiles/press.icc");
