@@ -5,19 +5,23 @@
 #include "support/TempFolder.h"
 #include "support/TiffFile.h"
 
+#include "doz/ProductionJob.h"
 #include "doz/ViewsPackage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace doztest {
 
 namespace fs = std::filesystem;
+using ::readText;
 using ::readTiff;
 using ::TempFolder;
 using ::TiffFile;
+using ::writeText;
 
 // The byte at (view, row, column, channel) of the test pattern: distinct for neighbours.
 inline uint8_t patternByte(int view, int y, int x, int c)
@@ -55,19 +59,76 @@ inline void expectPattern(vx_doz::VxImage& image, int view)
     image.Close();
 }
 
-// Creates folder/name with `views` views of the given size, each holding its pattern.
+// The sample c of view v at (x, y) in a package a test makes.
+using PixelFn = std::function<uint8_t(int view, int x, int y, int c)>;
+
+// Creates folder/name with `views` views of the given size, each holding its pattern, or the
+// samples `pixel` gives.
 inline void makePackage(vx_doz::ViewsPackage& package, const std::string& folder, const std::string& name,
-                        vx_doz::ImageFormat format, int width, int height, int views)
+                        vx_doz::ImageFormat format, int width, int height, int views,
+                        const PixelFn& pixel = {})
 {
     ASSERT_EQ(package.Create(folder, name, format), 0) << package.GetLastErrorText();
     ASSERT_EQ(package.SetSize(width, height), 0) << package.GetLastErrorText();
+    const int bpp = vx_doz::bytesPerPixel(format);
     for (int v = 0; v < views; ++v) {
-        int index = -1;
-        vx_doz::VxImage* image = package.CreateImage(&index);
+        vx_doz::VxImage* image = package.CreateImage(nullptr);
         ASSERT_NE(image, nullptr) << package.GetLastErrorText();
-        ASSERT_EQ(index, v);
-        writePattern(*image, v);
+        std::vector<uint8_t> row(size_t(width * bpp));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < bpp; ++c)
+                    row[size_t(x * bpp + c)] = pixel ? pixel(v, x, y, c) : patternByte(v, y, x, c);
+            ASSERT_EQ(image->WriteScanline(row.data(), y), 0) << image->GetLastErrorText();
+        }
+        ASSERT_EQ(image->Close(), 0) << image->GetLastErrorText();
     }
+}
+
+using Rows = std::vector<std::vector<uint8_t>>;
+
+// A package of views (see makePackage) in a folder of its own, and a print job on it.
+struct Print {
+    Print(int views, int w, int h, vx_doz::ImageFormat format, const PixelFn& pixel)
+    {
+        job.SetViewsPackage(&package);
+        makePackage(package, folder.str(), "p", format, w, h, views, pixel);
+    }
+    int init(const vx_doz::ProductionParams& params)
+    {
+        job.SetProductionParams(params);
+        return job.InitJob(false);
+    }
+    std::vector<uint8_t> row(int y)
+    {
+        std::vector<uint8_t> bytes(size_t(job.GetScanlineSize()));
+        EXPECT_EQ(job.ReadScanline(y, bytes.data()), 0) << job.GetLastErrorText();
+        return bytes;
+    }
+    // Every row of the started job.
+    Rows rows()
+    {
+        Rows all;
+        for (int y = 0; y < job.GetFinalImageHeight(); ++y)
+            all.push_back(row(y));
+        return all;
+    }
+
+    TempFolder folder;
+    vx_doz::ViewsPackage package;
+    vx_doz::ProductionJob job;
+};
+
+inline vx_doz::ProductionParams paramsOf(float widthInches, float dpi, float lpi, bool rotate = false,
+                                         bool flip = false)
+{
+    vx_doz::ProductionParams p;
+    p.SetWidthInches(widthInches);
+    p.SetDpi(dpi);
+    p.SetLpi(lpi);
+    p.SetDoRotate(rotate);
+    p.SetDoHorizontalFlip(flip);
+    return p;
 }
 
 // The view that print position p (across the lenses) must show, worked out from the lens
@@ -80,27 +141,6 @@ inline int expectedView(int p, double dpi, double lpi, int views, bool flip)
     int band = int((centre - lensStart) / (pitch / views));
     band = std::min(band, views - 1);
     return flip ? band : views - 1 - band;
-}
-
-inline std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void writeText(const fs::path& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-// The largest difference between two samples of a and b; 256 when their sizes differ.
-inline int worstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
-{
-    int worst = a.size() == b.size() ? 0 : 256;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
-    return worst;
 }
 
 }  // namespace doztest

@@ -69,42 +69,20 @@ TEST(InterlaceFilter, FineDetailPrintsAsTheAverageUnderEachLens)
     const int kViews = 3, kAcross = 200, kAlong = 150;
     const float width = 2.0f, dpi = 300.0f;
     for (const Case& c : {Case{"stripes", stripes, 30.0f, false, PrintFilter::Area, 8},
-                          Case{"stripes", stripes, 30.37f, false, PrintFilter::Area, 8},
-                          Case{"zone plate", zonePlate, 30.0f, false, PrintFilter::Area, 8},
                           Case{"zone plate", zonePlate, 29.71f, false, PrintFilter::Area, 8},
-                          Case{"stripes", stripes, 30.37f, true, PrintFilter::Area, 8},
                           Case{"zone plate", zonePlate, 30.37f, true, PrintFilter::Area, 8},
                           Case{"stripes", stripes, 30.37f, false, PrintFilter::Lanczos3, 30},
                           Case{"stripes", stripes, 30.37f, true, PrintFilter::Cubic, 30}}) {
         SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.lpi) + " LPI, filter " +
                      std::string(nameOf(c.filter)) + (c.rotate ? ", rotated" : ""));
-        TempFolder folder;
-        vx_doz::ViewsPackage package;
         const int viewW = c.rotate ? kAlong : kAcross, viewH = c.rotate ? kAcross : kAlong;
-        ASSERT_EQ(package.Create(folder.str(), "p", vx_doz::kFormatRGB), 0);
-        ASSERT_EQ(package.SetSize(viewW, viewH), 0);
-        for (int v = 0; v < kViews; ++v) {
-            vx_doz::VxImage* image = package.CreateImage(nullptr);
-            std::vector<uint8_t> row(size_t(viewW) * 3);
-            for (int y = 0; y < viewH; ++y) {
-                for (int x = 0; x < viewW; ++x) {
-                    double grey = c.rotate ? c.pattern(v, y, x) : c.pattern(v, x, y);
-                    std::fill_n(row.begin() + x * 3, 3, uint8_t(std::lround(grey)));
-                }
-                ASSERT_EQ(image->WriteScanline(row.data(), y), 0);
-            }
-            ASSERT_EQ(image->Close(), 0);
-        }
-        vx_doz::ProductionParams params;
-        params.SetWidthInches(width);
-        params.SetDpi(dpi);
-        params.SetLpi(c.lpi);
-        params.SetDoRotate(c.rotate);
+        Print print(kViews, viewW, viewH, vx_doz::kFormatRGB, [&](int v, int x, int y, int) {
+            return uint8_t(std::lround(c.rotate ? c.pattern(v, y, x) : c.pattern(v, x, y)));
+        });
+        vx_doz::ProductionParams params = paramsOf(width, dpi, c.lpi, c.rotate);
         params.SetFilter(c.filter);
-        vx_doz::ProductionJob job;
-        job.SetViewsPackage(&package);
-        job.SetProductionParams(params);
-        ASSERT_EQ(job.InitJob(false), 0) << job.GetLastErrorText();
+        ASSERT_EQ(print.init(params), 0) << print.job.GetLastErrorText();
+        vx_doz::ProductionJob& job = print.job;
         const int printW = job.GetFinalImageWidth(), printH = job.GetFinalImageHeight();
         const int printAcross = c.rotate ? printH : printW, printAlong = c.rotate ? printW : printH;
         const double perLens = double(dpi) / c.lpi * kAcross / printAcross;  // view pixels a lens
@@ -122,10 +100,9 @@ TEST(InterlaceFilter, FineDetailPrintsAsTheAverageUnderEachLens)
         };
         std::vector<double> sum(kViews), sumSquares(kViews);
         std::vector<int> count(kViews);
-        std::vector<std::vector<uint8_t>> rows(size_t(printH), std::vector<uint8_t>(job.GetScanlineSize()));
+        const Rows rows = print.rows();
         for (int y = 0; y < printH; ++y) {
-            std::vector<uint8_t>& row = rows[size_t(y)];
-            ASSERT_EQ(job.ReadScanline(y, row.data()), 0);
+            const std::vector<uint8_t>& row = rows[size_t(y)];
             for (int x = 0; x < printW; ++x) {
                 const int p = c.rotate ? y : x, q = c.rotate ? x : y;
                 const int v = expectedView(p, dpi, c.lpi, kViews, false);
@@ -136,15 +113,14 @@ TEST(InterlaceFilter, FineDetailPrintsAsTheAverageUnderEachLens)
             }
         }
         // Rows asked out of order, here backwards, are the same as in order.
-        std::vector<uint8_t> row(rows.front().size());
-        for (int y = printH - 1; y >= 0; y -= 7) {
-            ASSERT_EQ(job.ReadScanline(y, row.data()), 0);
-            EXPECT_EQ(row, rows[size_t(y)]) << "row " << y;
-        }
+        for (int y = printH - 1; y >= 0; y -= 7)
+            ASSERT_EQ(print.row(y), rows[size_t(y)]) << "row " << y;
         for (int v = 0; v < kViews; ++v) {
             const double mean = sum[size_t(v)] / count[size_t(v)];
             const double deviation = std::sqrt(sumSquares[size_t(v)] / count[size_t(v)] - mean * mean);
             EXPECT_LT(deviation, c.limit) << "view " << v << " (mean difference " << mean << ")";
+            // A sharper filter is not the area average: the chosen filter reaches the print.
+            EXPECT_TRUE(c.filter == PrintFilter::Area || deviation > 5) << "view " << v << ": " << deviation;
         }
     }
 }

@@ -3,6 +3,9 @@
 // manifest names are removed. Packages of the older layout ("view_0001.tif") still load.
 #include "DozTestSupport.h"
 
+#include "support/DiskFullScope.h"
+
+#include "doz/PackageFiles.h"
 #include "doz/PackageFolder.h"
 
 #include <set>
@@ -25,11 +28,8 @@ void saveInto(const TempFolder& scratch, const fs::path& folder, const std::stri
               int first = 0)
 {
     ViewsPackage package;
-    const std::string work = "work_" + name + std::to_string(first);
-    ASSERT_EQ(package.Create(scratch.str(), work, vx_doz::kFormatRGB), 0);
-    ASSERT_EQ(package.SetSize(9, 5), 0);
-    for (int v = 0; v < views; ++v)
-        writePattern(*package.CreateImage(nullptr), first + v);
+    makePackage(package, scratch.str(), "work_" + name + std::to_string(first), vx_doz::kFormatRGB, 9, 5,
+                views, [&](int v, int x, int y, int c) { return patternByte(first + v, y, x, c); });
     ASSERT_EQ(package.SavePackageInto(folder.string(), name), 0) << package.GetLastErrorText();
 }
 
@@ -58,35 +58,24 @@ TEST(PackageFolder, ViewFileNamesBelongToExactlyOnePackage)
             << c.file << " of " << c.package;
 }
 
-TEST(PackageFolder, TwoPackagesInOneFolderStayApart)
+TEST(PackageFolder, ASaveRemovesWhatNoManifestNamesAndNothingElse)
 {
     TempFolder scratch, docs;
     saveInto(scratch, docs.path(), "Walk", 3, 0);
     saveInto(scratch, docs.path(), "Run", 2, 10);
     expectViews(docs.path() / "Walk.vxv", 3, 0);
-    expectViews(docs.path() / "Run.vxv", 2, 10);
-
-    // A second save of Walk, shorter, replaces only Walk's files.
-    saveInto(scratch, docs.path(), "Walk", 2, 20);
-    expectViews(docs.path() / "Walk.vxv", 2, 20);
-    expectViews(docs.path() / "Run.vxv", 2, 10);
-    EXPECT_EQ(namesIn(docs.path()), (std::set<std::string>{"Walk.vxv", "Walk-g2-0001.tif", "Walk-g2-0002.tif",
-                                                           "Run.vxv", "Run-g1-0001.tif", "Run-g1-0002.tif"}));
-}
-
-TEST(PackageFolder, ASaveRemovesWhatNoManifestNamesAndNothingElse)
-{
-    TempFolder scratch, docs;
-    saveInto(scratch, docs.path(), "Walk", 2, 0);
     // Leftovers of a save of Walk that was killed, and files that are not Walk's to remove.
     for (const char* name : {"Walk-g7-0001.tif", "Walk-g7-0002.tif.partial-99999-1",
                              "Walk.vxv.partial-99999-3", "Walking-g1-0001.tif", "notes.txt"})
         writeText(docs.path() / name, "x");
+    // A second save of Walk, shorter, replaces only Walk's files; its generation is above every
+    // one found, killed saves included.
     saveInto(scratch, docs.path(), "Walk", 1, 5);
     expectViews(docs.path() / "Walk.vxv", 1, 5);
-    // The new generation is above every one found, killed saves included.
+    expectViews(docs.path() / "Run.vxv", 2, 10);
     EXPECT_EQ(namesIn(docs.path()),
-              (std::set<std::string>{"Walk.vxv", "Walk-g8-0001.tif", "Walking-g1-0001.tif", "notes.txt"}));
+              (std::set<std::string>{"Walk.vxv", "Walk-g8-0001.tif", "Run.vxv", "Run-g1-0001.tif",
+                                     "Run-g1-0002.tif", "Walking-g1-0001.tif", "notes.txt"}));
 }
 
 TEST(PackageFolder, PackagesOfTheOlderLayoutLoadAndLoseOnlyFilesNoOneElseNames)
@@ -131,6 +120,24 @@ TEST(PackageFolder, AFailedSaveLeavesTheFolderAsItWas)
     EXPECT_NE(package.SavePackageInto(docs.str(), "Walk"), 0);
     EXPECT_EQ(namesIn(docs.path()), before);
     expectViews(docs.path() / "Walk.vxv", 2, 0);
+}
+
+// A package file that does not fit on the disk: the write fails and says so, the file it was
+// to replace stays as it was and no half-written temporary is left beside it.
+TEST(PackageFilesFullDisk, AWriteThatDoesNotFitFailsAndKeepsTheOldFile)
+{
+    TempFolder tmp;
+    const fs::path manifest = tmp.path() / "P.vxv";
+    writeText(manifest, "the old manifest");
+    std::string why;
+    {
+        DiskFullScope full(100);
+        ASSERT_TRUE(full.active());
+        EXPECT_EQ(vx_doz::writeFileAtomically(manifest, std::string(5000, 'x'), why), vx_doz::kVxFailed);
+    }
+    EXPECT_NE(why.find("cannot write " + manifest.string()), std::string::npos) << why;
+    EXPECT_EQ(readText(manifest), "the old manifest");
+    EXPECT_EQ(namesIn(tmp.path()), std::set<std::string>{"P.vxv"});
 }
 
 }  // namespace

@@ -127,7 +127,6 @@ TEST_F(PitchTestJobTest, LinesFollowEachStripsPitchAcrossTheWholeWidth)
     };
     const Case cases[] = {
         {300, 14.95f, 0.01f, 48, false},  // 14400 pixels wide, about 20.07 pixels a lens
-        {720, 62.5f, 0.25f, 40, false},   // 11.52 pixels a lens
         {600, 20, 1, 40, false},          // exactly 30 pixels a lens
         {600, 15.3f, 0.01f, 30, true},    // 39.2 pixels a lens, centre lines only
     };

@@ -18,48 +18,31 @@ namespace {
 const char* const kPressProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
 const char* const kRgbPrinterProfile = "/usr/share/color/icc/ghostscript/a98.icc";
 
+// Every sample of the rows, in order.
+std::vector<uint8_t> flat(const Rows& rows)
+{
+    std::vector<uint8_t> all;
+    for (const auto& row : rows)
+        all.insert(all.end(), row.begin(), row.end());
+    return all;
+}
+
 // A package of three views of 24 x 16 whose colours sweep the RGB cube, so gamut mapping shows.
-struct ColourPackage {
-    explicit ColourPackage(vx_doz::ImageFormat format = vx_doz::kFormatRGB, uint8_t mask = 255)
+struct ColourPrint : Print {
+    explicit ColourPrint(vx_doz::ImageFormat format = vx_doz::kFormatRGB, uint8_t mask = 255)
+        : Print(3, 24, 16, format, [=](int v, int x, int y, int c) {
+              return uint8_t(c == 0 ? x * 11 : c == 1 ? y * 17 : c == 2 ? v * 120 : mask);
+          })
     {
-        EXPECT_EQ(package.Create(folder.str(), "p", format), 0);
-        EXPECT_EQ(package.SetSize(24, 16), 0);
-        const int bpp = vx_doz::bytesPerPixel(format);
-        for (int v = 0; v < 3; ++v) {
-            vx_doz::VxImage* image = package.CreateImage(nullptr);
-            for (int y = 0; y < 16; ++y) {
-                std::vector<uint8_t> row(size_t(24 * bpp), mask);
-                for (int x = 0; x < 24; ++x) {
-                    row[size_t(x * bpp)] = uint8_t(x * 11);
-                    row[size_t(x * bpp + 1)] = uint8_t(y * 17);
-                    row[size_t(x * bpp + 2)] = uint8_t(v * 120);
-                }
-                EXPECT_EQ(image->WriteScanline(row.data(), y), 0);
-            }
-            EXPECT_EQ(image->Close(), 0);
-        }
-        params.SetWidthInches(1.0f);
-        params.SetDpi(72.0f);
-        params.SetLpi(24.0f);
+        params = paramsOf(1.0f, 72.0f, 24.0f);
         params.SetFinalImageFullName((folder.path() / "print.tif").string());
     }
-
     // The sRGB rows the job serves, which the file's pixels are made from.
     std::vector<uint8_t> servedRows()
     {
-        ProductionJob job;
-        job.SetViewsPackage(&package);
-        job.SetProductionParams(params);
-        EXPECT_EQ(job.InitJob(false), 0) << job.GetLastErrorText();
-        std::vector<uint8_t> all;
-        std::vector<uint8_t> row(size_t(job.GetScanlineSize()));
-        for (int y = 0; y < job.GetFinalImageHeight(); ++y) {
-            EXPECT_EQ(job.ReadScanline(y, row.data()), 0);
-            all.insert(all.end(), row.begin(), row.end());
-        }
-        return all;
+        EXPECT_EQ(init(params), 0) << job.GetLastErrorText();
+        return flat(rows());
     }
-
     TiffFile write()
     {
         EXPECT_EQ(writeFile(), 0);
@@ -68,8 +51,6 @@ struct ColourPackage {
     // 0 when the print is written; the job's message otherwise.
     int writeFile(std::string* error = nullptr)
     {
-        ProductionJob job;
-        job.SetViewsPackage(&package);
         job.SetProductionParams(params);
         const int result = job.WriteFinalImageToFile();
         if (error)
@@ -79,17 +60,16 @@ struct ColourPackage {
         return result;
     }
 
-    TempFolder folder;
-    ViewsPackage package;
     ProductionParams params;
 };
 
-std::vector<uint8_t> allRows(const TiffFile& tiff)
+// The largest difference between two samples of a and b; 256 when their sizes differ.
+inline int worstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
-    std::vector<uint8_t> all;
-    for (const auto& row : tiff.rows)
-        all.insert(all.end(), row.begin(), row.end());
-    return all;
+    int worst = a.size() == b.size() ? 0 : 256;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    return worst;
 }
 
 std::vector<uint8_t> throughLcms(const std::vector<uint8_t>& rgb, const std::string& profilePath,
@@ -123,7 +103,7 @@ TEST(PrintColour, PrinterProfilesConvertThePrintAndTravelInTheFile)
                  {kRgbPrinterProfile, ColorTransform::Intent::Saturation, INTENT_SATURATION, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.profile) + " " + ColorTransform::intentName(c.intent));
-        ColourPackage print;
+        ColourPrint print;
         print.params.SetOutputProfilePath(c.profile);
         print.params.SetRenderingIntent(c.intent);
         const TiffFile tiff = print.write();
@@ -134,17 +114,17 @@ TEST(PrintColour, PrinterProfilesConvertThePrintAndTravelInTheFile)
         const std::vector<uint8_t> expected = throughLcms(
             print.servedRows(), c.profile, c.cmyk ? TYPE_CMYK_8 : TYPE_RGB_8, c.lcmsIntent, c.lcmsFlags);
         // CMYK goes through a lookup cube on LittleCMS's own grid, rounded apart by a level at most.
-        EXPECT_LE(worstDifference(allRows(tiff), expected), c.cmyk ? 1 : 0)
+        EXPECT_LE(worstDifference(flat(tiff.rows), expected), c.cmyk ? 1 : 0)
             << "pixels differ from LittleCMS's conversion";
     }
 }
 
 TEST(PrintColour, WithoutAProfileThePrintIsSrgbAndSaysSo)
 {
-    ColourPackage print;
+    ColourPrint print;
     const TiffFile tiff = print.write();
     EXPECT_EQ(tiff.samples, 3);
-    EXPECT_TRUE(allRows(tiff) == print.servedRows());
+    EXPECT_TRUE(flat(tiff.rows) == print.servedRows());
     cmsHPROFILE tagged = cmsOpenProfileFromMem(tiff.icc.data(), cmsUInt32Number(tiff.icc.size()));
     ASSERT_NE(tagged, nullptr);
     char description[128] = {};
@@ -160,7 +140,7 @@ TEST(PrintColour, UnusableProfilesFailWithTheirNameAndLeaveNoFile)
     writeText(notProfile, std::string(400, 'x'));
     for (std::string path : {(scratch.path() / "missing.icc").string(), notProfile,
                              std::string("/usr/share/color/icc/ghostscript/default_gray.icc")}) {
-        ColourPackage print;
+        ColourPrint print;
         print.params.SetOutputProfilePath(path);
         std::string error;
         EXPECT_NE(print.writeFile(&error), 0);
@@ -173,14 +153,14 @@ TEST(PrintColour, MaskedViewsPrintOverWhite)
 {
     for (const int mask : {0, 128, 255}) {
         SCOPED_TRACE("mask " + std::to_string(mask));
-        ColourPackage masked(vx_doz::kFormatRGBMask, uint8_t(mask));
-        ColourPackage plain;
+        ColourPrint masked(vx_doz::kFormatRGBMask, uint8_t(mask));
+        ColourPrint plain;
         std::vector<uint8_t> expected = plain.servedRows();
         // The same views as if blended over white paper before printing.
         for (uint8_t& sample : expected)
             sample = uint8_t((sample * mask + 255 * (255 - mask) + 127) / 255);
         // Blending before or after the interlacer's resampling differs by rounding only; a
         // transparent view prints white.
-        EXPECT_LE(worstDifference(allRows(masked.write()), expected), mask == 0 ? 0 : 1);
+        EXPECT_LE(worstDifference(flat(masked.write().rows), expected), mask == 0 ? 0 : 1);
     }
 }

@@ -41,15 +41,8 @@ TEST(PrintRounding, HalfCoveredLayersCompositeToRoundedColourAndMask)
     std::vector<CompositorLayer> layers;
     for (uint8_t level : {255, 0}) {
         auto package = std::make_unique<ViewsPackage>();
-        const std::string name = "layer" + std::to_string(level);
-        ASSERT_EQ(package->Create(tmp.str(), name, kFormatRGBMask), 0) << package->GetLastErrorText();
-        ASSERT_EQ(package->SetSize(1, 1), 0);
-        int index = -1;
-        VxImage* view = package->CreateImage(&index);
-        ASSERT_NE(view, nullptr) << package->GetLastErrorText();
-        const uint8_t pixel[4] = {level, level, level, 128};
-        ASSERT_EQ(view->WriteScanline(pixel, 0), 0);
-        ASSERT_EQ(view->Close(), 0) << view->GetLastErrorText();
+        doztest::makePackage(*package, tmp.str(), "layer" + std::to_string(level), kFormatRGBMask, 1, 1, 1,
+                             [&](int, int, int, int c) { return c < 3 ? level : uint8_t(128); });
         layers.push_back({package->GetImage(0), 0, 0});
         packages.push_back(std::move(package));
     }

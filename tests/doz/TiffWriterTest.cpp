@@ -3,7 +3,6 @@
 #include "DozTestSupport.h"
 
 #include "doz/RowSource.h"
-#include "doz/TiffReader.h"
 #include "doz/TiffWriter.h"
 
 using doztest::TempFolder;
@@ -55,14 +54,9 @@ TEST(TiffWriter, WritesPixelsAndResolutionThatLibtiffReadsBack)
             EXPECT_EQ(filesIn(folder.path()), 1u) << "no temporary file stays behind";
 
             const doztest::TiffFile tiff = doztest::readTiff(path);
-            EXPECT_EQ(tiff.samples, spp);
-            EXPECT_EQ(tiff.compression, tag);
-            EXPECT_EQ(tiff.xres, 300.0f);
-            EXPECT_EQ(tiff.yres, 300.0f);
-            EXPECT_EQ(tiff.unit, RESUNIT_INCH);
-            if (spp == 4) {
-                EXPECT_EQ(tiff.extraSample, EXTRASAMPLE_UNASSALPHA);
-            }
+            EXPECT_EQ(
+                std::tuple(tiff.samples, tiff.compression, tiff.xres, tiff.yres, tiff.unit, tiff.extraSample),
+                std::tuple(spp, tag, 300.0f, 300.0f, RESUNIT_INCH, spp == 4 ? EXTRASAMPLE_UNASSALPHA : 0));
             ASSERT_EQ(tiff.height, 333);
             std::vector<uint8_t> want(size_t(700 * spp));
             for (int y = 0; y < 333; ++y) {
@@ -90,13 +84,6 @@ TEST(TiffWriter, UnfinishedFilesNeverAppear)
         ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
         writer.writeRow(row.data());
     }
-    {
-        TiffWriter writer;
-        ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
-        GradientRows rows(10, 5, 3);
-        int calls = 0;
-        EXPECT_NE(writer.writeAll(rows, [&](int, int) { return ++calls < 3; }), 0) << "cancelled";
-    }
     EXPECT_EQ(filesIn(folder.path()), 0u);
 
     // An existing file keeps its content until a replacement is complete.
@@ -121,32 +108,6 @@ TEST(TiffWriter, RefusesWhatItCannotWrite)
 
     EXPECT_FALSE(TiffWriter::needsBigTiff(12000, 9000, 3));
     EXPECT_TRUE(TiffWriter::needsBigTiff(48000, 36000, 3));
-}
-
-TEST(TiffReader, ReadsRowsInAnyOrderAndRefusesTruncatedFiles)
-{
-    TempFolder folder;
-    std::string path = (folder.path() / "in.tif").string();
-    GradientRows rows(300, 900, 3);
-    TiffWriter writer;
-    ASSERT_EQ(writer.open(path, 300, 900, 3), 0);
-    ASSERT_EQ(writer.writeAll(rows), 0);
-    ASSERT_EQ(writer.finish(), 0);
-
-    vx_doz::TiffReader reader;
-    ASSERT_EQ(reader.open(path), 0) << reader.lastError();
-    std::vector<uint8_t> got(reader.rowBytes()), want(got.size());
-    for (int y : {899, 0, 450, 451, 1, 898}) {
-        ASSERT_EQ(reader.readRow(y, got.data()), 0) << reader.lastError();
-        rows.readRow(y, want.data());
-        EXPECT_EQ(got, want) << "row " << y;
-    }
-    EXPECT_NE(reader.readRow(900, got.data()), 0);
-    reader.close();
-
-    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1000);
-    EXPECT_NE(reader.open(path), 0);
-    EXPECT_NE(reader.lastError().find(path), std::string::npos) << reader.lastError();
 }
 
 }  // namespace

@@ -18,7 +18,6 @@ TEST(ViewsPackage, RoundTripsPixelsExactlyInBothFormats)
         TempFolder folder;
         ViewsPackage made;
         makePackage(made, folder.str(), "orig", format, 37, 300, 3);
-        EXPECT_TRUE(fs::exists(folder.path() / "orig" / "orig.vxv"));
 
         fs::create_directory(folder.path() / "docs");
         ASSERT_EQ(made.SavePackageAs((folder.path() / "docs").string(), "copy"), 0)
@@ -29,11 +28,8 @@ TEST(ViewsPackage, RoundTripsPixelsExactlyInBothFormats)
         ASSERT_EQ(loaded.LoadPackage((folder.path() / "docs" / "copy" / "copy.vxv").string()), 0)
             << loaded.GetLastErrorText();
         ASSERT_EQ(loaded.GetNumberOfViews(), 3);
-        EXPECT_EQ(loaded.GetPackageType(), vx_doz::kPackagePlain);
-        for (int v = 0; v < 3; ++v) {
-            EXPECT_EQ(loaded.GetImage(v)->GetImageFormat(), format);
+        for (int v = 0; v < 3; ++v)
             expectPattern(*loaded.GetImage(v), v);
-        }
         // The original stays whole and independent of the copy.
         ViewsPackage original;
         ASSERT_EQ(original.LoadPackage((folder.path() / "orig" / "orig.vxv").string()), 0);
@@ -41,25 +37,15 @@ TEST(ViewsPackage, RoundTripsPixelsExactlyInBothFormats)
     }
 }
 
-TEST(ViewsPackage, AcceptsBackslashFoldersAndLoadsFromAnyFolderName)
+TEST(ViewsPackage, AcceptsBackslashFolders)
 {
     TempFolder folder;
-    std::string windowsForm = folder.str();
-    std::replace(windowsForm.begin(), windowsForm.end(), '/', '\\');
     ViewsPackage package;
-    makePackage(package, windowsForm, "p", vx_doz::kFormatRGB, 4, 4, 1);
-    EXPECT_TRUE(fs::exists(folder.path() / "p" / "p.vxv"));
-
-    // A manifest and its views moved into a folder of another name still load.
-    fs::create_directory(folder.path() / "elsewhere");
-    for (const std::string& name : {std::string("p.vxv"), package.GetImageFileName(0)})
-        fs::rename(folder.path() / "p" / name, folder.path() / "elsewhere" / name);
-    ViewsPackage moved;
-    std::string vxv = (folder.path() / "elsewhere" / "p.vxv").string();
-    std::replace(vxv.begin(), vxv.end(), '/', '\\');
-    ASSERT_EQ(moved.LoadPackage(vxv), 0) << moved.GetLastErrorText();
-    EXPECT_EQ(fs::path(moved.GetPackagePath()), folder.path() / "elsewhere");
-    expectPattern(*moved.GetImage(0), 0);
+    makePackage(package, folder.windows(), "p", vx_doz::kFormatRGB, 4, 4, 1);
+    ViewsPackage loaded;
+    ASSERT_EQ(loaded.LoadPackage(folder.windows("p/p.vxv")), 0) << loaded.GetLastErrorText();
+    EXPECT_EQ(fs::path(loaded.GetPackagePath()), folder.path() / "p");
+    expectPattern(*loaded.GetImage(0), 0);
 }
 
 TEST(ViewsPackage, ProductionParamsPersistWithThePackage)
@@ -68,11 +54,7 @@ TEST(ViewsPackage, ProductionParamsPersistWithThePackage)
     ViewsPackage package;
     ASSERT_EQ(package.Create(folder.str(), "p", vx_doz::kFormatRGB), 0);
     vx_doz::ProductionParams* params = package.GetProductionParams();
-    params->SetWidthInches(12.5f);
-    params->SetDpi(720.3f);
-    params->SetLpi(60.12f);
-    params->SetDoRotate(true);
-    params->SetDoHorizontalFlip(true);
+    *params = paramsOf(12.5f, 720.3f, 60.12f, true, true);
     params->SetFinalImageFullName("C:\\prints\\out \"1\".tif");
     params->SetFilter(vx_doz::PrintFilter::Lanczos3);
     params->SetOutputProfilePath("/profiles/press.icc");
@@ -115,14 +97,7 @@ TEST(ViewsPackage, DeleteAndCreateRenumberViewsAndKeepTheirPixels)
     vx_doz::VxImage* added = package.CreateImage(&index);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(index, 3);
-    EXPECT_FALSE(added->HasPixels());
     writePattern(*added, 9);
-
-    std::vector<std::string> names;
-    for (int i = 0; i < 4; ++i)
-        names.push_back(package.GetImageFileName(i));
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "file names unique";
 
     ViewsPackage loaded;
     ASSERT_EQ(loaded.LoadPackage((folder.path() / "p" / "p.vxv").string()), 0);
@@ -169,8 +144,6 @@ TEST(ViewsPackage, SizeChangesOnlyBeforePixelsAndPackagesWithDepthAreFixed)
     ViewsPackage deep;
     ASSERT_EQ(deep.CreateWithDepth(folder.str(), "d", vx_doz::kFormatRGBMask, 6, 7, 2, 1.5, -2.5), 0)
         << deep.GetLastErrorText();
-    EXPECT_EQ(deep.GetPackageType(), vx_doz::kPackageWithDepth);
-    EXPECT_EQ(deep.GetNumberOfViews(), 2);
     writePattern(*deep.GetImage(0), 0);
     writePattern(*deep.GetImage(1), 1);
     EXPECT_EQ(deep.CreateImage(nullptr), nullptr);

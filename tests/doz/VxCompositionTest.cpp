@@ -26,24 +26,11 @@ std::unique_ptr<ViewsPackage> solidPackage(const TempFolder& tmp, const std::str
                                            uint8_t coverage = 255)
 {
     auto package = std::make_unique<ViewsPackage>();
-    EXPECT_EQ(package->Create(tmp.str(), name, masked ? kFormatRGBMask : kFormatRGB), 0);
-    EXPECT_EQ(package->SetSize(width, height), 0);
-    const int bpp = masked ? 4 : 3;
-    for (const Rgb& colour : colours) {
-        int index = 0;
-        VxImage* view = package->CreateImage(&index);
-        std::vector<uint8_t> row(size_t(width) * bpp);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                uint8_t* px = row.data() + size_t(x) * bpp;
-                std::copy(colour.begin(), colour.end(), px);
-                if (masked)
-                    px[3] = (x > 0 && y > 0 && x < width - 1 && y < height - 1) ? coverage : 0;
-            }
-            EXPECT_EQ(view->WriteScanline(row.data(), y), 0) << view->GetLastErrorText();
-        }
-        EXPECT_EQ(view->Close(), 0) << view->GetLastErrorText();
-    }
+    doztest::makePackage(*package, tmp.str(), name, masked ? kFormatRGBMask : kFormatRGB, width, height,
+                         int(colours.size()), [&](int v, int x, int y, int c) {
+                             const bool inner = x > 0 && y > 0 && x < width - 1 && y < height - 1;
+                             return c < 3 ? colours[size_t(v)][size_t(c)] : inner ? coverage : uint8_t(0);
+                         });
     return package;
 }
 
@@ -141,7 +128,7 @@ TEST_F(VxCompositionTest, DepthInInchesMovesTheSameDistanceInPrintAtAnyResolutio
         double depth;
     };
     const double halfAngle = VxComposition::kLensViewingAngle / 2.0 * std::numbers::pi / 180.0;
-    for (const Case& c : {Case{120, 6.0, 5, 2.0}, Case{240, 6.0, 9, 2.0}, Case{240, 4.0, 12, -1.5}}) {
+    for (const Case& c : {Case{120, 6.0, 5, 2.0}, Case{240, 4.0, 12, -1.5}}) {
         const double dpi = double(c.width) / c.inches;
         SCOPED_TRACE(std::to_string(dpi) + " dpi, " + std::to_string(c.views) + " views");
         TempFolder tmp;

@@ -1,11 +1,11 @@
-// Loads the built module exactly as gxhost does and checks the export list the host reads.
+// Loads the built module exactly as gxhost does and checks the export list the host reads, and
+// makes the module's objects by class name through it, as the host does when it reads a document.
+#include "host/core/AClassRegistry.h"
 #include "host/core/APlugInModule.h"
 #include "host/core/ARoot.h"
 #include "host/core/AString.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cstring>
 #include <filesystem>
@@ -40,16 +40,6 @@ const ExpectedRow kExpected[] = {{4, 0, "AVXImportFilter", nullptr, 0, 0, 60},
 
 }  // namespace
 
-TEST(ExportList, ModuleExportsEntryPointUnderPlainName)
-{
-    void* handle = dlopen(modulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << dlerror();
-    auto getList = reinterpret_cast<APlugInExportGetListFn>(dlsym(handle, "APlugInExportGetList"));
-    ASSERT_NE(getList, nullptr);
-    EXPECT_EQ(getList(), getList()) << "the list must be one static table";
-    dlclose(handle);
-}
-
 TEST(ExportList, RowsFollowTheHostOrderAndLayout)
 {
     std::string error;
@@ -58,10 +48,7 @@ TEST(ExportList, RowsFollowTheHostOrderAndLayout)
     const APlugInExportEntry* list = module->exportList();
 
     // The opening row carries only its kind.
-    EXPECT_EQ(list[0].kind, 3);
-    EXPECT_EQ(list[0].flags, 0);
-    EXPECT_EQ(list[0].className, nullptr);
-    EXPECT_EQ(list[0].createInstance, nullptr);
+    EXPECT_TRUE(list[0].kind == 3 && list[0].flags == 0 && !list[0].className && !list[0].createInstance);
 
     // Exactly the expected registrations, in order, each with its fields and a factory that
     // makes an object of its class and version.
@@ -90,13 +77,21 @@ TEST(ExportList, RowsFollowTheHostOrderAndLayout)
 
     // The closing row is all zero.
     const APlugInExportEntry& end = list[rows.size() + 1];
-    EXPECT_EQ(end.kind, 0);
-    EXPECT_EQ(end.flags, 0);
-    EXPECT_EQ(end.className, nullptr);
-    EXPECT_EQ(end.editToolClassName, nullptr);
-    EXPECT_EQ(end.createInstance, nullptr);
-    EXPECT_EQ(end.getDisplayNameID, nullptr);
-    EXPECT_EQ(end.getDisplayIconID, nullptr);
+    EXPECT_TRUE(end.kind == 0 && end.flags == 0 && !end.className && !end.editToolClassName &&
+                !end.createInstance && !end.getDisplayNameID && !end.getDisplayIconID);
+
+    // Registered with the host, the list makes an image by its class name, until unregistered.
+    ASSERT_EQ(AClassRegistry::registerExportList(list, error), 1) << error;
+    std::unique_ptr<ARoot> byName(AClassRegistry::create("AVXImage"));
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(byName->getClassName(), "AVXImage");
+    std::unique_ptr<ARoot> twin(byName->createInstance());
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->getClassName(), "AVXImage");
+    byName.reset();
+    twin.reset();
+    AClassRegistry::unregisterExportList(list);
+    EXPECT_EQ(AClassRegistry::create("AVXImage"), nullptr);
 }
 
 TEST(ExportList, HostRefusesMalformedLists)

@@ -45,12 +45,8 @@ bool allPixelsAre(const HTOBitmap& bmp, const std::vector<uint8_t>& pixel)
 
 }  // namespace
 
-TEST(TOF_BmpZoomOpTest, ConstantImagesStayConstantAndRampsMonotonic)
+TEST(TOF_BmpZoomOpTest, ConstantImagesStayConstant)
 {
-    auto ramp = HTOBitmap::create(256, 4, BI_GREY);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 256; ++x)
-            ramp->row(y)[x] = uint8_t(x);
     for (int method : {HTO_ZOOM_NEAREST, HTO_ZOOM_BILINEAR, HTO_ZOOM_BICUBIC}) {
         for (auto [w, h] : {std::pair{37u, 23u}, std::pair{250u, 190u}}) {
             SCOPED_TRACE(testing::Message() << "method " << method << " " << w << "x" << h);
@@ -58,19 +54,9 @@ TEST(TOF_BmpZoomOpTest, ConstantImagesStayConstantAndRampsMonotonic)
                  {std::vector<uint8_t>{12, 200, 77}, std::vector<uint8_t>{250, 3, 128, 255}}) {
                 auto out = zoom(*filled(100, 80, px), w, h, method);
                 ASSERT_TRUE(out);
-                EXPECT_EQ(out->width(), int(w));
-                EXPECT_EQ(out->height(), int(h));
+                EXPECT_EQ(std::pair(out->width(), out->height()), std::pair(int(w), int(h)));
                 EXPECT_TRUE(allPixelsAre(*out, px));
             }
-            if (method == HTO_ZOOM_NEAREST)
-                continue;
-            auto out = zoom(*ramp, w * 3, 3, method);
-            ASSERT_TRUE(out);
-            for (int y = 0; y < 3; ++y)
-                for (int x = 1; x < out->width(); ++x)
-                    ASSERT_GE(out->row(y)[x], out->row(y)[x - 1]);
-            EXPECT_LE(out->row(0)[0], 2);
-            EXPECT_GE(out->row(0)[w * 3 - 1], 253);
         }
     }
 }

@@ -38,11 +38,6 @@ std::unique_ptr<ABitmap> solid(int width, int height, uint8_t value, double dpi 
     return columns(width, height, dpi, value, value);
 }
 
-std::vector<uint8_t> pixelsOf(const ABitmap& bitmap)
-{
-    return bitmapPixels(&bitmap);
-}
-
 class RasterServices : public ::testing::Test {
 protected:
     void SetUp() override { AfxMessageLog::instance().clear(); }
@@ -58,13 +53,13 @@ TEST_F(RasterServices, ResizeKeepsThePrintedSizeAndFiltersThePixels)
     EXPECT_EQ(flat->getHeight(), 150);
     EXPECT_DOUBLE_EQ(flat->getXDPI(), 50.0);
     EXPECT_DOUBLE_EQ(flat->getLocalBox().right, 4.0);
-    EXPECT_EQ(pixelsOf(*flat), std::vector<uint8_t>(200 * 150 * 3, 90));
+    EXPECT_EQ(bitmapPixels(flat.get()), std::vector<uint8_t>(200 * 150 * 3, 90));
     EXPECT_EQ(flat->getResultCount(), 1) << "the resize is an undoable result";
 
     // Black and white columns halved: a filter gives grey, not a column.
     auto striped = columns(64, 8, 72, 0, 255);
     ASSERT_EQ(resizeBitmap(striped.get(), 32, 4, 1), 1);
-    EXPECT_NEAR(pixelsOf(*striped)[(2 * 32 + 10) * 3], 128, 20);
+    EXPECT_NEAR(bitmapPixels(striped.get())[(2 * 32 + 10) * 3], 128, 20);
 }
 
 TEST_F(RasterServices, ResizeTouchesOnlyWhatDiffers)
@@ -155,9 +150,9 @@ TEST_F(RasterServices, ColourModeShowsProgressOnlyForLargeRastersAndCancelKeepsT
 TEST_F(RasterServices, FailedConversionIsShownAndChangesNothing)
 {
     auto bitmap = solid(8, 8, 5);
-    const std::vector<uint8_t> before = pixelsOf(*bitmap);
+    const std::vector<uint8_t> before = bitmapPixels(bitmap.get());
     EXPECT_EQ(changeColorMode(bitmap.get(), BI_NONE, 0), 0);
-    EXPECT_EQ(pixelsOf(*bitmap), before);
+    EXPECT_EQ(bitmapPixels(bitmap.get()), before);
     ASSERT_EQ(AfxMessageLog::instance().size(), 1u);
     EXPECT_FALSE(AfxMessageLog::instance().texts().front().empty());
 

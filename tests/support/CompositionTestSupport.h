@@ -5,35 +5,16 @@
 #pragma once
 
 #include "support/DocumentTest.h"
-#include "support/TempFolder.h"
+#include "support/FrameEditTestSupport.h"
 
 #include "composition/AVXComposition.h"
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
 
 #include "host/model/ABitmap.h"
-#include "host/model/ADatabase.h"
-#include "host/model/ADocView.h"
-#include "host/model/ADocument.h"
-#include "host/progress/AProgressSink.h"
-#include "support/RecordingProgress.h"
-#include "mfc/AfxMessageLog.h"
-#include "mfc/CResponder.h"
-#include "mfc/CScriptedResponder.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
-#include <set>
-#include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace comptest {
 
@@ -58,11 +39,7 @@ inline AVXImage* solidImage(int width, int height, Colour colour, double dpi = 2
     AObList bitmaps;
     for (int i = 0; i < frames; ++i) {
         auto* bitmap = new ABitmap();
-        EXPECT_TRUE(bitmap->createBitmap(width, height, dpi, dpi, 24, 1, 4, 0, nullptr));
-        std::vector<uint8_t> pixels;
-        for (int p = 0; p < width * height; ++p)
-            pixels.insert(pixels.end(), colour.begin(), colour.end());
-        bitmap->writeData(ARect(0, 0, width, height), pixels.data(), -1);
+        editest::paintSolid(*bitmap, width, height, colour[0], colour[1], colour[2], dpi);
         bitmaps.AddTail(bitmap);
     }
     auto* image = new AVXImage();

@@ -2,12 +2,12 @@
 // and the name of each call of the file layer that can be made to fail.
 #pragma once
 
+#include "support/TempFolder.h"
+
 #include "win/WinFaultInjector.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 inline std::map<std::string, std::string> folderSnapshot(const std::filesystem::path& folder)
@@ -23,10 +23,7 @@ inline std::map<std::string, std::string> folderSnapshot(const std::filesystem::
             files[relative + "/"] = "";
             continue;
         }
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        files[relative] = bytes.str();
+        files[relative] = readText(entry.path());
     }
     return files;
 }

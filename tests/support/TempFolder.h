@@ -16,6 +16,17 @@
 #include <unistd.h>
 #include <vector>
 
+inline std::string readText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeText(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
 class TempFolder {
 public:
     TempFolder()
@@ -51,13 +62,9 @@ public:
     void write(const std::string& child, const std::string& bytes) const
     {
         std::filesystem::create_directories((m_path / child).parent_path());
-        std::ofstream(m_path / child, std::ios::binary) << bytes;
+        writeText(m_path / child, bytes);
     }
-    std::string read(const std::string& child) const
-    {
-        std::ifstream in(m_path / child, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string read(const std::string& child) const { return readText(m_path / child); }
     // Every entry below the folder, relative to it, sorted.
     std::vector<std::string> listing() const
     {

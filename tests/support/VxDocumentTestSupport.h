@@ -6,6 +6,7 @@
 
 #include "support/FolderSnapshot.h"
 #include "support/BitmapPixels.h"
+#include "support/FrameEditTestSupport.h"
 #include "support/TempFolder.h"
 
 #include "image/AVXImage.h"
@@ -20,17 +21,8 @@
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CFileDialog.h"
 
-#include <gtest/gtest.h>
-
-#include <atomic>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace vxdoc {
 
@@ -61,22 +53,10 @@ private:
     bool m_registered = false;
 };
 
-inline uint8_t patternByte(int view, int y, int x, int c)
-{
-    return static_cast<uint8_t>(view * 53 + y * 5 + x * 11 + c * 97);
-}
-
 inline ABitmap* patternBitmap(int width, int height, int view)
 {
     auto* bitmap = new ABitmap();
-    EXPECT_TRUE(bitmap->createBitmap(width, height, 72, 72, 24, 1, 4, 0, nullptr));
-    std::vector<uint8_t> row(size_t(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c)
-                row[size_t(x) * 3 + size_t(c)] = patternByte(view, y, x, c);
-        bitmap->writeData(ARect(0, y, width, y + 1), row.data(), -1);
-    }
+    editest::paintPattern(*bitmap, width, height, view, 72);
     return bitmap;
 }
 
@@ -118,8 +98,8 @@ inline AVXImage* savedImage(const std::string& vxvPath, int views, int width, in
 
 inline std::vector<char> fileBytes(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = readText(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 using ::folderSnapshot;
