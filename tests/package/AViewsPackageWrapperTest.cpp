@@ -8,7 +8,6 @@
 #include "support/CompoundFileReader.h"
 #include "support/RecordingProgress.h"
 
-
 #include <csignal>
 #include <memory>
 #include <sys/wait.h>
