@@ -10,7 +10,7 @@ GXV_PACKAGES=(
   libcli11-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev chromium chromium-driver python3-selenium
-  libvips-tools libjpeg-turbo-progs libdeflate-dev
+  libvips-tools libjpeg-turbo-progs libisal-dev
 )
 
 gxv_install_deps() {

@@ -1,6 +1,6 @@
 #include "doz/StripCompression.h"
 
-#include <libdeflate.h>
+#include <isa-l/igzip_lib.h>
 
 #include <array>
 #include <memory>
@@ -240,17 +240,28 @@ bool lzwCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out)
 
 bool deflateCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out)
 {
-    struct Free {
-        void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
-    };
-    // Level 1: the fastest, and on photographs within a few percent of the default's size.
-    thread_local std::unique_ptr<libdeflate_compressor, Free> compressor(libdeflate_alloc_compressor(1));
-    if (!compressor)
+    // ISA-L's level 1 comes within a percent or two of zlib's fastest level in size at two to
+    // three times libdeflate's speed, which is what lets a compressed print keep pace with
+    // the disk. Its tables live in a buffer of each thread's own, so strips compress at once.
+    thread_local std::vector<uint8_t> levelBuffer(ISAL_DEF_LVL1_DEFAULT);
+    isal_zstream stream;
+    isal_deflate_stateless_init(&stream);
+    stream.level = 1;
+    stream.level_buf = levelBuffer.data();
+    stream.level_buf_size = uint32_t(levelBuffer.size());
+    stream.gzip_flag = IGZIP_ZLIB;
+    stream.end_of_stream = 1;
+    stream.flush = NO_FLUSH;
+    stream.next_in = const_cast<uint8_t*>(in);
+    stream.avail_in = uint32_t(bytes);
+    // What does not shrink is stored, which adds a few bytes a 64 KB block and the headers.
+    out.resize(bytes + bytes / 8192 + 1024);
+    stream.next_out = out.data();
+    stream.avail_out = uint32_t(out.size());
+    if (isal_deflate_stateless(&stream) != COMP_OK)
         return false;
-    out.resize(libdeflate_zlib_compress_bound(compressor.get(), bytes));
-    const size_t length = libdeflate_zlib_compress(compressor.get(), in, bytes, out.data(), out.size());
-    out.resize(length);
-    return length > 0;
+    out.resize(stream.total_out);
+    return true;
 }
 
 }  // namespace vx_doz

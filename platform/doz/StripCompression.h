@@ -21,7 +21,7 @@ bool lzwCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out);
 
 // Deflate in a zlib stream (compression 8, "Adobe Deflate"), at a fast level: prints are
 // large and read rarely, so time matters more than the last few percent of size.
-// False only when the compressor could not allocate its state.
+// False only when the compressor refused the strip.
 bool deflateCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out);
 
 }  // namespace vx_doz
