@@ -3,7 +3,7 @@
 #include "doz/InterlacedRows.h"
 #include "doz/MarkedRows.h"
 #include "doz/PackageFiles.h"
-#include "doz/PrintColourRows.h"
+#include "doz/PrintColour.h"
 #include "doz/TiffWriter.h"
 #include "doz/ViewsPackage.h"
 
@@ -226,27 +226,28 @@ VxStatus ProductionJob::WriteFinalImageToFile()
         return kVxFailed;
     std::string path = pathFromCaller(params_.GetFinalImageFullName()).string();
     std::string why;
-    auto printRows = PrintColourRows::create(*print_, params_, why);
-    if (!printRows) {
+    auto colour = PrintColour::create(params_, why);
+    if (!colour) {
         EndJob();
         return fail("cannot print " + path + ": " + why);
     }
     const PrintCompression compression = params_.GetCompression();
     VxStatus roomy =
-        compression == PrintCompression::None ? checkRoomFor(path, printRows->bytesPerPixel()) : kVxOk;
+        compression == PrintCompression::None ? checkRoomFor(path, colour->bytesPerPixel()) : kVxOk;
     if (VxStatus status = roomy) {
         EndJob();
         return status;
     }
     TiffWriter writer;
-    writer.setColour(printRows->isCmyk(), printRows->profileBytes());
+    writer.setColour(colour->isCmyk(), colour->profileBytes());
+    colour->convertIn(writer);
     const TiffWriter::Compression scheme[] = {TiffWriter::Compression::None, TiffWriter::Compression::Lzw,
                                               TiffWriter::Compression::Deflate};
-    VxStatus status = writer.open(path, printWidth_, printHeight_, printRows->bytesPerPixel(),
-                                  params_.GetDpi(), scheme[int(compression)]);
+    VxStatus status = writer.open(path, printWidth_, printHeight_, colour->bytesPerPixel(), params_.GetDpi(),
+                                  scheme[int(compression)]);
     if (status == kVxOk) {
         int reported = -1;
-        status = writer.writeAll(*printRows, [&](int done, int total) {
+        status = writer.writeAll(*print_, [&](int done, int total) {
             int percent = int(int64_t(done) * 100 / total);
             if (!progress_ || percent == reported)
                 return true;

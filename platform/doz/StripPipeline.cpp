@@ -8,16 +8,21 @@ StripPipeline::StripPipeline(size_t stripBytes, uint32_t firstIndex, Encode enco
     : encode_(std::move(encode)), write_(std::move(write)), nextFill_(firstIndex), nextEncode_(firstIndex),
       nextWrite_(firstIndex)
 {
-    // Compression is the slow stage, so it gets every core; the caller's thread and the writer
+    // Encoding is the slow stage, so it gets every core; the caller's thread and the writer
     // mostly wait on it or on the disk. Two buffers a thread keep each stage busy while the next
     // one drains.
-    const int encoders = encode_ ? int(std::max(1u, std::thread::hardware_concurrency())) : 0;
+    const int encoders = encode_ ? encoderCount() : 0;
     slots_.resize(size_t(2 * (encoders + 2)));
     for (Slot& slot : slots_)
         slot.raw.resize(stripBytes);
     threads_.emplace_back(&StripPipeline::writeLoop, this);
     for (int i = 0; i < encoders; ++i)
-        threads_.emplace_back(&StripPipeline::encodeLoop, this);
+        threads_.emplace_back(&StripPipeline::encodeLoop, this, i);
+}
+
+int StripPipeline::encoderCount()
+{
+    return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 StripPipeline::~StripPipeline()
@@ -45,7 +50,7 @@ void StripPipeline::submit(size_t bytes)
     changed_.notify_all();
 }
 
-void StripPipeline::encodeLoop()
+void StripPipeline::encodeLoop(int encoder)
 {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -58,7 +63,7 @@ void StripPipeline::encodeLoop()
         Slot& slot = slotOf(nextEncode_++);
         slot.state = State::Encoding;
         lock.unlock();
-        const bool encoded = encode_(slot.raw.data(), slot.bytes, slot.encoded);
+        const bool encoded = encode_(encoder, slot.raw.data(), slot.bytes, slot.encoded);
         lock.lock();
         if (!encoded && !failed_) {
             failed_ = true;

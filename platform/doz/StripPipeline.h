@@ -18,13 +18,17 @@ namespace vx_doz {
 
 class StripPipeline {
 public:
-    // Compresses `bytes` bytes at `in` into `out` (resized to the compressed length), free to
-    // change `in` on the way; false when it could not, which stops the pipeline. Runs on encoder
-    // threads, several strips at once, so it must keep no state between calls.
-    using Encode = std::function<bool(uint8_t* in, size_t bytes, std::vector<uint8_t>& out)>;
+    // Encodes (converts, compresses) `bytes` bytes at `in` into `out` (resized to the encoded
+    // length), free to change `in` on the way; false when it could not, which stops the
+    // pipeline. Runs on encoder threads, several strips at once: state kept between calls
+    // belongs to the calling encoder, numbered 0 to encoderCount() - 1.
+    using Encode = std::function<bool(int encoder, uint8_t* in, size_t bytes, std::vector<uint8_t>& out)>;
     // Writes strip `index` (`bytes` bytes at `data`) on the writer thread; returns false with the
     // reason in `why` when the write failed, which stops the pipeline.
     using Write = std::function<bool(uint32_t index, const uint8_t* data, size_t bytes, std::string& why)>;
+
+    // Encoder threads a pipeline with an encoder runs: one a core.
+    static int encoderCount();
 
     // Strips are numbered from `firstIndex`. A null `encode` writes strips as they were filled.
     StripPipeline(size_t stripBytes, uint32_t firstIndex, Encode encode, Write write);
@@ -59,7 +63,7 @@ private:
     };
 
     Slot& slotOf(uint32_t index) { return slots_[index % slots_.size()]; }
-    void encodeLoop();
+    void encodeLoop(int encoder);
     void writeLoop();
     void join();
 

@@ -61,15 +61,29 @@ bool TiffWriter::needsBigTiff(int width, int height, int samplesPerPixel, Compre
     return raw + raw / 128 > kClassicLimit;
 }
 
-std::function<bool(uint8_t*, size_t, std::vector<uint8_t>&)> TiffWriter::encoder() const
+std::function<bool(int, uint8_t*, size_t, std::vector<uint8_t>&)> TiffWriter::encoder()
 {
-    if (compression_ != Compression::Lzw && compression_ != Compression::Deflate)
+    const bool compress = compression_ == Compression::Lzw || compression_ == Compression::Deflate;
+    if (!compress && converters_.empty())
         return nullptr;
-    auto compress = compression_ == Compression::Lzw ? lzwCompress : deflateCompress;
-    return [compress, rowBytes = rowBytes_, samples = samples_](uint8_t* in, size_t bytes,
-                                                                std::vector<uint8_t>& out) {
-        differenceRows(in, bytes, rowBytes, samples);
-        return compress(in, bytes, out);
+    auto compressor = compression_ == Compression::Lzw ? lzwCompress : deflateCompress;
+    converted_.resize(converters_.size());
+    // The pipeline that calls it ends before this writer's file does.
+    return [this, compress, compressor](int encoder, uint8_t* in, size_t bytes, std::vector<uint8_t>& out) {
+        if (!converters_.empty()) {
+            std::vector<uint8_t>& converted = compress ? converted_[size_t(encoder)] : out;
+            const size_t rows = bytes / inRowBytes_;
+            converted.resize(rows * rowBytes_);
+            for (size_t r = 0; r < rows; ++r)
+                converters_[size_t(encoder)](in + r * inRowBytes_, converted.data() + r * rowBytes_,
+                                             size_t(width_));
+            if (!compress)
+                return true;
+            in = converted.data();
+            bytes = converted.size();
+        }
+        differenceRows(in, bytes, rowBytes_, samples_);
+        return compressor(in, bytes, out);
     };
 }
 
@@ -77,6 +91,12 @@ VxStatus TiffWriter::fail(std::string text)
 {
     error_ = std::move(text);
     return kVxFailed;
+}
+
+void TiffWriter::setConversion(int samples, std::function<RowConverter()> make)
+{
+    convertFrom_ = samples;
+    makeConverter_ = std::move(make);
 }
 
 void TiffWriter::setColour(bool cmyk, std::vector<uint8_t> iccProfile)
@@ -138,6 +158,12 @@ VxStatus TiffWriter::open(const std::string& path, int width, int height, int sa
     if (bigTiff == BigTiff::Never && large)
         return fail("image too large for a classic TIFF file: " + path);
 
+    converters_.clear();
+    if (makeConverter_)
+        for (int i = 0; i < StripPipeline::encoderCount(); ++i)
+            if (!converters_.emplace_back(makeConverter_()))
+                return fail("cannot convert the rows' colours for " + path);
+
     removeOrphanedTemporaries(path, ".partial-");
     std::string tempPath = temporaryNameFor(path);
     gxv_fault::fileCallReached();
@@ -147,6 +173,7 @@ VxStatus TiffWriter::open(const std::string& path, int width, int height, int sa
         return fail("cannot create " + path + ": " + whyNot);
 
     rowBytes_ = size_t(width) * size_t(samplesPerPixel);
+    inRowBytes_ = size_t(width) * size_t(makeConverter_ ? convertFrom_ : samplesPerPixel);
     rowsPerStrip_ = int(std::max<size_t>(1, std::min<size_t>(height, kStripBytes / rowBytes_)));
     describe(*handle, width, height, samplesPerPixel, dpi, compression);
 
@@ -190,7 +217,7 @@ uint8_t* TiffWriter::stripBuffer()
         writeBehind_ = std::make_unique<WriteBehind>(TIFFFileno(handle_->get()), kWriteBehindSlice);
     if (!pipeline_)
         pipeline_ = std::make_unique<StripPipeline>(
-            rowBytes_ * size_t(rowsPerStrip_), nextStrip_, encoder(),
+            inRowBytes_ * size_t(rowsPerStrip_), nextStrip_, encoder(),
             [this](uint32_t index, const uint8_t* data, size_t bytes, std::string& why) {
                 return putStrip(index, data, bytes, why);
             });
@@ -200,7 +227,7 @@ uint8_t* TiffWriter::stripBuffer()
 
 void TiffWriter::submitStrip()
 {
-    pipeline_->submit(rowBytes_ * size_t(rowsInStrip_));
+    pipeline_->submit(inRowBytes_ * size_t(rowsInStrip_));
     strip_ = nullptr;
     rowsInStrip_ = 0;
     ++nextStrip_;
@@ -224,7 +251,7 @@ VxStatus TiffWriter::writeRow(const uint8_t* row)
     uint8_t* strip = stripBuffer();
     if (!strip)
         return writeFailed();
-    std::memcpy(strip + rowBytes_ * size_t(rowsInStrip_), row, rowBytes_);
+    std::memcpy(strip + inRowBytes_ * size_t(rowsInStrip_), row, inRowBytes_);
     ++rowsInStrip_;
     ++nextRow_;
     if (rowsInStrip_ == rowsPerStrip_)
@@ -236,7 +263,8 @@ VxStatus TiffWriter::writeAll(RowSource& source, const Progress& progress)
 {
     if (!handle_)
         return fail("no TIFF file is open for writing");
-    if (source.width() != width_ || source.height() != height_ || source.bytesPerPixel() != samples_) {
+    if (source.width() != width_ || source.height() != height_ ||
+        size_t(source.width()) * size_t(source.bytesPerPixel()) != inRowBytes_) {
         abandon();
         return fail("row source does not match the image being written to " + path_);
     }
@@ -247,7 +275,7 @@ VxStatus TiffWriter::writeAll(RowSource& source, const Progress& progress)
             return writeFailed();
         const int rows = std::min(rowsPerStrip_ - rowsInStrip_, height_ - nextRow_);
         for (int r = 0; r < rows; ++r, ++nextRow_) {
-            if (source.readRow(nextRow_, strip + rowBytes_ * size_t(rowsInStrip_)) != kVxOk) {
+            if (source.readRow(nextRow_, strip + inRowBytes_ * size_t(rowsInStrip_)) != kVxOk) {
                 abandon();
                 return fail("reading row " + std::to_string(nextRow_) + " for " + path_ + " failed");
             }

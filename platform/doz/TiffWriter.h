@@ -46,6 +46,11 @@ public:
     // plus a mask, and the ICC profile their samples are in (empty: none embedded).
     void setColour(bool cmyk, std::vector<uint8_t> iccProfile);
 
+    // Rows given from now on have `samples` samples a pixel, and each is converted to the
+    // file's samples by a converter from `make`, one for each thread that encodes strips, all
+    // made when a file is opened (a converter may keep state between the rows it converts).
+    using RowConverter = std::function<void(const uint8_t* in, uint8_t* out, size_t pixels)>;
+    void setConversion(int samples, std::function<RowConverter()> make);
     // Starts a file of 8-bit samples: 1 (grey), 3 (RGB) or 4 (RGB plus an unassociated
     // extra sample, such as a mask, or CMYK after setColour). `dpi` > 0 sets the resolution tags in pixels an
     // inch.
@@ -92,8 +97,8 @@ private:
     VxStatus writeFailed();
     // Writes one strip as it goes in the file: already compressed, unless libtiff compresses it.
     bool putStrip(uint32_t index, const uint8_t* data, size_t bytes, std::string& why);
-    // Compresses a strip for putStrip; null when putStrip takes the strip as it is.
-    std::function<bool(uint8_t*, size_t, std::vector<uint8_t>&)> encoder() const;
+    // Converts and compresses a strip for putStrip; null when putStrip takes the strip as it is.
+    std::function<bool(int, uint8_t*, size_t, std::vector<uint8_t>&)> encoder();
 
     std::unique_ptr<TiffHandle> handle_;
     // Declared after handle_ and before pipeline_: it stops after the pipeline's writer and
@@ -104,7 +109,8 @@ private:
     std::string path_;
     std::string tempPath_;
     std::string error_;
-    size_t rowBytes_ = 0;
+    size_t rowBytes_ = 0;    // a row in the file
+    size_t inRowBytes_ = 0;  // a row as given, before conversion
     int width_ = 0;
     int height_ = 0;
     int samples_ = 0;
@@ -117,6 +123,10 @@ private:
     bool cmyk_ = false;
     bool durable_ = true;
     std::vector<uint8_t> icc_;
+    int convertFrom_ = 0;  // samples a pixel of the rows given; 0: as in the file
+    std::function<RowConverter()> makeConverter_;
+    std::vector<RowConverter> converters_;         // one an encoder thread
+    std::vector<std::vector<uint8_t>> converted_;  // each encoder's converted strip, to compress
 };
 
 }  // namespace vx_doz

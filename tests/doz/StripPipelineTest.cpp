@@ -46,7 +46,7 @@ uint32_t fill(StripPipeline& pipeline, uint32_t count)
 TEST(StripPipeline, StripsAreWrittenInOrderAsTheEncoderLeftThem)
 {
     // The encoder inverts every byte in place and hands them on, so the writer sees its work.
-    const StripPipeline::Encode invert = [](uint8_t* in, size_t bytes, std::vector<uint8_t>& out) {
+    const StripPipeline::Encode invert = [](int, uint8_t* in, size_t bytes, std::vector<uint8_t>& out) {
         for (size_t i = 0; i < bytes; ++i)
             in[i] = uint8_t(~in[i]);
         out.assign(in, in + bytes);
@@ -90,7 +90,7 @@ TEST(StripPipeline, AFailureStopsTheCallerAndIsTold)
         uint32_t lastWritten = 0;
         StripPipeline pipeline(
             kStripBytes, kFirst,
-            [&](uint8_t* in, size_t bytes, std::vector<uint8_t>& out) {
+            [&](int, uint8_t* in, size_t bytes, std::vector<uint8_t>& out) {
                 return !(c.encoderFails && in[0] == stripBytes(kFirst + 4, 1)[0]) &&
                        vx_doz::deflateCompress(in, bytes, out);
             },
@@ -114,8 +114,12 @@ TEST(StripPipeline, AFailureStopsTheCallerAndIsTold)
 TEST(StripPipeline, StoppingMidWayEndsEveryThread)
 {
     for (int stopAfter : {0, 1, 7, 30}) {
-        StripPipeline pipeline(kStripBytes, kFirst, vx_doz::lzwCompress,
-                               [](uint32_t, const uint8_t*, size_t, std::string&) { return true; });
+        StripPipeline pipeline(
+            kStripBytes, kFirst,
+            [](int, uint8_t* in, size_t bytes, std::vector<uint8_t>& out) {
+                return vx_doz::lzwCompress(in, bytes, out);
+            },
+            [](uint32_t, const uint8_t*, size_t, std::string&) { return true; });
         fill(pipeline, uint32_t(stopAfter));
         pipeline.stop();  // returns, with the threads joined; the destructor then has nothing to do
         EXPECT_EQ(pipeline.nextBuffer(), nullptr);

@@ -1,0 +1,61 @@
+#include "doz/PrintColour.h"
+
+#include "color/ColorProfile.h"
+#include "color/ColorTransform.h"
+
+namespace vx_doz {
+
+PrintColour::~PrintColour() = default;
+
+std::unique_ptr<PrintColour> PrintColour::create(const ProductionParams& params, std::string& why)
+{
+    std::unique_ptr<PrintColour> colour(new PrintColour());
+    colour->srgb_ = ColorProfile::srgb();
+    const std::string& path = params.GetOutputProfilePath();
+    if (path.empty()) {
+        colour->profile_ = colour->srgb_->bytes();
+        return colour;
+    }
+    auto printer = ColorProfile::fromFile(path, why);
+    if (!printer) {
+        why = "the printer profile " + why;
+        return nullptr;
+    }
+    const ColorProfile::Space space = printer->space();
+    if (space != ColorProfile::Space::Rgb && space != ColorProfile::Space::Cmyk) {
+        why = "the printer profile " + path + " is neither an RGB nor a CMYK profile";
+        return nullptr;
+    }
+    colour->cmyk_ = space == ColorProfile::Space::Cmyk;
+    colour->intent_ = params.GetRenderingIntent();
+    colour->profile_ = printer->bytes();
+    colour->printer_ = std::move(printer);
+    // Made once here so that a profile LittleCMS cannot join fails before any file is opened.
+    const auto layout = colour->cmyk_ ? ColorTransform::Layout::Cmyk : ColorTransform::Layout::Rgb;
+    if (!ColorTransform::create(*colour->srgb_, ColorTransform::Layout::Rgb, *colour->printer_, layout,
+                                colour->intent_, why)) {
+        why = "the printer profile " + path + ": " + why;
+        return nullptr;
+    }
+    return colour;
+}
+
+void PrintColour::convertIn(TiffWriter& writer) const
+{
+    if (printer_)
+        writer.setConversion(3, [this] { return makeConverter(); });
+}
+
+TiffWriter::RowConverter PrintColour::makeConverter() const
+{
+    std::string why;
+    const auto layout = cmyk_ ? ColorTransform::Layout::Cmyk : ColorTransform::Layout::Rgb;
+    std::shared_ptr<ColorTransform> transform =
+        ColorTransform::create(*srgb_, ColorTransform::Layout::Rgb, *printer_, layout, intent_, why);
+    if (!transform)
+        return nullptr;
+    return
+        [transform](const uint8_t* in, uint8_t* out, size_t pixels) { transform->convert(in, out, pixels); };
+}
+
+}  // namespace vx_doz
