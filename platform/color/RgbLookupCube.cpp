@@ -4,6 +4,11 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define GXV_CUBE_SSE41 1
+#endif
+
 namespace {
 
 // A cell's side in fixed point: a level lies 0 to 256 parts of its cell above the node below.
@@ -176,6 +181,38 @@ uint32_t RgbLookupCube::remember(uint32_t colour, size_t slot) const
     return packed;
 }
 
+namespace {
+
+#ifdef GXV_CUBE_SSE41
+// The four channels of a CMYK node at once: each corner's 16-bit samples are paired with the
+// next corner's and multiplied by the two weights in one step (the samples shifted by 32768 to
+// fit signed 16 bits, which the weights, summing to 256, give back), then rounded to bytes as
+// toByte() does: sum / (256 * 257) is (sum / 256) * 65281 / 2^24 for every sum a cell makes.
+[[gnu::target("sse4.1")]] uint32_t blendFour(const uint16_t* c000, const uint16_t* a, const uint16_t* b,
+                                             const uint16_t* c111, uint32_t w0, uint32_t w1, uint32_t w2)
+{
+    const __m128i shift = _mm_set1_epi16(int16_t(0x8000));
+    const __m128i first =
+        _mm_xor_si128(_mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c000)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
+                      shift);
+    const __m128i second =
+        _mm_xor_si128(_mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c111))),
+                      shift);
+    __m128i sum = _mm_add_epi32(_mm_madd_epi16(first, _mm_set1_epi32(int((w0 - w1) << 16 | (kOne - w0)))),
+                                _mm_madd_epi16(second, _mm_set1_epi32(int(w2 << 16 | (w1 - w2)))));
+    sum = _mm_add_epi32(sum, _mm_set1_epi32(int(32768 * kOne + kOne * 257 / 2)));
+    sum = _mm_srli_epi32(_mm_mullo_epi32(_mm_srli_epi32(sum, 8), _mm_set1_epi32(65281)), 24);
+    sum = _mm_packus_epi32(sum, sum);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+}
+
+const bool kHasSse41 = __builtin_cpu_supports("sse4.1");
+#endif
+
+}  // namespace
+
 template <int N>
 void RgbLookupCube::interpolate(const uint8_t* rgb, uint8_t* out) const
 {
@@ -193,6 +230,13 @@ void RgbLookupCube::interpolate(const uint8_t* rgb, uint8_t* out) const
     const uint16_t* c111 = c000 + strides[0] + strides[1] + strides[2];
     const uint32_t w0 = uint32_t(offsets[walk.first]), w1 = uint32_t(offsets[walk.second]),
                    w2 = uint32_t(offsets[walk.third]);
+#ifdef GXV_CUBE_SSE41
+    if (N == 4 && kHasSse41) {
+        const uint32_t packed = blendFour(c000, a, b, c111, w0, w1, w2);
+        std::memcpy(out, &packed, 4);
+        return;
+    }
+#endif
     // The weights of c000, a, b and c111 sum to 256.
     for (int c = 0; c < N; ++c)
         out[c] = toByte((kOne - w0) * c000[c] + (w0 - w1) * a[c] + (w1 - w2) * b[c] + w2 * c111[c]);
