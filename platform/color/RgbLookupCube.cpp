@@ -160,48 +160,71 @@ void RgbLookupCube::convertDirect(const uint8_t* in, uint8_t* out, size_t pixels
     }
 }
 
-template <int N>
-uint32_t RgbLookupCube::lookUp(uint32_t colour) const
-{
-    const size_t slot = ((colour * 2654435761u) >> 18) & (kRecent - 1);
-    // The colour + 1 above its outputs, so that one read finds both.
-    const uint64_t entry = m_recent[slot];
-    if (uint32_t(entry >> 32) == colour + 1)
-        return uint32_t(entry);
-    return remember<N>(colour, slot);
-}
+namespace {
+
+// The corners of the tetrahedron that holds a colour, and its offsets in the cell sorted, the
+// largest first: the weights of the corners are their differences.
+struct Tetrahedron {
+    const uint16_t *c000, *a, *b, *c111;
+    uint32_t w0, w1, w2;
+};
 
 template <int N>
-uint32_t RgbLookupCube::remember(uint32_t colour, size_t slot) const
+inline Tetrahedron tetrahedronOf(const uint16_t* nodes, uint32_t colour)
 {
+    constexpr size_t kSide = RgbLookupCube::kSide;
     const uint8_t rgb[3] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)};
-    uint32_t packed = 0;
-    interpolate<N>(rgb, reinterpret_cast<uint8_t*>(&packed));
-    m_recent[slot] = uint64_t(colour + 1) << 32 | packed;
+    const size_t strides[3] = {size_t(N) * kSide * kSide, size_t(N) * kSide, size_t(N)};
+    const int offsets[3] = {kCell.offset[rgb[0]], kCell.offset[rgb[1]], kCell.offset[rgb[2]]};
+    const uint16_t* c000 = nodes + kCell.node[rgb[0]] * strides[0] + kCell.node[rgb[1]] * strides[1] +
+                           kCell.node[rgb[2]] * strides[2];
+    // Chosen by table rather than by branches: a print's colours pick the tetrahedron at
+    // random, which a branch predictor cannot follow.
+    const Walk walk = kWalks[(offsets[0] >= offsets[1]) << 2 | (offsets[1] >= offsets[2]) << 1 |
+                             (offsets[0] >= offsets[2])];
+    const uint16_t* a = c000 + strides[walk.first];
+    return {c000,
+            a,
+            a + strides[walk.second],
+            c000 + strides[0] + strides[1] + strides[2],
+            uint32_t(offsets[walk.first]),
+            uint32_t(offsets[walk.second]),
+            uint32_t(offsets[walk.third])};
+}
+
+// Interpolation is the rare, slow path of a lookup: out of line, and with internal linkage
+// so that the row loops reach it without going through the library's symbol table.
+template <int N>
+[[gnu::noinline]] uint32_t interpolate(const uint16_t* nodes, uint32_t colour)
+{
+    const Tetrahedron t = tetrahedronOf<N>(nodes, colour);
+    uint8_t out[4] = {};
+    // The weights of c000, a, b and c111 sum to 256.
+    for (int c = 0; c < N; ++c)
+        out[c] = toByte((kOne - t.w0) * t.c000[c] + (t.w0 - t.w1) * t.a[c] + (t.w1 - t.w2) * t.b[c] +
+                        t.w2 * t.c111[c]);
+    uint32_t packed;
+    std::memcpy(&packed, out, 4);
     return packed;
 }
-
-namespace {
 
 #ifdef GXV_CUBE_SSE41
 // The four channels of a CMYK node at once: each corner's 16-bit samples are paired with the
 // next corner's and multiplied by the two weights in one step (the samples shifted by 32768 to
 // fit signed 16 bits, which the weights, summing to 256, give back), then rounded to bytes as
 // toByte() does: sum / (256 * 257) is (sum / 256) * 65281 / 2^24 for every sum a cell makes.
-[[gnu::target("sse4.1")]] uint32_t blendFour(const uint16_t* c000, const uint16_t* a, const uint16_t* b,
-                                             const uint16_t* c111, uint32_t w0, uint32_t w1, uint32_t w2)
+[[gnu::noinline, gnu::target("sse4.1")]] uint32_t interpolateFour(const uint16_t* nodes, uint32_t colour)
 {
+    const Tetrahedron t = tetrahedronOf<4>(nodes, colour);
+    auto corner = [](const uint16_t* node) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(node));
+    };
     const __m128i shift = _mm_set1_epi16(int16_t(0x8000));
-    const __m128i first =
-        _mm_xor_si128(_mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c000)),
-                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
-                      shift);
-    const __m128i second =
-        _mm_xor_si128(_mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)),
-                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c111))),
-                      shift);
-    __m128i sum = _mm_add_epi32(_mm_madd_epi16(first, _mm_set1_epi32(int((w0 - w1) << 16 | (kOne - w0)))),
-                                _mm_madd_epi16(second, _mm_set1_epi32(int(w2 << 16 | (w1 - w2)))));
+    const __m128i first = _mm_xor_si128(_mm_unpacklo_epi16(corner(t.c000), corner(t.a)), shift);
+    const __m128i second = _mm_xor_si128(_mm_unpacklo_epi16(corner(t.b), corner(t.c111)), shift);
+    __m128i sum =
+        _mm_add_epi32(_mm_madd_epi16(first, _mm_set1_epi32(int((t.w0 - t.w1) << 16 | (kOne - t.w0)))),
+                      _mm_madd_epi16(second, _mm_set1_epi32(int(t.w2 << 16 | (t.w1 - t.w2)))));
     sum = _mm_add_epi32(sum, _mm_set1_epi32(int(32768 * kOne + kOne * 257 / 2)));
     sum = _mm_srli_epi32(_mm_mullo_epi32(_mm_srli_epi32(sum, 8), _mm_set1_epi32(65281)), 24);
     sum = _mm_packus_epi32(sum, sum);
@@ -214,30 +237,19 @@ const bool kHasSse41 = __builtin_cpu_supports("sse4.1");
 }  // namespace
 
 template <int N>
-void RgbLookupCube::interpolate(const uint8_t* rgb, uint8_t* out) const
+uint32_t RgbLookupCube::lookUp(uint32_t colour) const
 {
-    const size_t strideB = N;
-    const size_t strides[3] = {strideB * kSide * kSide, strideB * kSide, strideB};
-    const int offsets[3] = {kCell.offset[rgb[0]], kCell.offset[rgb[1]], kCell.offset[rgb[2]]};
-    const uint16_t* c000 = m_nodes.data() + kCell.node[rgb[0]] * strides[0] +
-                           kCell.node[rgb[1]] * strides[1] + kCell.node[rgb[2]] * strides[2];
-    // Chosen by table rather than by branches: a print's colours pick the tetrahedron at
-    // random, which a branch predictor cannot follow.
-    const Walk walk = kWalks[(offsets[0] >= offsets[1]) << 2 | (offsets[1] >= offsets[2]) << 1 |
-                             (offsets[0] >= offsets[2])];
-    const uint16_t* a = c000 + strides[walk.first];
-    const uint16_t* b = a + strides[walk.second];
-    const uint16_t* c111 = c000 + strides[0] + strides[1] + strides[2];
-    const uint32_t w0 = uint32_t(offsets[walk.first]), w1 = uint32_t(offsets[walk.second]),
-                   w2 = uint32_t(offsets[walk.third]);
+    const size_t slot = ((colour * 2654435761u) >> 18) & (kRecent - 1);
+    // The colour + 1 above its outputs, so that one read finds both.
+    const uint64_t entry = m_recent[slot];
+    if (uint32_t(entry >> 32) == colour + 1)
+        return uint32_t(entry);
 #ifdef GXV_CUBE_SSE41
-    if (N == 4 && kHasSse41) {
-        const uint32_t packed = blendFour(c000, a, b, c111, w0, w1, w2);
-        std::memcpy(out, &packed, 4);
-        return;
-    }
+    const uint32_t packed = N == 4 && kHasSse41 ? interpolateFour(m_nodes.data(), colour)
+                                                : interpolate<N>(m_nodes.data(), colour);
+#else
+    const uint32_t packed = interpolate<N>(m_nodes.data(), colour);
 #endif
-    // The weights of c000, a, b and c111 sum to 256.
-    for (int c = 0; c < N; ++c)
-        out[c] = toByte((kOne - w0) * c000[c] + (w0 - w1) * a[c] + (w1 - w2) * b[c] + w2 * c111[c]);
+    m_recent[slot] = uint64_t(colour + 1) << 32 | packed;
+    return packed;
 }

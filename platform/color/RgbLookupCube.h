@@ -35,10 +35,6 @@ private:
     // inlined into the row loops, which leaves the rarer interpolation out of line.
     template <int N>
     uint32_t lookUp(uint32_t colour) const;
-    template <int N>
-    [[gnu::noinline]] uint32_t remember(uint32_t colour, size_t slot) const;
-    template <int N>
-    void interpolate(const uint8_t* rgb, uint8_t* out) const;
 
     // A print repeats its colours along and across rows (a lens's colour, a view row stretched
     // over several print rows): the last colours met are kept, by a hash of the colour.
