@@ -237,7 +237,7 @@ const bool kHasSse41 = __builtin_cpu_supports("sse4.1");
 }  // namespace
 
 template <int N>
-uint32_t RgbLookupCube::lookUp(uint32_t colour) const
+[[gnu::always_inline]] inline uint32_t RgbLookupCube::lookUp(uint32_t colour) const
 {
     const size_t slot = ((colour * 2654435761u) >> 18) & (kRecent - 1);
     // The colour + 1 above its outputs, so that one read finds both.
