@@ -3,6 +3,7 @@
 #include <isa-l/igzip_lib.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 
 namespace vx_doz {
@@ -138,9 +139,23 @@ private:
 void differenceRows(uint8_t* rows, size_t bytes, size_t rowBytes, int samplesPerPixel)
 {
     const size_t step = size_t(samplesPerPixel);
-    for (uint8_t* row = rows; row + rowBytes <= rows + bytes; row += rowBytes)
-        for (size_t i = rowBytes - 1; i >= step; --i)
+    constexpr size_t kBlock = 32;
+    for (uint8_t* row = rows; row + rowBytes <= rows + bytes; row += rowBytes) {
+        // From the end back, a block at a time: a block and the samples a pixel before it are
+        // both read before the block is written, and what lies before is not written yet, so
+        // the compiler may subtract a whole block in one step.
+        size_t end = rowBytes;
+        for (; end >= kBlock + step; end -= kBlock) {
+            uint8_t block[kBlock], before[kBlock];
+            std::memcpy(block, row + end - kBlock, kBlock);
+            std::memcpy(before, row + end - kBlock - step, kBlock);
+            for (size_t i = 0; i < kBlock; ++i)
+                block[i] = uint8_t(block[i] - before[i]);
+            std::memcpy(row + end - kBlock, block, kBlock);
+        }
+        for (size_t i = end; i-- > step;)
             row[i] = uint8_t(row[i] - row[i - step]);
+    }
 }
 
 namespace {
