@@ -8,7 +8,6 @@
 #include <gmock/gmock.h>
 
 #include <cerrno>
-#include <regex>
 #include <set>
 #include <sys/stat.h>
 #include <vector>
