@@ -9,10 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <thread>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -67,14 +65,34 @@ protected:
         return run;
     }
 
+    // A run that must succeed.
+    HostRun ok(const std::string& args)
+    {
+        HostRun run = gxhost(args);
+        EXPECT_EQ(run.exitCode, 0) << args << ": " << run.err;
+        return run;
+    }
+
+    // The demo's folder made with frames frames; its motion view package.
+    fs::path demo(int frames)
+    {
+        const fs::path vxv = dir / "demo" / "DemoMotion" / "DemoMotion.vxv";
+        const HostRun run = ok("demo --frames " + std::to_string(frames) + " -o " + (dir / "demo").string());
+        EXPECT_NE(run.out.find(vxv.string()), std::string::npos) << run.out;
+        return vxv;
+    }
+    void expectRefused(const std::string& args, int exitCode, const std::string& cause)
+    {
+        const HostRun run = gxhost(args);
+        EXPECT_EQ(run.exitCode, exitCode) << run.err;
+        EXPECT_NE(run.err.find(cause), std::string::npos) << run.err;
+    }
+    fs::path frame(int n) const { return dir / "demo" / "frames" / ("frame_0" + std::to_string(n) + ".png"); }
+
     fs::path tmp() const { return dir / "tmp"; }
 
     fs::path dir;
 };
-
-}  // namespace
-
-namespace {
 
 uint32_t tiffWidth(const fs::path& path, float* xres = nullptr, uint16_t* compression = nullptr)
 {
@@ -112,18 +130,14 @@ TEST_F(GxHostTest, PitchTestWritesTheTiffAtTheRequestedResolution)
 {
     fs::path tif = dir / "pitch.tif";
     fs::path doc = dir / "card.gxd";
-    HostRun run = gxhost("pitch-test -o " + tif.string() +
-                         " --dpi 300 --first-lpi 20 --step 0.5 --strips 3 --strip-width 2 --strip-height 0.5 "
-                         "--rle --place " +
-                         doc.string());
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    HostRun run = ok("pitch-test -o " + tif.string() +
+                     " --dpi 300 --first-lpi 20 --step 0.5 --strips 3 --strip-width 2 --strip-height 0.5 "
+                     "--rle --place " +
+                     doc.string());
     EXPECT_NE(run.out.find(tif.string()), std::string::npos);
     // Answering yes to the import question places the print in the document.
     std::ofstream(dir / "list.txt") << "open " << doc << "\nlist\n";
-    HostRun listed = gxhost("run " + (dir / "list.txt").string());
-    ASSERT_EQ(listed.exitCode, 0) << listed.err;
-    EXPECT_EQ(listed.out, "1\tABitmap\tpitch\n");
-
+    EXPECT_EQ(ok("run " + (dir / "list.txt").string()).out, "1\tABitmap\tpitch\n");
     float xres = 0;
     uint16_t compression = 0;
     EXPECT_EQ(tiffWidth(tif, &xres, &compression), 600u);  // 2 inches at 300 dpi
@@ -133,48 +147,33 @@ TEST_F(GxHostTest, PitchTestWritesTheTiffAtTheRequestedResolution)
 // The demo runs every main road once; the package it makes then feeds the other commands.
 TEST_F(GxHostTest, DemoAndThePackageCommandsWorkEndToEnd)
 {
-    HostRun demo = gxhost("demo --frames 3 -o " + (dir / "demo").string());
-    ASSERT_EQ(demo.exitCode, 0) << demo.err;
-    fs::path vxv = dir / "demo" / "DemoMotion" / "DemoMotion.vxv";
+    const fs::path vxv = demo(3);
     for (const char* name : {"DemoMotion_print.tif", "DemoMotion_preview.gif", "DemoMotion_views.png",
                              "DemoMotion.vxp", "pitchtest.tif"})
         EXPECT_TRUE(fs::exists(dir / "demo" / name)) << name;
     ASSERT_TRUE(fs::exists(vxv));
-    EXPECT_NE(demo.out.find(vxv.string()), std::string::npos);
-    // 3.2 inches at 600 dpi.
-    EXPECT_EQ(tiffWidth(dir / "demo" / "DemoMotion_print.tif"), 1920u);
-
-    HostRun info = gxhost("info --json " + vxv.string());
-    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_EQ(tiffWidth(dir / "demo" / "DemoMotion_print.tif"), 1920u);  // 3.2 inches at 600 dpi
     // Settings read back as typed, though the package holds them in single precision.
-    expectAll(info.out,
+    expectAll(ok("info --json " + vxv.string()).out,
               {"\"views\": 3", "\"width\": 480", "\"lpi\": 40", "\"dpi\": 600", "\"widthInches\": 3.2,"});
-    HostRun text = gxhost("info " + vxv.string());
-    EXPECT_NE(text.out.find("Print width:  3.2 in\n"), std::string::npos) << text.out;
+    expectAll(ok("info " + vxv.string()).out, {"Print width:  3.2 in\n"});
 
     // Options override the package's settings, which stay as they were on disk.
+    const std::string interlace = "interlace " + vxv.string() + " -o ";
     fs::path print = dir / "print.tif";
-    HostRun interlace =
-        gxhost("interlace " + vxv.string() + " -o " + print.string() + " --dpi 300 --width 2 --lpi 20");
-    ASSERT_EQ(interlace.exitCode, 0) << interlace.err;
+    ok(interlace + print.string() + " --dpi 300 --width 2 --lpi 20");
     float xres = 0;
-    EXPECT_EQ(tiffWidth(print, &xres), 600u);
-    EXPECT_FLOAT_EQ(xres, 300.0f);
+    EXPECT_EQ(std::pair(tiffWidth(print, &xres), xres), std::pair(600u, 300.0f));
     // Alignment bars beside a rotated print widen it; filters are chosen by name only.
     fs::path marked = dir / "marked.tif";
-    HostRun withMarks =
-        gxhost("interlace " + vxv.string() + " -o " + marked.string() +
-               " --dpi 300 --width 2 --lpi 20 --rotate --marks both --marks-height 0.1 --filter lanczos3");
-    ASSERT_EQ(withMarks.exitCode, 0) << withMarks.err;
+    ok(interlace + marked.string() +
+       " --dpi 300 --width 2 --lpi 20 --rotate --marks both --marks-height 0.1 --filter lanczos3");
     EXPECT_EQ(tiffWidth(marked), 660u);
-    EXPECT_EQ(gxhost("interlace " + vxv.string() + " -o " + marked.string() + " --filter sharpest").exitCode,
-              2);
-    HostRun again = gxhost("info --json " + vxv.string());
-    EXPECT_NE(again.out.find("\"dpi\": 600"), std::string::npos) << again.out;
+    EXPECT_EQ(gxhost(interlace + marked.string() + " --filter sharpest").exitCode, 2);
+    expectAll(ok("info --json " + vxv.string()).out, {"\"dpi\": 600"});
 
     fs::path job = dir / "job.vxp";
-    HostRun jobRun = gxhost("job " + vxv.string() + " -o " + job.string());
-    ASSERT_EQ(jobRun.exitCode, 0) << jobRun.err;
+    ok("job " + vxv.string() + " -o " + job.string());
     EXPECT_EQ(headBytes(job, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
     // Whoever unpacks the job finds the package under its own name, not a working copy's.
     const std::string jobBytes = headBytes(job, size_t(fs::file_size(job)));
@@ -182,69 +181,52 @@ TEST_F(GxHostTest, DemoAndThePackageCommandsWorkEndToEnd)
     EXPECT_FALSE(std::regex_search(jobBytes, std::regex("gxv[A-Za-z0-9]{6}\\.vxv")));
 
     fs::path gif = dir / "views.gif";
-    HostRun preview = gxhost("preview " + vxv.string() + " -o " + gif.string() + " --size 100");
-    ASSERT_EQ(preview.exitCode, 0) << preview.err;
+    ok("preview " + vxv.string() + " -o " + gif.string() + " --size 100");
     EXPECT_EQ(headBytes(gif, 6), "GIF89a");
 
     // The demo's frames, as pictures on the command line, make a motion view of their own.
-    fs::path frames = dir / "demo" / "frames";
-    HostRun motion = gxhost("motion-view -o " + (dir / "out").string() + " --name Spin --lpi 50 --dpi 720 " +
-                            (frames / "frame_01.png").string() + " " + (frames / "frame_03.png").string());
-    ASSERT_EQ(motion.exitCode, 0) << motion.err;
-    fs::path spin = dir / "out" / "Spin" / "Spin.vxv";
-    ASSERT_TRUE(fs::exists(spin));
-    HostRun spinInfo = gxhost("info --json " + spin.string());
-    expectAll(spinInfo.out, {"\"views\": 2", "\"lpi\": 50"});
+    ok("motion-view -o " + (dir / "out").string() + " --name Spin --lpi 50 --dpi 720 " + frame(1).string() +
+       " " + frame(3).string());
+    expectAll(ok("info --json " + (dir / "out" / "Spin" / "Spin.vxv").string()).out,
+              {"\"views\": 2", "\"lpi\": 50"});
 }
 
 TEST_F(GxHostTest, ComposeFlattensMembersAtTheirDepthsIntoAPackageWithDepth)
 {
-    ASSERT_EQ(gxhost("demo --frames 3 -o " + (dir / "demo").string()).exitCode, 0);
-    const fs::path frame = dir / "demo" / "frames" / "frame_01.png";
-    ASSERT_EQ(gxhost("motion-view -o " + (dir / "out").string() + " --name One " + frame.string()).exitCode,
-              0);
-    const fs::path main = dir / "demo" / "DemoMotion" / "DemoMotion.vxv";
+    const fs::path main = demo(3);
+    ok("motion-view -o " + (dir / "out").string() + " --name One " + frame(1).string());
     const fs::path one = dir / "out" / "One" / "One.vxv";
-
-    HostRun compose = gxhost("compose -o " + (dir / "flat").string() + " --name Flat " + main.string() +
-                             ":0 " + one.string() + ":-2:10,20");
-    ASSERT_EQ(compose.exitCode, 0) << compose.err;
-    const fs::path flat = dir / "flat" / "Flat" / "Flat.vxv";
-    HostRun info = gxhost("info --json " + flat.string());
-    ASSERT_EQ(info.exitCode, 0) << info.err;
+    ok("compose -o " + (dir / "flat").string() + " --name Flat " + main.string() + ":0 " + one.string() +
+       ":-2:10,20");
     // The main package's views and size, a 3D image spanning both members' depths, and the
     // main package's print settings.
-    expectAll(info.out,
+    expectAll(ok("info --json " + (dir / "flat" / "Flat" / "Flat.vxv").string()).out,
               {"\"views\": 3", "\"width\": 480", "\"packageType\": 2", "\"farDepth\": -2.0", "\"lpi\": 40"});
 }
 
 TEST_F(GxHostTest, JobsOnlyReadTheirPackage)
 {
-    ASSERT_EQ(gxhost("demo --frames 2 -o " + (dir / "demo").string()).exitCode, 0);
     // A job reads an unchanged package and never rewrites it, nor writes over one of its files.
-    const fs::path vxv = dir / "demo" / "DemoMotion" / "DemoMotion.vxv";
+    const fs::path vxv = demo(2);
     const std::string manifest = slurp(vxv);
     const auto written = fs::last_write_time(vxv);
-    HostRun own = gxhost("job " + vxv.string() + " -o " + vxv.string());
-    EXPECT_EQ(own.exitCode, 1);
+    EXPECT_EQ(gxhost("job " + vxv.string() + " -o " + vxv.string()).exitCode, 1);
     EXPECT_EQ(slurp(vxv), manifest);
-    ASSERT_EQ(gxhost("job " + vxv.string() + " -o " + (dir / "P.vxp").string()).exitCode, 0);
+    ok("job " + vxv.string() + " -o " + (dir / "P.vxp").string());
     EXPECT_EQ(fs::last_write_time(vxv), written);
-    HostRun info = gxhost("info --json " + vxv.string());
-    EXPECT_EQ(info.exitCode, 0) << info.err;
+    ok("info --json " + vxv.string());
 }
 
 // Ctrl-C while a print is being written: the interlace is cancelled, gxhost says so and exits
 // with 1, and no part of the print is left.
 TEST_F(GxHostTest, CtrlCCancelsAnInterlaceAndLeavesNoFile)
 {
-    ASSERT_EQ(gxhost("demo --frames 2 -o " + (dir / "demo").string()).exitCode, 0);
+    const std::string vxv = demo(2).string();
     const fs::path out = dir / "print";
     fs::create_directories(out);
     const fs::path err = dir / "stderr.txt";
     // 24000 x 16000 pixels, over a gigabyte: far more than can be written before the signal.
     const std::string exe = (fs::current_path() / "gxhost").string();
-    const std::string vxv = (dir / "demo" / "DemoMotion" / "DemoMotion.vxv").string();
     const std::string print = (out / "big.tif").string();
     const char* argv[] = {exe.c_str(), "interlace", vxv.c_str(), "-o", print.c_str(),
                           "--dpi",     "1200",      "--width",   "20", nullptr};
@@ -298,7 +280,7 @@ std::string expand(std::string text, const std::map<std::string, std::string>& v
 
 TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
 {
-    ASSERT_EQ(gxhost("demo --frames 2 -o " + (dir / "demo").string()).exitCode, 0);
+    demo(2);
     const fs::path cut = dir / "cut";
     fs::copy(dir / "demo" / "DemoMotion", cut);
     fs::resize_file(cut / "DemoMotion-g1-0001.tif", 5000);
@@ -306,8 +288,7 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
     fs::create_directories(out);
     fs::create_directories(dir / "taken");
     std::ofstream(dir / "taken" / "W.vxv") << "";
-    const std::string place =
-        "place " + (dir / "demo" / "frames" / "frame_01.png").string() + "\nselect all\n";
+    const std::string place = "place " + frame(1).string() + "\nselect all\n";
     std::ofstream(dir / "nan.txt") << place << "motion-view X nan 600 4\n";
     std::ofstream(dir / "word.txt") << place << "motion-view X abc 600 4\n";
     std::ofstream(dir / "unknown.txt") << "list\nfrobnicate\n";
@@ -319,7 +300,7 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
 
     const std::map<std::string, std::string> values = {
         {"{P}", (dir / "demo" / "DemoMotion" / "DemoMotion.vxv").string()},
-        {"{F}", (dir / "demo" / "frames" / "frame_01.png").string()},
+        {"{F}", frame(1).string()},
         {"{C}", (cut / "DemoMotion.vxv").string()},
         {"{O}", out.string()},
         {"{D}", dir.string()}};
@@ -386,9 +367,7 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
     for (const BadRun& bad : runs) {
         const std::string args = expand(bad.args, values);
         SCOPED_TRACE(args.substr(0, 160));
-        HostRun run = gxhost(args);
-        EXPECT_EQ(run.exitCode, bad.exitCode) << run.err;
-        EXPECT_NE(run.err.find(bad.cause), std::string::npos) << run.err;
+        expectRefused(args, bad.exitCode, bad.cause);
         EXPECT_TRUE(fs::is_empty(out)) << "something was written";
         EXPECT_TRUE(fs::is_empty(tmp())) << "a working copy was left";
         fs::remove_all(out);
@@ -404,13 +383,11 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
 // Package names as long as their files' names allow (255 bytes for a view file) work end to end.
 TEST_F(GxHostTest, PackageNamesAsLongAsTheFileSystemAllowsWork)
 {
-    ASSERT_EQ(gxhost("demo --frames 2 -o " + (dir / "demo").string()).exitCode, 0);
+    demo(2);
     const std::string name(239, 'n');
-    HostRun made = gxhost("motion-view -o " + (dir / "out").string() + " --name " + name + " " +
-                          (dir / "demo" / "frames" / "frame_01.png").string());
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    const fs::path vxv = dir / "out" / name / (name + ".vxv");
-    EXPECT_EQ(gxhost("interlace " + vxv.string() + " -o " + (dir / (name + ".tif")).string()).exitCode, 0);
+    ok("motion-view -o " + (dir / "out").string() + " --name " + name + " " + frame(1).string());
+    ok("interlace " + (dir / "out" / name / (name + ".vxv")).string() + " -o " +
+       (dir / (name + ".tif")).string());
 }
 
 // A print for a press: the print carries the press profile in CMYK; a package keeps its own
@@ -418,14 +395,11 @@ TEST_F(GxHostTest, PackageNamesAsLongAsTheFileSystemAllowsWork)
 // picture of a single pixel is no size for the others.
 TEST_F(GxHostTest, PrintsForAPressAndWarnsBeforeStretchingPictures)
 {
-    HostRun demo = gxhost("demo --frames 2 -o " + (dir / "demo").string());
-    ASSERT_EQ(demo.exitCode, 0) << demo.err;
-    fs::path vxv = dir / "demo" / "DemoMotion" / "DemoMotion.vxv";
-    fs::path print = dir / "press.tif";
+    const fs::path vxv = demo(2), print = dir / "press.tif";
     const std::string press = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
-    HostRun cmyk = gxhost("interlace " + vxv.string() + " -o " + print.string() + " --profile " + press +
-                          " --intent relative");
-    ASSERT_EQ(cmyk.exitCode, 0) << cmyk.err;
+    const std::string interlace =
+        "interlace " + vxv.string() + " -o " + print.string() + " --profile " + press;
+    ok(interlace + " --intent relative");
     TIFF* tif = TIFFOpen(print.c_str(), "r");
     ASSERT_NE(tif, nullptr);
     uint16_t photometric = 0, samples = 0;
@@ -433,31 +407,20 @@ TEST_F(GxHostTest, PrintsForAPressAndWarnsBeforeStretchingPictures)
     void* icc = nullptr;
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
     TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    EXPECT_EQ(TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc), 1);
+    TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc);
     TIFFClose(tif);
-    EXPECT_EQ(photometric, PHOTOMETRIC_SEPARATED);
-    EXPECT_EQ(samples, 4);
-    EXPECT_EQ(iccSize, fs::file_size(press));
-    HostRun info = gxhost("info --json " + vxv.string());
-    EXPECT_NE(info.out.find("\"profile\": \"\""), std::string::npos) << info.out;
+    EXPECT_EQ(std::tuple(photometric, samples, iccSize),
+              std::tuple(uint16_t(PHOTOMETRIC_SEPARATED), uint16_t(4), uint32_t(fs::file_size(press))));
+    expectAll(ok("info --json " + vxv.string()).out, {"\"profile\": \"\""});
+    expectRefused(interlace + " --intent vivid", 1, "unknown rendering intent \"vivid\"");
 
-    HostRun badIntent = gxhost("interlace " + vxv.string() + " -o " + print.string() + " --profile " + press +
-                               " --intent vivid");
-    EXPECT_EQ(badIntent.exitCode, 1);
-    EXPECT_NE(badIntent.err.find("unknown rendering intent \"vivid\""), std::string::npos) << badIntent.err;
-
-    fs::path frame = dir / "demo" / "frames" / "frame_01.png";
     fs::path sheet = dir / "demo" / "DemoMotion_views.png";  // another shape than a frame
-    HostRun stretched =
-        gxhost("motion-view -o " + (dir / "out").string() + " " + frame.string() + " " + sheet.string());
-    ASSERT_EQ(stretched.exitCode, 0) << stretched.err;
-    expectAll(stretched.err, {"warning: " + sheet.string(), "will be stretched"});
-
+    expectAll(
+        ok("motion-view -o " + (dir / "out").string() + " " + frame(1).string() + " " + sheet.string()).err,
+        {"warning: " + sheet.string(), "will be stretched"});
     fs::path dot = dir / "dot.tif";
     samples::writeTiff(dot.string(), {1, 1, 3, PHOTOMETRIC_RGB, 0, {1, 2, 3}});
-    HostRun shrunk =
-        gxhost("motion-view -o " + (dir / "out2").string() + " " + dot.string() + " " + frame.string());
-    EXPECT_EQ(shrunk.exitCode, 1);
-    EXPECT_NE(shrunk.err.find("only 1 x 1 pixels"), std::string::npos) << shrunk.err;
+    expectRefused("motion-view -o " + (dir / "out2").string() + " " + dot.string() + " " + frame(1).string(),
+                  1, "only 1 x 1 pixels");
     EXPECT_FALSE(fs::exists(dir / "out2"));
 }

@@ -68,32 +68,23 @@ TEST(AArchiveTest, EveryValueTypeRoundTrips)
 
     AByteStream in(bytes);
     AArchive ar(in, AArchive::load);
-    int8_t i8;
-    uint8_t u8;
-    int16_t i16;
-    uint16_t u16;
-    int32_t i32;
-    uint32_t u32;
-    int64_t i64;
-    uint64_t u64;
-    bool flag;
-    float f;
-    double negZero, pi, inf;
+    std::tuple<int8_t, uint8_t, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t, bool, float, double>
+        got;
+    auto& [i8, u8, i16, u16, i32, u32, i64, u64, flag, f, pi] = got;
+    double negZero, inf;
     AString empty, accented, longString;
     AFilePath path;
     ar >> i8 >> u8 >> i16 >> u16 >> i32 >> u32 >> i64 >> u64 >> flag >> f >> negZero >> pi >> inf;
     ar >> empty >> accented >> longString >> path;
-    EXPECT_EQ(std::tuple(i8, u8, i16, u16, i32, u32, i64, u64, flag, f, pi),
+    EXPECT_EQ(got,
               std::tuple(int8_t(-5), uint8_t(250), int16_t(-30000), uint16_t(65000), -2000000000, 4000000000u,
                          -9000000000000LL, 18000000000000000000ULL, true, 1.25f, 3.141592653589793));
     EXPECT_TRUE(std::signbit(negZero) && std::isinf(inf) && empty.IsEmpty());
     EXPECT_EQ(std::tuple(accented.str(), longString.str(), path.str()),
               std::tuple(std::string("h\xe9llo"), longText, std::string("C:\\Packages\\demo.vxv")));
-    EXPECT_EQ(ar.TagStart(), 1);
-    EXPECT_EQ(ar.Tag(1), 1);
+    const int opened = ar.TagStart(), tagged = ar.Tag(1);
     ar >> i32;
-    EXPECT_EQ(ar.TagEnd(), 1);
-    EXPECT_EQ(i32, 42);
+    EXPECT_EQ(std::tuple(opened, tagged, ar.TagEnd(), i32), std::tuple(1, 1, 1, 42));
     EXPECT_TRUE(ar.good()) << ar.getErrorText().c_str();
     EXPECT_EQ(in.remaining(), 0);
 }
@@ -105,36 +96,33 @@ TEST(AArchiveTest, NumbersAreLittleEndianAndDoublesAreIeee)
     EXPECT_EQ(bytesOf([](AArchive& ar) { ar << 1.0; }), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
 }
 
-TEST(AArchiveTest, StringsUseTheClassicLengthForms)
+// A string read back from bytes, and whether the archive stayed good.
+std::pair<bool, std::string> readString(std::vector<uint8_t> bytes)
 {
-    auto header = [](size_t length) {
-        auto b = stringBytes(length);
-        return std::vector<uint8_t>(b.begin(), b.end() - static_cast<long>(length));
-    };
-    EXPECT_EQ(header(0), (std::vector<uint8_t>{0x00}));
-    EXPECT_EQ(header(0xFE), (std::vector<uint8_t>{0xFE}));
-    EXPECT_EQ(header(0xFF), (std::vector<uint8_t>{0xFF, 0xFF, 0x00}));
-    EXPECT_EQ(header(0xFFFD), (std::vector<uint8_t>{0xFF, 0xFD, 0xFF}));
-    // 0xFFFE in the 16-bit field would announce a wide string, so it takes the 32-bit form.
-    EXPECT_EQ(header(0xFFFE), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}));
-    EXPECT_EQ(header(0xFFFF), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}));
-    EXPECT_EQ(header(0x10000), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00}));
-
-    for (size_t length : {0xFEu, 0xFFu, 0xFFFDu, 0xFFFEu, 0xFFFFu, 0x10000u}) {
-        AByteStream in(stringBytes(length));
-        AArchive ar(in, AArchive::load);
-        AString s;
-        ar >> s;
-        EXPECT_TRUE(ar.good()) << length;
-        EXPECT_EQ(s.GetLength(), static_cast<int>(length));
-    }
-    // Wide strings of other writers are read as UTF-8.
-    AByteStream in(std::vector<uint8_t>{0xFF, 0xFE, 0xFF, 0x03, 'h', 0, 0xE9, 0, 0xAC, 0x20});
-    AArchive ar(in, AArchive::load);
+    AArchive ar(std::make_unique<AByteStream>(std::move(bytes)), AArchive::load);
     AString s;
     ar >> s;
-    EXPECT_TRUE(ar.good()) << ar.getErrorText().c_str();
-    EXPECT_EQ(s, "h\xc3\xa9\xe2\x82\xac");
+    return {ar.good(), s.str()};
+}
+
+TEST(AArchiveTest, StringsUseTheClassicLengthForms)
+{
+    // 0xFFFE in the 16-bit field would announce a wide string, so it takes the 32-bit form.
+    // clang-format off
+    const std::vector<std::pair<size_t, std::vector<uint8_t>>> forms = {
+        {0, {0x00}}, {0xFE, {0xFE}}, {0xFF, {0xFF, 0xFF, 0x00}}, {0xFFFD, {0xFF, 0xFD, 0xFF}},
+        {0xFFFE, {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}},
+        {0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}},
+        {0x10000, {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00}}};
+    // clang-format on
+    for (const auto& [length, header] : forms) {
+        const auto bytes = stringBytes(length);
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end() - long(length)), header) << length;
+        EXPECT_EQ(readString(bytes), std::pair(true, std::string(length, 'x'))) << length;
+    }
+    // Wide strings of other writers are read as UTF-8.
+    EXPECT_EQ(readString({0xFF, 0xFE, 0xFF, 0x03, 'h', 0, 0xE9, 0, 0xAC, 0x20}),
+              std::pair(true, std::string("h\xc3\xa9\xe2\x82\xac")));
 }
 
 TEST(AArchiveTest, ObjectsRoundTripThroughTheRegistry)
@@ -179,8 +167,7 @@ TEST(AArchiveTest, HugeClaimedLengthsFailWithoutAllocating)
     const std::vector<uint8_t> huge{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,  0,
                                     0,    0,    0,    0,    0,    0x40, 'a',  'b'};
     {
-        AByteStream in(huge);
-        AArchive ar(in, AArchive::load);
+        AArchive ar(std::make_unique<AByteStream>(huge), AArchive::load);
         AString s;
         ar >> s;
         EXPECT_TRUE(ar.isFailed());
@@ -188,8 +175,7 @@ TEST(AArchiveTest, HugeClaimedLengthsFailWithoutAllocating)
     }
     // ...and read only as far as the data goes when it is not.
     {
-        OpaqueStream in(huge);
-        AArchive ar(in, AArchive::load);
+        AArchive ar(std::make_unique<OpaqueStream>(huge), AArchive::load);
         AString s = "kept";
         ar >> s;
         EXPECT_TRUE(ar.isFailed());
@@ -200,8 +186,7 @@ TEST(AArchiveTest, HugeClaimedLengthsFailWithoutAllocating)
     {
         const std::vector<uint8_t> inRecord{0xA1, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                             0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'x'};
-        OpaqueStream in(inRecord);
-        AArchive ar(in, AArchive::load);
+        AArchive ar(std::make_unique<OpaqueStream>(inRecord), AArchive::load);
         AString s;
         EXPECT_EQ(ar.TagStart(), 1);
         ar >> s;
@@ -210,8 +195,7 @@ TEST(AArchiveTest, HugeClaimedLengthsFailWithoutAllocating)
     // A record claiming more than the archive holds.
     {
         const std::vector<uint8_t> record{0xA1, 0xFF, 0xFF, 0xFF, 0x7F, 0xA2};
-        AByteStream in(record);
-        AArchive ar(in, AArchive::load);
+        AArchive ar(std::make_unique<AByteStream>(record), AArchive::load);
         EXPECT_EQ(ar.TagStart(), 0);
         EXPECT_TRUE(ar.isFailed());
     }
@@ -223,8 +207,7 @@ TEST(AArchiveTest, WrongMarkersFailWithAReasonAndTheFailureSticks)
         ar.Tag(1);
         ar << int32_t(5);
     });
-    AByteStream in(bytes);
-    AArchive ar(in, AArchive::load);
+    AArchive ar(std::make_unique<AByteStream>(bytes), AArchive::load);
     EXPECT_EQ(ar.Tag(2), 0);
     EXPECT_NE(ar.getErrorText().Find("expected field tag 2 but found tag 1"), -1)
         << ar.getErrorText().c_str();
@@ -233,8 +216,7 @@ TEST(AArchiveTest, WrongMarkersFailWithAReasonAndTheFailureSticks)
     EXPECT_EQ(v, 77);
     EXPECT_EQ(ar.TagStart(), 0);
 
-    AByteStream in2(bytes);
-    AArchive ar2(in2, AArchive::load);
+    AArchive ar2(std::make_unique<AByteStream>(bytes), AArchive::load);
     EXPECT_EQ(ar2.TagStart(), 0);
     EXPECT_NE(ar2.getErrorText().Find("expected a record start but found a field tag"), -1);
 }
@@ -250,46 +232,35 @@ TEST(AArchiveTest, RecordsMustBeReadToTheirEndUnlessSkipped)
         ar.TagEnd();
         ar << int32_t(99);
     });
-    {
-        AByteStream in(bytes);
-        AArchive ar(in, AArchive::load);
+    // An archive of bytes with its first record opened and its first field read.
+    auto afterFirstField = [&] {
+        auto ar = std::make_unique<AArchive>(std::make_unique<AByteStream>(bytes), AArchive::load);
         double d = 0;
-        ar.TagStart();
-        ar.Tag(1);
-        ar >> d;
-        EXPECT_EQ(ar.TagEnd(), 0);
-        EXPECT_NE(ar.getErrorText().Find("unread"), -1);
-    }
-    {
-        AByteStream in(bytes);
-        AArchive ar(in, AArchive::load);
-        double d = 0;
-        int32_t after = 0;
-        ar.TagStart();
-        ar.Tag(1);
-        ar >> d;
-        EXPECT_FALSE(ar.isAtTagEnd());
-        EXPECT_EQ(ar.skipToTagEnd(), 1);
-        ar >> after;
-        EXPECT_TRUE(ar.good());
-        EXPECT_EQ(after, 99);
-    }
-    {
-        // Reading past the end of a record is refused even when the stream has more.
-        AByteStream in(bytes);
-        AArchive ar(in, AArchive::load);
-        double d = 0;
-        AString s;
-        int32_t beyond = 0;
-        ar.TagStart();
-        ar.Tag(1);
-        ar >> d;
-        ar.Tag(2);
-        ar >> s >> beyond;
-        EXPECT_TRUE(ar.isFailed());
-        EXPECT_EQ(beyond, 0);
-        EXPECT_NE(ar.getErrorText().Find("past the end of its record"), -1) << ar.getErrorText().c_str();
-    }
+        ar->TagStart();
+        ar->Tag(1);
+        *ar >> d;
+        EXPECT_EQ(d, 2.5);
+        return ar;
+    };
+    auto unread = afterFirstField();
+    EXPECT_EQ(unread->TagEnd(), 0);
+    EXPECT_NE(unread->getErrorText().Find("unread"), -1);
+    auto skipped = afterFirstField();
+    int32_t after = 0;
+    EXPECT_FALSE(skipped->isAtTagEnd());
+    EXPECT_EQ(skipped->skipToTagEnd(), 1);
+    *skipped >> after;
+    EXPECT_TRUE(skipped->good());
+    EXPECT_EQ(after, 99);
+    // Reading past the end of a record is refused even when the stream has more.
+    auto past = afterFirstField();
+    AString s;
+    int32_t beyond = 0;
+    past->Tag(2);
+    *past >> s >> beyond;
+    EXPECT_TRUE(past->isFailed());
+    EXPECT_EQ(beyond, 0);
+    EXPECT_NE(past->getErrorText().Find("past the end of its record"), -1) << past->getErrorText().c_str();
 }
 
 TEST(AArchiveTest, UnknownClassesAndNewerFieldsAreSkipped)
@@ -312,8 +283,7 @@ TEST(AArchiveTest, UnknownClassesAndNewerFieldsAreSkipped)
         ar.arcaWriteObject(last.get());
     });
 
-    AByteStream in(bytes);
-    AArchive ar(in, AArchive::load);
+    AArchive ar(std::make_unique<AByteStream>(bytes), AArchive::load);
     EXPECT_EQ(ar.arcaReadObject(), nullptr);
     std::unique_ptr<ARoot> second(ar.arcaReadObject());
     std::unique_ptr<ARoot> third(ar.arcaReadObject());
@@ -335,8 +305,7 @@ TEST(AArchiveTest, ADamagedChildRecordIsSkippedAndItsSiblingsSurvive)
     ASSERT_NE(at, bytes.end());
     at[1] = 5;
 
-    AByteStream in(bytes);
-    AArchive ar(in, AArchive::load);
+    AArchive ar(std::make_unique<AByteStream>(bytes), AArchive::load);
     std::unique_ptr<ARoot> group(ar.arcaReadObject());
     delete ar.arcaReadObject();
     std::unique_ptr<ARoot> alone(ar.arcaReadObject());
@@ -374,8 +343,7 @@ TEST(AArchiveTest, AnObjectThatFailsToWriteLeavesANullRecord)
         EXPECT_EQ(ar.getSkippedObjects().size(), 1u);
         bytes = out.bytes();
     }
-    AByteStream in(bytes);
-    AArchive ar(in, AArchive::load);
+    AArchive ar(std::make_unique<AByteStream>(bytes), AArchive::load);
     EXPECT_EQ(ar.arcaReadObject(), nullptr);
     std::unique_ptr<ARoot> second(ar.arcaReadObject());
     ASSERT_TRUE(ar.good()) << ar.getErrorText().c_str();

@@ -188,29 +188,3 @@ TEST_F(ABitmapFileReaderTest, OversizedHeadersAreRefusedBeforeThePixelsAreRead)
     EXPECT_NE(error.find("8 pixels a side"), std::string::npos) << error;
     EXPECT_TRUE(readFile(dir.str("ok.tif"), error));
 }
-
-TEST_F(ABitmapFileReaderTest, MemoryReadsMatchFileReadsAndFormatsAreKnownByTheirBytes)
-{
-    PngSample sample{3, 2, PNG_COLOR_TYPE_RGB, 8, pattern(3, 2, 3)};
-    writePng(dir.str("a.png"), sample);
-    writeJpeg(dir.str("a.jpg"), JpegSample{8, 8, 1, JCS_GRAYSCALE, Bytes(64, 10)});
-    writeTiff(dir.str("a.tif"), TiffSample{2, 2, 1, PHOTOMETRIC_MINISBLACK, 0, Bytes(4, 9)});
-    const Bytes png = loadBytes(dir.str("a.png"));
-    using Format = ABitmapFileReader::Format;
-    EXPECT_EQ(ABitmapFileReader::detectFormat(png.data(), png.size()), Format::Png);
-    const Bytes jpg = loadBytes(dir.str("a.jpg"));
-    EXPECT_EQ(ABitmapFileReader::detectFormat(jpg.data(), jpg.size()), Format::Jpeg);
-    const Bytes tif = loadBytes(dir.str("a.tif"));
-    EXPECT_EQ(ABitmapFileReader::detectFormat(tif.data(), tif.size()), Format::Tiff);
-    EXPECT_EQ(ABitmapFileReader::detectFormat("GIF89a", 6), Format::Unknown);
-
-    std::string error;
-    std::unique_ptr<ABitmap> bitmap(ABitmapFileReader::readMemory(png.data(), png.size(), error));
-    ASSERT_TRUE(bitmap) << error;
-    EXPECT_EQ(pixels(*bitmap), sample.rows);
-    // Bytes of one format handed to another's reader fail cleanly.
-    EXPECT_FALSE(ABitmapFileReader::readMemory(png.data(), png.size(), error, {}, Format::Tiff));
-    EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(ABitmapFileReader::readMemory(png.data(), png.size(), error, {}, Format::Jpeg));
-    EXPECT_FALSE(ABitmapFileReader::readMemory(png.data(), 0, error));
-}

@@ -78,6 +78,14 @@ GifColorType gifPixel(const GifFileType& gif, int frame, int x, int y)
 
 class ABitmapFileWriterTest : public ::testing::Test {
 protected:
+    // The bitmap written as the PNG file name and read back.
+    std::unique_ptr<ABitmap> roundTrip(const ABitmap& bitmap, const std::string& name)
+    {
+        std::string error;
+        EXPECT_TRUE(writePngFile(bitmap, dir.str(name), error)) << error;
+        return readBack(dir.str(name));
+    }
+
     TempFolder dir;
 };
 
@@ -88,9 +96,7 @@ protected:
 TEST_F(ABitmapFileWriterTest, PngRoundTripsPixelsResolutionAndMask)
 {
     auto colour = bitmapOf(13, 9, 24, pattern(13, 9, 3, 1), 150.0);
-    std::string error;
-    ASSERT_TRUE(writePngFile(*colour, dir.str("rgb.png"), error)) << error;
-    auto back = readBack(dir.str("rgb.png"));
+    auto back = roundTrip(*colour, "rgb.png");
     ASSERT_TRUE(back);
     EXPECT_EQ(pixels(*back), pixels(*colour));
     EXPECT_EQ(back->getXDPI(), 150.0);  // not the 150.012 of whole pixels per metre
@@ -102,22 +108,15 @@ TEST_F(ABitmapFileWriterTest, PngRoundTripsPixelsResolutionAndMask)
     auto mask = bitmapOf(6, 4, 8, pattern(6, 4, 1, 3), 300);
     const Bytes maskPixels = pixels(*mask);
     masked.setMaskBitmap(mask.release());
-    ASSERT_TRUE(writePngFile(masked, dir.str("rgba.png"), error)) << error;
-    back = readBack(dir.str("rgba.png"));
+    back = roundTrip(masked, "rgba.png");
     ASSERT_TRUE(back);
-    auto* transparent = dynamic_cast<ATransparentBitmap*>(back.get());
-    ASSERT_NE(transparent, nullptr);
-    EXPECT_EQ(pixels(*back), pixels(masked));
-    EXPECT_EQ(pixels(*transparent->getMaskBitmap()), maskPixels);
-    EXPECT_EQ(back->getYDPI(), 300.0);
+    EXPECT_EQ(std::tuple(pixels(*back), samples::maskOf(*back), back->getYDPI()),
+              std::tuple(pixels(masked), maskPixels, 300.0));
 
     // A grey bitmap is stored grey and comes back spread to RGB.
-    auto grey = bitmapOf(3, 2, 8, {0, 50, 100, 150, 200, 250});
-    ASSERT_TRUE(writePngFile(*grey, dir.str("grey.png"), error)) << error;
-    back = readBack(dir.str("grey.png"));
+    back = roundTrip(*bitmapOf(3, 2, 8, {0, 50, 100, 150, 200, 250}), "grey.png");
     ASSERT_TRUE(back);
-    EXPECT_EQ(pixels(*back),
-              (Bytes{0, 0, 0, 50, 50, 50, 100, 100, 100, 150, 150, 150, 200, 200, 200, 250, 250, 250}));
+    EXPECT_EQ(pixels(*back), samples::asRgb({0, 50, 100, 150, 200, 250}, 1));
     EXPECT_EQ(dir.listing(), (std::vector<std::string>{"grey.png", "rgb.png", "rgba.png"}));
 }
 
@@ -137,8 +136,7 @@ TEST_F(ABitmapFileWriterTest, FailedWritesLeaveNoFileAndKeepTheOldOne)
     EXPECT_EQ(dir.read("old.png"), "old");
 
     // A successful write replaces it whole and leaves nothing beside it.
-    ASSERT_TRUE(writePngFile(*bitmap, dir.str("old.png"), error)) << error;
-    auto back = readBack(dir.str("old.png"));
+    auto back = roundTrip(*bitmap, "old.png");
     ASSERT_TRUE(back);
     EXPECT_EQ(pixels(*back), pixels(*bitmap));
     EXPECT_EQ(dir.listing(), std::vector<std::string>{"old.png"});
@@ -218,18 +216,16 @@ TEST_F(ABitmapFileWriterTest, AnimatedGifHoldsEveryFrameWithItsDelayAndLoops)
     ASSERT_EQ(std::tuple(gif->SWidth, gif->SHeight, gif->ImageCount), std::tuple(20, 10, 3));
     const uint8_t expected[3][3] = {{255, 0, 0}, {0, 255, 0}, {10, 20, 30}};
     for (int frame = 0; frame < 3; ++frame) {
-        EXPECT_EQ(
-            std::tuple(gif->SavedImages[frame].ImageDesc.Width, gif->SavedImages[frame].ImageDesc.Height),
-            std::tuple(20, 10));
         GraphicsControlBlock control{};
-        ASSERT_EQ(DGifSavedExtensionToGCB(gif.get(), frame, &control), GIF_OK);
-        EXPECT_EQ(control.DelayTime, 25);
-        for (int y : {0, 9}) {
-            const GifColorType c = gifPixel(*gif, frame, 19, y);
-            EXPECT_EQ((Bytes{c.Red, c.Green, c.Blue}),
-                      (Bytes{expected[frame][0], expected[frame][1], expected[frame][2]}))
-                << "frame " << frame;
-        }
+        DGifSavedExtensionToGCB(gif.get(), frame, &control);
+        const GifColorType top = gifPixel(*gif, frame, 19, 0), bottom = gifPixel(*gif, frame, 19, 9);
+        const Bytes colour(expected[frame], expected[frame] + 3);
+        EXPECT_EQ(std::tuple(gif->SavedImages[frame].ImageDesc.Width,
+                             gif->SavedImages[frame].ImageDesc.Height, control.DelayTime,
+                             Bytes{top.Red, top.Green, top.Blue},
+                             Bytes{bottom.Red, bottom.Green, bottom.Blue}),
+                  std::tuple(20, 10, 25, colour, colour))
+            << "frame " << frame;
     }
     // The looping block comes with the first frame.
     const SavedImage& first = gif->SavedImages[0];

@@ -177,17 +177,12 @@ TEST_F(ABitmapUprightColourTest, EveryOrientationComesUprightFromJpegTiffAndPng)
                 writePng(path, png);
             }
             const Bytes got = read(path);
-            if (orientation == 1) {
-                asStored = got;
-                if (std::string(format) != "jpg") {
-                    EXPECT_EQ(asStored, stored) << format;
-                }
-            }
+            if (orientation == 1)
+                asStored = std::string(format) == "jpg" ? got : stored;
             int uw = 0, uh = 0;
             const Bytes expected = upright(asStored, kStoredW, kStoredH, orientation, uw, uh);
-            EXPECT_EQ(w, uw) << format << " orientation " << orientation;
-            EXPECT_EQ(h, uh) << format << " orientation " << orientation;
-            EXPECT_EQ(got, expected) << format << " orientation " << orientation;
+            EXPECT_EQ(std::tuple(w, h, got), std::tuple(uw, uh, expected))
+                << format << " orientation " << orientation;
         }
     }
 }

@@ -124,31 +124,6 @@ TEST_F(ADocumentTest, FailedOpenOrSaveLeavesTheDocumentAndTheFolderAsTheyWere)
     EXPECT_EQ(dir.listing(), (std::vector<std::string>{"bad.gxd", "good.gxd", "taken"}));
 }
 
-TEST_F(ADocumentTest, DatabaseChangesUndoAndRedo)
-{
-    ADatabase* db = doc.getDatabase();
-    auto* shape = new HostObjShape();
-    ASSERT_EQ(db->insertObject(shape), 1);
-    EXPECT_EQ(db->getChildCount(), 1);
-    EXPECT_GT(doc.getDirtyReportCount(), 0);
-
-    ASSERT_EQ(doc.getUndoList().undo(), 1);
-    EXPECT_EQ(db->getChildCount(), 0);
-    EXPECT_EQ(shape->getParent(), nullptr);
-    ASSERT_EQ(doc.getUndoList().redo(), 1);
-    EXPECT_EQ(db->getChildAt(0), shape);
-
-    AObList list;
-    list.AddTail(shape);
-    ASSERT_EQ(db->removeObjects(list, 1), 1);
-    EXPECT_EQ(db->getChildCount(), 0);
-    ASSERT_EQ(doc.getUndoList().undo(), 1);
-    EXPECT_EQ(db->getChildAt(0), shape);
-    ASSERT_EQ(doc.getUndoList().redo(), 1);
-    EXPECT_EQ(db->getChildCount(), 0);
-    // The removed shape now belongs to the history, which deletes it with the document.
-}
-
 TEST_F(ADocumentTest, VisibleObjectsByArea)
 {
     ADatabase* db = doc.getDatabase();

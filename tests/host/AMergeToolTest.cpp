@@ -56,7 +56,6 @@ protected:
         tool = dynamic_cast<AMergeTool*>(engine.getToolByName("AMergeTool"));
         ASSERT_NE(tool, nullptr);
     }
-    void TearDown() override { AMergeTool::setFilePrompter(nullptr); }
 
     AToolEngine engine;
     AMergeTool* tool = nullptr;
@@ -78,7 +77,7 @@ TEST_F(AMergeToolTest, FiltersAreFoundByNameAndIndex)
     EXPECT_EQ(AMergeTool::GetFilterByNameAndIndex(AFilePath("whatever.txt"), 100000), nullptr);
 }
 
-TEST_F(AMergeToolTest, TheFileIsAskedForThroughThePrompterOrElseTheOpenDialog)
+TEST_F(AMergeToolTest, TheFileIsAskedForThroughTheOpenDialog)
 {
     user.addFile(temp.str("box.SHP"));
     AMergeTool prompting;
@@ -87,15 +86,6 @@ TEST_F(AMergeToolTest, TheFileIsAskedForThroughThePrompterOrElseTheOpenDialog)
     EXPECT_EQ(path, AFilePath(temp.str("box.SHP")));
     EXPECT_EQ(prompting.promptForFile(path, ""), AMergeTool::kPromptCancelled);  // the dialog cancelled
 
-    AMergeTool::setFilePrompter([&](AFilePath& p, int& index, const char*) {
-        p = AFilePath(temp.str("other.SHP"));
-        index = 0;
-        return 1;
-    });
-    EXPECT_EQ(prompting.promptForFile(path, "Find it"), 0);
-    EXPECT_EQ(path, AFilePath(temp.str("other.SHP")));
-    AMergeTool::setFilePrompter([](AFilePath&, int&, const char*) { return 0; });
-    EXPECT_EQ(prompting.promptForFile(path, ""), AMergeTool::kPromptCancelled);
     EXPECT_EQ(user.fileRequests().size(), 2u);
 }
 

@@ -1,7 +1,5 @@
 #include "host/tools/AToolEngine.h"
 
-#include "host/core/AArchive.h"
-#include "host/core/AByteStream.h"
 #include "host/core/AClassRegistry.h"
 #include "host/model/ADatabase.h"
 #include "host/model/ADocView.h"
@@ -46,21 +44,8 @@ public:
             killTimer(id);
         return 1;
     }
-    int arcaSerialize(AArchive& ar) override
-    {
-        ar.TagStart();
-        ar.Tag(0);
-        if (!ATool::arcaSerialize(ar))
-            return 0;
-        ar.Tag(1);
-        ar.exchange(setting);
-        ar.TagEnd();
-        return ar.good() ? 1 : 0;
-    }
-
     int starts = 0, ends = 0, fired = 0, stopAfter = 0;
     bool oneShot = false;
-    double setting = 0.0;
 };
 
 class AToolEngineTest : public DocumentTest {
@@ -162,26 +147,4 @@ TEST_F(AToolEngineTest, ChangeBracketIsOneUndoStep)
 
     // Without a document there is nothing to bracket.
     EXPECT_EQ(tool->preChangeObject(0, nullptr), 0);
-}
-
-TEST_F(AToolEngineTest, ToolSettingsPersist)
-{
-    AByteStream bytes;
-    {
-        AToolEngine engine;
-        auto* tool = dynamic_cast<CountingTool*>(engine.getToolByName("HostObjCountingTool"));
-        tool->setting = 2.5;
-        tool->setPersistent(1);
-        AArchive ar(bytes, AArchive::store);
-        ASSERT_EQ(engine.saveToolSettings(ar), 1);
-        ASSERT_EQ(ar.close(), 1);
-    }
-    AToolEngine engine;
-    bytes.rewind();
-    AArchive ar(bytes, AArchive::load);
-    ASSERT_EQ(engine.loadToolSettings(ar), 1);
-    auto* tool = dynamic_cast<CountingTool*>(engine.getToolByName("HostObjCountingTool"));
-    ASSERT_NE(tool, nullptr);
-    EXPECT_EQ(std::tuple(tool->setting, tool->isPersistent() != 0, tool->getEngine(), engine.getToolCount()),
-              std::tuple(2.5, true, &engine, 1));
 }

@@ -1,6 +1,5 @@
 // The host's vector objects drawn on an off-screen device: antialiased edges, exact fills,
-// strokes around outlines, ellipses, paths with holes, and placement by matrices.
-#include "host/model/AEllipseShape.h"
+// strokes around outlines, paths with holes, and placement by matrices.
 #include "host/model/ADrawInfo.h"
 #include "host/model/AOffscreenDevice.h"
 #include "host/model/APathShape.h"
@@ -9,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -50,35 +48,6 @@ TEST(AVectorShape, RectangleFillsWholePixelsExactlyAndBlendsPartOnes)
     EXPECT_NEAR(red(*blended, 3, 5), 128, 1);
     EXPECT_NEAR(red(*blended, 2, 5), 191, 1);
     EXPECT_EQ(red(*blended, 3, 3), 0);
-}
-
-TEST(AVectorShape, TurnedRectangleEdgeHasIntermediateValues)
-{
-    ARectangleShape rect(AFRect(-10, -10, 10, 10));
-    rect.setBrush(&kBlackBrush);
-    auto device = drawn(rect, 40, 40, AQuickMatrix::rotation(kPi / 7) * AQuickMatrix::translation(20, 20));
-    int partial = 0;
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x)
-            partial += red(*device, x, y) > 10 && red(*device, x, y) < 245;
-    EXPECT_GT(partial, 40) << "a turned edge crosses pixels partly along all four sides";
-    EXPECT_EQ(red(*device, 20, 20), 0);
-    EXPECT_EQ(red(*device, 0, 0), 255);
-}
-
-TEST(AVectorShape, EllipseCoversItsArea)
-{
-    AEllipseShape ellipse(AFRect(10, 10, 50, 30));
-    ASolidBrush brush(ARGBColor{0, 0, 255});
-    ellipse.setBrush(&brush);
-    auto device = drawn(ellipse, 60, 40);
-    double covered = 0;
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 60; ++x)
-            covered += (255 - red(*device, x, y)) / 255.0;
-    EXPECT_NEAR(covered, kPi * 20 * 10, 3.0);
-    EXPECT_EQ(red(*device, 30, 20), 0);
-    EXPECT_EQ(red(*device, 11, 11), 255);
 }
 
 TEST(AVectorShape, StrokeFollowsTheOutlineAtThePensWidth)

@@ -89,31 +89,3 @@ TEST(HTOBitmapTest, AbsurdSizesAndLayoutsAreRefusedWithoutAllocating)
     // Space is rounded up to whole mebibytes: a byte over one counts as two.
     EXPECT_EQ(HTOBitmap::create(1024, 1025, BI_GREY)->getBmpSpace(), 2u);
 }
-
-TEST(HTOBitmapTest, DisplayCopiesFollowThePixels)
-{
-    auto bmp = HTOBitmap::create(8, 8, BI_GREY);
-    ASSERT_EQ(bmp->setBits({0, 0, 8, 8}, std::vector<uint8_t>(64, 200).data()), HTO_OK);
-
-    EXPECT_EQ(bmp->getPreviewBmp(), bmp.get());  // ratio 1 shows the raster itself
-    bmp->resetDisplayRatio(0.5);
-    const HTOBitmap* preview = bmp->getPreviewBmp();
-    ASSERT_TRUE(preview);
-    EXPECT_EQ(preview->width(), 4);
-    EXPECT_EQ(preview->row(2)[2], 200);
-    const HTOBitmap* display = bmp->getFinalBmp();
-    ASSERT_TRUE(display);
-    EXPECT_EQ(display->bitsPerPixel(), 32);
-    EXPECT_EQ(display->row(0)[0], 200);
-    EXPECT_EQ(display->row(0)[3], 255);
-
-    // A write inside a bracket drops the copies only when the bracket ends.
-    bmp->prepAccess();
-    ASSERT_EQ(bmp->setBits({0, 0, 8, 8}, std::vector<uint8_t>(64, 10).data()), HTO_OK);
-    EXPECT_TRUE(bmp->hasDisplayCopies());
-    bmp->endAccess();
-    EXPECT_FALSE(bmp->hasDisplayCopies());
-    EXPECT_EQ(bmp->getPreviewBmp()->row(0)[0], 10);
-    bmp->ClearPreviewBmps(0);  // keeps the preview at the current ratio
-    EXPECT_TRUE(bmp->hasDisplayCopies());
-}

@@ -22,7 +22,6 @@
 
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <sstream>
 

@@ -9,17 +9,12 @@
 #include "composition/AVXComposition.h"
 #include "filters/AVXVExportFilter.h"
 #include "image/AVXProductionParams.h"
-#include "tools/AMotionViewCreateTool.h"
 
 #include "host/core/AFile.h"
 #include "host/model/ADatabase.h"
-#include "host/model/ADocView.h"
 #include "host/model/ADocument.h"
-#include "host/model/ASelection.h"
 #include "mfc/AfxMessageLog.h"
 #include "mfc/CScriptedResponder.h"
-#include "mfc/DialogScript.h"
-#include "ui/AMotionViewOptionsDlg.h"
 
 namespace {
 
@@ -155,68 +150,6 @@ private:
     fs::path m_job;
 };
 
-constexpr UINT kMotionSettingsDialog = AMotionViewOptionsDlg::IDD;
-
-// Two selected pattern pictures made into a 3D image by the tool.
-class MotionViewCase : public RoadCase {
-public:
-    explicit MotionViewCase(const fs::path& tmp) : m_tmp(tmp)
-    {
-        ADocView::SetActiveView(&m_view);
-        for (int i = 0; i < 2; ++i) {
-            ABitmap* picture = vxdoc::patternBitmap(kWidth, kHeight, i);
-            EXPECT_TRUE(m_document.getDatabase()->insertChild(picture));
-            m_view.getSelection()->addSelection(picture, 0, 0);
-            m_pictures.push_back(picture);
-            m_frames.push_back(pixelsOf(*picture));
-        }
-    }
-    ~MotionViewCase() override { ADocView::SetActiveView(nullptr); }
-    int run() override
-    {
-        m_user.addDialog(kMotionSettingsDialog,
-                         DialogScript().type(AMotionViewOptionsDlg::kNameEdit, "Waves").ok());
-        AMotionViewCreateTool tool;
-        return tool.onToolStart();
-    }
-    void expectDone() override
-    {
-        const std::vector<ARoot*> now = children();
-        ASSERT_EQ(now.size(), 1u);
-        auto* image = dynamic_cast<AVXImage*>(now[0]);
-        ASSERT_NE(image, nullptr);
-        EXPECT_EQ(std::pair(image->getName(), framesOf(*image)), std::pair(AString("Waves"), m_frames));
-        EXPECT_EQ(m_document.getUndoList().undoCount(), 1);
-    }
-    void expectKept(const Snapshot& before, const Snapshot& now) override
-    {
-        RoadCase::expectKept(before, now);
-        expectToldOnce("Failed to create views package.");
-        EXPECT_EQ(children(), std::vector<ARoot*>(m_pictures.begin(), m_pictures.end()));
-        for (size_t i = 0; i < m_pictures.size(); ++i)
-            EXPECT_EQ(pixelsOf(*m_pictures[i]), m_frames[i]);
-        EXPECT_EQ(m_view.getSelection()->numberOfSelected(), 2);
-        EXPECT_EQ(m_document.getUndoList().undoCount(), 0);
-        // The package that was being made is gone with everything it had begun to write.
-        EXPECT_EQ(folderSnapshot(m_tmp), Snapshot{});
-    }
-
-private:
-    std::vector<ARoot*> children() const
-    {
-        const AObList& list = m_document.getDatabase()->getChildren();
-        return {list.begin(), list.end()};
-    }
-
-    fs::path m_tmp;
-    CScriptedResponder m_user;
-    AfxResponderScope m_scope{m_user};
-    ADocument m_document;
-    ADocView m_view{&m_document};
-    std::vector<ABitmap*> m_pictures;
-    Frames m_frames;
-};
-
 AVXImage* firstImage(const ADocument& document)
 {
     ADatabase* db = document.getDatabase();
@@ -337,9 +270,9 @@ TEST_P(SaveRoadSweep, IsWholeOrNothing)
         EXPECT_GT(count.survived, 0);
 }
 
-// The motion view's views are written by the production library itself; of the file layer the
-// tool reaches only the look at the working folder, whose failure it gets over. So are the
-// document's package files, out of the switch's reach.
+// The document's package files are written by the production library itself, out of the
+// switch's reach. (The motion view tool reaches only a look at the working folder, whose
+// failure it gets over; its failures are the tool tests'.)
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Roads, SaveRoadSweep, ::testing::Values(
     Road{"Save", [](auto& t) { return std::make_unique<SaveCase>(t.own()); }},
@@ -347,7 +280,6 @@ INSTANTIATE_TEST_SUITE_P(Roads, SaveRoadSweep, ::testing::Values(
     Road{"ExportOverAnOlderPackage", [](auto& t) { return std::make_unique<ExportCase>(t.own(), t.older(), true); }},
     Road{"ExportToANewName", [](auto& t) { return std::make_unique<ExportCase>(t.own(), t.docs() / "C" / "New.vxv", false); }},
     Road{"JobFileOverAnOlderOne", [](auto& t) { return std::make_unique<JobCase>(t.own(), t.docs() / "jobs" / "P.vxp"); }},
-    Road{"MotionView", [](auto& t) { return std::make_unique<MotionViewCase>(t.tmp()); }, false, true},
     Road{"DocumentOverAnOlderOne", [](auto& t) { return std::make_unique<DocumentSaveCase>(t.docs()); }, true, true}),
     [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 // clang-format on

@@ -6,8 +6,6 @@
 #include "win/StructuredStorage.h"
 #include "win/WinFaultInjector.h"
 
-#include <memory>
-
 namespace fs = std::filesystem;
 
 namespace {

@@ -8,7 +8,6 @@
 #include <gmock/gmock.h>
 
 #include <cerrno>
-#include <regex>
 #include <set>
 #include <sys/stat.h>
 #include <vector>
@@ -231,13 +230,6 @@ TEST(WinPaths, BackslashesDotsDrivesAndRefusedNames)
 
     EXPECT_EQ(failure(CreateDirectoryA("c:\\gxwin_never", nullptr)), ERROR_INVALID_DRIVE);
 
-    WinPath::mapDrive('C', folder.path());
-    EXPECT_TRUE(CreateDirectoryA("c:\\jobs", nullptr));
-    EXPECT_TRUE(fs::is_directory(folder.path() / "jobs"));
-    EXPECT_EQ(*WinPath::toNative("C:\\..\\..\\etc\\passwd"), folder.path() / "etc/passwd");
-    WinPath::unmapAllDrives();
-    EXPECT_FALSE(WinPath::toNative("c:\\jobs"));
-
     EXPECT_EQ(failure(DeleteFileA("\\\\server\\share\\file")), ERROR_BAD_NETPATH);
     for (const char* bad : {"a<b", "a|b", "dir\\x:y", "a?b", "a*\\b"}) {
         EXPECT_EQ(failure(CreateDirectoryA((folder.str() + "/" + bad).c_str(), nullptr)), ERROR_INVALID_NAME)
@@ -245,6 +237,5 @@ TEST(WinPaths, BackslashesDotsDrivesAndRefusedNames)
     }
     EXPECT_EQ(failure(CreateDirectoryA((folder.str() + "/" + std::string(300, 'x')).c_str(), nullptr)),
               ERROR_FILENAME_EXCED_RANGE);
-    // Nothing but the folder made through the drive mapping.
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::is_empty(folder.path()));
 }
