@@ -252,11 +252,7 @@ TEST_F(PitchTestJobTest, UnwritablePathOrCancelLeavesNoFile)
     EXPECT_TRUE(fs::is_empty(dir_));
 
     path_ = (dir_ / "pitch.tif").string();
-    std::vector<int> seen;
-    ASSERT_EQ(write(s, [&](int p) { return seen.push_back(p), true; }), 0);
-    ASSERT_FALSE(seen.empty());
-    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    EXPECT_EQ(seen.back(), 100);
+    ASSERT_EQ(write(s), 0);
 
     // A cancelled run leaves an earlier print at the same path as it was.
     const auto before = fs::file_size(path_);

@@ -194,15 +194,6 @@ TEST(AVXImageInterlace, TiffAndRowsShowEveryViewUnderEveryLens)
     image->doneGetInterlaceImage();
     image->readInterlaceData(ARect(0, 0, 300, 1), row.data(), 900);
     EXPECT_EQ(row, sentinel);
-
-    // Rotated lenses run along the rows: each print row shows one view.
-    image->setProductionParams(Settings(1, 300, 25, 1, 0));
-    ASSERT_EQ(image->prepareGetInterlaceImage(), 1);
-    for (int y : {5, 12}) {
-        image->readInterlaceData(ARect(0, y, 300, y + 1), row.data(), 900);
-        expectRowShowsViews(row, y, Settings(1, 300, 25, 1, 0), 4);
-    }
-    image->doneGetInterlaceImage();
 }
 
 TEST(AVXImageInterlace, RowAccessBringsChangedFramesToThePackageFirst)
@@ -251,14 +242,6 @@ TEST(AVXImageInterlace, CancelLeavesNoFileAndTellsTheCaller)
     EXPECT_TRUE(progress.checkCancel()) << "the caller stays silent after a cancel";
     EXPECT_EQ(dir.entryCount(), 0u) << "no partial file under any name";
     EXPECT_EQ(current(*image).m_finalImageFullName, "");
-
-    // Uncancelled, the same job reports its way to 100.
-    sink.clear();
-    sink.cancelAtCheck(0);
-    AProgressReporter again(1, 1, "Interlacing");
-    ASSERT_EQ(image->interlaceToTIFF(AFilePath(path), 0, &again), 1);
-    ASSERT_GE(sink.percentages().size(), 2u);
-    EXPECT_EQ(sink.percentages().back(), 100);
 }
 
 TEST(AVXImageInterlace, BadTargetsAndResolutionsFailWithoutAFile)

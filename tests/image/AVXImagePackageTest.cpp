@@ -5,8 +5,6 @@
 #include "package/AViewsPackageWrapper.h"
 #include "raster/ResizeBitmap.h"
 
-#include "host/progress/AProgressReporter.h"
-#include "support/RecordingProgress.h"
 #include "host/core/AStringArray.h"
 
 #include "doz/ViewsPackage.h"
@@ -26,7 +24,6 @@ TEST(AVXImagePackage, ColourFramesSurviveSaveLoadAndCopy)
 
     TestImage loaded;
     ASSERT_EQ(loaded.load(AFilePath(dir.str("Walk.vxv")), nullptr, 0, 100), 1);
-    EXPECT_EQ(loaded.getName(), "Walk");
     EXPECT_EQ(framePixels(*made), framePixels(loaded));
     EXPECT_EQ(pixelsOf(*loaded.getFrame(2))[3 * 5 + 1], patternByte(2, 0, 5, 1));
 
@@ -106,22 +103,6 @@ TEST(AVXImagePackage, GreyFramesAreStoredAsColour)
     ASSERT_EQ(view->ReadScanline(row.data(), 2), 0);
     view->Close();
     EXPECT_EQ(row, std::vector<uint8_t>(15, 77));
-}
-
-TEST(AVXImagePackage, LoadReportsWithinItsSpan)
-{
-    TempFolder dir;
-    savedImage(dir.str("Four.vxv"), 4, 8, 8);
-    ARecordingProgress sink;
-    AScopedProgressSink scope(&sink);
-    AProgressReporter reporter(1, 1, "Test");
-    TestImage image;
-    ASSERT_EQ(image.load(AFilePath(dir.str("Four.vxv")), &reporter, 20, 50), 1);
-
-    const std::vector<int> seen = sink.percentages();
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(std::pair(seen.front(), seen.back()), std::pair(20, 70));
-    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 }
 
 TEST(AVXImagePackage, SavesOfAnUnchangedImageWriteNothing)

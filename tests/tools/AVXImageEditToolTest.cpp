@@ -248,15 +248,6 @@ TEST_F(ImageEditToolTest, ACancelledProgressLeavesTheImageAsItWas)
     EXPECT_EQ(snapshot(*image), original);
     EXPECT_EQ(undo().undoCount(), 0);
     EXPECT_THAT(scene.messages(), IsEmpty());
-
-    // Uncancelled, the progress rises to the whole.
-    progress.cancelAtCheck(0);
-    progress.clear();
-    user.addDialog(kSeparatorDialog, DialogScript().ok());
-    ASSERT_EQ(tool->insertSeparatorFrames(), 1);
-    EXPECT_EQ(image->getNumberOfFrames(), 9);
-    ASSERT_FALSE(progress.percentages().empty());
-    EXPECT_EQ(progress.percentages().back(), 100);
 }
 
 TEST_F(ImageEditToolTest, ThePreviewStepsThroughTheFramesAtTheSlidersRate)

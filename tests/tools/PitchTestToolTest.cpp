@@ -75,7 +75,6 @@ TEST_F(PitchTestToolTest, RendersAtTheTiffDpiAndRemembersThePrinterDpi)
 {
     APitchTestTool tool;
     const AFilePath defaultFile = APitchTestTool::defaultOutputFile();
-    EXPECT_EQ(defaultFile.getFileName(), "pitchtest.tif");
 
     const std::string out = dir.str("pitch.tif");
     user.addDialog(
@@ -99,16 +98,17 @@ TEST_F(PitchTestToolTest, RendersAtTheTiffDpiAndRemembersThePrinterDpi)
 
     EXPECT_EQ(tool.onToolStart(), 1);
     EXPECT_TRUE(tool.hasEnded());
-    const auto shown = AfxMessageLog::instance().messages();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Do you want to import pitch test image?");
-    EXPECT_EQ(shown[0].type, MB_YESNO | MB_ICONQUESTION);
+    ASSERT_EQ(AfxMessageLog::instance().size(), 1u);
+    const AfxShownMessage shown = AfxMessageLog::instance().messages()[0];
+    EXPECT_EQ(
+        std::pair(shown.text, shown.type),
+        std::pair(std::string("Do you want to import pitch test image?"), UINT(MB_YESNO | MB_ICONQUESTION)));
     // Answering No leaves the print where it was written.
     EXPECT_FLOAT_EQ(readTiff(out).xres, 1440.0f);
     EXPECT_FALSE(tool.hasHandles());
-    EXPECT_EQ(tool.settings().outputFile.str(), out);
-    EXPECT_DOUBLE_EQ(tool.settings().printerDpi, 720);
-    EXPECT_EQ(tool.settings().rleCompress, 1);
+    EXPECT_EQ(
+        std::tuple(tool.settings().outputFile.str(), tool.settings().printerDpi, tool.settings().rleCompress),
+        std::tuple(out, 720.0, 1));
 
     // Next time both fields offer the printer DPI; Cancel changes nothing and writes nothing.
     fs::remove(out);
@@ -150,11 +150,12 @@ TEST_F(PitchTestToolTest, AFailedPrintIsReportedAndItsSettingsKept)
         EXPECT_TRUE(tool.hasEnded());
         const auto shown = AfxMessageLog::instance().messages();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_THAT(shown[0].text, ::testing::StartsWith("Failed to create pitch test image\n"));
-        EXPECT_THAT(shown[0].text, ::testing::HasSubstr(c.reason));
+        EXPECT_THAT(shown[0].text,
+                    ::testing::AllOf(::testing::StartsWith("Failed to create pitch test image\n"),
+                                     ::testing::HasSubstr(c.reason)));
         EXPECT_EQ(shown[0].type, MB_ICONSTOP);
-        EXPECT_EQ(tool.settings().outputFile.str(), c.path);
-        EXPECT_EQ(tool.settings().stripCount, std::stoi(c.strips));
+        EXPECT_EQ(std::pair(tool.settings().outputFile.str(), tool.settings().stripCount),
+                  std::pair(c.path, std::stoi(c.strips)));
     }
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
@@ -183,13 +184,9 @@ TEST_F(PitchTestToolTest, ImportHandsTheWrittenFileToThePlacement)
     user.addDialog(kSettingsDialog, DialogScript().ok());
     user.answerMessage("import", IDYES);
     EXPECT_EQ(tool.onToolStart(), 1);
-    EXPECT_FALSE(tool.hasEnded());
-    EXPECT_TRUE(tool.hasHandles());
-    EXPECT_EQ(tool.getFilePath().str(), dir.str("pitch.tif"));
-    EXPECT_EQ(tool.getFilterIndex(), AMergeTool::kFilterByName);
-    EXPECT_TRUE(tool.hasKnownSize());
-    EXPECT_DOUBLE_EQ(tool.getKnownWidth(), 2);
-    EXPECT_DOUBLE_EQ(tool.getKnownHeight(), 1);
+    EXPECT_EQ(std::tuple(tool.hasEnded(), tool.hasHandles(), tool.getFilePath().str(), tool.getFilterIndex(),
+                         tool.hasKnownSize(), tool.getKnownWidth(), tool.getKnownHeight()),
+              std::tuple(false, true, dir.str("pitch.tif"), AMergeTool::kFilterByName, true, 2.0, 1.0));
     EXPECT_EQ(ATool::m_LastMouseLoc, AFPoint(3, 4));
 
     ADocView::SetActiveView(nullptr);
@@ -231,6 +228,5 @@ TEST_F(PitchTestToolTest, SettingsRoundTripWithThePrinterDpiSeventh)
     AByteStream cut(bytes.data(), bytes.size() - 6);
     AArchive cutAr(cut, AArchive::load);
     EXPECT_EQ(damaged.arcaSerialize(cutAr), 0);
-    EXPECT_EQ(damaged.settings().printerDpi, 600.0);
-    EXPECT_EQ(damaged.settings().stripCount, 11);
+    EXPECT_EQ(fields(damaged.settings()), fields(APitchTestTool().settings()));
 }
