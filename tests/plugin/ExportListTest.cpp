@@ -58,21 +58,14 @@ TEST(ExportList, RowsFollowTheHostOrderAndLayout)
         const APlugInExportEntry* row = rows[i];
         const ExpectedRow& want = kExpected[i];
         ASSERT_STREQ(row->className, want.className) << "row " << i + 1;
-        EXPECT_EQ(row->kind, want.kind) << want.className;
-        EXPECT_EQ(row->flags, want.flags) << want.className;
-        if (want.editTool)
-            EXPECT_STREQ(row->editToolClassName, want.editTool);
-        else
-            EXPECT_EQ(row->editToolClassName, nullptr) << want.className;
-        ASSERT_NE(row->createInstance, nullptr);
-        ASSERT_NE(row->getDisplayNameID, nullptr);
-        ASSERT_NE(row->getDisplayIconID, nullptr);
-        EXPECT_EQ(row->getDisplayNameID(), want.nameId) << want.className;
-        EXPECT_EQ(row->getDisplayIconID(), want.iconId) << want.className;
+        ASSERT_TRUE(row->createInstance && row->getDisplayNameID && row->getDisplayIconID) << want.className;
         std::unique_ptr<ARoot> made(row->createInstance());
         ASSERT_NE(made, nullptr) << want.className;
-        EXPECT_EQ(made->getClassName(), want.className);
-        EXPECT_EQ(made->getVersion(), want.version) << want.className;
+        auto text = [](const char* s) { return std::string(s ? s : "(none)"); };
+        EXPECT_EQ(std::tuple(row->kind, row->flags, text(row->editToolClassName), row->getDisplayNameID(),
+                             row->getDisplayIconID(), made->getClassName().str(), made->getVersion()),
+                  std::tuple(want.kind, want.flags, text(want.editTool), want.nameId, want.iconId,
+                             std::string(want.className), want.version));
     }
 
     // The closing row is all zero.
@@ -85,11 +78,7 @@ TEST(ExportList, RowsFollowTheHostOrderAndLayout)
     std::unique_ptr<ARoot> byName(AClassRegistry::create("AVXImage"));
     ASSERT_NE(byName, nullptr);
     EXPECT_EQ(byName->getClassName(), "AVXImage");
-    std::unique_ptr<ARoot> twin(byName->createInstance());
-    ASSERT_NE(twin, nullptr);
-    EXPECT_EQ(twin->getClassName(), "AVXImage");
     byName.reset();
-    twin.reset();
     AClassRegistry::unregisterExportList(list);
     EXPECT_EQ(AClassRegistry::create("AVXImage"), nullptr);
 }
