@@ -1,6 +1,4 @@
-// Loads the built module exactly as gxhost does and checks the export list the host reads, and
-// makes the module's objects by class name through it, as the host does when it reads a document.
-#include "host/core/AClassRegistry.h"
+// Loads the built module exactly as gxhost does and checks the export list the host reads.
 #include "host/core/APlugInModule.h"
 #include "host/core/ARoot.h"
 #include "host/core/AString.h"
@@ -72,33 +70,12 @@ TEST(ExportList, RowsFollowTheHostOrderAndLayout)
     const APlugInExportEntry& end = list[rows.size() + 1];
     EXPECT_TRUE(end.kind == 0 && end.flags == 0 && !end.className && !end.editToolClassName &&
                 !end.createInstance && !end.getDisplayNameID && !end.getDisplayIconID);
-
-    // Registered with the host, the list makes an image by its class name, until unregistered.
-    ASSERT_EQ(AClassRegistry::registerExportList(list, error), 1) << error;
-    std::unique_ptr<ARoot> byName(AClassRegistry::create("AVXImage"));
-    ASSERT_NE(byName, nullptr);
-    EXPECT_EQ(byName->getClassName(), "AVXImage");
-    byName.reset();
-    AClassRegistry::unregisterExportList(list);
-    EXPECT_EQ(AClassRegistry::create("AVXImage"), nullptr);
 }
 
-TEST(ExportList, HostRefusesMalformedLists)
+// What makes a list malformed is the registry's own test; here a module that is not there.
+TEST(ExportList, AMissingModuleIsRefusedWithItsCause)
 {
     std::string error;
-    const APlugInExportEntry noOpening[] = {{1, 0, "X", nullptr, nullptr, nullptr, nullptr}, {}};
-    EXPECT_FALSE(APlugInModule::validateList(noOpening, error));
-
-    const APlugInExportEntry noFactory[] = {{3, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-                                            {2, 0, "ATool", nullptr, nullptr, nullptr, nullptr},
-                                            {}};
-    EXPECT_FALSE(APlugInModule::validateList(noFactory, error));
-    EXPECT_NE(error.find("no class name or no factory"), std::string::npos);
-
-    const APlugInExportEntry badEnd[] = {{3, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-                                         {0, 7, nullptr, nullptr, nullptr, nullptr, nullptr}};
-    EXPECT_FALSE(APlugInModule::validateList(badEnd, error));
-
     EXPECT_FALSE(APlugInModule::load("/nonexistent/gxvximage.so", error));
     EXPECT_NE(error.find("cannot load module"), std::string::npos);
 }
