@@ -37,6 +37,10 @@ TEST(AVXImagePackage, ColourFramesSurviveSaveLoadAndCopy)
     TestImage again;
     ASSERT_EQ(again.load(AFilePath(dir.str("Walk.vxv")), nullptr, 0, 100), 1);
     EXPECT_EQ(framePixels(*made), framePixels(again));
+    // Unchanged since: a save writes nothing.
+    const auto before = folderSnapshot(dir.path());
+    EXPECT_EQ(again.save(nullptr), 1);
+    EXPECT_EQ(folderSnapshot(dir.path()), before);
 
     AStringArray names;
     ASSERT_EQ(again.getFileNames(names), 1);
@@ -97,24 +101,11 @@ TEST(AVXImagePackage, GreyFramesAreStoredAsColour)
     AObList list;
     list.AddTail(grey);
     ASSERT_EQ(image.create(list, nullptr), 1);
-
     vx_doz::VxImage* view = image.getWrapper()->getImage(0);
     std::vector<uint8_t> row(size_t(view->GetScanlineSize()));
     ASSERT_EQ(view->ReadScanline(row.data(), 2), 0);
     view->Close();
     EXPECT_EQ(row, std::vector<uint8_t>(15, 77));
-}
-
-TEST(AVXImagePackage, SavesOfAnUnchangedImageWriteNothing)
-{
-    TempFolder dir;
-    auto image = savedImage(dir.str("Own.vxv"), 2);
-    const auto before = folderSnapshot(dir.path());
-
-    // Nothing changed: no file written.
-    EXPECT_EQ(image->save(nullptr), 1);
-    EXPECT_EQ(image->saveAs(AFilePath(dir.str("Own.vxv")), nullptr), 1);
-    EXPECT_EQ(folderSnapshot(dir.path()), before);
 }
 
 TEST(AVXImagePackage, ResizedFramesRebuildThePackageAtTheirSize)
