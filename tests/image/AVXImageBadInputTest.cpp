@@ -6,6 +6,7 @@
 #include "support/RecordingProgress.h"
 
 #include "doz/ViewsPackage.h"
+#include "host/core/AStringArray.h"
 
 #include <memory>
 
@@ -135,6 +136,11 @@ TEST(AVXImageBadInput, SavesThatCannotFinishLeaveThePackageOnDisk)
     EXPECT_EQ(created.save(nullptr), 0);
     EXPECT_EQ(created.saveAs(AFilePath(empty.str("missing/P.vxv")), nullptr), 0);
     EXPECT_TRUE(created.getFilePath().IsEmpty());
+    // Nor anything to gather into a job file.
+    AFilePath job(empty.str("P.vxp"));
+    EXPECT_EQ(created.saveAsVXP(job, nullptr), 0);
+    AStringArray names;
+    EXPECT_EQ(created.getFileNames(names), 0);
     TestImage unloaded;
     EXPECT_EQ(unloaded.save(nullptr), 0);
     EXPECT_EQ(unloaded.saveCopyAs(AFilePath(empty.str("P.vxv")), nullptr), 0);

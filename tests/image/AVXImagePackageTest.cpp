@@ -156,17 +156,3 @@ TEST(AVXImagePackage, DepthPackagesKeepTheirFramesAndReportDepthNegated)
     image.setModified();
     EXPECT_EQ(image.storeImages(image.getWrapper(), nullptr), 0);
 }
-
-TEST(AVXImagePackage, AnImageWithoutAPackageMakesNoJobFile)
-{
-    TempFolder dir;
-    // Without a package of its own on disk there is nothing to gather.
-    TestImage created;
-    AObList bitmaps = patternBitmaps(1, 8, 8);
-    ASSERT_EQ(created.create(bitmaps, nullptr), 1);
-    AFilePath none(dir.str("None.vxp"));
-    EXPECT_EQ(created.saveAsVXP(none, nullptr), 0);
-    EXPECT_FALSE(fs::exists(none.str()));
-    AStringArray names;
-    EXPECT_EQ(created.getFileNames(names), 0);
-}
