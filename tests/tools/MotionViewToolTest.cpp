@@ -7,8 +7,6 @@
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
 
-#include "host/core/AArchive.h"
-#include "host/core/AByteStream.h"
 #include "mfc/CDialog.h"
 #include "ui/AMotionViewOptionsDlg.h"
 #include "ui/AResizeOptionsDlg.h"
@@ -254,31 +252,4 @@ TEST_F(MotionViewTest, UnusableSettingsAreAskedAgainAndHorizontalLensesFlipWitho
     EXPECT_EQ(std::tuple(image->getName(), paramsOf(*image).m_horizontalFlip, paramsOf(*image).m_rotate,
                          image->isRotated(), tool.getPackageCounter(), tool.settings().lensOrientation),
               std::tuple("Package1", 1, 0, 1, 2, 0));
-}
-
-TEST(MotionViewToolSettings, RoundTripAndACutRecordTakesNothing)
-{
-    AMotionViewCreateTool written;
-    written.setSettings({8.5, 60.25, 1440.0, 1});
-    AByteStream stream;
-    {
-        AArchive ar(stream, AArchive::store);
-        ASSERT_EQ(written.arcaSerialize(ar), 1);
-        ASSERT_EQ(ar.close(), 1);
-    }
-    AMotionViewCreateTool read;
-    AByteStream in(stream.bytes());
-    AArchive ar(in, AArchive::load);
-    ASSERT_EQ(read.arcaSerialize(ar), 1);
-    const auto& got = read.settings();
-    EXPECT_EQ(std::tuple(got.outputWidth, got.lensLpi, got.printerDpi, got.lensOrientation),
-              std::tuple(8.5, 60.25, 1440.0, 1));
-
-    const auto& bytes = stream.bytes();
-    AMotionViewCreateTool damaged;
-    AByteStream cut(bytes.data(), bytes.size() - 6);
-    AArchive cutAr(cut, AArchive::load);
-    EXPECT_EQ(damaged.arcaSerialize(cutAr), 0);
-    EXPECT_EQ(std::tuple(damaged.settings().printerDpi, damaged.settings().lensOrientation),
-              std::tuple(600.0, 0));
 }

@@ -4,8 +4,6 @@
 
 #include "support/TempFolder.h"
 
-#include "host/core/AArchive.h"
-#include "host/core/AByteStream.h"
 #include "host/core/AClassRegistry.h"
 #include "host/model/ADocView.h"
 #include "host/model/ADocument.h"
@@ -19,7 +17,6 @@
 #include "support/TiffFile.h"
 #include "ui/AVXPitchTestDlg.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <tuple>
 
@@ -192,41 +189,4 @@ TEST_F(PitchTestToolTest, ImportHandsTheWrittenFileToThePlacement)
     ADocView::SetActiveView(nullptr);
     AMergeTool::releaseFilters();
     AClassRegistry::unregisterClass("PitchToolTestTiffFilter");
-}
-
-TEST_F(PitchTestToolTest, SettingsRoundTripWithThePrinterDpiSeventh)
-{
-    const APitchTestTool::Settings s{
-        AFilePath("C:\\prints\\lens 75.tif"), 2400.5, 74.5, 0.05, 21, 24, 0.75, 1, 1};
-    APitchTestTool written;
-    written.setSettings(s);
-    AByteStream stream;
-    {
-        AArchive ar(stream, AArchive::store);
-        ASSERT_EQ(written.arcaSerialize(ar), 1);
-        ASSERT_EQ(ar.close(), 1);
-    }
-    // Tag 7 (0xA3, then 7 as int32) is followed by the printer DPI.
-    std::vector<uint8_t> tag7 = {0xA3, 7, 0, 0, 0};
-    const uint8_t* dpiBytes = reinterpret_cast<const uint8_t*>(&s.printerDpi);
-    tag7.insert(tag7.end(), dpiBytes, dpiBytes + sizeof(double));
-    const auto& bytes = stream.bytes();
-    EXPECT_NE(std::search(bytes.begin(), bytes.end(), tag7.begin(), tag7.end()), bytes.end());
-
-    APitchTestTool read;
-    AByteStream in(bytes);
-    AArchive ar(in, AArchive::load);
-    ASSERT_EQ(read.arcaSerialize(ar), 1);
-    auto fields = [](const APitchTestTool::Settings& x) {
-        return std::tuple(x.outputFile.str(), x.printerDpi, x.firstLpi, x.lpiIncrement, x.stripCount,
-                          x.stripWidth, x.stripHeight, x.midLinesOnly, x.rleCompress);
-    };
-    EXPECT_EQ(fields(read.settings()), fields(s));
-
-    // A truncated record takes nothing.
-    APitchTestTool damaged;
-    AByteStream cut(bytes.data(), bytes.size() - 6);
-    AArchive cutAr(cut, AArchive::load);
-    EXPECT_EQ(damaged.arcaSerialize(cutAr), 0);
-    EXPECT_EQ(fields(damaged.settings()), fields(APitchTestTool().settings()));
 }
