@@ -141,9 +141,8 @@ TEST(ViewsPackage, SizeChangesOnlyBeforePixelsAndPackagesWithDepthAreFixed)
 
     ViewsPackage loaded;
     ASSERT_EQ(loaded.LoadPackage((folder.path() / "d" / "d.vxv").string()), 0);
-    EXPECT_EQ(loaded.GetPackageType(), vx_doz::kPackageWithDepth);
-    EXPECT_EQ(loaded.GetNearDepth(), 1.5);
-    EXPECT_EQ(loaded.GetFarDepth(), -2.5);
+    EXPECT_EQ(std::tuple(loaded.GetPackageType(), loaded.GetNearDepth(), loaded.GetFarDepth()),
+              std::tuple(vx_doz::kPackageWithDepth, 1.5, -2.5));
     expectPattern(*loaded.GetImage(1), 1);
 }
 

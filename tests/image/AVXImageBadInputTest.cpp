@@ -74,10 +74,11 @@ TEST(AVXImageBadInput, FailedOrCancelledLoadKeepsTheImageAndThePackageOnDisk)
                   fs::copy_options::overwrite_existing);
     // A view that cannot be read at all fails the same way (the document tests remove one).
     const auto onDisk = folderSnapshot(dir.path() / "Mixed");
+    // The image keeps the package it had.
+    const auto kept = [&] { return std::tuple(image.isLoaded(), image.getFilePath(), framePixels(image)); };
+    const auto had = std::tuple(true, AFilePath(dir.str("Good.vxv")), before);
     EXPECT_EQ(image.load(AFilePath(dir.str("Mixed/Mixed.vxv")), nullptr, 0, 100), 0);
-    EXPECT_TRUE(image.isLoaded());
-    EXPECT_EQ(image.getFilePath(), AFilePath(dir.str("Good.vxv")));
-    EXPECT_EQ(framePixels(image), before);
+    EXPECT_EQ(kept(), had);
     EXPECT_EQ(folderSnapshot(dir.path() / "Mixed"), onDisk);
     TestImage fresh;
     EXPECT_EQ(fresh.load(AFilePath(dir.str("Mixed/Mixed.vxv")), nullptr, 0, 100), 0);
@@ -90,8 +91,7 @@ TEST(AVXImageBadInput, FailedOrCancelledLoadKeepsTheImageAndThePackageOnDisk)
     AProgressReporter reporter(1, 1, "Loading");
     EXPECT_EQ(image.load(AFilePath(dir.str("Next.vxv")), &reporter, 0, 100), 0);
     EXPECT_TRUE(reporter.checkCancel());
-    EXPECT_EQ(image.getFilePath(), AFilePath(dir.str("Good.vxv")));
-    EXPECT_EQ(framePixels(image), before);
+    EXPECT_EQ(kept(), had);
 }
 
 TEST(AVXImageBadInput, SavesThatCannotFinishLeaveThePackageOnDisk)

@@ -3,6 +3,8 @@
 // and bad input that must leave no file and the package's settings as they were.
 #include "image/ImageTestSupport.h"
 
+#include "doz/DozTestSupport.h"
+
 #include "image/AVXProductionParams.h"
 #include "package/AViewsPackageWrapper.h"
 
@@ -53,17 +55,12 @@ AVXProductionParams current(const AVXImage& image)
     return p;
 }
 
-// Checks that every pixel of print row y shows the view its place under the lens calls for:
-// lens k starts at k x DPI / LPI and is split into one band a view, the first view in the far
-// band unless flipped.
+// Checks that every pixel of print row y shows the view its place under the lens calls for.
 void expectRowShowsViews(const std::vector<uint8_t>& row, int y, const AVXProductionParams& p, int views)
 {
-    const long double pitch = (long double)float(p.m_dpi) / float(p.m_lpi);
     for (int x = 0; x < int(row.size() / 3); ++x) {
-        const long double centre = (p.m_rotate ? y : x) + 0.5L;
-        const long double lensStart = std::floor(centre / pitch) * pitch;
-        const int band = std::min(int((centre - lensStart) / (pitch / views)), views - 1);
-        const auto c = colourOf(p.m_horizontalFlip ? band : views - 1 - band);
+        const auto c = colourOf(doztest::expectedView(p.m_rotate ? y : x, float(p.m_dpi), float(p.m_lpi),
+                                                      views, p.m_horizontalFlip));
         ASSERT_TRUE(std::equal(c.begin(), c.end(), row.begin() + x * 3))
             << "pixel " << x << "," << y << " has " << int(row[size_t(x) * 3]) << ","
             << int(row[size_t(x) * 3 + 1]) << "," << int(row[size_t(x) * 3 + 2]);
@@ -145,8 +142,7 @@ TEST(AVXImageInterlace, UserChangesAreUndoneAndRedoneAndUnusableOnesRefused)
     // Without the undo flag the change happens but nothing is recorded.
     image->setObjectFlags(kObjRecordUndo, 0);
     EXPECT_EQ(image->onSetProductionParams(Settings(5, 300, 30)), 1);
-    EXPECT_EQ(undo.undoCount(), 1);
-    EXPECT_DOUBLE_EQ(image->getXDPI(), 60.0);
+    EXPECT_EQ(std::pair(undo.undoCount(), image->getXDPI()), std::pair(1, 60.0));
 }
 
 TEST(AVXImageInterlace, TiffAndRowsShowEveryViewUnderEveryLens)

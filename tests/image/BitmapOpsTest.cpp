@@ -159,10 +159,9 @@ TEST_F(BitmapOpsTest, VectorsLandInTheirPlaceAcrossTileEdgesAndInGreyBitmaps)
     vectors.RemoveAll();
     vectors.AddTail(white.get());
     ASSERT_EQ(rasterizeVectors(&grey, vectors), 1);
-    EXPECT_EQ(grey.getBitsPerPixel(), 8);
-    EXPECT_EQ(grey.getFinalHTOBmp()->type(), BI_GREY);
-    EXPECT_EQ(pixelAt(&grey, 15, 15), std::vector<uint8_t>{255});
-    EXPECT_EQ(pixelAt(&grey, 5, 5), std::vector<uint8_t>{0});
+    EXPECT_EQ(std::tuple(grey.getBitsPerPixel(), grey.getFinalHTOBmp()->type(), pixelAt(&grey, 15, 15)[0],
+                         pixelAt(&grey, 5, 5)[0]),
+              std::tuple(8, BI_GREY, 255, 0));
 
     // Without a view there is nothing to draw through.
     ADocView::SetActiveView(nullptr);
