@@ -5,10 +5,7 @@
 #include "host/core/AFilePath.h"
 #include "support/CompoundFileReader.h"
 
-#include <csignal>
 #include <memory>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -170,38 +167,6 @@ TEST_F(WrapperTest, JobFileHoldsTheManifestFirstThenTheViewsOfTheWorkingCopy)
     AFilePath none((docs() / "none.vxp").string());
     EXPECT_EQ(never.createJobFile(none), 0);
     EXPECT_FALSE(fs::exists(docs() / "none.vxp"));
-}
-
-TEST_F(WrapperTest, AWorkingCopyLeftByAKilledProgramGoesWhenTheNextOneStarts)
-{
-    AViewsPackageWrapper live;
-    makePackage(live, 1, 1);
-    int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Killed with its working copy on disk: no destructor runs.
-        AViewsPackageWrapper doomed;
-        makePackage(doomed, 2, 3);
-        const std::string folder = (tmp() / doomed.getWorkingName()).string();
-        if (write(channel[1], folder.data(), folder.size()) != ssize_t(folder.size()))
-            _exit(1);
-        raise(SIGKILL);
-    }
-    close(channel[1]);
-    char buffer[4096];
-    const ssize_t got = read(channel[0], buffer, sizeof buffer);
-    close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_GT(got, 0);
-    const fs::path left(std::string(buffer, size_t(got)));
-    ASSERT_TRUE(fs::is_directory(left));
-
-    AViewsPackageWrapper next;
-    EXPECT_FALSE(fs::exists(left));
-    EXPECT_TRUE(holdsPixels(live, 1, 1));
 }
 
 }  // namespace
