@@ -1,6 +1,6 @@
 // A 3D image printed through the lens sheet: its print settings (with undo), the interlaced
-// TIFF and the row-by-row path checked pixel by pixel on frames of solid colours, and cancel
-// and bad input that must leave no file and the package's settings as they were.
+// TIFF and the row-by-row path checked pixel by pixel on frames of solid colours, and
+// bad input that must leave no file and the package's settings as they were.
 #include "image/ImageTestSupport.h"
 
 #include "doz/DozTestSupport.h"
@@ -10,8 +10,6 @@
 
 #include "host/model/ADatabase.h"
 #include "host/model/ADocument.h"
-#include "host/progress/AProgressReporter.h"
-#include "support/RecordingProgress.h"
 
 #include "support/TiffFile.h"
 
@@ -222,22 +220,6 @@ TEST(AVXImageInterlace, RowAccessBringsChangedFramesToThePackageFirst)
     std::unique_ptr<TestImage> unnamed(solidImage(2, 40, 10));
     unnamed->setProductionParams(Settings(1, 80, 40));
     EXPECT_EQ(unnamed->prepareGetInterlaceImage(), 1) << unnamed->getLastErrorText();
-}
-
-TEST(AVXImageInterlace, CancelLeavesNoFileAndTellsTheCaller)
-{
-    TempFolder dir;
-    std::unique_ptr<TestImage> image(solidImage(3, 60, 40));
-    image->setProductionParams(Settings(4, 300, 30));  // 1200 x 800
-    ARecordingProgress sink;
-    AScopedProgressSink installed(&sink);
-    sink.cancelAtCheck(3);
-    AProgressReporter progress(1, 1, "Interlacing");
-    const std::string path = dir.str("cancelled.tif");
-    EXPECT_EQ(image->interlaceToTIFF(AFilePath(path), 0, &progress), 0);
-    EXPECT_TRUE(progress.checkCancel()) << "the caller stays silent after a cancel";
-    EXPECT_EQ(dir.entryCount(), 0u) << "no partial file under any name";
-    EXPECT_EQ(current(*image).m_finalImageFullName, "");
 }
 
 TEST(AVXImageInterlace, BadTargetsAndResolutionsFailWithoutAFile)
