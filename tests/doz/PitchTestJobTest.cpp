@@ -6,6 +6,7 @@
 
 #include "DozTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -33,10 +34,7 @@ struct Image : doztest::TiffFile {
     bool isDark(int x, int y) const { return rows[size_t(y)][size_t(x) * 3] < 128; }
     bool isWhiteRow(int y) const
     {
-        for (uint8_t v : rows[size_t(y)])
-            if (v != 255)
-                return false;
-        return true;
+        return std::ranges::all_of(rows[size_t(y)], [](uint8_t v) { return v == 255; });
     }
 };
 

@@ -46,12 +46,7 @@ TestImage* solidImage(int views, int width, int height)
     return image;
 }
 
-AVXProductionParams current(const AVXImage& image)
-{
-    AVXProductionParams p;
-    image.getProductionParams(p);
-    return p;
-}
+const auto current = editest::paramsOf;
 
 // Checks that every pixel of print row y shows the view its place under the lens calls for.
 void expectRowShowsViews(const std::vector<uint8_t>& row, int y, const AVXProductionParams& p, int views)

@@ -42,13 +42,6 @@ constexpr int kWidth = Settings::kOutputWidthEdit, kLpi = Settings::kExactLpiEdi
 constexpr int kHorizontal = Settings::kHorizontalRadio, kSaveTiff = Settings::kSaveToTiffCheck,
               kTiffPath = Settings::kTiffPathEdit;
 
-AVXProductionParams paramsOf(const AVXImage& image)
-{
-    AVXProductionParams params;
-    image.getProductionParams(params);
-    return params;
-}
-
 class ImagePageTest : public EditToolTest {
 protected:
     // Puts image into the document, selects it and starts the tool with its page on it.

@@ -2,6 +2,7 @@
 // undone and redone as one step; every way of stopping it leaves the document, the selection
 // and the history as they were.
 #include "MotionViewTestSupport.h"
+#include "support/FrameEditTestSupport.h"
 #include "support/DiskFullScope.h"
 
 #include "image/AVXImage.h"
@@ -14,6 +15,7 @@
 #include <gmock/gmock.h>
 
 using namespace motiontest;
+using editest::paramsOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -37,13 +39,6 @@ AVXImage* onlyImage(const std::vector<ARoot*>& children)
             found = image;
         }
     return found;
-}
-
-AVXProductionParams paramsOf(const AVXImage& image)
-{
-    AVXProductionParams params;
-    image.getProductionParams(params);
-    return params;
 }
 
 }  // namespace
