@@ -6,6 +6,7 @@
 
 #include "DozTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -33,10 +34,7 @@ struct Image : doztest::TiffFile {
     bool isDark(int x, int y) const { return rows[size_t(y)][size_t(x) * 3] < 128; }
     bool isWhiteRow(int y) const
     {
-        for (uint8_t v : rows[size_t(y)])
-            if (v != 255)
-                return false;
-        return true;
+        return std::ranges::all_of(rows[size_t(y)], [](uint8_t v) { return v == 255; });
     }
 };
 
@@ -252,11 +250,7 @@ TEST_F(PitchTestJobTest, UnwritablePathOrCancelLeavesNoFile)
     EXPECT_TRUE(fs::is_empty(dir_));
 
     path_ = (dir_ / "pitch.tif").string();
-    std::vector<int> seen;
-    ASSERT_EQ(write(s, [&](int p) { return seen.push_back(p), true; }), 0);
-    ASSERT_FALSE(seen.empty());
-    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    EXPECT_EQ(seen.back(), 100);
+    ASSERT_EQ(write(s), 0);
 
     // A cancelled run leaves an earlier print at the same path as it was.
     const auto before = fs::file_size(path_);

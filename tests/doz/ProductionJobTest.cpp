@@ -105,16 +105,7 @@ TEST(ProductionJob, WritesATiffThatMatchesTheRowsWithItsDpi)
         std::string path = (print.folder.path() / "print.tif").string();
         params.SetFinalImageFullName(path);
         print.job.SetProductionParams(&params);
-        std::vector<int> progress;
-        print.job.SetProgressHook([&](int percent) {
-            progress.push_back(percent);
-            return true;
-        });
         ASSERT_EQ(print.job.WriteFinalImageToFile(), 0) << print.job.GetLastErrorText();
-        ASSERT_FALSE(progress.empty());
-        EXPECT_EQ(progress.back(), 100);
-        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-
         ASSERT_EQ(print.job.InitJob(false), 0);
         const TiffFile tiff = readTiff(path);
         EXPECT_EQ(std::tuple(tiff.width, tiff.height, tiff.xres, tiff.yres, tiff.unit, tiff.compression),

@@ -19,14 +19,13 @@ TEST(ViewsPackage, RoundTripsPixelsExactlyInBothFormats)
         ViewsPackage made;
         makePackage(made, folder.str(), "orig", format, 37, 300, 3);
 
+        // Folders written the Windows way name the same places.
         fs::create_directory(folder.path() / "docs");
-        ASSERT_EQ(made.SavePackageAs((folder.path() / "docs").string(), "copy"), 0)
-            << made.GetLastErrorText();
+        ASSERT_EQ(made.SavePackageAs(folder.windows("docs"), "copy"), 0) << made.GetLastErrorText();
         EXPECT_EQ(fs::path(made.GetPackagePath()), folder.path() / "docs" / "copy");
 
         ViewsPackage loaded;
-        ASSERT_EQ(loaded.LoadPackage((folder.path() / "docs" / "copy" / "copy.vxv").string()), 0)
-            << loaded.GetLastErrorText();
+        ASSERT_EQ(loaded.LoadPackage(folder.windows("docs/copy/copy.vxv")), 0) << loaded.GetLastErrorText();
         ASSERT_EQ(loaded.GetNumberOfViews(), 3);
         for (int v = 0; v < 3; ++v)
             expectPattern(*loaded.GetImage(v), v);
@@ -35,17 +34,6 @@ TEST(ViewsPackage, RoundTripsPixelsExactlyInBothFormats)
         ASSERT_EQ(original.LoadPackage((folder.path() / "orig" / "orig.vxv").string()), 0);
         expectPattern(*original.GetImage(2), 2);
     }
-}
-
-TEST(ViewsPackage, AcceptsBackslashFolders)
-{
-    TempFolder folder;
-    ViewsPackage package;
-    makePackage(package, folder.windows(), "p", vx_doz::kFormatRGB, 4, 4, 1);
-    ViewsPackage loaded;
-    ASSERT_EQ(loaded.LoadPackage(folder.windows("p/p.vxv")), 0) << loaded.GetLastErrorText();
-    EXPECT_EQ(fs::path(loaded.GetPackagePath()), folder.path() / "p");
-    expectPattern(*loaded.GetImage(0), 0);
 }
 
 TEST(ViewsPackage, ProductionParamsPersistWithThePackage)
@@ -153,28 +141,9 @@ TEST(ViewsPackage, SizeChangesOnlyBeforePixelsAndPackagesWithDepthAreFixed)
 
     ViewsPackage loaded;
     ASSERT_EQ(loaded.LoadPackage((folder.path() / "d" / "d.vxv").string()), 0);
-    EXPECT_EQ(loaded.GetPackageType(), vx_doz::kPackageWithDepth);
-    EXPECT_EQ(loaded.GetNearDepth(), 1.5);
-    EXPECT_EQ(loaded.GetFarDepth(), -2.5);
+    EXPECT_EQ(std::tuple(loaded.GetPackageType(), loaded.GetNearDepth(), loaded.GetFarDepth()),
+              std::tuple(vx_doz::kPackageWithDepth, 1.5, -2.5));
     expectPattern(*loaded.GetImage(1), 1);
-}
-
-TEST(ViewsPackage, SavingOverItselfKeepsEveryView)
-{
-    TempFolder folder;
-    ViewsPackage package;
-    makePackage(package, folder.str(), "p", vx_doz::kFormatRGB, 8, 10, 2);
-    ASSERT_EQ(package.SavePackageAs(folder.str(), "p"), 0) << package.GetLastErrorText();
-    ViewsPackage loaded;
-    ASSERT_EQ(loaded.LoadPackage((folder.path() / "p" / "p.vxv").string()), 0);
-    expectPattern(*loaded.GetImage(1), 1);
-    // Saving under an older, longer package replaces its manifest and same-named views.
-    ViewsPackage shorter;
-    makePackage(shorter, folder.str(), "s", vx_doz::kFormatRGB, 8, 10, 1);
-    ASSERT_EQ(shorter.SavePackageAs(folder.str(), "p"), 0);
-    ASSERT_EQ(loaded.LoadPackage((folder.path() / "p" / "p.vxv").string()), 0);
-    EXPECT_EQ(loaded.GetNumberOfViews(), 1);
-    expectPattern(*loaded.GetImage(0), 0);
 }
 
 }  // namespace

@@ -108,9 +108,9 @@ TEST_F(VxCompositionTest, DepthZeroIsTheSameInEveryViewAndDepthShiftsOppositeWay
         SCOPED_TRACE("view " + std::to_string(v));
         const View view = readView(*flat, v);
         const int steps = v - 2;
-        EXPECT_EQ(view.firstColumnOf(kRed, 1), 5);
-        EXPECT_EQ(view.firstColumnOf(kBlue, 8), 20 + 2 * steps);
-        EXPECT_EQ(view.firstColumnOf(kGreen, 14), 40 - 3 * steps);
+        EXPECT_EQ(std::tuple(view.firstColumnOf(kRed, 1), view.firstColumnOf(kBlue, 8),
+                             view.firstColumnOf(kGreen, 14)),
+                  std::tuple(5, 20 + 2 * steps, 40 - 3 * steps));
         for (int y = 0; y < 8; ++y)  // the rows above the moving members do not change
             EXPECT_EQ(view.rows[size_t(y)], middle.rows[size_t(y)]) << "row " << y;
         EXPECT_EQ(view.mask(0, 0), 0);

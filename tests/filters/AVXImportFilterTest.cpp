@@ -114,10 +114,7 @@ TEST(AVXImportFilterFiles, PreviewFitKeepsTheAspectAndGivesTheBottomLeftCorner)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
         const auto fit = AVXImportFilter::fitPreview(c.w, c.h, c.rectW, c.rectH);
-        ASSERT_TRUE(fit.valid);
-        EXPECT_DOUBLE_EQ(fit.scale, c.scale);
-        EXPECT_DOUBLE_EQ(fit.x, c.x);
-        EXPECT_DOUBLE_EQ(fit.y, c.y);
+        EXPECT_EQ(std::tuple(fit.valid, fit.scale, fit.x, fit.y), std::tuple(true, c.scale, c.x, c.y));
     }
     EXPECT_FALSE(AVXImportFilter::fitPreview(0, 10, 10, 10).valid);
 }
@@ -131,10 +128,9 @@ TEST_F(AVXImportFilterTest, PreviewDrawsTheFirstViewCentredOnWhite)
     AOffscreenDevice wide(nullptr, AFRect(0, 0, 100, 100), 0, 24);
     wide.Fill(0, 0, 0);
     ASSERT_EQ(filter.getPreviewImage(&wide, &file, AFRect(0, 0, 100, 100)), 1);
-    EXPECT_EQ(colourAt(wide, 50, 10), kWhite);
-    EXPECT_EQ(colourAt(wide, 2, 45), kRed);
-    EXPECT_EQ(colourAt(wide, 97, 70), kBlue);
-    EXPECT_EQ(colourAt(wide, 50, 90), kWhite);
+    EXPECT_EQ(std::tuple(colourAt(wide, 50, 10), colourAt(wide, 2, 45), colourAt(wide, 97, 70),
+                         colourAt(wide, 50, 90)),
+              std::tuple(kWhite, kRed, kBlue, kWhite));
 
     // Not a package, or an empty rectangle: nothing drawn.
     AOffscreenDevice device(nullptr, AFRect(0, 0, 10, 10), 0, 24);
@@ -161,12 +157,10 @@ TEST_F(AVXImportFilterTest, HostImportPlacesThePackageAtThePointAndLeavesItWhere
     ASSERT_EQ(doc.getDatabase()->getChildCount(), 1);
     auto* image = dynamic_cast<AVXImage*>(doc.getDatabase()->getChildAt(0));
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->getNumberOfFrames(), 3);
-    EXPECT_EQ(image->getFilePath(), AFilePath(path));
+    EXPECT_EQ(std::pair(image->getNumberOfFrames(), image->getFilePath()), std::pair(3, AFilePath(path)));
     const AFRect box = image->getBoundingBox();
-    EXPECT_DOUBLE_EQ(box.left, origin.left + 2);
-    EXPECT_DOUBLE_EQ(box.top, origin.top + 3);
-    EXPECT_DOUBLE_EQ(box.right, origin.right + 2);
+    EXPECT_EQ(std::tuple(box.left, box.top, box.right),
+              std::tuple(origin.left + 2, origin.top + 3, origin.right + 2));
     EXPECT_EQ(image->getFrame(2)->getMatrix(), image->getMatrix());
     EXPECT_EQ(folderSnapshot(dir.path()), before);
     EXPECT_TRUE(shownTexts().empty());
@@ -187,8 +181,9 @@ TEST_F(AVXImportFilterTest, PackageWithMissingViewsImportsNothingAndSaysSo)
     ASSERT_EQ(AfxMessageLog::instance().size(), 1u);
     const AfxShownMessage shown = AfxMessageLog::instance().messages()[0];
     // The reason names the first view that is missing.
-    EXPECT_THAT(shown.text, ::testing::StartsWith("Failed to import view package " + path + ".\n"));
-    EXPECT_THAT(shown.text, ::testing::HasSubstr("harbour-g1-0001.tif"));
+    EXPECT_THAT(shown.text,
+                ::testing::AllOf(::testing::StartsWith("Failed to import view package " + path + ".\n"),
+                                 ::testing::HasSubstr("harbour-g1-0001.tif")));
     EXPECT_EQ(shown.type, MB_OK | MB_ICONSTOP);
     EXPECT_EQ(folderSnapshot(dir.path()), before);
 }

@@ -74,13 +74,7 @@ TEST_F(ExportFilterTest, TheSelectedImageIsSavedAtThePathAndRefersToIt)
     EXPECT_EQ(image->getName(), "Leaves");
 
     std::unique_ptr<AVXImage> back = loadBack(path);
-    ASSERT_EQ(back->getNumberOfFrames(), 3);
-    ASSERT_EQ(back->getWidth(), 12);
-    for (int i = 0; i < 3; ++i)
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 12; ++x)
-                ASSERT_EQ(pixelAt(*back->getFrame(i), x, y), pixelAt(*image->getFrame(i), x, y))
-                    << "frame " << i << " at " << x << ", " << y;
+    EXPECT_EQ(editest::framePixels(*back), editest::framePixels(*image));
     EXPECT_NE(pixelAt(*back->getFrame(2), 2, 2), kGreen);
 }
 
@@ -138,10 +132,8 @@ TEST_F(ExportFilterTest, SelectionsThatAreNotOneImageExportNothing)
     const std::string path = temp.str("out/Both.vxv");
 
     EXPECT_EQ(exportSelection(path), 0);
-    ASSERT_EQ(AfxMessageLog::instance().messages().size(), 1u);
-    EXPECT_EQ(
-        std::pair(AfxMessageLog::instance().messages()[0].text, AfxMessageLog::instance().messages()[0].type),
-        std::pair(std::string("Please select only one 3D Image for export"), UINT(MB_OK)));
+    EXPECT_THAT(shownTexts(), ElementsAre("Please select only one 3D Image for export"));
+    EXPECT_EQ(AfxMessageLog::instance().messages()[0].type, UINT(MB_OK));
     EXPECT_FALSE(fs::exists(path));
 
     // Nothing exportable: silently nothing.
@@ -180,6 +172,4 @@ TEST_F(ExportFilterTest, AFlattenThatIsRefusedIsToldAndLeavesNoFile)
     EXPECT_THAT(shownTexts(), ElementsAre(AllOf(StartsWith("Failed to export view package " + path + ".\n"),
                                                 HasSubstr("canvas"))));
     EXPECT_FALSE(fs::exists(path));
-
-    // Saves that fail on the way are the robustness sweep's.
 }

@@ -6,6 +6,7 @@
 #include "support/RecordingProgress.h"
 
 #include "doz/ViewsPackage.h"
+#include "host/core/AStringArray.h"
 
 #include <memory>
 
@@ -73,10 +74,11 @@ TEST(AVXImageBadInput, FailedOrCancelledLoadKeepsTheImageAndThePackageOnDisk)
                   fs::copy_options::overwrite_existing);
     // A view that cannot be read at all fails the same way (the document tests remove one).
     const auto onDisk = folderSnapshot(dir.path() / "Mixed");
+    // The image keeps the package it had.
+    const auto kept = [&] { return std::tuple(image.isLoaded(), image.getFilePath(), framePixels(image)); };
+    const auto had = std::tuple(true, AFilePath(dir.str("Good.vxv")), before);
     EXPECT_EQ(image.load(AFilePath(dir.str("Mixed/Mixed.vxv")), nullptr, 0, 100), 0);
-    EXPECT_TRUE(image.isLoaded());
-    EXPECT_EQ(image.getFilePath(), AFilePath(dir.str("Good.vxv")));
-    EXPECT_EQ(framePixels(image), before);
+    EXPECT_EQ(kept(), had);
     EXPECT_EQ(folderSnapshot(dir.path() / "Mixed"), onDisk);
     TestImage fresh;
     EXPECT_EQ(fresh.load(AFilePath(dir.str("Mixed/Mixed.vxv")), nullptr, 0, 100), 0);
@@ -89,8 +91,7 @@ TEST(AVXImageBadInput, FailedOrCancelledLoadKeepsTheImageAndThePackageOnDisk)
     AProgressReporter reporter(1, 1, "Loading");
     EXPECT_EQ(image.load(AFilePath(dir.str("Next.vxv")), &reporter, 0, 100), 0);
     EXPECT_TRUE(reporter.checkCancel());
-    EXPECT_EQ(image.getFilePath(), AFilePath(dir.str("Good.vxv")));
-    EXPECT_EQ(framePixels(image), before);
+    EXPECT_EQ(kept(), had);
 }
 
 TEST(AVXImageBadInput, SavesThatCannotFinishLeaveThePackageOnDisk)
@@ -135,6 +136,11 @@ TEST(AVXImageBadInput, SavesThatCannotFinishLeaveThePackageOnDisk)
     EXPECT_EQ(created.save(nullptr), 0);
     EXPECT_EQ(created.saveAs(AFilePath(empty.str("missing/P.vxv")), nullptr), 0);
     EXPECT_TRUE(created.getFilePath().IsEmpty());
+    // Nor anything to gather into a job file.
+    AFilePath job(empty.str("P.vxp"));
+    EXPECT_EQ(created.saveAsVXP(job, nullptr), 0);
+    AStringArray names;
+    EXPECT_EQ(created.getFileNames(names), 0);
     TestImage unloaded;
     EXPECT_EQ(unloaded.save(nullptr), 0);
     EXPECT_EQ(unloaded.saveCopyAs(AFilePath(empty.str("P.vxv")), nullptr), 0);

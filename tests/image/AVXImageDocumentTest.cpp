@@ -235,9 +235,8 @@ TEST_F(AVXImageDocumentTest, UnfoundPackageLeavesTheImageUnloadedButReferredTo)
     auto doc = openDocument(docPath());
     AVXImage* image = imageAt(*doc, 0);
     ASSERT_NE(image, nullptr);
-    EXPECT_FALSE(image->isLoaded());
-    EXPECT_EQ(image->getDepth(), 1.5);
-    EXPECT_EQ(image->getMatrix(), want.matrix);
+    EXPECT_EQ(std::tuple(image->isLoaded(), image->getDepth(), image->getMatrix()),
+              std::tuple(false, 1.5, want.matrix));
     EXPECT_EQ(shownTexts(), std::vector<std::string>{missingQuestion(stored)});
 
     // Saving keeps the image and its package path; once the package is back, it loads again.

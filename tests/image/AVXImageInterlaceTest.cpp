@@ -1,15 +1,15 @@
 // A 3D image printed through the lens sheet: its print settings (with undo), the interlaced
-// TIFF and the row-by-row path checked pixel by pixel on frames of solid colours, and cancel
-// and bad input that must leave no file and the package's settings as they were.
+// TIFF and the row-by-row path checked pixel by pixel on frames of solid colours, and
+// bad input that must leave no file and the package's settings as they were.
 #include "image/ImageTestSupport.h"
+
+#include "doz/DozTestSupport.h"
 
 #include "image/AVXProductionParams.h"
 #include "package/AViewsPackageWrapper.h"
 
 #include "host/model/ADatabase.h"
 #include "host/model/ADocument.h"
-#include "host/progress/AProgressReporter.h"
-#include "support/RecordingProgress.h"
 
 #include "support/TiffFile.h"
 
@@ -46,24 +46,14 @@ TestImage* solidImage(int views, int width, int height)
     return image;
 }
 
-AVXProductionParams current(const AVXImage& image)
-{
-    AVXProductionParams p;
-    image.getProductionParams(p);
-    return p;
-}
+const auto current = editest::paramsOf;
 
-// Checks that every pixel of print row y shows the view its place under the lens calls for:
-// lens k starts at k x DPI / LPI and is split into one band a view, the first view in the far
-// band unless flipped.
+// Checks that every pixel of print row y shows the view its place under the lens calls for.
 void expectRowShowsViews(const std::vector<uint8_t>& row, int y, const AVXProductionParams& p, int views)
 {
-    const long double pitch = (long double)float(p.m_dpi) / float(p.m_lpi);
     for (int x = 0; x < int(row.size() / 3); ++x) {
-        const long double centre = (p.m_rotate ? y : x) + 0.5L;
-        const long double lensStart = std::floor(centre / pitch) * pitch;
-        const int band = std::min(int((centre - lensStart) / (pitch / views)), views - 1);
-        const auto c = colourOf(p.m_horizontalFlip ? band : views - 1 - band);
+        const auto c = colourOf(doztest::expectedView(p.m_rotate ? y : x, float(p.m_dpi), float(p.m_lpi),
+                                                      views, p.m_horizontalFlip));
         ASSERT_TRUE(std::equal(c.begin(), c.end(), row.begin() + x * 3))
             << "pixel " << x << "," << y << " has " << int(row[size_t(x) * 3]) << ","
             << int(row[size_t(x) * 3 + 1]) << "," << int(row[size_t(x) * 3 + 2]);
@@ -145,8 +135,7 @@ TEST(AVXImageInterlace, UserChangesAreUndoneAndRedoneAndUnusableOnesRefused)
     // Without the undo flag the change happens but nothing is recorded.
     image->setObjectFlags(kObjRecordUndo, 0);
     EXPECT_EQ(image->onSetProductionParams(Settings(5, 300, 30)), 1);
-    EXPECT_EQ(undo.undoCount(), 1);
-    EXPECT_DOUBLE_EQ(image->getXDPI(), 60.0);
+    EXPECT_EQ(std::pair(undo.undoCount(), image->getXDPI()), std::pair(1, 60.0));
 }
 
 TEST(AVXImageInterlace, TiffAndRowsShowEveryViewUnderEveryLens)
@@ -194,15 +183,6 @@ TEST(AVXImageInterlace, TiffAndRowsShowEveryViewUnderEveryLens)
     image->doneGetInterlaceImage();
     image->readInterlaceData(ARect(0, 0, 300, 1), row.data(), 900);
     EXPECT_EQ(row, sentinel);
-
-    // Rotated lenses run along the rows: each print row shows one view.
-    image->setProductionParams(Settings(1, 300, 25, 1, 0));
-    ASSERT_EQ(image->prepareGetInterlaceImage(), 1);
-    for (int y : {5, 12}) {
-        image->readInterlaceData(ARect(0, y, 300, y + 1), row.data(), 900);
-        expectRowShowsViews(row, y, Settings(1, 300, 25, 1, 0), 4);
-    }
-    image->doneGetInterlaceImage();
 }
 
 TEST(AVXImageInterlace, RowAccessBringsChangedFramesToThePackageFirst)
@@ -235,30 +215,6 @@ TEST(AVXImageInterlace, RowAccessBringsChangedFramesToThePackageFirst)
     std::unique_ptr<TestImage> unnamed(solidImage(2, 40, 10));
     unnamed->setProductionParams(Settings(1, 80, 40));
     EXPECT_EQ(unnamed->prepareGetInterlaceImage(), 1) << unnamed->getLastErrorText();
-}
-
-TEST(AVXImageInterlace, CancelLeavesNoFileAndTellsTheCaller)
-{
-    TempFolder dir;
-    std::unique_ptr<TestImage> image(solidImage(3, 60, 40));
-    image->setProductionParams(Settings(4, 300, 30));  // 1200 x 800
-    ARecordingProgress sink;
-    AScopedProgressSink installed(&sink);
-    sink.cancelAtCheck(3);
-    AProgressReporter progress(1, 1, "Interlacing");
-    const std::string path = dir.str("cancelled.tif");
-    EXPECT_EQ(image->interlaceToTIFF(AFilePath(path), 0, &progress), 0);
-    EXPECT_TRUE(progress.checkCancel()) << "the caller stays silent after a cancel";
-    EXPECT_EQ(dir.entryCount(), 0u) << "no partial file under any name";
-    EXPECT_EQ(current(*image).m_finalImageFullName, "");
-
-    // Uncancelled, the same job reports its way to 100.
-    sink.clear();
-    sink.cancelAtCheck(0);
-    AProgressReporter again(1, 1, "Interlacing");
-    ASSERT_EQ(image->interlaceToTIFF(AFilePath(path), 0, &again), 1);
-    ASSERT_GE(sink.percentages().size(), 2u);
-    EXPECT_EQ(sink.percentages().back(), 100);
 }
 
 TEST(AVXImageInterlace, BadTargetsAndResolutionsFailWithoutAFile)

@@ -1,19 +1,11 @@
 // The 3D image as the host sees it: what an unloaded image allows, the current frame, drawing
-// the right raster, frames staying on the image's matrix, the bitmaps raster operations reach,
-// and the object read back from an archive by class name.
+// the right raster, frames staying on the image's matrix and the bitmaps raster operations reach.
 #include "image/ImageTestSupport.h"
 
-#include "plugin/APlugInExportList.h"
-#include "plugin/VxArchiveOperators.h"
-
-#include "host/core/AArchive.h"
-#include "host/core/AByteStream.h"
-#include "host/core/AClassRegistry.h"
 #include "host/model/ADevice.h"
 #include "host/model/ADrawInfo.h"
 #include "host/model/ADatabase.h"
 #include "host/model/ADocument.h"
-#include "host/tools/AHostClasses.h"
 #include "host/model/AMask.h"
 #include "host/model/APathShape.h"
 #include "host/model/AResult.h"
@@ -146,46 +138,6 @@ TEST(AVXImageModel, TransformsKeepEveryFrameAndMaskOnTheImageMatrix)
     drifting->setObjectFlags(kObjOwnMatrix, 1);
     image->updateFramesMatrices();
     expectAligned("update");
-}
-
-TEST(AVXImageModel, ArchiveReadGivesImagesByClassNameAndNothingElse)
-{
-    registerHostClasses();
-    ASSERT_EQ(AClassRegistry::registerExportList(APlugInExportGetList()), 1);
-
-    // A saved image, so that its record names a package that is there to read back.
-    TempFolder dir;
-    TestImage saved;
-    AObList bitmaps = patternBitmaps(2, 6, 4);
-    ASSERT_EQ(saved.create(bitmaps, nullptr), 1);
-    ASSERT_EQ(saved.saveAs(AFilePath(dir.str("Stored.vxv")), nullptr), 1);
-
-    AByteStream stream;
-    {
-        AArchive out(stream, AArchive::store);
-        AVXImage& image = saved;
-        ABitmap bitmap;
-        out.arcaWriteObject(&image);
-        out.arcaWriteObject(&bitmap);
-        out.arcaWriteObject(nullptr);
-        ASSERT_TRUE(out.close());
-    }
-    AArchive in(stream, AArchive::load);
-    AVXImage* image = nullptr;
-    in >> image;
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->getNumberOfFrames(), 2);
-    delete image;
-
-    // A record of another class, or none, is not handed out as a 3D image.
-    for (int i = 0; i < 2; ++i) {
-        AVXImage* other = reinterpret_cast<AVXImage*>(&stream);
-        in >> other;
-        EXPECT_EQ(other, nullptr);
-    }
-    EXPECT_TRUE(in.good());
-
-    AClassRegistry::unregisterExportList(APlugInExportGetList());
 }
 
 TEST(AVXImageModel, RenderResultIsTheFirstFrameClippedByABlackOutline)

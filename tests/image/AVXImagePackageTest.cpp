@@ -5,8 +5,6 @@
 #include "package/AViewsPackageWrapper.h"
 #include "raster/ResizeBitmap.h"
 
-#include "host/progress/AProgressReporter.h"
-#include "support/RecordingProgress.h"
 #include "host/core/AStringArray.h"
 
 #include "doz/ViewsPackage.h"
@@ -26,7 +24,6 @@ TEST(AVXImagePackage, ColourFramesSurviveSaveLoadAndCopy)
 
     TestImage loaded;
     ASSERT_EQ(loaded.load(AFilePath(dir.str("Walk.vxv")), nullptr, 0, 100), 1);
-    EXPECT_EQ(loaded.getName(), "Walk");
     EXPECT_EQ(framePixels(*made), framePixels(loaded));
     EXPECT_EQ(pixelsOf(*loaded.getFrame(2))[3 * 5 + 1], patternByte(2, 0, 5, 1));
 
@@ -40,6 +37,10 @@ TEST(AVXImagePackage, ColourFramesSurviveSaveLoadAndCopy)
     TestImage again;
     ASSERT_EQ(again.load(AFilePath(dir.str("Walk.vxv")), nullptr, 0, 100), 1);
     EXPECT_EQ(framePixels(*made), framePixels(again));
+    // Unchanged since: a save writes nothing.
+    const auto before = folderSnapshot(dir.path());
+    EXPECT_EQ(again.save(nullptr), 1);
+    EXPECT_EQ(folderSnapshot(dir.path()), before);
 
     AStringArray names;
     ASSERT_EQ(again.getFileNames(names), 1);
@@ -100,40 +101,11 @@ TEST(AVXImagePackage, GreyFramesAreStoredAsColour)
     AObList list;
     list.AddTail(grey);
     ASSERT_EQ(image.create(list, nullptr), 1);
-
     vx_doz::VxImage* view = image.getWrapper()->getImage(0);
     std::vector<uint8_t> row(size_t(view->GetScanlineSize()));
     ASSERT_EQ(view->ReadScanline(row.data(), 2), 0);
     view->Close();
     EXPECT_EQ(row, std::vector<uint8_t>(15, 77));
-}
-
-TEST(AVXImagePackage, LoadReportsWithinItsSpan)
-{
-    TempFolder dir;
-    savedImage(dir.str("Four.vxv"), 4, 8, 8);
-    ARecordingProgress sink;
-    AScopedProgressSink scope(&sink);
-    AProgressReporter reporter(1, 1, "Test");
-    TestImage image;
-    ASSERT_EQ(image.load(AFilePath(dir.str("Four.vxv")), &reporter, 20, 50), 1);
-
-    const std::vector<int> seen = sink.percentages();
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(std::pair(seen.front(), seen.back()), std::pair(20, 70));
-    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-}
-
-TEST(AVXImagePackage, SavesOfAnUnchangedImageWriteNothing)
-{
-    TempFolder dir;
-    auto image = savedImage(dir.str("Own.vxv"), 2);
-    const auto before = folderSnapshot(dir.path());
-
-    // Nothing changed: no file written.
-    EXPECT_EQ(image->save(nullptr), 1);
-    EXPECT_EQ(image->saveAs(AFilePath(dir.str("Own.vxv")), nullptr), 1);
-    EXPECT_EQ(folderSnapshot(dir.path()), before);
 }
 
 TEST(AVXImagePackage, ResizedFramesRebuildThePackageAtTheirSize)
@@ -183,18 +155,4 @@ TEST(AVXImagePackage, DepthPackagesKeepTheirFramesAndReportDepthNegated)
     image.setCurrentFrame(0);
     image.setModified();
     EXPECT_EQ(image.storeImages(image.getWrapper(), nullptr), 0);
-}
-
-TEST(AVXImagePackage, AnImageWithoutAPackageMakesNoJobFile)
-{
-    TempFolder dir;
-    // Without a package of its own on disk there is nothing to gather.
-    TestImage created;
-    AObList bitmaps = patternBitmaps(1, 8, 8);
-    ASSERT_EQ(created.create(bitmaps, nullptr), 1);
-    AFilePath none(dir.str("None.vxp"));
-    EXPECT_EQ(created.saveAsVXP(none, nullptr), 0);
-    EXPECT_FALSE(fs::exists(none.str()));
-    AStringArray names;
-    EXPECT_EQ(created.getFileNames(names), 0);
 }

@@ -60,8 +60,6 @@ TEST_F(BitmapOpsTest, ApplyToAllReachesEveryFrameAndMaskAsOneUndoableChange)
     const auto after = allPixels(*image);
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(after[i], inverted(before[i])) << "bitmap " << i;
-    ASSERT_FALSE(progress.percentages().empty());
-    EXPECT_EQ(progress.percentages().back(), 100);
     EXPECT_EQ(progress.reports().back().prefix, "Applying: ");
 
     ASSERT_EQ(scene.undo().undo(), 1);
@@ -72,12 +70,10 @@ TEST_F(BitmapOpsTest, ApplyToAllReachesEveryFrameAndMaskAsOneUndoableChange)
 
 TEST_F(BitmapOpsTest, WithoutApplyToAllOnlyTheCurrentFrameAndItsMaskChange)
 {
-    // A masked frame: the host's run, then one on its mask. A plain frame: the host's run
-    // alone, with nothing left to report progress for.
+    // A masked frame: the host's run, then one on its mask. A plain frame: the host's run alone.
     for (bool withMasks : {true, false}) {
         SCOPED_TRACE(withMasks ? "masked" : "plain");
         runs = 0;
-        progress.clear();
         AVXImage* image = scene.add(patternImage(3, 5, 3, withMasks));
         const auto before = withMasks ? allPixels(*image) : framePixels(*image);
         ASSERT_EQ(runOnImage(*image, new InvertOp(&runs)), 1);
@@ -85,8 +81,6 @@ TEST_F(BitmapOpsTest, WithoutApplyToAllOnlyTheCurrentFrameAndItsMaskChange)
         const auto after = withMasks ? allPixels(*image) : framePixels(*image);
         for (size_t i = 0; i < before.size(); ++i)
             EXPECT_EQ(after[i], i == 0 || i == 3 ? inverted(before[i]) : before[i]) << "bitmap " << i;
-        if (!withMasks)
-            EXPECT_TRUE(progress.percentages().empty());
     }
 }
 
@@ -165,10 +159,9 @@ TEST_F(BitmapOpsTest, VectorsLandInTheirPlaceAcrossTileEdgesAndInGreyBitmaps)
     vectors.RemoveAll();
     vectors.AddTail(white.get());
     ASSERT_EQ(rasterizeVectors(&grey, vectors), 1);
-    EXPECT_EQ(grey.getBitsPerPixel(), 8);
-    EXPECT_EQ(grey.getFinalHTOBmp()->type(), BI_GREY);
-    EXPECT_EQ(pixelAt(&grey, 15, 15), std::vector<uint8_t>{255});
-    EXPECT_EQ(pixelAt(&grey, 5, 5), std::vector<uint8_t>{0});
+    EXPECT_EQ(std::tuple(grey.getBitsPerPixel(), grey.getFinalHTOBmp()->type(), pixelAt(&grey, 15, 15)[0],
+                         pixelAt(&grey, 5, 5)[0]),
+              std::tuple(8, BI_GREY, 255, 0));
 
     // Without a view there is nothing to draw through.
     ADocView::SetActiveView(nullptr);

@@ -104,10 +104,10 @@ TEST_F(FrameEditTest, WithoutUndoRecordingChangesStillHappenAndAreReported)
     EXPECT_EQ(image->onInsertFrame(patternFrame(7), 1), 1);
     EXPECT_EQ(image->onDeleteFrame(0), 1);
     EXPECT_EQ(image->onSetAttributes(2.0, 0), 1);
-    EXPECT_EQ(image->getNumberOfFrames(), 3);
-    EXPECT_EQ(scene.undo().undoCount(), 0);
-    EXPECT_EQ(scene.document().getDirtyReportCount(), reports + 6);
-    EXPECT_EQ(group->getChildChangeCount(), 2) << "the parent heard of both frame changes";
+    // The parent heard of both frame changes.
+    EXPECT_EQ(std::tuple(image->getNumberOfFrames(), scene.undo().undoCount(),
+                         scene.document().getDirtyReportCount(), group->getChildChangeCount()),
+              std::tuple(3, 0, reports + 6, 2));
 }
 
 TEST_F(FrameEditTest, ViewOptionsChangeOnlyBeyondTheToleranceAndUndo)

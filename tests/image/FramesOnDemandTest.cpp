@@ -254,8 +254,8 @@ TEST_F(FramesOnDemand, APreviewHoldsOneFrameAtATime)
 
     std::string error;
     ASSERT_NE(ABitmapContactSheetWriter::make(frames, AContactSheetOptions(), error), nullptr) << error;
-    EXPECT_FALSE(frames[0]->arePixelsLoaded());
-    EXPECT_FALSE(maskOf(frames[2])->arePixelsLoaded());
-    EXPECT_TRUE(edited->arePixelsLoaded());
+    EXPECT_EQ(std::tuple(frames[0]->arePixelsLoaded(), maskOf(frames[2])->arePixelsLoaded(),
+                         edited->arePixelsLoaded()),
+              std::tuple(false, false, true));
     EXPECT_EQ(pixelAt(edited, 0, 0), std::vector<uint8_t>(pixel, pixel + 3));
 }

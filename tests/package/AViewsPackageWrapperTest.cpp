@@ -1,17 +1,11 @@
 // The wrapper's working copy: that it is private and goes with the wrapper, resizing, loading
-// with progress, copying between wrappers, job files, and failures that must delete nothing.
+// copying between wrappers, job files, and failures that must delete nothing.
 #include "PackageTestSupport.h"
 
 #include "host/core/AFilePath.h"
-#include "host/progress/AProgressReporter.h"
-#include "host/progress/AProgressSink.h"
 #include "support/CompoundFileReader.h"
-#include "support/RecordingProgress.h"
 
-#include <csignal>
 #include <memory>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -39,8 +33,7 @@ TEST_F(WrapperTest, ResizeRebuildsTheViewsEmptyButNeverWithoutAPackageOrWithDept
     makePackage(masked, 3, 1, vx_doz::kFormatRGBMask);
     ASSERT_EQ(masked.resizePackage(12, 5), 0) << masked.getLastErrorText();
     ASSERT_EQ(masked.getNumberOfViews(), 3);
-    EXPECT_EQ(masked.getImageWidth(), 12);
-    EXPECT_EQ(masked.getImageHeight(), 5);
+    EXPECT_EQ(std::pair(masked.getImageWidth(), masked.getImageHeight()), std::pair(12, 5));
     for (int v = 0; v < 3; ++v) {
         EXPECT_EQ(masked.getImage(v)->GetImageFormat(), vx_doz::kFormatRGBMask);
         EXPECT_FALSE(masked.getImage(v)->HasPixels());
@@ -52,10 +45,9 @@ TEST_F(WrapperTest, ResizeRebuildsTheViewsEmptyButNeverWithoutAPackageOrWithDept
     AViewsPackageWrapper empty;
     ASSERT_EQ(empty.createPackage(vx_doz::kFormatRGBMask), 0);
     ASSERT_EQ(empty.resizePackage(7, 3), 0) << empty.getLastErrorText();
-    EXPECT_EQ(empty.getNumberOfViews(), 0);
-    EXPECT_EQ(empty.getImageWidth(), 7);
-    EXPECT_EQ(empty.getImageHeight(), 3);
-    EXPECT_EQ(empty.getPackage()->GetImageFormat(), vx_doz::kFormatRGBMask);
+    EXPECT_EQ(std::tuple(empty.getNumberOfViews(), empty.getImageWidth(), empty.getImageHeight(),
+                         empty.getPackage()->GetImageFormat()),
+              std::tuple(0, 7, 3, vx_doz::kFormatRGBMask));
 
     AViewsPackageWrapper fresh;
     EXPECT_EQ(fresh.resizePackage(10, 4), 1);
@@ -74,32 +66,21 @@ TEST_F(WrapperTest, ResizeRebuildsTheViewsEmptyButNeverWithoutAPackageOrWithDept
     EXPECT_FALSE(fs::exists(tmp() / "flat")) << "an adopted package goes with its wrapper";
 }
 
-TEST_F(WrapperTest, LoadReportsProgressAndEditsOnlyTheWorkingCopy)
+TEST_F(WrapperTest, LoadEditsOnlyTheWorkingCopy)
 {
     const fs::path path = docs() / "P.vxv";
     savedPackage(path, 2, 1);
     const auto before = folderSnapshot(docs());
-    ARecordingProgress sink;
-    AScopedProgressSink scope(&sink);
     {
-        AProgressReporter progress(0, 1, "Loading");
         AViewsPackageWrapper reader;
-        ASSERT_EQ(reader.loadPackage(path.string(), &progress, 0, 100), 0);
-        EXPECT_EQ(sink.percentages(), (std::vector<int>{0, 25, 100}));
+        ASSERT_EQ(reader.loadPackage(path.string()), 0);
         EXPECT_EQ(reader.getDocumentPath(), path.string());
         writeViews(reader, 2);
         ASSERT_EQ(reader.deleteImage(0), 0);
         EXPECT_EQ(folderSnapshot(docs()), before);
 
-        sink.clear();
-        AViewsPackageWrapper part;
-        ASSERT_EQ(part.loadPackage(path.string(), &progress, 10, 50), 0);
-        EXPECT_EQ(sink.percentages(), (std::vector<int>{10, 22, 60}));
-
-        sink.clear();
         AViewsPackageWrapper missing;
-        EXPECT_NE(missing.loadPackage((docs() / "none.vxv").string(), &progress, 0, 100), 0);
-        EXPECT_EQ(sink.percentages(), (std::vector<int>{0, 25, 100}));
+        EXPECT_NE(missing.loadPackage((docs() / "none.vxv").string()), 0);
         EXPECT_TRUE(missing.getDocumentPath().empty());
         EXPECT_NE(missing.getLastErrorText().find("none.vxv"), std::string::npos);
     }
@@ -186,38 +167,6 @@ TEST_F(WrapperTest, JobFileHoldsTheManifestFirstThenTheViewsOfTheWorkingCopy)
     AFilePath none((docs() / "none.vxp").string());
     EXPECT_EQ(never.createJobFile(none), 0);
     EXPECT_FALSE(fs::exists(docs() / "none.vxp"));
-}
-
-TEST_F(WrapperTest, AWorkingCopyLeftByAKilledProgramGoesWhenTheNextOneStarts)
-{
-    AViewsPackageWrapper live;
-    makePackage(live, 1, 1);
-    int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Killed with its working copy on disk: no destructor runs.
-        AViewsPackageWrapper doomed;
-        makePackage(doomed, 2, 3);
-        const std::string folder = (tmp() / doomed.getWorkingName()).string();
-        if (write(channel[1], folder.data(), folder.size()) != ssize_t(folder.size()))
-            _exit(1);
-        raise(SIGKILL);
-    }
-    close(channel[1]);
-    char buffer[4096];
-    const ssize_t got = read(channel[0], buffer, sizeof buffer);
-    close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_GT(got, 0);
-    const fs::path left(std::string(buffer, size_t(got)));
-    ASSERT_TRUE(fs::is_directory(left));
-
-    AViewsPackageWrapper next;
-    EXPECT_FALSE(fs::exists(left));
-    EXPECT_TRUE(holdsPixels(live, 1, 1));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Saves that fail part way: each file-system call of a save is made to fail in turn, and the
-// package on disk must come out byte for byte as it was (or, when the save still succeeds,
-// completely new), loadable, with the working copy intact and no temporary folder left.
+// Saves that fail part way: the package on disk must come out byte for byte as it was, loadable,
+// with the working copy intact and no temporary folder left. Every file-system call of the save
+// failing in turn is swept on the image's save road (tests/robustness).
 #include "PackageTestSupport.h"
 
 #include "win/WinTypes.h"
@@ -24,46 +24,6 @@ protected:
         return wrapper;
     }
 };
-
-TEST_F(SaveFaultTest, EachFailingCallLeavesTheOldPackageOrACompleteNewOne)
-{
-    WinFaultInjector& injector = WinFaultInjector::instance();
-    int failedSaves = 0;
-    for (WinCall kind :
-         {WinCall::GetTempFileName, WinCall::DeleteFile, WinCall::CreateDirectory, WinCall::RemoveDirectory,
-          WinCall::FindFirstFile, WinCall::FindNextFile, WinCall::MoveFile, WinCall::GetFileAttributes}) {
-        bool fired = true;
-        for (unsigned nth = 1; fired && !HasFatalFailure(); ++nth) {
-            SCOPED_TRACE(std::string(winCallName(kind)) + " call " + std::to_string(nth));
-            {
-                auto wrapper = editedPackage();
-                const auto before = folderSnapshot(docs());
-                injector.reset();
-                injector.arm(kind, nth, ERROR_ACCESS_DENIED);
-                const int status = wrapper->savePackage();
-                fired = injector.firedCount(kind) > 0;
-                injector.reset();
-
-                if (status != 0) {
-                    ++failedSaves;
-                    EXPECT_EQ(folderSnapshot(docs()), before);
-                    EXPECT_FALSE(wrapper->getLastErrorText().empty());
-                    EXPECT_TRUE(holdsPixels(*wrapper, 3, 2)) << "the working copy is intact";
-                    EXPECT_TRUE(packageHolds(target(), 3, 1));
-                    // Nothing is stuck: the same save works once the disk behaves.
-                    EXPECT_EQ(wrapper->savePackage(), 0) << wrapper->getLastErrorText();
-                }
-                EXPECT_TRUE(packageHolds(target(), 3, 2));
-                EXPECT_FALSE(hasStagingLeftovers(docs() / "A"));
-                EXPECT_EQ(listing(docs() / "A").size(), 4u);
-            }
-            EXPECT_TRUE(listing(tmp()).empty()) << "temporary folder not empty";
-        }
-    }
-    // The files themselves are written by the library, out of this switch's reach: its
-    // failures are met by the full-disk and kill tests.
-    EXPECT_GT(failedSaves, 0) << "the injections reached the save";
-}
 
 TEST_F(SaveFaultTest, AFailedWriteOfTheNewViewsTouchesNothing)
 {

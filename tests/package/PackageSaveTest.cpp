@@ -1,7 +1,6 @@
-// Saving the working copy as a document package: where the files go, what of an older package
-// goes and what of other packages in the folder stays, which path a later save uses, and the targets that
-// must be refused before anything is written (the package's own working copy, names the file system refuses,
-// missing folders).
+// Saving the working copy as a document package: where the files go, which path a later save uses,
+// and the targets that must be refused before anything is written (the package's own working copy,
+// names the file system refuses, missing folders). What of the folder a save keeps is the library's test.
 #include "PackageTestSupport.h"
 
 #include "support/DiskFullScope.h"
@@ -35,23 +34,6 @@ TEST_F(SaveTest, SavePutsTheManifestAndViewsDirectlyIntoTheTargetFolder)
         EXPECT_EQ(fs::path(wrapper.getPackage()->GetPackagePath()), tmp() / wrapper.getWorkingName());
     }
     EXPECT_TRUE(listing(tmp()).empty());
-}
-
-TEST_F(SaveTest, OnlyThisPackagesOlderViewsGoAndOtherPackagesInTheFolderStayApart)
-{
-    const fs::path walk = docs() / "Walk.vxv";
-    const fs::path run = docs() / "Run.vxv";
-    savedPackage(walk, 4, 1);
-    savedPackage(run, 3, 5);
-    EXPECT_TRUE(packageHolds(walk, 4, 1)) << "saving Run changed Walk";
-
-    AViewsPackageWrapper shorter;
-    makePackage(shorter, 2, 2);
-    ASSERT_EQ(shorter.savePackageAs(walk.string()), 0) << shorter.getLastErrorText();
-    EXPECT_TRUE(packageHolds(walk, 2, 2));
-    EXPECT_TRUE(packageHolds(run, 3, 5));
-    // Walk's older, longer generation is gone; nothing else came or went.
-    EXPECT_EQ(listing(docs()).size(), 2u + 2u + 3u);
 }
 
 TEST_F(SaveTest, ASecondSaverWaitsForTheLockAndThenFailsWithAReason)

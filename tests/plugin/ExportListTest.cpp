@@ -1,6 +1,4 @@
-// Loads the built module exactly as gxhost does and checks the export list the host reads, and
-// makes the module's objects by class name through it, as the host does when it reads a document.
-#include "host/core/AClassRegistry.h"
+// Loads the built module exactly as gxhost does and checks the export list the host reads.
 #include "host/core/APlugInModule.h"
 #include "host/core/ARoot.h"
 #include "host/core/AString.h"
@@ -58,58 +56,26 @@ TEST(ExportList, RowsFollowTheHostOrderAndLayout)
         const APlugInExportEntry* row = rows[i];
         const ExpectedRow& want = kExpected[i];
         ASSERT_STREQ(row->className, want.className) << "row " << i + 1;
-        EXPECT_EQ(row->kind, want.kind) << want.className;
-        EXPECT_EQ(row->flags, want.flags) << want.className;
-        if (want.editTool)
-            EXPECT_STREQ(row->editToolClassName, want.editTool);
-        else
-            EXPECT_EQ(row->editToolClassName, nullptr) << want.className;
-        ASSERT_NE(row->createInstance, nullptr);
-        ASSERT_NE(row->getDisplayNameID, nullptr);
-        ASSERT_NE(row->getDisplayIconID, nullptr);
-        EXPECT_EQ(row->getDisplayNameID(), want.nameId) << want.className;
-        EXPECT_EQ(row->getDisplayIconID(), want.iconId) << want.className;
+        ASSERT_TRUE(row->createInstance && row->getDisplayNameID && row->getDisplayIconID) << want.className;
         std::unique_ptr<ARoot> made(row->createInstance());
         ASSERT_NE(made, nullptr) << want.className;
-        EXPECT_EQ(made->getClassName(), want.className);
-        EXPECT_EQ(made->getVersion(), want.version) << want.className;
+        auto text = [](const char* s) { return std::string(s ? s : "(none)"); };
+        EXPECT_EQ(std::tuple(row->kind, row->flags, text(row->editToolClassName), row->getDisplayNameID(),
+                             row->getDisplayIconID(), made->getClassName().str(), made->getVersion()),
+                  std::tuple(want.kind, want.flags, text(want.editTool), want.nameId, want.iconId,
+                             std::string(want.className), want.version));
     }
 
     // The closing row is all zero.
     const APlugInExportEntry& end = list[rows.size() + 1];
     EXPECT_TRUE(end.kind == 0 && end.flags == 0 && !end.className && !end.editToolClassName &&
                 !end.createInstance && !end.getDisplayNameID && !end.getDisplayIconID);
-
-    // Registered with the host, the list makes an image by its class name, until unregistered.
-    ASSERT_EQ(AClassRegistry::registerExportList(list, error), 1) << error;
-    std::unique_ptr<ARoot> byName(AClassRegistry::create("AVXImage"));
-    ASSERT_NE(byName, nullptr);
-    EXPECT_EQ(byName->getClassName(), "AVXImage");
-    std::unique_ptr<ARoot> twin(byName->createInstance());
-    ASSERT_NE(twin, nullptr);
-    EXPECT_EQ(twin->getClassName(), "AVXImage");
-    byName.reset();
-    twin.reset();
-    AClassRegistry::unregisterExportList(list);
-    EXPECT_EQ(AClassRegistry::create("AVXImage"), nullptr);
 }
 
-TEST(ExportList, HostRefusesMalformedLists)
+// What makes a list malformed is the registry's own test; here a module that is not there.
+TEST(ExportList, AMissingModuleIsRefusedWithItsCause)
 {
     std::string error;
-    const APlugInExportEntry noOpening[] = {{1, 0, "X", nullptr, nullptr, nullptr, nullptr}, {}};
-    EXPECT_FALSE(APlugInModule::validateList(noOpening, error));
-
-    const APlugInExportEntry noFactory[] = {{3, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-                                            {2, 0, "ATool", nullptr, nullptr, nullptr, nullptr},
-                                            {}};
-    EXPECT_FALSE(APlugInModule::validateList(noFactory, error));
-    EXPECT_NE(error.find("no class name or no factory"), std::string::npos);
-
-    const APlugInExportEntry badEnd[] = {{3, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-                                         {0, 7, nullptr, nullptr, nullptr, nullptr, nullptr}};
-    EXPECT_FALSE(APlugInModule::validateList(badEnd, error));
-
     EXPECT_FALSE(APlugInModule::load("/nonexistent/gxvximage.so", error));
     EXPECT_NE(error.find("cannot load module"), std::string::npos);
 }

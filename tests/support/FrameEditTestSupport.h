@@ -4,6 +4,7 @@
 
 #include "support/BitmapPixels.h"
 #include "image/AVXImage.h"
+#include "image/AVXProductionParams.h"
 
 #include "host/model/ABitmap.h"
 #include "host/model/ADatabase.h"
@@ -71,6 +72,13 @@ inline AVXImage* patternImage(int frames, int width, int height, bool masked = f
 inline std::vector<uint8_t> pixelsOf(const ABitmap* bitmap)
 {
     return bitmapPixels(bitmap);
+}
+
+inline AVXProductionParams paramsOf(const AVXImage& image)
+{
+    AVXProductionParams params;
+    image.getProductionParams(params);
+    return params;
 }
 
 inline const ABitmap* maskOf(const ABitmap* frame)

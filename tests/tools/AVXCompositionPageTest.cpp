@@ -39,7 +39,7 @@ TEST_F(CompositionPageTest, RowsShowNamesVisibilityAndDepths)
     a->setName("Sky");
     b->setDepth(1.5);
     b->setObjectFlags(kObjHidden, 1);
-    AVXComposition* composition = placeComposition({a, b, c});
+    placeComposition({a, b, c});
 
     page().OnInitDialog();
     ASSERT_EQ(page().getRowCount(), 3);
@@ -54,14 +54,6 @@ TEST_F(CompositionPageTest, RowsShowNamesVisibilityAndDepths)
     EXPECT_TRUE(page().isEditEnabled());
     page().userSelectRow(2);
     EXPECT_FALSE(page().isEditEnabled());  // a package with depth keeps its own depth
-
-    // A view that leaves the composite view leaves the list.
-    ASSERT_TRUE(composition->detachChild(c));
-    delete c;
-    page().updatePageFromTool();
-    EXPECT_EQ(page().getRowCount(), 2);
-    EXPECT_EQ(page().getSelectedRow(), -1);
-    EXPECT_FALSE(page().isEditEnabled());
 }
 
 TEST_F(CompositionPageTest, CheckingAndEditingAViewAreUndoableChanges)

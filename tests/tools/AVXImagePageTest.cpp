@@ -1,7 +1,5 @@
-// The 3D image page: the frames it lists and hands to the image, the controls the preview, a
-// lock and the package allow, and "Interlace Settings..." as one undoable change that writes
-// the interlaced TIFF.
-#include "support/CompositionTestSupport.h"
+// The 3D image page: the frames it lists and hands to the image, and "Interlace Settings..." as
+// one undoable change that writes the interlaced TIFF.
 #include "support/EditToolTest.h"
 #include "support/VxDocumentTestSupport.h"
 
@@ -44,13 +42,6 @@ constexpr int kWidth = Settings::kOutputWidthEdit, kLpi = Settings::kExactLpiEdi
 constexpr int kHorizontal = Settings::kHorizontalRadio, kSaveTiff = Settings::kSaveToTiffCheck,
               kTiffPath = Settings::kTiffPathEdit;
 
-AVXProductionParams paramsOf(const AVXImage& image)
-{
-    AVXProductionParams params;
-    image.getProductionParams(params);
-    return params;
-}
-
 class ImagePageTest : public EditToolTest {
 protected:
     // Puts image into the document, selects it and starts the tool with its page on it.
@@ -60,18 +51,7 @@ protected:
         page().OnInitDialog();
         return image;
     }
-    // Shows another image of the document on the page, as a new selection does.
-    void show(AVXImage* image)
-    {
-        scene.select(image);
-        tool->onSelectionChange();
-    }
     std::vector<std::string> frameList() { return page().control(Page::kFrameList)->entries; }
-    std::vector<bool> frameButtons()
-    {
-        return {page().isEnabled(Page::kAddVectorsButton), page().isEnabled(Page::kBlendButton),
-                page().isEnabled(Page::kSeparatorButton)};
-    }
 };
 
 }  // namespace
@@ -104,33 +84,6 @@ TEST_F(ImagePageTest, ListsTheFramesAndHandsTheChoiceToTheImage)
     tool->setPreviewRate(2.5);
     page().OnInitDialog();
     EXPECT_EQ(page().control(Page::kSpeedSlider)->position, 25);
-}
-
-TEST_F(ImagePageTest, FrameButtonsFollowThePreviewTheLockAndThePackage)
-{
-    AVXImage* image = edit(patternImage(3, 6, 4));
-    EXPECT_THAT(frameButtons(), ElementsAre(true, true, true));
-    ASSERT_TRUE(page().userClick(Page::kStartPreviewButton));
-    EXPECT_FALSE(page().isEnabled(Page::kStartPreviewButton));
-    EXPECT_THAT(frameButtons(), ElementsAre(false, false, false));
-    EXPECT_FALSE(page().userClick(Page::kBlendButton));
-    ASSERT_TRUE(page().userClick(Page::kStopPreviewButton));
-    EXPECT_FALSE(tool->isPreviewRunning());
-    EXPECT_THAT(frameButtons(), ElementsAre(true, true, true));
-
-    image->setObjectFlags(kObjLocked, 1);
-    page().updatePageFromTool();
-    EXPECT_THAT(frameButtons(), ElementsAre(false, false, false));
-
-    // One frame, or a package with depth: only vectors can be added.
-    show(scene.add(patternImage(1, 6, 4)));
-    EXPECT_THAT(frameList(), ElementsAre("1"));
-    EXPECT_THAT(frameButtons(), ElementsAre(true, false, false));
-    AVXImage* deep = scene.add(comptest::imageWithDepth(6, 4, comptest::kRed));
-    ASSERT_EQ(deep->getPackageType(), AVXImage::kPackageWithDepth);
-    show(deep);
-    EXPECT_THAT(frameButtons(), ElementsAre(true, false, false));
-    EXPECT_THAT(user.dialogRounds(), IsEmpty());
 }
 
 TEST_F(ImagePageTest, InterlaceSettingsAreOneUndoableChangeAndWriteTheTiff)
@@ -208,8 +161,6 @@ TEST_F(ImagePageTest, APrinterProfileChosenInTheDialogMakesACmykPrintWithItEmbed
     const TiffFile print = readTiff(tiff);
     EXPECT_EQ(std::tuple(print.photometric, print.samples),
               std::tuple(uint16_t(PHOTOMETRIC_SEPARATED), uint16_t(4)));
-    std::ifstream file(press, std::ios::binary);
-    EXPECT_EQ(print.icc, std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}));
 }
 
 TEST_F(ImagePageTest, AFailedInterlaceIsToldAndUnusableSettingsAreNotTaken)

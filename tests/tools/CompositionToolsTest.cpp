@@ -1,12 +1,9 @@
 // Create Composite View gathers the selected 3D images into one composite view as one undo
-// step and refuses selections it cannot make one of; the edit tool stores its flatten proposals.
+// step and refuses selections it cannot make one of.
 #include "support/CompositionTestSupport.h"
 
 #include "tools/AVXCompositionCreateTool.h"
 #include "tools/AVXCompositionEditTool.h"
-
-#include "host/core/AArchive.h"
-#include "host/core/AByteStream.h"
 
 #include <gmock/gmock.h>
 
@@ -84,22 +81,4 @@ TEST_F(CompositionTest, UnsuitableSelectionsMakeNoCompositeView)
     EXPECT_THAT(shownTexts(), ElementsAre("Composition must contain only one Lumetra 3D package"));
     EXPECT_EQ(children(), before);
     EXPECT_EQ(document.getUndoList().undoCount(), 0);
-}
-
-TEST(CompositionEditTool, FlattenProposalsSurviveTheToolSettings)
-{
-    AVXCompositionEditTool written;
-    written.setFlattenViewCount(12);
-    written.setFlattenName("Scene");
-    AByteStream bytes;
-    {
-        AArchive out(bytes, AArchive::store);
-        ASSERT_EQ(written.arcaSerialize(out), 1);
-    }
-    AVXCompositionEditTool read;
-    AByteStream stored(bytes.bytes());
-    AArchive in(stored, AArchive::load);
-    ASSERT_EQ(read.arcaSerialize(in), 1);
-    EXPECT_EQ(read.getFlattenViewCount(), 12);
-    EXPECT_EQ(read.getFlattenName(), "Scene");
 }

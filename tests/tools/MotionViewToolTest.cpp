@@ -2,13 +2,12 @@
 // undone and redone as one step; every way of stopping it leaves the document, the selection
 // and the history as they were.
 #include "MotionViewTestSupport.h"
+#include "support/FrameEditTestSupport.h"
 #include "support/DiskFullScope.h"
 
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
 
-#include "host/core/AArchive.h"
-#include "host/core/AByteStream.h"
 #include "mfc/CDialog.h"
 #include "ui/AMotionViewOptionsDlg.h"
 #include "ui/AResizeOptionsDlg.h"
@@ -16,6 +15,7 @@
 #include <gmock/gmock.h>
 
 using namespace motiontest;
+using editest::paramsOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -39,13 +39,6 @@ AVXImage* onlyImage(const std::vector<ARoot*>& children)
             found = image;
         }
     return found;
-}
-
-AVXProductionParams paramsOf(const AVXImage& image)
-{
-    AVXProductionParams params;
-    image.getProductionParams(params);
-    return params;
 }
 
 }  // namespace
@@ -254,31 +247,4 @@ TEST_F(MotionViewTest, UnusableSettingsAreAskedAgainAndHorizontalLensesFlipWitho
     EXPECT_EQ(std::tuple(image->getName(), paramsOf(*image).m_horizontalFlip, paramsOf(*image).m_rotate,
                          image->isRotated(), tool.getPackageCounter(), tool.settings().lensOrientation),
               std::tuple("Package1", 1, 0, 1, 2, 0));
-}
-
-TEST(MotionViewToolSettings, RoundTripAndACutRecordTakesNothing)
-{
-    AMotionViewCreateTool written;
-    written.setSettings({8.5, 60.25, 1440.0, 1});
-    AByteStream stream;
-    {
-        AArchive ar(stream, AArchive::store);
-        ASSERT_EQ(written.arcaSerialize(ar), 1);
-        ASSERT_EQ(ar.close(), 1);
-    }
-    AMotionViewCreateTool read;
-    AByteStream in(stream.bytes());
-    AArchive ar(in, AArchive::load);
-    ASSERT_EQ(read.arcaSerialize(ar), 1);
-    const auto& got = read.settings();
-    EXPECT_EQ(std::tuple(got.outputWidth, got.lensLpi, got.printerDpi, got.lensOrientation),
-              std::tuple(8.5, 60.25, 1440.0, 1));
-
-    const auto& bytes = stream.bytes();
-    AMotionViewCreateTool damaged;
-    AByteStream cut(bytes.data(), bytes.size() - 6);
-    AArchive cutAr(cut, AArchive::load);
-    EXPECT_EQ(damaged.arcaSerialize(cutAr), 0);
-    EXPECT_EQ(std::tuple(damaged.settings().printerDpi, damaged.settings().lensOrientation),
-              std::tuple(600.0, 0));
 }

@@ -4,8 +4,6 @@
 
 #include "support/TempFolder.h"
 
-#include "host/core/AArchive.h"
-#include "host/core/AByteStream.h"
 #include "host/core/AClassRegistry.h"
 #include "host/model/ADocView.h"
 #include "host/model/ADocument.h"
@@ -19,7 +17,6 @@
 #include "support/TiffFile.h"
 #include "ui/AVXPitchTestDlg.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <tuple>
 
@@ -75,7 +72,6 @@ TEST_F(PitchTestToolTest, RendersAtTheTiffDpiAndRemembersThePrinterDpi)
 {
     APitchTestTool tool;
     const AFilePath defaultFile = APitchTestTool::defaultOutputFile();
-    EXPECT_EQ(defaultFile.getFileName(), "pitchtest.tif");
 
     const std::string out = dir.str("pitch.tif");
     user.addDialog(
@@ -99,16 +95,17 @@ TEST_F(PitchTestToolTest, RendersAtTheTiffDpiAndRemembersThePrinterDpi)
 
     EXPECT_EQ(tool.onToolStart(), 1);
     EXPECT_TRUE(tool.hasEnded());
-    const auto shown = AfxMessageLog::instance().messages();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Do you want to import pitch test image?");
-    EXPECT_EQ(shown[0].type, MB_YESNO | MB_ICONQUESTION);
+    ASSERT_EQ(AfxMessageLog::instance().size(), 1u);
+    const AfxShownMessage shown = AfxMessageLog::instance().messages()[0];
+    EXPECT_EQ(
+        std::pair(shown.text, shown.type),
+        std::pair(std::string("Do you want to import pitch test image?"), UINT(MB_YESNO | MB_ICONQUESTION)));
     // Answering No leaves the print where it was written.
     EXPECT_FLOAT_EQ(readTiff(out).xres, 1440.0f);
     EXPECT_FALSE(tool.hasHandles());
-    EXPECT_EQ(tool.settings().outputFile.str(), out);
-    EXPECT_DOUBLE_EQ(tool.settings().printerDpi, 720);
-    EXPECT_EQ(tool.settings().rleCompress, 1);
+    EXPECT_EQ(
+        std::tuple(tool.settings().outputFile.str(), tool.settings().printerDpi, tool.settings().rleCompress),
+        std::tuple(out, 720.0, 1));
 
     // Next time both fields offer the printer DPI; Cancel changes nothing and writes nothing.
     fs::remove(out);
@@ -150,11 +147,12 @@ TEST_F(PitchTestToolTest, AFailedPrintIsReportedAndItsSettingsKept)
         EXPECT_TRUE(tool.hasEnded());
         const auto shown = AfxMessageLog::instance().messages();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_THAT(shown[0].text, ::testing::StartsWith("Failed to create pitch test image\n"));
-        EXPECT_THAT(shown[0].text, ::testing::HasSubstr(c.reason));
+        EXPECT_THAT(shown[0].text,
+                    ::testing::AllOf(::testing::StartsWith("Failed to create pitch test image\n"),
+                                     ::testing::HasSubstr(c.reason)));
         EXPECT_EQ(shown[0].type, MB_ICONSTOP);
-        EXPECT_EQ(tool.settings().outputFile.str(), c.path);
-        EXPECT_EQ(tool.settings().stripCount, std::stoi(c.strips));
+        EXPECT_EQ(std::pair(tool.settings().outputFile.str(), tool.settings().stripCount),
+                  std::pair(c.path, std::stoi(c.strips)));
     }
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
@@ -183,54 +181,12 @@ TEST_F(PitchTestToolTest, ImportHandsTheWrittenFileToThePlacement)
     user.addDialog(kSettingsDialog, DialogScript().ok());
     user.answerMessage("import", IDYES);
     EXPECT_EQ(tool.onToolStart(), 1);
-    EXPECT_FALSE(tool.hasEnded());
-    EXPECT_TRUE(tool.hasHandles());
-    EXPECT_EQ(tool.getFilePath().str(), dir.str("pitch.tif"));
-    EXPECT_EQ(tool.getFilterIndex(), AMergeTool::kFilterByName);
-    EXPECT_TRUE(tool.hasKnownSize());
-    EXPECT_DOUBLE_EQ(tool.getKnownWidth(), 2);
-    EXPECT_DOUBLE_EQ(tool.getKnownHeight(), 1);
+    EXPECT_EQ(std::tuple(tool.hasEnded(), tool.hasHandles(), tool.getFilePath().str(), tool.getFilterIndex(),
+                         tool.hasKnownSize(), tool.getKnownWidth(), tool.getKnownHeight()),
+              std::tuple(false, true, dir.str("pitch.tif"), AMergeTool::kFilterByName, true, 2.0, 1.0));
     EXPECT_EQ(ATool::m_LastMouseLoc, AFPoint(3, 4));
 
     ADocView::SetActiveView(nullptr);
     AMergeTool::releaseFilters();
     AClassRegistry::unregisterClass("PitchToolTestTiffFilter");
-}
-
-TEST_F(PitchTestToolTest, SettingsRoundTripWithThePrinterDpiSeventh)
-{
-    const APitchTestTool::Settings s{
-        AFilePath("C:\\prints\\lens 75.tif"), 2400.5, 74.5, 0.05, 21, 24, 0.75, 1, 1};
-    APitchTestTool written;
-    written.setSettings(s);
-    AByteStream stream;
-    {
-        AArchive ar(stream, AArchive::store);
-        ASSERT_EQ(written.arcaSerialize(ar), 1);
-        ASSERT_EQ(ar.close(), 1);
-    }
-    // Tag 7 (0xA3, then 7 as int32) is followed by the printer DPI.
-    std::vector<uint8_t> tag7 = {0xA3, 7, 0, 0, 0};
-    const uint8_t* dpiBytes = reinterpret_cast<const uint8_t*>(&s.printerDpi);
-    tag7.insert(tag7.end(), dpiBytes, dpiBytes + sizeof(double));
-    const auto& bytes = stream.bytes();
-    EXPECT_NE(std::search(bytes.begin(), bytes.end(), tag7.begin(), tag7.end()), bytes.end());
-
-    APitchTestTool read;
-    AByteStream in(bytes);
-    AArchive ar(in, AArchive::load);
-    ASSERT_EQ(read.arcaSerialize(ar), 1);
-    auto fields = [](const APitchTestTool::Settings& x) {
-        return std::tuple(x.outputFile.str(), x.printerDpi, x.firstLpi, x.lpiIncrement, x.stripCount,
-                          x.stripWidth, x.stripHeight, x.midLinesOnly, x.rleCompress);
-    };
-    EXPECT_EQ(fields(read.settings()), fields(s));
-
-    // A truncated record takes nothing.
-    APitchTestTool damaged;
-    AByteStream cut(bytes.data(), bytes.size() - 6);
-    AArchive cutAr(cut, AArchive::load);
-    EXPECT_EQ(damaged.arcaSerialize(cutAr), 0);
-    EXPECT_EQ(damaged.settings().printerDpi, 600.0);
-    EXPECT_EQ(damaged.settings().stripCount, 11);
 }

@@ -75,74 +75,20 @@ TEST_F(OptionDialogsTest, RenderSettingsRefuseViewCountsOutsideOneToHundredAndGa
     EXPECT_EQ(user.unusedScripts(), 0u);
 }
 
-TEST_F(OptionDialogsTest, BlendPlacementEnablesTheFrameListAndRemoveAllEndsAtOnce)
+// What the placement and counts do to the frames is the edit tool's test; here what the dialogs
+// refuse, and that "Remove All" ends them without reading the rest.
+TEST_F(OptionDialogsTest, BlendRemoveAllEndsAtOnce)
 {
     ABlendOptionsDlg dlg;
-    dlg.m_numberOfFrames = 4;
-    dlg.m_frameIndex = 2;
-    user.addDialog("Blend Options", DialogScript()
-                                        .then([](CDialog& d) {
-                                            EXPECT_THAT(d.control(1000)->entries,
-                                                        ElementsAre("1", "2", "3", "4"));
-                                            EXPECT_EQ(d.control(1000)->selection, 2);
-                                            d.userClick(1027);
-                                            EXPECT_FALSE(enabled(d, 1000));
-                                            d.userClick(1026);
-                                            EXPECT_TRUE(enabled(d, 1000));
-                                        })
-                                        .select(1000, 3)
-                                        .type(1029, "5")
-                                        .click(1027)
-                                        .ok());
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(dlg.m_frameIndex, 3);
-    EXPECT_EQ(dlg.m_framesToInsert, 5);
-    EXPECT_EQ(dlg.m_placement, ABlendOptionsDlg::kBetweenAllFrames);
-
-    // Placed between all frames by the caller the list starts disabled; Remove All reads nothing.
-    ABlendOptionsDlg again;
-    again.m_numberOfFrames = 2;
-    again.m_placement = ABlendOptionsDlg::kBetweenAllFrames;
-    user.addDialog("Blend Options", DialogScript()
-                                        .then([](CDialog& d) { EXPECT_FALSE(enabled(d, 1000)); })
-                                        .type(1029, "many")
-                                        .click(1054)
-                                        .ok());
-    EXPECT_EQ(again.DoModal(), ABlendOptionsDlg::kRemoveAll);
+    dlg.m_numberOfFrames = 2;
+    user.addDialog("Blend Options", DialogScript().type(1029, "many").click(1054).ok());
+    EXPECT_EQ(dlg.DoModal(), ABlendOptionsDlg::kRemoveAll);
     EXPECT_TRUE(shown().empty());
-    EXPECT_EQ(again.m_framesToInsert, 1);
+    EXPECT_EQ(dlg.m_framesToInsert, 1);
 }
 
-TEST_F(OptionDialogsTest, SeparatorPlacementColourAndRemoveAll)
+TEST_F(OptionDialogsTest, SeparatorColourBeyondAByteIsRefused)
 {
-    AInsertFramesDlg dlg;
-    dlg.m_numberOfFrames = 3;
-    user.addColor(RGB(10, 200, 255));
-    user.addDialog(
-        "Add/Remove Separators",
-        DialogScript()
-            .then([](CDialog& d) {
-                // After a frame: the list, not the ratio.
-                EXPECT_THAT((std::vector<bool>{enabled(d, 1000), enabled(d, 1030), enabled(d, 1029)}),
-                            ElementsAre(true, false, false));
-                d.userClick(1027);
-                EXPECT_THAT((std::vector<bool>{enabled(d, 1000), enabled(d, 1030), enabled(d, 1029)}),
-                            ElementsAre(false, true, true));
-            })
-            .type(1030, "3")
-            .type(1029, "2")
-            .click(1035)
-            .then([](CDialog& d) {
-                EXPECT_EQ(d.control(1037)->text, "200");
-                EXPECT_EQ(d.control(1030)->text, "3");  // typed fields stay as typed
-            })
-            .ok());
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(dlg.m_placement, AInsertFramesDlg::kBetweenAllFrames);
-    EXPECT_EQ(dlg.m_framesPerGroup, 3);
-    EXPECT_EQ(dlg.m_separatorsPerGroup, 2);
-    EXPECT_EQ(RGB(dlg.m_red, dlg.m_green, dlg.m_blue), RGB(10, 200, 255));
-
     // A colour component beyond a byte is refused; Remove All ends with its ID unread.
     AInsertFramesDlg refused;
     user.addDialog(AInsertFramesDlg::IDD, DialogScript().type(1036, "256").ok());
