@@ -239,7 +239,7 @@ const bool kHasSse41 = __builtin_cpu_supports("sse4.1");
 template <int N>
 [[gnu::always_inline]] inline uint32_t RgbLookupCube::lookUp(uint32_t colour) const
 {
-    const size_t slot = ((colour * 2654435761u) >> 18) & (kRecent - 1);
+    const size_t slot = (colour * 2654435761u) >> (32 - kRecentBits);
     // The colour + 1 above its outputs, so that one read finds both.
     const uint64_t entry = m_recent[slot];
     if (uint32_t(entry >> 32) == colour + 1)

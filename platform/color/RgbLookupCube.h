@@ -37,8 +37,11 @@ private:
     uint32_t lookUp(uint32_t colour) const;
 
     // A print repeats its colours along and across rows (a lens's colour, a view row stretched
-    // over several print rows): the last colours met are kept, by a hash of the colour.
-    static constexpr size_t kRecent = size_t(1) << 14;
+    // over several print rows): the last colours met are kept, by a hash of the colour. A
+    // megabyte of them keeps most of a print's colours from one view row to the next, and so
+    // halves the interpolations that a quarter of it leaves, at little cost in cache misses.
+    static constexpr int kRecentBits = 17;
+    static constexpr size_t kRecent = size_t(1) << kRecentBits;
 
     int m_channels;
     std::vector<uint16_t> m_nodes;           // [r][g][b][channel]
