@@ -34,7 +34,7 @@ uint8_t* StripPipeline::nextBuffer()
 {
     std::unique_lock lock(mutex_);
     Slot& slot = slotOf(nextFill_);
-    changed_.wait(lock, [&] { return failed_ || slot.state == State::Free; });
+    freed_.wait(lock, [&] { return failed_ || slot.state == State::Free; });
     return failed_ ? nullptr : slot.raw.data();
 }
 
@@ -47,14 +47,14 @@ void StripPipeline::submit(size_t bytes)
         slot.bytes = bytes;
         slot.state = encode_ ? State::Filled : State::Ready;
     }
-    changed_.notify_all();
+    (encode_ ? filled_ : ready_).notify_one();
 }
 
 void StripPipeline::encodeLoop(int encoder)
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] {
+        filled_.wait(lock, [&] {
             return failed_ || (closing_ && nextEncode_ == nextFill_) || nextEncode_ != nextFill_;
         });
         if (failed_ || nextEncode_ == nextFill_)
@@ -70,7 +70,10 @@ void StripPipeline::encodeLoop(int encoder)
             error_ = "cannot compress strip " + std::to_string(slot.index);
         }
         slot.state = State::Ready;
-        changed_.notify_all();
+        if (failed_)
+            wakeAll();
+        else
+            ready_.notify_one();
     }
 }
 
@@ -79,7 +82,7 @@ void StripPipeline::writeLoop()
     std::unique_lock lock(mutex_);
     for (;;) {
         Slot& slot = slotOf(nextWrite_);
-        changed_.wait(lock, [&] {
+        ready_.wait(lock, [&] {
             return failed_ || (closing_ && nextWrite_ == nextFill_) ||
                    (nextWrite_ != nextFill_ && slot.state == State::Ready);
         });
@@ -96,8 +99,18 @@ void StripPipeline::writeLoop()
         }
         slot.state = State::Free;
         ++nextWrite_;
-        changed_.notify_all();
+        if (failed_)
+            wakeAll();
+        else
+            freed_.notify_one();
     }
+}
+
+void StripPipeline::wakeAll()
+{
+    freed_.notify_all();
+    filled_.notify_all();
+    ready_.notify_all();
 }
 
 void StripPipeline::join()
@@ -113,7 +126,7 @@ bool StripPipeline::finish(std::string& why)
         std::lock_guard lock(mutex_);
         closing_ = true;
     }
-    changed_.notify_all();
+    wakeAll();
     join();
     why = error_;
     return !failed_;
@@ -125,7 +138,7 @@ void StripPipeline::stop()
         std::lock_guard lock(mutex_);
         failed_ = true;
     }
-    changed_.notify_all();
+    wakeAll();
     join();
 }
 

@@ -65,18 +65,23 @@ private:
     Slot& slotOf(uint32_t index) { return slots_[index % slots_.size()]; }
     void encodeLoop(int encoder);
     void writeLoop();
+    void wakeAll();  // after a failure or when closing
     void join();
 
     Encode encode_;
     Write write_;
     std::vector<Slot> slots_;
     std::mutex mutex_;
-    std::condition_variable changed_;
-    uint32_t nextFill_;     // the strip nextBuffer() hands out next
-    uint32_t nextEncode_;   // the strip the next free encoder takes
-    uint32_t nextWrite_;    // the strip the writer waits for
-    bool closing_ = false;  // no more strips come; drain and end
-    bool failed_ = false;   // a write failed or the caller stopped; end at once
+    // Each thread waits on its own condition, so a change wakes only the thread it concerns:
+    // a print hands thousands of strips through the ring.
+    std::condition_variable freed_;   // a slot is free to fill: the caller
+    std::condition_variable filled_;  // a strip is filled: the encoders
+    std::condition_variable ready_;   // a strip is ready to write: the writer
+    uint32_t nextFill_;               // the strip nextBuffer() hands out next
+    uint32_t nextEncode_;             // the strip the next free encoder takes
+    uint32_t nextWrite_;              // the strip the writer waits for
+    bool closing_ = false;            // no more strips come; drain and end
+    bool failed_ = false;             // a write failed or the caller stopped; end at once
     std::string error_;
     std::vector<std::thread> threads_;
 };
