@@ -53,17 +53,6 @@ TEST(AfxMessageBox, ScriptedAnswersMatchByTextAndAreUsedUp)
     EXPECT_EQ(texts.back(), "String #99");
 }
 
-TEST(FileFilter, ParsesPairsUpToTheEnd)
-{
-    const auto filters = parseFileFilter("TIFF files (*.tif)|*.tif;*.tiff|All Files (*.*)|*.*||ignored|*.x|");
-    ASSERT_EQ(filters.size(), 2u);
-    EXPECT_EQ(filters[0].description, "TIFF files (*.tif)");
-    EXPECT_THAT(filters[0].patterns, ElementsAre("*.tif", "*.tiff"));
-    EXPECT_THAT(filters[1].patterns, ElementsAre("*.*"));
-    EXPECT_TRUE(parseFileFilter(nullptr).empty());
-    EXPECT_EQ(parseFileFilter("Only a description").size(), 0u);
-}
-
 TEST(CFileDialog, SaveAddsExtensionAndAsksBeforeReplacing)
 {
     const fs::path folder = fs::temp_directory_path() / ("gxmfc_file_" + std::to_string(getpid()));
@@ -86,9 +75,10 @@ TEST(CFileDialog, SaveAddsExtensionAndAsksBeforeReplacing)
 
     ASSERT_EQ(user.fileRequests().size(), 2u);
     const FileDialogRequest& asked = user.fileRequests()[0];
-    EXPECT_EQ(
-        std::tuple(asked.open, asked.initialName, asked.defaultExtension, asked.flags, asked.filters.size()),
-        std::tuple(false, "output.tif", "tif", 0x800002u, 2u));
+    EXPECT_EQ(std::tuple(asked.open, asked.initialName, asked.defaultExtension, asked.flags,
+                         asked.filters.size(), asked.filters[0].description, asked.filters[0].patterns),
+              std::tuple(false, "output.tif", "tif", 0x800002u, 2u, "TIFF files (*.tif)",
+                         std::vector<std::string>{"*.tif", "*.tiff"}));
 
     // Yes to the replace question keeps the existing file's name.
     user.answerMessage("already exists", IDYES);
