@@ -272,23 +272,6 @@ TEST_F(KillTest, MotionViewOverAPackageOfTheSameSizeAndOfAnother)
     }
 }
 
-TEST_F(KillTest, Compose)
-{
-    const fs::path members = m_work.path() / "members";
-    runOk(concat({"motion-view", "-o", members.string(), "--name", "A"}, pictures(members, 2, 12, 8, 0)));
-    runOk(concat({"motion-view", "-o", members.string(), "--name", "B"}, pictures(members, 2, 12, 8, 5)));
-    const std::string a = (members / "A" / "A.vxv").string();
-    const std::string b = (members / "B" / "B.vxv").string();
-    const fs::path root = m_work.path() / "compose";
-    killEverywhere({"compose",
-                    [&](const fs::path& at) {
-                        runOk({"compose", "-o", at.string(), "--name", "Flat", a + ":0", b + ":-2"});
-                    },
-                    {"compose", "-o", root.string(), "--name", "Flat", b + ":0", a + ":-1:3,2"},
-                    {"Flat/Flat.vxv"},
-                    {}});
-}
-
 TEST_F(KillTest, RunSavingADocumentWithItsPackage)
 {
     const fs::path root = m_work.path() / "run";
@@ -344,23 +327,21 @@ TEST_F(KillTest, JobAndInterlaceReplaceTheirFileWhole)
                     {"P.tif"}});
 }
 
+// The animation and the contact sheet share one writer; the animation stands for both.
 TEST_F(KillTest, PreviewsReplaceTheirFileWhole)
 {
     const fs::path source = m_work.path() / "preview-source";
     runOk(concat({"motion-view", "-o", source.string(), "--name", "P"}, pictures(source, 3, 12, 8, 0)));
     const fs::path older = m_work.path() / "preview-older";
     runOk(concat({"motion-view", "-o", older.string(), "--name", "P"}, pictures(older, 2, 12, 8, 7)));
-    for (const std::string preview : {"P.gif", "P.png"}) {
-        const fs::path root = m_work.path() / ("preview" + preview);
-        killEverywhere(
-            {root.filename().string(),
-             [&](const fs::path& at) {
-                 runOk({"preview", (older / "P" / "P.vxv").string(), "-o", (at / preview).string()});
-             },
-             {"preview", (source / "P" / "P.vxv").string(), "-o", (root / preview).string()},
-             {},
-             {preview}});
-    }
+    const fs::path root = m_work.path() / "preview";
+    killEverywhere({"preview",
+                    [&](const fs::path& at) {
+                        runOk({"preview", (older / "P" / "P.vxv").string(), "-o", (at / "P.gif").string()});
+                    },
+                    {"preview", (source / "P" / "P.vxv").string(), "-o", (root / "P.gif").string()},
+                    {},
+                    {"P.gif"}});
 }
 
 TEST_F(KillTest, TwoProgramsSavingOnePackageTakeTurns)

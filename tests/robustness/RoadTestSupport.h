@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace robust {
 
@@ -121,6 +122,12 @@ protected:
         EXPECT_EQ(m_image->onDeleteFrame(0), 1);
         m_edited = framesOf(*m_image);
         EXPECT_NE(m_edited, m_saved);
+    }
+    // After a failed save: the image is on its own package still, edited and still to be saved.
+    void expectImageKept()
+    {
+        EXPECT_EQ(std::tuple(m_image->getFilePath().str(), framesOf(*m_image), m_image->isModified()),
+                  std::tuple(m_vxv.string(), m_edited, true));
     }
 
     fs::path m_vxv;

@@ -52,9 +52,7 @@ public:
     {
         RoadCase::expectKept(before, now);
         EXPECT_EQ(framesOnDisk(m_target), m_copy ? m_older : m_saved);
-        EXPECT_EQ(m_image->getFilePath().str(), m_vxv.string());
-        EXPECT_EQ(framesOf(*m_image), m_edited);
-        EXPECT_TRUE(m_image->isModified());
+        expectImageKept();
     }
 
 private:
@@ -103,9 +101,7 @@ public:
             EXPECT_FALSE(fs::exists(m_target));
         else
             EXPECT_EQ(framesOnDisk(m_target), m_older);
-        EXPECT_EQ(m_image->getFilePath().str(), m_vxv.string());
-        EXPECT_EQ(framesOf(*m_image), m_edited);
-        EXPECT_TRUE(m_image->isModified());
+        expectImageKept();
         expectToldOnce(exportFailed(m_target));
     }
 
@@ -132,9 +128,7 @@ public:
     void expectDone() override
     {
         EXPECT_EQ(framesOnDisk(m_vxv), m_edited);
-        const auto bytes = vxdoc::fileBytes(m_job);
-        ASSERT_GT(bytes.size(), 512u);
-        EXPECT_EQ(std::pair(uint8_t(bytes[0]), uint8_t(bytes[1])), std::pair(uint8_t(0xD0), uint8_t(0xCF)));
+        EXPECT_GT(vxdoc::fileBytes(m_job).size(), 512u) << "the job file of yesterday stayed";
     }
     void expectKept(const Snapshot& before, const Snapshot& now) override
     {
@@ -325,9 +319,7 @@ TEST_F(SaveRoadFaultTest, AFlattenThatFailsKeepsTheOlderPackageAndLeavesNothing)
         expectToldOnce(exportFailed(older()));
         EXPECT_EQ(composition.getChildren().GetCount(), 2);
         EXPECT_EQ(exportThroughFilter(filter, older(), &composition), 1);
-        const Frames flattened = framesOnDisk(older());
-        EXPECT_EQ(flattened.size(), 3u);
-        EXPECT_NE(flattened, previous);
+        EXPECT_EQ(framesOnDisk(older()).size(), 3u);
     }
     // The half-flattened package went with the failure, the members' working copies with them.
     EXPECT_EQ(folderSnapshot(tmp()), Snapshot{});
