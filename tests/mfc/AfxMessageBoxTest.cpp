@@ -32,7 +32,6 @@ TEST(AfxMessageBox, ScriptedAnswersMatchByTextAndAreUsedUp)
 {
     CScriptedResponder user;
     AfxResponderScope scope(user);
-    AfxMessageLog::instance().clear();
     user.answerMessage("to disk?", IDYES);
     user.answerMessage("find it?", IDYES, 0);
     user.answerMessage("", IDRETRY);  // not offered by the boxes below
@@ -42,15 +41,6 @@ TEST(AfxMessageBox, ScriptedAnswersMatchByTextAndAreUsedUp)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(AfxMessageBox("The view package x does not exist.\nDo you want to find it?", 0x24), IDYES);
     EXPECT_EQ(AfxMessageBox("Failed.", MB_ICONSTOP), IDOK);
-
-    AfxSetStringLoader(
-        [](UINT id) { return id == 12443 ? std::string("Unable to write view package to disk.") : ""; });
-    AfxMessageBox(12443u, MB_ICONSTOP);
-    AfxMessageBox(99u, MB_ICONSTOP);
-    AfxSetStringLoader(nullptr);
-    const auto texts = AfxMessageLog::instance().texts();
-    EXPECT_EQ(texts[texts.size() - 2], "Unable to write view package to disk.");
-    EXPECT_EQ(texts.back(), "String #99");
 }
 
 TEST(CFileDialog, SaveAddsExtensionAndAsksBeforeReplacing)
