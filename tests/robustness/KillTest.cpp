@@ -297,7 +297,7 @@ TEST_F(KillTest, RunSavingADocumentWithItsPackage)
                     "doc.gxd"});
 }
 
-TEST_F(KillTest, JobAndInterlaceReplaceTheirFileWhole)
+TEST_F(KillTest, JobPrintAndPreviewReplaceTheirFileWhole)
 {
     const fs::path source = m_work.path() / "source";
     runOk(concat({"motion-view", "-o", source.string(), "--name", "P"}, pictures(source, 3, 12, 8, 0)));
@@ -325,21 +325,14 @@ TEST_F(KillTest, JobAndInterlaceReplaceTheirFileWhole)
                      "25", "--dpi", "100", "--width", "1"},
                     {"P/P.vxv"},
                     {"P.tif"}});
-}
 
-// The animation and the contact sheet share one writer; the animation stands for both.
-TEST_F(KillTest, PreviewsReplaceTheirFileWhole)
-{
-    const fs::path source = m_work.path() / "preview-source";
-    runOk(concat({"motion-view", "-o", source.string(), "--name", "P"}, pictures(source, 3, 12, 8, 0)));
-    const fs::path older = m_work.path() / "preview-older";
-    runOk(concat({"motion-view", "-o", older.string(), "--name", "P"}, pictures(older, 2, 12, 8, 7)));
-    const fs::path root = m_work.path() / "preview";
+    // The animation and the contact sheet share one writer; the animation stands for both.
+    const fs::path preview = m_work.path() / "preview";
     killEverywhere({"preview",
                     [&](const fs::path& at) {
                         runOk({"preview", (older / "P" / "P.vxv").string(), "-o", (at / "P.gif").string()});
                     },
-                    {"preview", (source / "P" / "P.vxv").string(), "-o", (root / "P.gif").string()},
+                    {"preview", (source / "P" / "P.vxv").string(), "-o", (preview / "P.gif").string()},
                     {},
                     {"P.gif"}});
 }
