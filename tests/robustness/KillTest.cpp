@@ -362,18 +362,15 @@ TEST_F(KillTest, TwoProgramsSavingOnePackageTakeTurns)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "saves failed: " << WEXITSTATUS(status);
     }
     // The package is whole, one saver's, with that saver's files and nothing else.
-    std::vector<std::string> states;
-    std::vector<std::set<std::string>> shapes;
+    auto outcome = [&](const fs::path& at) {
+        return std::pair(packageState(at / "Walk" / "Walk.vxv"), shapeOf(at));
+    };
+    std::vector<decltype(outcome(root))> alone;
     for (int i = 0; i < 2; ++i) {
-        const fs::path alone = m_work.path() / ("alone" + std::to_string(i));
-        ASSERT_EQ(save(alone, sets[i]), 0);
-        states.push_back(packageState(alone / "Walk" / "Walk.vxv"));
-        shapes.push_back(shapeOf(alone));
+        ASSERT_EQ(save(m_work.path() / ("alone" + std::to_string(i)), sets[i]), 0);
+        alone.push_back(outcome(m_work.path() / ("alone" + std::to_string(i))));
     }
-    const std::string state = packageState(root / "Walk" / "Walk.vxv");
-    EXPECT_TRUE(state == states[0] || state == states[1]);
-    const std::set<std::string> shape = shapeOf(root);
-    EXPECT_TRUE(shape == shapes[0] || shape == shapes[1]);
+    EXPECT_TRUE(outcome(root) == alone[0] || outcome(root) == alone[1]);
     EXPECT_EQ(shapeOf(m_tmp.path()), std::set<std::string>{});
 }
 
