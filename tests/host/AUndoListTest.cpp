@@ -79,18 +79,12 @@ TEST_F(AUndoListTest, UndoRunsBackwardAndRedoForward)
     ASSERT_EQ(list.redo(), 1);
     EXPECT_EQ(std::tuple(doc, log), std::tuple("ab", Log{"redo a", "redo b"}));
     EXPECT_EQ(list.undo() + list.redo() + list.redo(), 3);
-    EXPECT_EQ(doc, "abc");
-    EXPECT_FALSE(list.canRedo());
-}
-
-TEST_F(AUndoListTest, ANewStepDropsTheRedoHistory)
-{
-    act("one", "a");
-    act("two", "b");
+    EXPECT_EQ(std::tuple(doc, list.canRedo()), std::tuple("abc", false));
+    // A new step drops the redo history.
     list.undo();
     log.clear();
-    act("three", "c");
-    EXPECT_EQ(std::tuple(list.canRedo(), log), std::tuple(false, Log{"delete b"}));
+    act("Rotate", "d");
+    EXPECT_EQ(std::tuple(list.canRedo(), log), std::tuple(false, Log{"delete c"}));
 }
 
 TEST_F(AUndoListTest, AbortUndoesTheOpenStepAcrossNesting)
