@@ -169,8 +169,13 @@ TEST_F(GxHostTest, DemoAndThePackageCommandsWorkEndToEnd)
     EXPECT_EQ(tiffTags(marked).width, 660u);
     EXPECT_EQ(gxhost(interlace + marked.string() + " --filter sharpest").exitCode, 2);
 
+    // A job only reads its package: it never rewrites it, nor writes over one of its files.
+    const std::string manifest = slurp(vxv);
+    const auto written = fs::last_write_time(vxv);
+    EXPECT_EQ(gxhost("job " + vxv.string() + " -o " + vxv.string()).exitCode, 1);
     fs::path job = dir / "job.vxp";
     ok("job " + vxv.string() + " -o " + job.string());
+    EXPECT_EQ(std::pair(slurp(vxv), fs::last_write_time(vxv)), std::pair(manifest, written));
     // Whoever unpacks the job finds the package under its own name, not a working copy's.
     const std::string jobBytes = slurp(job);
     EXPECT_NE(jobBytes.find(vxv.filename().string()), std::string::npos);
@@ -198,19 +203,6 @@ TEST_F(GxHostTest, ComposeFlattensMembersAtTheirDepthsIntoAPackageWithDepth)
     // main package's print settings.
     expectAll(ok("info --json " + (dir / "flat" / "Flat" / "Flat.vxv").string()).out,
               {"\"views\": 3", "\"width\": 480", "\"packageType\": 2", "\"farDepth\": -2.0", "\"lpi\": 40"});
-}
-
-TEST_F(GxHostTest, JobsOnlyReadTheirPackage)
-{
-    // A job reads an unchanged package and never rewrites it, nor writes over one of its files.
-    const fs::path vxv = demo(2);
-    const std::string manifest = slurp(vxv);
-    const auto written = fs::last_write_time(vxv);
-    EXPECT_EQ(gxhost("job " + vxv.string() + " -o " + vxv.string()).exitCode, 1);
-    EXPECT_EQ(slurp(vxv), manifest);
-    ok("job " + vxv.string() + " -o " + (dir / "P.vxp").string());
-    EXPECT_EQ(fs::last_write_time(vxv), written);
-    ok("info --json " + vxv.string());
 }
 
 // Ctrl-C while a print is being written: the interlace is cancelled, gxhost says so and exits

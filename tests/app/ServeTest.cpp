@@ -150,7 +150,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ServeTest, RefusesForeignOrSecretlessRequestsAndKeepsServing)
+TEST_F(ServeTest, OnlyTheSecretOrItsCookieIsServedAndRefusalsKeepServing)
 {
     struct Case {
         const char* what;
@@ -179,6 +179,15 @@ TEST_F(ServeTest, RefusesForeignOrSecretlessRequestsAndKeepsServing)
             << c.what;
         expectStillServing();
     }
+    // The first page sets a cookie that stands for the secret.
+    auto page = client().Get(withToken("/").c_str());
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 200);
+    const std::string cookie = page->get_header_value("Set-Cookie");
+    EXPECT_TRUE(cookie.find("HttpOnly") != cookie.npos && cookie.find("SameSite=Strict") != cookie.npos)
+        << cookie;
+    auto state = client().Get("/api/state", {{"Cookie", cookie.substr(0, cookie.find(';'))}});
+    EXPECT_TRUE(state && state->status == 200);
 }
 
 TEST_F(ServeTest, RefusesOversizedUploadsAndMalformedActions)
@@ -204,18 +213,6 @@ TEST_F(ServeTest, RefusesOversizedUploadsAndMalformedActions)
             EXPECT_EQ(reply->status, 400) << body;
     }
     expectStillServing();
-}
-
-TEST_F(ServeTest, TheFirstPageSetsACookieThatStandsForTheSecret)
-{
-    auto page = client().Get(withToken("/").c_str());
-    ASSERT_TRUE(page);
-    ASSERT_EQ(page->status, 200);
-    const std::string cookie = page->get_header_value("Set-Cookie");
-    EXPECT_TRUE(cookie.find("HttpOnly") != cookie.npos && cookie.find("SameSite=Strict") != cookie.npos)
-        << cookie;
-    auto state = client().Get("/api/state", {{"Cookie", cookie.substr(0, cookie.find(';'))}});
-    EXPECT_TRUE(state && state->status == 200);
 }
 
 TEST_F(ServeTest, UploadedFilesComeBackByteForByte)
