@@ -185,11 +185,14 @@ TEST_F(GxHostTest, DemoAndThePackageCommandsWorkEndToEnd)
     ok("preview " + vxv.string() + " -o " + gif.string() + " --size 100");
     EXPECT_EQ(slurp(gif).substr(0, 6), "GIF89a");
 
-    // The demo's frames, as pictures on the command line, make a motion view of their own.
-    ok("motion-view -o " + (dir / "out").string() + " --name Spin --lpi 50 --dpi 720 " + frame(1).string() +
-       " " + frame(3).string());
-    expectAll(ok("info --json " + (dir / "out" / "Spin" / "Spin.vxv").string()).out,
-              {"\"views\": 2", "\"lpi\": 50"});
+    // The demo's frames, as pictures on the command line, make a motion view of their own, under
+    // a name as long as its files' names allow (255 bytes for a view file), and print.
+    const std::string name(239, 'n');
+    const fs::path spin = dir / "out" / name / (name + ".vxv");
+    ok("motion-view -o " + (dir / "out").string() + " --name " + name + " --lpi 50 --dpi 720 " +
+       frame(1).string() + " " + frame(3).string());
+    expectAll(ok("info --json " + spin.string()).out, {"\"views\": 2", "\"lpi\": 50"});
+    ok("interlace " + spin.string() + " -o " + (dir / (name + ".tif")).string());
 }
 
 TEST_F(GxHostTest, ComposeFlattensMembersAtTheirDepthsIntoAPackageWithDepth)
@@ -366,16 +369,6 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
     EXPECT_EQ(fs::file_size(dir / "taken" / "W.vxv"), 0u)
         << "a package was written over a file nobody chose to replace";
     EXPECT_FALSE(fs::exists(dir / "doc.gxd")) << "the document was saved without its package";
-}
-
-// Package names as long as their files' names allow (255 bytes for a view file) work end to end.
-TEST_F(GxHostTest, PackageNamesAsLongAsTheFileSystemAllowsWork)
-{
-    demo(2);
-    const std::string name(239, 'n');
-    ok("motion-view -o " + (dir / "out").string() + " --name " + name + " " + frame(1).string());
-    ok("interlace " + (dir / "out" / name / (name + ".vxv")).string() + " -o " +
-       (dir / (name + ".tif")).string());
 }
 
 // A print for a press: the print carries the press profile in CMYK; a package keeps its own
