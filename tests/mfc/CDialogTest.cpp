@@ -151,7 +151,7 @@ TEST_F(DialogTest, RefusedValuesShowTheFrameworkMessageAndKeepTheDialogOpen)
     EXPECT_EQ(user.unusedScripts(), 0u);
 }
 
-TEST_F(DialogTest, DisabledOkCannotBePressedAndEndlessRoundsEndInCancel)
+TEST_F(DialogTest, DisabledOkCannotBePressedEndlessRoundsCancelAndCustomButtonsEnd)
 {
     SettingsDlg dlg;
     dlg.name = "Package1";
@@ -159,15 +159,12 @@ TEST_F(DialogTest, DisabledOkCannotBePressedAndEndlessRoundsEndInCancel)
     user.addDialog(500, validEntries().type(1002, "").ok());
 
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-}
 
-TEST_F(DialogTest, CustomButtonEndsWithItsIdWithoutReadingFields)
-{
-    SettingsDlg dlg;
+    // A custom button ends the dialog with its id without reading the fields.
+    SettingsDlg custom;
     user.addDialog("Render Settings", DialogScript().type(1051, "not a number").click(1054).ok());
-    EXPECT_EQ(dlg.DoModal(), 1054);
-    EXPECT_EQ(AfxMessageLog::instance().size(), 0u);
-    EXPECT_EQ(dlg.views, 1);
+    EXPECT_EQ(std::tuple(custom.DoModal(), AfxMessageLog::instance().size(), custom.views),
+              std::tuple(1054, 0u, 1));
 }
 
 TEST(DialogWithoutResponder, IsCancelledAndUnknownTemplatesFail)
