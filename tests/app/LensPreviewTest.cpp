@@ -75,7 +75,7 @@ TEST(LensPreview, EachAngleShowsTheViewUnderThatPartOfEveryLens)
     }
 }
 
-TEST(LensPreview, APosterIsPreviewedFromTheFewRowsItSamples)
+TEST(LensPreview, APosterIsPreviewedFromTheFewRowsItSamplesAndAStoppedOneIsDropped)
 {
     for (const bool horizontal : {false, true}) {
         Print poster{horizontal, 8000};
@@ -87,10 +87,7 @@ TEST(LensPreview, APosterIsPreviewedFromTheFewRowsItSamples)
         EXPECT_EQ(decode(png, width, height).front(), kViews[1]);
         EXPECT_LE(poster.rowsRead, 101) << (horizontal ? "across" : "down");
     }
-}
-
-TEST(LensPreview, AStoppedOrPitchlessPreviewIsDropped)
-{
+    // A stopped or pitchless preview is dropped.
     Print print;
     std::string error;
     int asked = 0;
