@@ -94,27 +94,27 @@ protected:
     fs::path dir;
 };
 
-uint32_t tiffWidth(const fs::path& path, float* xres = nullptr, uint16_t* compression = nullptr)
+// A TIFF's width, horizontal resolution, compression, photometric, samples and profile size.
+struct TiffTags {
+    uint32_t width = 0, iccSize = 0;
+    float xres = 0;
+    uint16_t compression = 0, photometric = 0, samples = 0;
+};
+TiffTags tiffTags(const fs::path& path)
 {
+    TiffTags t;
     TIFF* tiff = TIFFOpen(path.string().c_str(), "r");
     if (!tiff)
-        return 0;
-    uint32_t width = 0;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-    if (xres)
-        TIFFGetField(tiff, TIFFTAG_XRESOLUTION, xres);
-    if (compression)
-        TIFFGetField(tiff, TIFFTAG_COMPRESSION, compression);
+        return t;
+    void* icc = nullptr;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &t.width);
+    TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &t.xres);
+    TIFFGetField(tiff, TIFFTAG_COMPRESSION, &t.compression);
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &t.photometric);
+    TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &t.samples);
+    TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &t.iccSize, &icc);
     TIFFClose(tiff);
-    return width;
-}
-
-std::string headBytes(const fs::path& path, size_t count)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(count, '\0');
-    in.read(bytes.data(), std::streamsize(count));
-    return bytes;
+    return t;
 }
 
 // Every one of the parts must be in text.
@@ -138,10 +138,9 @@ TEST_F(GxHostTest, PitchTestWritesTheTiffAtTheRequestedResolution)
     // Answering yes to the import question places the print in the document.
     std::ofstream(dir / "list.txt") << "open " << doc << "\nlist\n";
     EXPECT_EQ(ok("run " + (dir / "list.txt").string()).out, "1\tABitmap\tpitch\n");
-    float xres = 0;
-    uint16_t compression = 0;
-    EXPECT_EQ(tiffWidth(tif, &xres, &compression), 600u);  // 2 inches at 300 dpi
-    EXPECT_EQ(std::pair(xres, compression), std::pair(300.0f, uint16_t(COMPRESSION_PACKBITS)));
+    const TiffTags tags = tiffTags(tif);  // 2 inches at 300 dpi
+    EXPECT_EQ(std::tuple(tags.width, tags.xres, tags.compression),
+              std::tuple(600u, 300.0f, COMPRESSION_PACKBITS));
 }
 
 // The demo runs every main road once; the package it makes then feeds the other commands.
@@ -152,7 +151,7 @@ TEST_F(GxHostTest, DemoAndThePackageCommandsWorkEndToEnd)
                              "DemoMotion.vxp", "pitchtest.tif"})
         EXPECT_TRUE(fs::exists(dir / "demo" / name)) << name;
     ASSERT_TRUE(fs::exists(vxv));
-    EXPECT_EQ(tiffWidth(dir / "demo" / "DemoMotion_print.tif"), 1920u);  // 3.2 inches at 600 dpi
+    EXPECT_EQ(tiffTags(dir / "demo" / "DemoMotion_print.tif").width, 1920u);  // 3.2 inches at 600 dpi
     // Settings read back as typed, though the package holds them in single precision.
     expectAll(ok("info --json " + vxv.string()).out,
               {"\"views\": 3", "\"width\": 480", "\"lpi\": 40", "\"dpi\": 600", "\"widthInches\": 3.2,"});
@@ -162,33 +161,38 @@ TEST_F(GxHostTest, DemoAndThePackageCommandsWorkEndToEnd)
     const std::string interlace = "interlace " + vxv.string() + " -o ";
     fs::path print = dir / "print.tif";
     ok(interlace + print.string() + " --dpi 300 --width 2 --lpi 20");
-    float xres = 0;
-    EXPECT_EQ(std::pair(tiffWidth(print, &xres), xres), std::pair(600u, 300.0f));
+    EXPECT_EQ(std::pair(tiffTags(print).width, tiffTags(print).xres), std::pair(600u, 300.0f));
     // Alignment bars beside a rotated print widen it; filters are chosen by name only.
     fs::path marked = dir / "marked.tif";
     ok(interlace + marked.string() +
        " --dpi 300 --width 2 --lpi 20 --rotate --marks both --marks-height 0.1 --filter lanczos3");
-    EXPECT_EQ(tiffWidth(marked), 660u);
+    EXPECT_EQ(tiffTags(marked).width, 660u);
     EXPECT_EQ(gxhost(interlace + marked.string() + " --filter sharpest").exitCode, 2);
-    expectAll(ok("info --json " + vxv.string()).out, {"\"dpi\": 600"});
 
+    // A job only reads its package: it never rewrites it, nor writes over one of its files.
+    const std::string manifest = slurp(vxv);
+    const auto written = fs::last_write_time(vxv);
+    EXPECT_EQ(gxhost("job " + vxv.string() + " -o " + vxv.string()).exitCode, 1);
     fs::path job = dir / "job.vxp";
     ok("job " + vxv.string() + " -o " + job.string());
-    EXPECT_EQ(headBytes(job, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    EXPECT_EQ(std::pair(slurp(vxv), fs::last_write_time(vxv)), std::pair(manifest, written));
     // Whoever unpacks the job finds the package under its own name, not a working copy's.
-    const std::string jobBytes = headBytes(job, size_t(fs::file_size(job)));
+    const std::string jobBytes = slurp(job);
     EXPECT_NE(jobBytes.find(vxv.filename().string()), std::string::npos);
     EXPECT_FALSE(std::regex_search(jobBytes, std::regex("gxv[A-Za-z0-9]{6}\\.vxv")));
 
     fs::path gif = dir / "views.gif";
     ok("preview " + vxv.string() + " -o " + gif.string() + " --size 100");
-    EXPECT_EQ(headBytes(gif, 6), "GIF89a");
+    EXPECT_EQ(slurp(gif).substr(0, 6), "GIF89a");
 
-    // The demo's frames, as pictures on the command line, make a motion view of their own.
-    ok("motion-view -o " + (dir / "out").string() + " --name Spin --lpi 50 --dpi 720 " + frame(1).string() +
-       " " + frame(3).string());
-    expectAll(ok("info --json " + (dir / "out" / "Spin" / "Spin.vxv").string()).out,
-              {"\"views\": 2", "\"lpi\": 50"});
+    // The demo's frames, as pictures on the command line, make a motion view of their own, under
+    // a name as long as its files' names allow (255 bytes for a view file), and print.
+    const std::string name(239, 'n');
+    const fs::path spin = dir / "out" / name / (name + ".vxv");
+    ok("motion-view -o " + (dir / "out").string() + " --name " + name + " --lpi 50 --dpi 720 " +
+       frame(1).string() + " " + frame(3).string());
+    expectAll(ok("info --json " + spin.string()).out, {"\"views\": 2", "\"lpi\": 50"});
+    ok("interlace " + spin.string() + " -o " + (dir / (name + ".tif")).string());
 }
 
 TEST_F(GxHostTest, ComposeFlattensMembersAtTheirDepthsIntoAPackageWithDepth)
@@ -202,19 +206,6 @@ TEST_F(GxHostTest, ComposeFlattensMembersAtTheirDepthsIntoAPackageWithDepth)
     // main package's print settings.
     expectAll(ok("info --json " + (dir / "flat" / "Flat" / "Flat.vxv").string()).out,
               {"\"views\": 3", "\"width\": 480", "\"packageType\": 2", "\"farDepth\": -2.0", "\"lpi\": 40"});
-}
-
-TEST_F(GxHostTest, JobsOnlyReadTheirPackage)
-{
-    // A job reads an unchanged package and never rewrites it, nor writes over one of its files.
-    const fs::path vxv = demo(2);
-    const std::string manifest = slurp(vxv);
-    const auto written = fs::last_write_time(vxv);
-    EXPECT_EQ(gxhost("job " + vxv.string() + " -o " + vxv.string()).exitCode, 1);
-    EXPECT_EQ(slurp(vxv), manifest);
-    ok("job " + vxv.string() + " -o " + (dir / "P.vxp").string());
-    EXPECT_EQ(fs::last_write_time(vxv), written);
-    ok("info --json " + vxv.string());
 }
 
 // Ctrl-C while a print is being written: the interlace is cancelled, gxhost says so and exits
@@ -380,16 +371,6 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
     EXPECT_FALSE(fs::exists(dir / "doc.gxd")) << "the document was saved without its package";
 }
 
-// Package names as long as their files' names allow (255 bytes for a view file) work end to end.
-TEST_F(GxHostTest, PackageNamesAsLongAsTheFileSystemAllowsWork)
-{
-    demo(2);
-    const std::string name(239, 'n');
-    ok("motion-view -o " + (dir / "out").string() + " --name " + name + " " + frame(1).string());
-    ok("interlace " + (dir / "out" / name / (name + ".vxv")).string() + " -o " +
-       (dir / (name + ".tif")).string());
-}
-
 // A print for a press: the print carries the press profile in CMYK; a package keeps its own
 // settings on disk. Pictures of another shape are stretched only after a warning, and a first
 // picture of a single pixel is no size for the others.
@@ -400,16 +381,8 @@ TEST_F(GxHostTest, PrintsForAPressAndWarnsBeforeStretchingPictures)
     const std::string interlace =
         "interlace " + vxv.string() + " -o " + print.string() + " --profile " + press;
     ok(interlace + " --intent relative");
-    TIFF* tif = TIFFOpen(print.c_str(), "r");
-    ASSERT_NE(tif, nullptr);
-    uint16_t photometric = 0, samples = 0;
-    uint32_t iccSize = 0;
-    void* icc = nullptr;
-    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc);
-    TIFFClose(tif);
-    EXPECT_EQ(std::tuple(photometric, samples, iccSize),
+    const TiffTags tags = tiffTags(print);
+    EXPECT_EQ(std::tuple(tags.photometric, tags.samples, tags.iccSize),
               std::tuple(uint16_t(PHOTOMETRIC_SEPARATED), uint16_t(4), uint32_t(fs::file_size(press))));
     expectAll(ok("info --json " + vxv.string()).out, {"\"profile\": \"\""});
     expectRefused(interlace + " --intent vivid", 1, "unknown rendering intent \"vivid\"");

@@ -11,6 +11,7 @@
 #include <array>
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -68,15 +69,13 @@ TEST(LensPreview, EachAngleShowsTheViewUnderThatPartOfEveryLens)
         int width = 0, height = 0;
         const std::vector<Rgb> pixels = decode(png, width, height);
         // One pixel a lens across the lenses, the same spacing along them.
-        EXPECT_EQ(width, 10);
-        EXPECT_EQ(height, 10);
-        for (size_t i = 0; i < pixels.size(); ++i)
-            ASSERT_EQ(pixels[i], kViews[c.view])
-                << "angle " << c.angle << (c.horizontal ? " across" : " down") << ", pixel " << i;
+        EXPECT_EQ(std::tuple(width, height, pixels),
+                  std::tuple(10, 10, std::vector<Rgb>(100, kViews[c.view])))
+            << "angle " << c.angle << (c.horizontal ? " across" : " down");
     }
 }
 
-TEST(LensPreview, APosterIsPreviewedFromTheFewRowsItSamples)
+TEST(LensPreview, APosterIsPreviewedFromTheFewRowsItSamplesAndAStoppedOneIsDropped)
 {
     for (const bool horizontal : {false, true}) {
         Print poster{horizontal, 8000};
@@ -88,10 +87,7 @@ TEST(LensPreview, APosterIsPreviewedFromTheFewRowsItSamples)
         EXPECT_EQ(decode(png, width, height).front(), kViews[1]);
         EXPECT_LE(poster.rowsRead, 101) << (horizontal ? "across" : "down");
     }
-}
-
-TEST(LensPreview, AStoppedOrPitchlessPreviewIsDropped)
-{
+    // A stopped or pitchless preview is dropped.
     Print print;
     std::string error;
     int asked = 0;

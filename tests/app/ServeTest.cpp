@@ -104,8 +104,7 @@ protected:
     void expectStillServing()
     {
         auto reply = client().Get(withToken("/api/state").c_str());
-        ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->status, 200);
+        EXPECT_TRUE(reply && reply->status == 200);
     }
     json waitForJob(uint64_t job)
     {
@@ -151,7 +150,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ServeTest, RefusesForeignOrSecretlessRequestsAndKeepsServing)
+TEST_F(ServeTest, OnlyTheSecretOrItsCookieIsServedAndRefusalsKeepServing)
 {
     struct Case {
         const char* what;
@@ -176,10 +175,19 @@ TEST_F(ServeTest, RefusesForeignOrSecretlessRequestsAndKeepsServing)
     for (const Case& c : cases) {
         auto reply = client().Get(c.path.c_str(), c.headers);
         ASSERT_TRUE(reply) << c.what;
-        EXPECT_EQ(reply->status, 403) << c.what;
-        EXPECT_EQ(reply->body.find("outside"), std::string::npos) << c.what;
+        EXPECT_EQ(std::pair(reply->status, reply->body.find("outside")), std::pair(403, std::string::npos))
+            << c.what;
         expectStillServing();
     }
+    // The first page sets a cookie that stands for the secret.
+    auto page = client().Get(withToken("/").c_str());
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 200);
+    const std::string cookie = page->get_header_value("Set-Cookie");
+    EXPECT_TRUE(cookie.find("HttpOnly") != cookie.npos && cookie.find("SameSite=Strict") != cookie.npos)
+        << cookie;
+    auto state = client().Get("/api/state", {{"Cookie", cookie.substr(0, cookie.find(';'))}});
+    EXPECT_TRUE(state && state->status == 200);
 }
 
 TEST_F(ServeTest, RefusesOversizedUploadsAndMalformedActions)
@@ -187,15 +195,13 @@ TEST_F(ServeTest, RefusesOversizedUploadsAndMalformedActions)
     httplib::MultipartFormDataItems big = {
         {"file", std::string(2u << 20, 'x'), "big.bin", "application/octet-stream"}};
     auto reply = client().Post(withToken("/api/upload").c_str(), big);
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 413);
+    EXPECT_TRUE(reply && reply->status == 413);
     EXPECT_FALSE(fs::exists(workspace / "big.bin"));
     expectStillServing();
 
     httplib::MultipartFormDataItems sneaky = {{"file", "x", "../../escaped.txt", "text/plain"}};
     reply = client().Post(withToken("/api/upload?folder=way-out").c_str(), sneaky);
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 403);
+    EXPECT_TRUE(reply && reply->status == 403);
     EXPECT_FALSE(fs::exists(base / "escaped.txt"));
 
     for (const char* body : {"not json", "[1,2]", R"({"action":"place","paths":[12]})"}) {
@@ -207,19 +213,6 @@ TEST_F(ServeTest, RefusesOversizedUploadsAndMalformedActions)
             EXPECT_EQ(reply->status, 400) << body;
     }
     expectStillServing();
-}
-
-TEST_F(ServeTest, TheFirstPageSetsACookieThatStandsForTheSecret)
-{
-    auto page = client().Get(withToken("/").c_str());
-    ASSERT_TRUE(page);
-    ASSERT_EQ(page->status, 200);
-    const std::string cookie = page->get_header_value("Set-Cookie");
-    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
-    EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
-    auto state = client().Get("/api/state", {{"Cookie", cookie.substr(0, cookie.find(';'))}});
-    ASSERT_TRUE(state);
-    EXPECT_EQ(state->status, 200);
 }
 
 TEST_F(ServeTest, UploadedFilesComeBackByteForByte)
@@ -234,8 +227,7 @@ TEST_F(ServeTest, UploadedFilesComeBackByteForByte)
     ASSERT_EQ(reply->status, 200) << reply->body;
     auto back = client().Get(withToken("/api/download?path=in/data.bin").c_str());
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->status, 200);
-    EXPECT_EQ(back->body, bytes);
+    EXPECT_EQ(std::pair(back->status, back->body), std::pair(200, bytes));
 }
 
 TEST_F(ServeTest, FiftyConcurrentPreviewsAreAllDrawn)

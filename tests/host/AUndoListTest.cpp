@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -39,110 +40,81 @@ private:
     bool m_fails;
 };
 
-struct Fixture {
+class AUndoListTest : public ::testing::Test {
+protected:
+    // One change to the document and the operation that undoes it.
+    void add(char c, bool fails = false)
+    {
+        if (!fails)
+            doc.push_back(c);
+        list.addOp(new AppendOp(doc, log, c, fails));
+    }
+    // A user action: applies the letters and records an operation for each.
+    void act(const char* label, const std::string& letters, bool fails = false)
+    {
+        list.beginStep(label);
+        for (char c : letters)
+            add(c, fails);
+        list.endStep();
+    }
+
     std::string doc;
     std::vector<std::string> log;
     AUndoList list;
-
-    // A user action: applies the letters and records an operation for each.
-    void act(const char* label, const std::string& letters)
-    {
-        list.beginStep(label);
-        for (char c : letters) {
-            doc.push_back(c);
-            list.addOp(new AppendOp(doc, log, c));
-        }
-        list.endStep();
-    }
 };
+
+using Log = std::vector<std::string>;
 
 }  // namespace
 
-TEST(AUndoListTest, UndoRunsBackwardAndRedoForward)
+TEST_F(AUndoListTest, UndoRunsBackwardAndRedoForward)
 {
-    Fixture f;
-    f.act("Insert Frames", "ab");
-    f.act("Remove Frame", "c");
-    EXPECT_EQ(f.doc, "abc");
-    EXPECT_EQ(f.list.getUndoLabel(), "Remove Frame");
-
-    ASSERT_EQ(f.list.undo(), 1);
-    ASSERT_EQ(f.list.undo(), 1);
-    EXPECT_EQ(f.doc, "");
-    EXPECT_EQ(f.log, (std::vector<std::string>{"undo c", "undo b", "undo a"}));
-    EXPECT_EQ(f.list.undo(), 0);
-    EXPECT_EQ(f.list.getRedoLabel(), "Insert Frames");
-
-    f.log.clear();
-    ASSERT_EQ(f.list.redo(), 1);
-    EXPECT_EQ(f.doc, "ab");
-    EXPECT_EQ(f.log, (std::vector<std::string>{"redo a", "redo b"}));
-    ASSERT_EQ(f.list.undo(), 1);
-    ASSERT_EQ(f.list.redo(), 1);
-    ASSERT_EQ(f.list.redo(), 1);
-    EXPECT_EQ(f.doc, "abc");
-    EXPECT_FALSE(f.list.canRedo());
+    act("Insert Frames", "ab");
+    act("Remove Frame", "c");
+    EXPECT_EQ(list.getUndoLabel(), "Remove Frame");
+    EXPECT_EQ(list.undo() + list.undo() + list.undo(), 2);
+    EXPECT_EQ(std::tuple(doc, log, list.getRedoLabel()),
+              std::tuple("", Log{"undo c", "undo b", "undo a"}, "Insert Frames"));
+    log.clear();
+    ASSERT_EQ(list.redo(), 1);
+    EXPECT_EQ(std::tuple(doc, log), std::tuple("ab", Log{"redo a", "redo b"}));
+    EXPECT_EQ(list.undo() + list.redo() + list.redo(), 3);
+    EXPECT_EQ(std::tuple(doc, list.canRedo()), std::tuple("abc", false));
+    // A new step drops the redo history.
+    list.undo();
+    log.clear();
+    act("Rotate", "d");
+    EXPECT_EQ(std::tuple(list.canRedo(), log), std::tuple(false, Log{"delete c"}));
 }
 
-TEST(AUndoListTest, ANewStepDropsTheRedoHistory)
+TEST_F(AUndoListTest, AbortUndoesTheOpenStepAcrossNesting)
 {
-    Fixture f;
-    f.act("one", "a");
-    f.act("two", "b");
-    f.list.undo();
-    f.log.clear();
-    f.act("three", "c");
-    EXPECT_FALSE(f.list.canRedo());
-    EXPECT_EQ(f.log, (std::vector<std::string>{"delete b"}));
-    f.list.undo();
-    f.list.undo();
-    EXPECT_EQ(f.doc, "");
+    act("kept", "a");
+    list.beginStep("outer");
+    add('b');
+    act("inner", "c");
+    EXPECT_EQ(std::tuple(list.isStepOpen(), list.canUndo()), std::tuple(true, false));
+    EXPECT_EQ(list.abortStep(), 1);
+    EXPECT_EQ(std::tuple(doc, list.isStepOpen(), list.undoCount(), list.getUndoLabel()),
+              std::tuple("a", false, 1, "kept"));
 }
 
-TEST(AUndoListTest, AbortUndoesTheOpenStepAcrossNesting)
+TEST_F(AUndoListTest, EmptyStepsAreDroppedAndDepthIsLimited)
 {
-    Fixture f;
-    f.act("kept", "a");
-    f.list.beginStep("outer");
-    f.doc.push_back('b');
-    f.list.addOp(new AppendOp(f.doc, f.log, 'b'));
-    f.list.beginStep("inner");
-    f.doc.push_back('c');
-    f.list.addOp(new AppendOp(f.doc, f.log, 'c'));
-    f.list.endStep();
-    EXPECT_TRUE(f.list.isStepOpen());
-    EXPECT_FALSE(f.list.canUndo());
-    EXPECT_EQ(f.list.abortStep(), 1);
-    EXPECT_EQ(f.doc, "a");
-    EXPECT_FALSE(f.list.isStepOpen());
-    EXPECT_EQ(f.list.undoCount(), 1);
-    EXPECT_EQ(f.list.getUndoLabel(), "kept");
+    list.setMaxDepth(2);
+    act("nothing", "");
+    EXPECT_FALSE(list.canUndo());
+    act("1", "a");
+    act("2", "b");
+    act("3", "c");
+    EXPECT_EQ(list.undo() + list.undo() + list.undo(), 2);
+    EXPECT_EQ(doc, "a");
 }
 
-TEST(AUndoListTest, EmptyStepsAreDroppedAndDepthIsLimited)
+TEST_F(AUndoListTest, AFailedUndoDropsTheHistoryInsteadOfReplayingIt)
 {
-    Fixture f;
-    f.list.setMaxDepth(2);
-    f.list.beginStep("nothing");
-    f.list.endStep();
-    EXPECT_FALSE(f.list.canUndo());
-    f.act("1", "a");
-    f.act("2", "b");
-    f.act("3", "c");
-    EXPECT_EQ(f.list.undoCount(), 2);
-    EXPECT_EQ(f.list.undo() + f.list.undo() + f.list.undo(), 2);
-    EXPECT_EQ(f.doc, "a");
-}
-
-TEST(AUndoListTest, AFailedUndoDropsTheHistoryInsteadOfReplayingIt)
-{
-    Fixture f;
-    f.act("good", "a");
-    f.list.beginStep("bad");
-    f.list.addOp(new AppendOp(f.doc, f.log, 'x', true));
-    f.list.endStep();
-    EXPECT_EQ(f.list.undo(), 0);
-    EXPECT_FALSE(f.list.canUndo());
-    EXPECT_FALSE(f.list.canRedo());
-    EXPECT_EQ(f.doc, "a");
+    act("good", "a");
+    act("bad", "x", true);
+    EXPECT_EQ(list.undo(), 0);
+    EXPECT_EQ(std::tuple(list.canUndo(), list.canRedo(), doc), std::tuple(false, false, "a"));
 }

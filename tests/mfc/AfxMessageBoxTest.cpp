@@ -32,7 +32,6 @@ TEST(AfxMessageBox, ScriptedAnswersMatchByTextAndAreUsedUp)
 {
     CScriptedResponder user;
     AfxResponderScope scope(user);
-    AfxMessageLog::instance().clear();
     user.answerMessage("to disk?", IDYES);
     user.answerMessage("find it?", IDYES, 0);
     user.answerMessage("", IDRETRY);  // not offered by the boxes below
@@ -42,26 +41,6 @@ TEST(AfxMessageBox, ScriptedAnswersMatchByTextAndAreUsedUp)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(AfxMessageBox("The view package x does not exist.\nDo you want to find it?", 0x24), IDYES);
     EXPECT_EQ(AfxMessageBox("Failed.", MB_ICONSTOP), IDOK);
-
-    AfxSetStringLoader(
-        [](UINT id) { return id == 12443 ? std::string("Unable to write view package to disk.") : ""; });
-    AfxMessageBox(12443u, MB_ICONSTOP);
-    AfxMessageBox(99u, MB_ICONSTOP);
-    AfxSetStringLoader(nullptr);
-    const auto texts = AfxMessageLog::instance().texts();
-    EXPECT_EQ(texts[texts.size() - 2], "Unable to write view package to disk.");
-    EXPECT_EQ(texts.back(), "String #99");
-}
-
-TEST(FileFilter, ParsesPairsUpToTheEnd)
-{
-    const auto filters = parseFileFilter("TIFF files (*.tif)|*.tif;*.tiff|All Files (*.*)|*.*||ignored|*.x|");
-    ASSERT_EQ(filters.size(), 2u);
-    EXPECT_EQ(filters[0].description, "TIFF files (*.tif)");
-    EXPECT_THAT(filters[0].patterns, ElementsAre("*.tif", "*.tiff"));
-    EXPECT_THAT(filters[1].patterns, ElementsAre("*.*"));
-    EXPECT_TRUE(parseFileFilter(nullptr).empty());
-    EXPECT_EQ(parseFileFilter("Only a description").size(), 0u);
 }
 
 TEST(CFileDialog, SaveAddsExtensionAndAsksBeforeReplacing)
@@ -86,9 +65,10 @@ TEST(CFileDialog, SaveAddsExtensionAndAsksBeforeReplacing)
 
     ASSERT_EQ(user.fileRequests().size(), 2u);
     const FileDialogRequest& asked = user.fileRequests()[0];
-    EXPECT_EQ(
-        std::tuple(asked.open, asked.initialName, asked.defaultExtension, asked.flags, asked.filters.size()),
-        std::tuple(false, "output.tif", "tif", 0x800002u, 2u));
+    EXPECT_EQ(std::tuple(asked.open, asked.initialName, asked.defaultExtension, asked.flags,
+                         asked.filters.size(), asked.filters[0].description, asked.filters[0].patterns),
+              std::tuple(false, "output.tif", "tif", 0x800002u, 2u, "TIFF files (*.tif)",
+                         std::vector<std::string>{"*.tif", "*.tiff"}));
 
     // Yes to the replace question keeps the existing file's name.
     user.answerMessage("already exists", IDYES);

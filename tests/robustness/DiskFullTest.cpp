@@ -1,31 +1,20 @@
-// A disk that is full when a writer replaces an older file: the package, the job file, the
-// print, the previews and the document each fail with the older file byte for byte as it was, leave nothing
-// half written beside it, and succeed once there is room again.
+// A disk that is full when a writer out of the switch's reach replaces an older file (the job file
+// and the document are swept call by call): the package, the print and the previews each fail with
+// the older file as it was, leave nothing half written beside it, and succeed once there is room.
 #include "RoadTestSupport.h"
 
 #include "support/DiskFullScope.h"
 
 #include "host/formats/AAnimatedGifWriter.h"
 #include "host/formats/ABitmapContactSheetWriter.h"
-#include "host/model/ADatabase.h"
-#include "host/model/ADocument.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
 using namespace robust;
-
-std::string bytesOf(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 class DiskFullTest : public RoadTest {
 protected:
@@ -67,12 +56,6 @@ TEST_F(DiskFullTest, EveryWriterKeepsTheOlderFile)
     EXPECT_EQ(framesOnDisk(vxv), framesOf(*image));
     EXPECT_NE(framesOnDisk(vxv), saved);
 
-    // The job file, over an older one.
-    AFilePath job((docs() / "P.vxp").string());
-    ASSERT_EQ(image->saveAsVXP(job, nullptr), 1);
-    std::ofstream(docs() / "P.vxp", std::ios::trunc) << "an older job file";
-    expectKeptThenWritten(512, [&] { return image->saveAsVXP(job, nullptr); });
-
     // The print, over an older one.
     const AFilePath print((docs() / "P.tif").string());
     std::ofstream(docs() / "P.tif") << "an older print";
@@ -97,14 +80,6 @@ TEST_F(DiskFullTest, EveryWriterKeepsTheOlderFile)
     expectKeptThenWritten(64, [&] {
         return int(ABitmapContactSheetWriter::write(frames, AFilePath((docs() / "P.png").string()), {}, why));
     });
-
-    // The document, over an older one.
-    ADocument document;
-    fs::create_directories(docs() / "B");
-    document.getDatabase()->insertObject(
-        vxdoc::savedImage((docs() / "B" / "Q.vxv").string(), 2, kWidth, kHeight));
-    std::ofstream(docs() / "D.gxd") << "an older document";
-    expectKeptThenWritten(16, [&] { return document.saveToFile(AFilePath((docs() / "D.gxd").string())); });
 }
 
 }  // namespace

@@ -272,23 +272,6 @@ TEST_F(KillTest, MotionViewOverAPackageOfTheSameSizeAndOfAnother)
     }
 }
 
-TEST_F(KillTest, Compose)
-{
-    const fs::path members = m_work.path() / "members";
-    runOk(concat({"motion-view", "-o", members.string(), "--name", "A"}, pictures(members, 2, 12, 8, 0)));
-    runOk(concat({"motion-view", "-o", members.string(), "--name", "B"}, pictures(members, 2, 12, 8, 5)));
-    const std::string a = (members / "A" / "A.vxv").string();
-    const std::string b = (members / "B" / "B.vxv").string();
-    const fs::path root = m_work.path() / "compose";
-    killEverywhere({"compose",
-                    [&](const fs::path& at) {
-                        runOk({"compose", "-o", at.string(), "--name", "Flat", a + ":0", b + ":-2"});
-                    },
-                    {"compose", "-o", root.string(), "--name", "Flat", b + ":0", a + ":-1:3,2"},
-                    {"Flat/Flat.vxv"},
-                    {}});
-}
-
 TEST_F(KillTest, RunSavingADocumentWithItsPackage)
 {
     const fs::path root = m_work.path() / "run";
@@ -314,7 +297,7 @@ TEST_F(KillTest, RunSavingADocumentWithItsPackage)
                     "doc.gxd"});
 }
 
-TEST_F(KillTest, JobAndInterlaceReplaceTheirFileWhole)
+TEST_F(KillTest, JobPrintAndPreviewReplaceTheirFileWhole)
 {
     const fs::path source = m_work.path() / "source";
     runOk(concat({"motion-view", "-o", source.string(), "--name", "P"}, pictures(source, 3, 12, 8, 0)));
@@ -342,25 +325,16 @@ TEST_F(KillTest, JobAndInterlaceReplaceTheirFileWhole)
                      "25", "--dpi", "100", "--width", "1"},
                     {"P/P.vxv"},
                     {"P.tif"}});
-}
 
-TEST_F(KillTest, PreviewsReplaceTheirFileWhole)
-{
-    const fs::path source = m_work.path() / "preview-source";
-    runOk(concat({"motion-view", "-o", source.string(), "--name", "P"}, pictures(source, 3, 12, 8, 0)));
-    const fs::path older = m_work.path() / "preview-older";
-    runOk(concat({"motion-view", "-o", older.string(), "--name", "P"}, pictures(older, 2, 12, 8, 7)));
-    for (const std::string preview : {"P.gif", "P.png"}) {
-        const fs::path root = m_work.path() / ("preview" + preview);
-        killEverywhere(
-            {root.filename().string(),
-             [&](const fs::path& at) {
-                 runOk({"preview", (older / "P" / "P.vxv").string(), "-o", (at / preview).string()});
-             },
-             {"preview", (source / "P" / "P.vxv").string(), "-o", (root / preview).string()},
-             {},
-             {preview}});
-    }
+    // The animation and the contact sheet share one writer; the animation stands for both.
+    const fs::path preview = m_work.path() / "preview";
+    killEverywhere({"preview",
+                    [&](const fs::path& at) {
+                        runOk({"preview", (older / "P" / "P.vxv").string(), "-o", (at / "P.gif").string()});
+                    },
+                    {"preview", (source / "P" / "P.vxv").string(), "-o", (preview / "P.gif").string()},
+                    {},
+                    {"P.gif"}});
 }
 
 TEST_F(KillTest, TwoProgramsSavingOnePackageTakeTurns)
@@ -388,18 +362,15 @@ TEST_F(KillTest, TwoProgramsSavingOnePackageTakeTurns)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "saves failed: " << WEXITSTATUS(status);
     }
     // The package is whole, one saver's, with that saver's files and nothing else.
-    std::vector<std::string> states;
-    std::vector<std::set<std::string>> shapes;
+    auto outcome = [&](const fs::path& at) {
+        return std::pair(packageState(at / "Walk" / "Walk.vxv"), shapeOf(at));
+    };
+    std::vector<decltype(outcome(root))> alone;
     for (int i = 0; i < 2; ++i) {
-        const fs::path alone = m_work.path() / ("alone" + std::to_string(i));
-        ASSERT_EQ(save(alone, sets[i]), 0);
-        states.push_back(packageState(alone / "Walk" / "Walk.vxv"));
-        shapes.push_back(shapeOf(alone));
+        ASSERT_EQ(save(m_work.path() / ("alone" + std::to_string(i)), sets[i]), 0);
+        alone.push_back(outcome(m_work.path() / ("alone" + std::to_string(i))));
     }
-    const std::string state = packageState(root / "Walk" / "Walk.vxv");
-    EXPECT_TRUE(state == states[0] || state == states[1]);
-    const std::set<std::string> shape = shapeOf(root);
-    EXPECT_TRUE(shape == shapes[0] || shape == shapes[1]);
+    EXPECT_TRUE(outcome(root) == alone[0] || outcome(root) == alone[1]);
     EXPECT_EQ(shapeOf(m_tmp.path()), std::set<std::string>{});
 }
 

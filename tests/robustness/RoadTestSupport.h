@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace robust {
 
@@ -79,7 +80,7 @@ inline Frames framesOnDisk(const fs::path& vxv)
 }
 
 // Names below folder that only a road still under way may hold: staging folders ("_vx..."),
-// files being written beside their target (".partial", "~") and files put aside for a rollback.
+// files being written beside their target (".partial", "~", ".~") and files put aside for a rollback.
 inline std::vector<std::string> leftovers(const fs::path& folder)
 {
     std::vector<std::string> found;
@@ -87,7 +88,7 @@ inline std::vector<std::string> leftovers(const fs::path& folder)
     for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it); ++it) {
         const std::string name = it->path().filename().string();
         if (name.rfind("_vx", 0) == 0 || name.find(".partial") != std::string::npos ||
-            name.find(".old") != std::string::npos || name.back() == '~')
+            name.find(".old") != std::string::npos || name.back() == '~' || name.rfind(".~", 0) == 0)
             found.push_back(fs::relative(it->path(), folder).string());
     }
     return found;
@@ -121,6 +122,12 @@ protected:
         EXPECT_EQ(m_image->onDeleteFrame(0), 1);
         m_edited = framesOf(*m_image);
         EXPECT_NE(m_edited, m_saved);
+    }
+    // After a failed save: the image is on its own package still, edited and still to be saved.
+    void expectImageKept()
+    {
+        EXPECT_EQ(std::tuple(m_image->getFilePath().str(), framesOf(*m_image), m_image->isModified()),
+                  std::tuple(m_vxv.string(), m_edited, true));
     }
 
     fs::path m_vxv;

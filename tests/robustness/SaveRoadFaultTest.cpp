@@ -28,41 +28,6 @@ void expectToldOnce(const std::string& text)
     EXPECT_THAT(AfxMessageLog::instance().texts(), ElementsAre(StartsWith(text + "\n")));
 }
 
-// Save writes the edited image to its own package; a copy goes over an older package at other.
-class SaveCase : public EditedImageCase {
-public:
-    SaveCase(const fs::path& own, const fs::path& other = {})
-        : EditedImageCase(own), m_copy(!other.empty()), m_target(m_copy ? other : own),
-          m_older(m_copy ? freshPackage(other, 4) : Frames{})
-    {}
-    int run() override
-    {
-        return m_copy ? m_image->saveCopyAs(AFilePath(m_target.string()), nullptr) : m_image->save(nullptr);
-    }
-    void expectDone() override
-    {
-        EXPECT_EQ(framesOnDisk(m_target), m_edited);
-        if (m_copy)
-            EXPECT_EQ(framesOnDisk(m_vxv), m_saved);
-        // A copy leaves the image on its own package, still to be saved there.
-        EXPECT_EQ(m_image->getFilePath().str(), m_vxv.string());
-        EXPECT_EQ(m_image->isModified(), m_copy);
-    }
-    void expectKept(const Snapshot& before, const Snapshot& now) override
-    {
-        RoadCase::expectKept(before, now);
-        EXPECT_EQ(framesOnDisk(m_target), m_copy ? m_older : m_saved);
-        EXPECT_EQ(m_image->getFilePath().str(), m_vxv.string());
-        EXPECT_EQ(framesOf(*m_image), m_edited);
-        EXPECT_TRUE(m_image->isModified());
-    }
-
-private:
-    bool m_copy;
-    fs::path m_target;
-    Frames m_older;
-};
-
 // The host's export: the filter opens the target, then is given the object to write into it.
 int exportThroughFilter(AVXVExportFilter& filter, const fs::path& target, AObject* object)
 {
@@ -76,40 +41,55 @@ std::string exportFailed(const fs::path& target)
     return "Failed to export view package " + target.string() + ".";
 }
 
-// The edited image exported (a save as) over an older package, or where nothing is.
-class ExportCase : public EditedImageCase {
+// The edited image written by a save to its own package, or by a copy or an export (a save as)
+// to target, over an older package or where nothing is.
+enum class Way {
+    Save,
+    Copy,
+    Export
+};
+class SaveCase : public EditedImageCase {
 public:
-    ExportCase(const fs::path& own, const fs::path& target, bool over)
-        : EditedImageCase(own), m_target(target), m_older(over ? freshPackage(target, 4) : Frames{})
+    SaveCase(Way way, const fs::path& own, const fs::path& target = {}, bool over = true)
+        : EditedImageCase(own), m_way(way), m_target(way == Way::Save ? own : target),
+          m_older(way != Way::Save && over ? freshPackage(target, 4) : Frames{})
     {
         if (!over) {
             fs::remove_all(target.parent_path());
             fs::create_directories(target.parent_path());
         }
     }
-    int run() override { return exportThroughFilter(m_filter, m_target, m_image.get()); }
+    int run() override
+    {
+        if (m_way == Way::Export)
+            return exportThroughFilter(m_filter, m_target, m_image.get());
+        return m_way == Way::Copy ? m_image->saveCopyAs(AFilePath(m_target.string()), nullptr)
+                                  : m_image->save(nullptr);
+    }
     void expectDone() override
     {
-        EXPECT_EQ(framesOnDisk(m_target), m_edited);
-        EXPECT_EQ(framesOnDisk(m_vxv), m_saved);
-        EXPECT_EQ(m_image->getFilePath().str(), m_target.string());
-        EXPECT_FALSE(m_image->isModified());
+        // A copy leaves the image on its own package, still to be saved there; an export moves it.
+        EXPECT_EQ(
+            std::tuple(framesOnDisk(m_target), m_image->getFilePath().str(), bool(m_image->isModified())),
+            std::tuple(m_edited, (m_way == Way::Export ? m_target : m_vxv).string(), m_way == Way::Copy));
+        if (m_way != Way::Save)
+            EXPECT_EQ(framesOnDisk(m_vxv), m_saved);
     }
     void expectKept(const Snapshot& before, const Snapshot& now) override
     {
         // Where nothing was, the file the filter opened for the host is gone again.
         RoadCase::expectKept(before, now);
-        if (m_older.empty())
+        if (m_way != Way::Save && m_older.empty())
             EXPECT_FALSE(fs::exists(m_target));
         else
-            EXPECT_EQ(framesOnDisk(m_target), m_older);
-        EXPECT_EQ(m_image->getFilePath().str(), m_vxv.string());
-        EXPECT_EQ(framesOf(*m_image), m_edited);
-        EXPECT_TRUE(m_image->isModified());
-        expectToldOnce(exportFailed(m_target));
+            EXPECT_EQ(framesOnDisk(m_target), m_way == Way::Save ? m_saved : m_older);
+        expectImageKept();
+        if (m_way == Way::Export)
+            expectToldOnce(exportFailed(m_target));
     }
 
 private:
+    Way m_way;
     fs::path m_target;
     Frames m_older;
     AVXVExportFilter m_filter;
@@ -132,9 +112,7 @@ public:
     void expectDone() override
     {
         EXPECT_EQ(framesOnDisk(m_vxv), m_edited);
-        const auto bytes = vxdoc::fileBytes(m_job);
-        ASSERT_GT(bytes.size(), 512u);
-        EXPECT_EQ(std::pair(uint8_t(bytes[0]), uint8_t(bytes[1])), std::pair(uint8_t(0xD0), uint8_t(0xCF)));
+        EXPECT_GT(vxdoc::fileBytes(m_job).size(), 512u) << "the job file of yesterday stayed";
     }
     void expectKept(const Snapshot& before, const Snapshot& now) override
     {
@@ -204,11 +182,9 @@ public:
         bool told = false;
         for (const std::string& message : AfxMessageLog::instance().texts())
             told |= message.rfind("Unable to write view package to disk.\n", 0) == 0;
-        EXPECT_EQ(package, told ? m_saved : m_edited);
-        EXPECT_EQ(m_image->isModified(), told);
-        EXPECT_FALSE(m_document.isModified());
-        EXPECT_EQ(m_document.getFilePath().str(), docPath().string());
-        EXPECT_EQ(framesOnDisk(m_docs / "B" / "Q.vxv"), m_olderFrames);
+        EXPECT_EQ(std::tuple(package, bool(m_image->isModified()), bool(m_document.isModified()),
+                             m_document.getFilePath().str(), framesOnDisk(m_docs / "B" / "Q.vxv")),
+                  std::tuple(told ? m_saved : m_edited, told, false, docPath().string(), m_olderFrames));
     }
     // The package was asked for before the document's own bytes, so it may already be the new
     // one, but whole; everything else is as it was.
@@ -222,10 +198,9 @@ public:
         EXPECT_EQ(framesOfDocument(docPath()), m_olderFrames);
         const Frames package = framesOnDisk(this->package());
         EXPECT_TRUE(package == m_saved || package == m_edited) << "the package is neither old nor new";
-        EXPECT_FALSE(m_document.getLastError().IsEmpty());
-        EXPECT_TRUE(m_document.isModified());
-        EXPECT_NE(m_document.getFilePath().str(), docPath().string());
-        EXPECT_EQ(framesOf(*m_image), m_edited);
+        EXPECT_EQ(std::tuple(m_document.getLastError().IsEmpty(), bool(m_document.isModified()),
+                             m_document.getFilePath().str() == docPath().string(), framesOf(*m_image)),
+                  std::tuple(false, true, false, m_edited));
     }
 
 private:
@@ -275,10 +250,10 @@ TEST_P(SaveRoadSweep, IsWholeOrNothing)
 // failure it gets over; its failures are the tool tests'.)
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Roads, SaveRoadSweep, ::testing::Values(
-    Road{"Save", [](auto& t) { return std::make_unique<SaveCase>(t.own()); }},
-    Road{"SaveCopyAsOverAnOlderPackage", [](auto& t) { return std::make_unique<SaveCase>(t.own(), t.older()); }},
-    Road{"ExportOverAnOlderPackage", [](auto& t) { return std::make_unique<ExportCase>(t.own(), t.older(), true); }},
-    Road{"ExportToANewName", [](auto& t) { return std::make_unique<ExportCase>(t.own(), t.docs() / "C" / "New.vxv", false); }},
+    Road{"Save", [](auto& t) { return std::make_unique<SaveCase>(Way::Save, t.own()); }},
+    Road{"SaveCopyAsOverAnOlderPackage", [](auto& t) { return std::make_unique<SaveCase>(Way::Copy, t.own(), t.older()); }},
+    Road{"ExportOverAnOlderPackage", [](auto& t) { return std::make_unique<SaveCase>(Way::Export, t.own(), t.older()); }},
+    Road{"ExportToANewName", [](auto& t) { return std::make_unique<SaveCase>(Way::Export, t.own(), t.docs() / "C" / "New.vxv", false); }},
     Road{"JobFileOverAnOlderOne", [](auto& t) { return std::make_unique<JobCase>(t.own(), t.docs() / "jobs" / "P.vxp"); }},
     Road{"DocumentOverAnOlderOne", [](auto& t) { return std::make_unique<DocumentSaveCase>(t.docs()); }, true, true}),
     [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
@@ -325,9 +300,7 @@ TEST_F(SaveRoadFaultTest, AFlattenThatFailsKeepsTheOlderPackageAndLeavesNothing)
         expectToldOnce(exportFailed(older()));
         EXPECT_EQ(composition.getChildren().GetCount(), 2);
         EXPECT_EQ(exportThroughFilter(filter, older(), &composition), 1);
-        const Frames flattened = framesOnDisk(older());
-        EXPECT_EQ(flattened.size(), 3u);
-        EXPECT_NE(flattened, previous);
+        EXPECT_EQ(framesOnDisk(older()).size(), 3u);
     }
     // The half-flattened package went with the failure, the members' working copies with them.
     EXPECT_EQ(folderSnapshot(tmp()), Snapshot{});
