@@ -16,6 +16,9 @@ TEST_F(SaveTest, SavePutsTheManifestAndViewsDirectlyIntoTheTargetFolder)
 {
     fs::create_directories(docs() / "A");
     fs::create_directories(docs() / "B");
+    // Staging folders an earlier version left: this package's goes with the save, another's stays.
+    fs::create_directories(docs() / "A" / "_vx1F.tmp" / "P");
+    fs::create_directories(docs() / "A" / "_vx2A.tmp" / "Other");
     {
         AViewsPackageWrapper wrapper;
         makePackage(wrapper, 3, 1);
@@ -23,8 +26,8 @@ TEST_F(SaveTest, SavePutsTheManifestAndViewsDirectlyIntoTheTargetFolder)
         ASSERT_EQ(wrapper.savePackageAs(path.string()), 0) << wrapper.getLastErrorText();
         EXPECT_EQ(wrapper.getDocumentPath(), path.string());
         EXPECT_EQ(listing(docs() / "A"),
-                  (std::set<std::string>{"P.vxv", wrapper.getImageFileName(0), wrapper.getImageFileName(1),
-                                         wrapper.getImageFileName(2)}));
+                  (std::set<std::string>{"P.vxv", "_vx2A.tmp", wrapper.getImageFileName(0),
+                                         wrapper.getImageFileName(1), wrapper.getImageFileName(2)}));
         EXPECT_TRUE(packageHolds(path, 3, 1));
 
         // Windows-form separators name the same places.
