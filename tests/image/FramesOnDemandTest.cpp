@@ -147,6 +147,13 @@ TEST_F(FramesOnDemand, ReadLateTheyAreTheFramesReadAtLoad)
             ASSERT_EQ(reloaded.load(AFilePath(dir.str(target)), nullptr, 0, 100), 1);
             EXPECT_EQ(framesOf(reloaded), expected);
         }
+        if (road.save == Save::SaveCopyAs) {
+            // A copy leaves the document on its own package: the next save goes there, not to the copy.
+            fs::remove(dir.str(target));
+            image->setModified();
+            ASSERT_EQ(image->save(nullptr), 1) << image->getLastErrorText();
+            EXPECT_FALSE(fs::exists(dir.str(target)));
+        }
     }
 }
 
