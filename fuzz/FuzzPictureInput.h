@@ -5,6 +5,7 @@
 #include "host/model/ABitmap.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -17,3 +18,18 @@ inline void readFuzzedPicture(const uint8_t* data, size_t size, ABitmapFileReade
     std::string error;
     std::unique_ptr<ABitmap> bitmap(ABitmapFileReader::readMemory(data, size, error, limits, format));
 }
+
+// The entry points of a picture fuzz target: at start-up the target's own writeSeeds(folder)
+// fills the folder GXV_FUZZ_SEED_DIR names, then every input is read as `format`.
+#define GXV_PICTURE_FUZZ_TARGET(format)                                                                      \
+    extern "C" int LLVMFuzzerInitialize(int*, char***)                                                       \
+    {                                                                                                        \
+        if (const char* folder = std::getenv("GXV_FUZZ_SEED_DIR"))                                           \
+            writeSeeds(folder);                                                                              \
+        return 0;                                                                                            \
+    }                                                                                                        \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)                                  \
+    {                                                                                                        \
+        readFuzzedPicture(data, size, ABitmapFileReader::Format::format);                                    \
+        return 0;                                                                                            \
+    }

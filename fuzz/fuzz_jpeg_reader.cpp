@@ -38,15 +38,4 @@ void writeSeeds(const std::filesystem::path& folder)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    if (const char* folder = std::getenv("GXV_FUZZ_SEED_DIR"))
-        writeSeeds(folder);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    readFuzzedPicture(data, size, ABitmapFileReader::Format::Jpeg);
-    return 0;
-}
+GXV_PICTURE_FUZZ_TARGET(Jpeg)
