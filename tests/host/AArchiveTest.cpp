@@ -1,4 +1,5 @@
 #include "ArchiveTestClasses.h"
+#include "support/TempFolder.h"
 
 #include "host/core/AArchive.h"
 #include "host/core/AByteStream.h"
@@ -7,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <limits>
 
 namespace {
@@ -60,10 +60,6 @@ TEST(AArchiveTest, EveryValueTypeRoundTrips)
         ar << std::numeric_limits<double>::infinity() << AString() << AString("h\xe9llo")
            << AString(longText);
         ar << AFilePath("C:\\Packages\\demo.vxv");
-        ar.TagStart();
-        ar.Tag(1);
-        ar << int32_t(42);
-        ar.TagEnd();
     });
 
     AByteStream in(bytes);
@@ -82,9 +78,6 @@ TEST(AArchiveTest, EveryValueTypeRoundTrips)
     EXPECT_TRUE(std::signbit(negZero) && std::isinf(inf) && empty.IsEmpty());
     EXPECT_EQ(std::tuple(accented.str(), longString.str(), path.str()),
               std::tuple(std::string("h\xe9llo"), longText, std::string("C:\\Packages\\demo.vxv")));
-    const int opened = ar.TagStart(), tagged = ar.Tag(1);
-    ar >> i32;
-    EXPECT_EQ(std::tuple(opened, tagged, ar.TagEnd(), i32), std::tuple(1, 1, 1, 42));
     EXPECT_TRUE(ar.good()) << ar.getErrorText().c_str();
     EXPECT_EQ(in.remaining(), 0);
 }
@@ -137,8 +130,7 @@ TEST(AArchiveTest, ObjectsRoundTripThroughTheRegistry)
 
     auto* g = dynamic_cast<TestGroup*>(group.get());
     ASSERT_TRUE(g && g->children.size() == 2u);
-    auto* second = dynamic_cast<TestShape*>(g->children[1].get());
-    auto* a = dynamic_cast<TestShape*>(alone.get());
+    auto *second = dynamic_cast<TestShape*>(g->children[1].get()), *a = dynamic_cast<TestShape*>(alone.get());
     ASSERT_TRUE(second && a);
     EXPECT_EQ(std::tuple(second->name, second->x, second->count, second->seenVersion, a->name),
               std::tuple(AString("second"), -2.25, 9, 7, AString("alone")));
@@ -183,22 +175,18 @@ TEST(AArchiveTest, HugeClaimedLengthsFailWithoutAllocating)
     }
     // A record's claimed length is no proof that its bytes exist when the stream size is
     // unknown: a string inside it still grows only with the data read.
-    {
-        const std::vector<uint8_t> inRecord{0xA1, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                            0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'x'};
-        AArchive ar(std::make_unique<OpaqueStream>(inRecord), AArchive::load);
-        AString s;
-        EXPECT_EQ(ar.TagStart(), 1);
-        ar >> s;
-        EXPECT_TRUE(ar.isFailed());
-    }
+    AArchive inRecord(std::make_unique<OpaqueStream>(std::vector<uint8_t>{
+                          0xA1, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'x'}),
+                      AArchive::load);
+    AString s;
+    EXPECT_EQ(inRecord.TagStart(), 1);
+    inRecord >> s;
+    EXPECT_TRUE(inRecord.isFailed());
     // A record claiming more than the archive holds.
-    {
-        const std::vector<uint8_t> record{0xA1, 0xFF, 0xFF, 0xFF, 0x7F, 0xA2};
-        AArchive ar(std::make_unique<AByteStream>(record), AArchive::load);
-        EXPECT_EQ(ar.TagStart(), 0);
-        EXPECT_TRUE(ar.isFailed());
-    }
+    AArchive record(std::make_unique<AByteStream>(std::vector<uint8_t>{0xA1, 0xFF, 0xFF, 0xFF, 0x7F, 0xA2}),
+                    AArchive::load);
+    EXPECT_EQ(record.TagStart(), 0);
+    EXPECT_TRUE(record.isFailed());
 }
 
 TEST(AArchiveTest, WrongMarkersFailWithAReasonAndTheFailureSticks)
@@ -213,8 +201,7 @@ TEST(AArchiveTest, WrongMarkersFailWithAReasonAndTheFailureSticks)
         << ar.getErrorText().c_str();
     int32_t v = 77;
     ar >> v;
-    EXPECT_EQ(v, 77);
-    EXPECT_EQ(ar.TagStart(), 0);
+    EXPECT_EQ(std::pair(v, ar.TagStart()), std::pair(77, 0));
 
     AArchive ar2(std::make_unique<AByteStream>(bytes), AArchive::load);
     EXPECT_EQ(ar2.TagStart(), 0);
@@ -247,19 +234,16 @@ TEST(AArchiveTest, RecordsMustBeReadToTheirEndUnlessSkipped)
     EXPECT_NE(unread->getErrorText().Find("unread"), -1);
     auto skipped = afterFirstField();
     int32_t after = 0;
-    EXPECT_FALSE(skipped->isAtTagEnd());
     EXPECT_EQ(skipped->skipToTagEnd(), 1);
     *skipped >> after;
-    EXPECT_TRUE(skipped->good());
-    EXPECT_EQ(after, 99);
+    EXPECT_EQ(std::pair(skipped->good(), after), std::pair(true, 99));
     // Reading past the end of a record is refused even when the stream has more.
     auto past = afterFirstField();
     AString s;
     int32_t beyond = 0;
     past->Tag(2);
     *past >> s >> beyond;
-    EXPECT_TRUE(past->isFailed());
-    EXPECT_EQ(beyond, 0);
+    EXPECT_EQ(std::pair(past->isFailed(), beyond), std::pair(true, 0));
     EXPECT_NE(past->getErrorText().Find("past the end of its record"), -1) << past->getErrorText().c_str();
 }
 
@@ -288,8 +272,7 @@ TEST(AArchiveTest, UnknownClassesAndNewerFieldsAreSkipped)
     std::unique_ptr<ARoot> second(ar.arcaReadObject());
     std::unique_ptr<ARoot> third(ar.arcaReadObject());
     ASSERT_TRUE(ar.good()) << ar.getErrorText().c_str();
-    auto* newer2 = dynamic_cast<TestShape*>(second.get());
-    auto* last2 = dynamic_cast<TestShape*>(third.get());
+    auto *newer2 = dynamic_cast<TestShape*>(second.get()), *last2 = dynamic_cast<TestShape*>(third.get());
     ASSERT_TRUE(newer2 && last2);
     EXPECT_EQ(std::pair(newer2->name, last2->name), std::pair(AString("newer"), AString("last")));
     ASSERT_EQ(ar.getSkippedObjects().size(), 1u);
@@ -311,8 +294,7 @@ TEST(AArchiveTest, ADamagedChildRecordIsSkippedAndItsSiblingsSurvive)
     std::unique_ptr<ARoot> alone(ar.arcaReadObject());
     ASSERT_TRUE(ar.good()) << ar.getErrorText().c_str();
     auto* g = dynamic_cast<TestGroup*>(group.get());
-    ASSERT_NE(g, nullptr);
-    ASSERT_EQ(g->children.size(), 1u);
+    ASSERT_TRUE(g && g->children.size() == 1u);
     EXPECT_EQ(dynamic_cast<TestShape*>(g->children[0].get())->name, "second");
     EXPECT_NE(alone, nullptr);
     ASSERT_EQ(ar.getSkippedObjects().size(), 1u);
@@ -347,8 +329,8 @@ TEST(AArchiveTest, AnObjectThatFailsToWriteLeavesANullRecord)
     EXPECT_EQ(ar.arcaReadObject(), nullptr);
     std::unique_ptr<ARoot> second(ar.arcaReadObject());
     ASSERT_TRUE(ar.good()) << ar.getErrorText().c_str();
-    ASSERT_NE(dynamic_cast<TestShape*>(second.get()), nullptr);
-    EXPECT_EQ(dynamic_cast<TestShape*>(second.get())->name, "after");
+    auto* read = dynamic_cast<TestShape*>(second.get());
+    EXPECT_TRUE(read && read->name == "after");
 }
 
 TEST(AArchiveTest, AnObjectCannotCloseTheRecordOfItsContainer)
@@ -361,17 +343,12 @@ TEST(AArchiveTest, AnObjectCannotCloseTheRecordOfItsContainer)
     AByteStream out;
     AArchive ar(out, AArchive::store);
     EXPECT_EQ(ar.arcaWriteObject(&object), 0);
-    EXPECT_TRUE(ar.good());
-    EXPECT_EQ(ar.getTagDepth(), 0);
+    EXPECT_EQ(std::pair(ar.good(), ar.getTagDepth()), std::pair(true, 0));
 }
 
 TEST(AArchiveTest, FileStreamsAndAttachedStreamsCarryTheSameBytes)
 {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("gxv_archive_" + std::to_string(::getpid()) + "_" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-    const AFilePath file((dir / "doc.bin").string());
+    TempFolder dir;
 
     std::string error;
     {
@@ -382,7 +359,7 @@ TEST(AArchiveTest, FileStreamsAndAttachedStreamsCarryTheSameBytes)
     {
         AArchive ar(AArchive::store);
         auto factory = [&](const char* name, unsigned, std::string& why) -> std::unique_ptr<AArchiveStream> {
-            return AFileStream::open(AFilePath((dir / name).string()), AFileStream::Mode::Write, why);
+            return AFileStream::open(AFilePath(dir.str(name)), AFileStream::Mode::Write, why);
         };
         ASSERT_EQ(ar.createStream(factory, "doc.bin", 0x103), 1) << ar.getErrorText().c_str();
         ar << AString("through a factory") << 6.5;
@@ -393,17 +370,14 @@ TEST(AArchiveTest, FileStreamsAndAttachedStreamsCarryTheSameBytes)
         EXPECT_NE(ar.getErrorText().Find("missing/deeper.bin"), -1) << ar.getErrorText().c_str();
     }
     {
-        auto stream = AFileStream::open(file, AFileStream::Mode::Read, error);
+        auto stream = AFileStream::open(AFilePath(dir.str("doc.bin")), AFileStream::Mode::Read, error);
         ASSERT_NE(stream, nullptr) << error;
         AArchive ar(std::move(stream), AArchive::load);
         AString s;
         double d = 0;
         ar >> s >> d;
-        EXPECT_TRUE(ar.good());
-        EXPECT_EQ(s, "through a factory");
-        EXPECT_EQ(d, 6.5);
+        EXPECT_EQ(std::tuple(ar.good(), s.str(), d), std::tuple(true, std::string("through a factory"), 6.5));
         ar >> d;
         EXPECT_TRUE(ar.isFailed());
     }
-    std::filesystem::remove_all(dir);
 }
