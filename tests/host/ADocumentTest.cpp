@@ -7,9 +7,12 @@
 #include "host/core/AUnits.h"
 
 #include "HostObjTestSupport.h"
+#include "PictureSamples.h"
 #include "pxrl/HTOBitmap.h"
 
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 namespace {
 
@@ -65,14 +68,12 @@ TEST_F(ADocumentTest, SavedDocumentReopensWithTheSameTree)
         buildTree(written);
         written.setUnitType(AUnits::kCentimeter);
         ASSERT_EQ(written.saveToFile(path), 1) << written.getLastError().c_str();
-        EXPECT_FALSE(written.isModified());
-        EXPECT_EQ(written.getFilePath(), AFilePath(path));
+        EXPECT_EQ(std::pair(written.isModified(), written.getFilePath()), std::pair(false, AFilePath(path)));
     }
     ASSERT_EQ(doc.openFromFile(path), 1) << doc.getLastError().c_str();
-    EXPECT_EQ(doc.getUnitType(), AUnits::kCentimeter);
     ADatabase* db = doc.getDatabase();
-    ASSERT_EQ(db->getChildCount(), 3);
-    EXPECT_EQ(db->getOwnerDocument(), &doc);
+    ASSERT_EQ(std::tuple(doc.getUnitType(), db->getChildCount(), db->getOwnerDocument()),
+              std::tuple(AUnits::kCentimeter, 3, &doc));
 
     auto* shape = dynamic_cast<HostObjShape*>(db->getChildAt(0));
     ASSERT_NE(shape, nullptr);
@@ -81,23 +82,20 @@ TEST_F(ADocumentTest, SavedDocumentReopensWithTheSameTree)
               std::tuple(std::string("first"), 7, 1.5, 3.5, &doc));
 
     auto* group = dynamic_cast<AGroup*>(db->getChildAt(1));
-    ASSERT_NE(group, nullptr);
-    ASSERT_EQ(group->getChildCount(), 2);
+    ASSERT_TRUE(group && group->getChildCount() == 2);
     auto* inner = dynamic_cast<HostObjShape*>(group->getChildAt(0));
-    ASSERT_NE(inner, nullptr);
-    EXPECT_TRUE(inner->value == -3 && inner->hasObjectFlag(kObjHidden));
+    EXPECT_TRUE(inner && inner->value == -3 && inner->hasObjectFlag(kObjHidden));
     auto* bmp = dynamic_cast<ABitmap*>(group->getChildAt(1));
     ASSERT_NE(bmp, nullptr);
-    ASSERT_EQ(std::tuple(bmp->getWidth(), bmp->getXDPI(), bmp->getYDPI()), std::tuple(3, 300.0, 150.0));
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 9; ++x)
-            ASSERT_EQ(bmp->getFinalHTOBmp()->row(y)[x], y * 9 + x);
+    std::vector<uint8_t> levels(18);
+    std::iota(levels.begin(), levels.end(), 0);
+    EXPECT_EQ(std::tuple(bmp->getWidth(), bmp->getXDPI(), bmp->getYDPI(), samples::pixels(*bmp)),
+              std::tuple(3, 300.0, 150.0, levels));
 
     auto* masked = dynamic_cast<ATransparentBitmap*>(db->getChildAt(2));
-    ASSERT_NE(masked, nullptr);
-    ASSERT_NE(masked->getMaskBitmap(), nullptr);
-    EXPECT_EQ(masked->getMaskBitmap()->getFinalHTOBmp()->type(), BI_MASK);
-    EXPECT_EQ(masked->getMaskBitmap()->getFinalHTOBmp()->row(1)[1], 0x80);
+    ASSERT_TRUE(masked && masked->getMaskBitmap());
+    const HTOBitmap& mask = *masked->getMaskBitmap()->getFinalHTOBmp();
+    EXPECT_EQ(std::pair(mask.type(), mask.row(1)[1]), std::pair(BI_MASK, uint8_t(0x80)));
 }
 
 TEST_F(ADocumentTest, FailedOpenOrSaveLeavesTheDocumentAndTheFolderAsTheyWere)
