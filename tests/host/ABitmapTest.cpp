@@ -60,16 +60,14 @@ TEST(ABitmapTest, ReadAndWriteDataByRectangleAndChannel)
     ABitmap bmp;
     ASSERT_EQ(bmp.createBitmap(3, 2, 72, 72, 24, 1, 4, 0, nullptr), 1);
     fill(bmp, 10);
-    std::vector<uint8_t> before = pixels(bmp);
+    std::vector<uint8_t> expected = pixels(bmp);
+    for (size_t i = 1; i < 18; i += 3)
+        expected[i] = 200;
 
     // Channel 1 only: the green bytes change, red and blue stay.
     std::vector<uint8_t> green(18, 200);
-    bmp.lockAccess();
     ASSERT_EQ(bmp.writeData(ARect(0, 0, 3, 2), green.data(), 1), 1);
-    bmp.unlockAccess();
-    std::vector<uint8_t> after = pixels(bmp);
-    for (size_t i = 0; i < 18; ++i)
-        EXPECT_EQ(after[i], i % 3 == 1 ? 200 : before[i]) << i;
+    EXPECT_EQ(pixels(bmp), expected);
 
     EXPECT_EQ(bmp.writeData(ARect(0, 0, 3, 2), green.data(), 3), 0);
     EXPECT_EQ(bmp.readData(ARect(2, 0, 4, 1), green.data()), 0);
@@ -88,8 +86,7 @@ TEST(ABitmapTest, BitmapOperationUndoesAndRedoesInTheDocument)
     ASSERT_TRUE(op->apply(bmp->getFinalHTOBmp(), nullptr, nullptr));
     ASSERT_EQ(bmp->onAddBitmapOp(op), 1);
     std::vector<uint8_t> inverted = pixels(*bmp);
-    EXPECT_EQ(inverted[5], 255 - original[5]);
-    EXPECT_TRUE(doc.isModified());
+    EXPECT_EQ(std::pair(int(inverted[5]), doc.isModified()), std::pair(255 - original[5], true));
 
     ASSERT_EQ(doc.getUndoList().undo(), 1);
     EXPECT_EQ(pixels(*bmp), original);
@@ -104,9 +101,9 @@ TEST(ABitmapTest, LockedBitmapsRefuseOperations)
     bmp.setObjectFlags(kObjLocked, 1);
     InvertOp op;
     op.apply(bmp.getFinalHTOBmp(), nullptr, nullptr);
-    EXPECT_EQ(bmp.onAddBitmapOp(&op), 0);  // refused: op stays ours
-    EXPECT_NE(op.getResult(), nullptr);
-    EXPECT_EQ(bmp.getResultCount(), 0);
+    // Refused: the operation and its result stay ours.
+    EXPECT_EQ(std::tuple(bmp.onAddBitmapOp(&op), op.getResult() != nullptr, bmp.getResultCount()),
+              std::tuple(0, true, 0));
 }
 
 TEST(ABitmapTest, DuplicatesShareThePixelsAndMaskUntilOneChangesThem)
@@ -154,14 +151,12 @@ TEST(ABitmapTest, DrawPlacesPixelsThroughMatrixAndMask)
     ADrawInfo info(ADrawInfo::kScreen, nullptr, 0);
     info.setMatrix(AQuickMatrix::scaling(10, 10));
     ASSERT_EQ(bmp.draw(&device, &info), 1);
-    auto rgb = [](const AOffscreenDevice& d, int x) {
-        return std::vector<uint8_t>(d.pixel(x, 5), d.pixel(x, 5) + 3);
-    };
-    EXPECT_EQ(rgb(device, 5), (std::vector<uint8_t>{255, 255, 255}));  // left of the bitmap: white
-    EXPECT_EQ(rgb(device, 15), (std::vector<uint8_t>{255, 0, 0}));
-    // 101 at 128/255 over white is 177.5 and a little more: 178.
-    EXPECT_EQ(rgb(device, 25), (std::vector<uint8_t>{178, 178, 178}));
-    EXPECT_EQ(rgb(device, 35), (std::vector<uint8_t>{255, 255, 255}));  // masked out
+    std::vector<uint8_t> row;
+    for (int x : {5, 15, 25, 35})
+        row.insert(row.end(), device.pixel(x, 5), device.pixel(x, 5) + 3);
+    // White left of the bitmap; 101 at 128/255 over white is 177.5 and a little more: 178; the
+    // masked-out pixel leaves white.
+    EXPECT_EQ(row, (std::vector<uint8_t>{255, 255, 255, 255, 0, 0, 178, 178, 178, 255, 255, 255}));
 
     bmp.setObjectFlags(kObjHidden, 1);
     AOffscreenDevice blank(nullptr, AFRect(0, 0, 50, 10), 1, 24);

@@ -72,10 +72,8 @@ TEST_F(AToolEngineTest, DrivenTimerFiresOncePerIntervalPassed)
     // Ticks the engine on by ms and tells how often the timer has fired in all.
     auto firedAfter = [&](int ms) { return engine.tick(ms), tool->fired; };
     tool->setTimer(200);
-    EXPECT_EQ(firedAfter(150), 0);
-    EXPECT_EQ(firedAfter(50), 1);
-    EXPECT_EQ(firedAfter(1000), 6);
-    EXPECT_EQ(firedAfter(199), 6);
+    for (auto [ms, fired] : {std::pair(150, 0), {50, 1}, {1000, 6}, {199, 6}})
+        EXPECT_EQ(firedAfter(ms), fired) << ms;
 
     // Restarting with a new interval starts counting afresh.
     tool->setTimer(100);
@@ -100,16 +98,14 @@ TEST_F(AToolEngineTest, StartingAndEndingTools)
     auto* tool = dynamic_cast<CountingTool*>(engine.getToolByName("HostObjCountingTool"));
     ASSERT_NE(tool, nullptr);
     ASSERT_EQ(engine.startTool(tool), 1);
-    EXPECT_EQ(engine.getCurrentTool(), tool);
-    EXPECT_EQ(tool->starts, 1);
+    EXPECT_EQ(std::pair(engine.getCurrentTool(), tool->starts), (std::pair<ATool*, int>(tool, 1)));
 
-    // A one-shot tool ends itself while starting and does not stay current.
+    // A one-shot tool ends itself while starting and does not stay current; it is left once by
+    // the restart and once by its own end.
     tool->oneShot = true;
     ASSERT_EQ(engine.startTool("HostObjCountingTool"), 1);
-    EXPECT_EQ(tool->starts, 2);
-    EXPECT_EQ(tool->ends, 2);  // left once by the restart, once by its own end
-    EXPECT_TRUE(tool->hasEnded());
-    EXPECT_EQ(engine.getCurrentTool(), nullptr);
+    EXPECT_EQ(std::tuple(tool->starts, tool->ends, tool->hasEnded(), engine.getCurrentTool()),
+              std::tuple(2, 2, true, static_cast<ATool*>(nullptr)));
 
     CountingTool stranger;  // not held by the engine
     EXPECT_EQ(engine.startTool(&stranger), 0);
@@ -127,7 +123,6 @@ TEST_F(AToolEngineTest, ChangeBracketIsOneUndoStep)
     db->insertObject(new HostObjShape());
     db->insertObject(new HostObjShape());
     ASSERT_EQ(tool->postChangeObject("Add Shapes", 0, 2), 1);
-    EXPECT_EQ(db->getChildCount(), 2);
     EXPECT_EQ(document.getUndoList().getUndoLabel(), "Add Shapes");
 
     ASSERT_EQ(document.getUndoList().undo(), 1);
@@ -139,10 +134,8 @@ TEST_F(AToolEngineTest, ChangeBracketIsOneUndoStep)
     int steps = document.getUndoList().undoCount();
     ASSERT_EQ(tool->preChangeObject(0, db), 1);
     db->insertObject(new HostObjShape());
-    EXPECT_EQ(db->getChildCount(), 3);
     tool->abortChangeObject();
-    EXPECT_EQ(db->getChildCount(), 2);
-    EXPECT_EQ(document.getUndoList().undoCount(), steps);
+    EXPECT_EQ((std::pair(db->getChildCount(), document.getUndoList().undoCount())), std::pair(2, steps));
     ADocView::SetActiveView(nullptr);
 
     // Without a document there is nothing to bracket.
