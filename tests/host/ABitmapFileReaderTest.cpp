@@ -123,7 +123,7 @@ TEST_F(ABitmapFileReaderTest, EveryLayoutOfEveryFormatReadsAsRgbWithItsMaskAndRe
 // --- Damaged, foreign and oversized files
 // ----------------------------------------------------
 
-TEST_F(ABitmapFileReaderTest, TruncatedAndCorruptFilesFailWithTheirNameAndAReason)
+TEST_F(ABitmapFileReaderTest, TruncatedFilesFailWithTheirNameAndAReason)
 {
     writePng(dir.str("ok.png"), PngSample{64, 64, PNG_COLOR_TYPE_RGB, 8, noise(64, 64, 3)});
     writeJpeg(dir.str("ok.jpg"), JpegSample{64, 64, 3, JCS_RGB, noise(64, 64, 3)});
@@ -138,35 +138,15 @@ TEST_F(ABitmapFileReaderTest, TruncatedAndCorruptFilesFailWithTheirNameAndAReaso
         EXPECT_NE(error.find(cut), std::string::npos) << error;
         EXPECT_GT(error.size(), cut.size() + 4) << name;
     }
-
-    std::string error;
-    saveBytes(dir.str("junk.png"), Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
-    EXPECT_FALSE(readFile(dir.str("junk.png"), error));
-    EXPECT_NE(error.find("not a PNG, JPEG or TIFF picture"), std::string::npos) << error;
-    saveBytes(dir.str("empty.png"), {});
-    EXPECT_FALSE(readFile(dir.str("empty.png"), error));
-    EXPECT_NE(error.find("empty"), std::string::npos) << error;
-    EXPECT_FALSE(readFile(dir.str("missing.png"), error));
-    EXPECT_NE(error.find("missing.png"), std::string::npos) << error;
 }
 
-TEST_F(ABitmapFileReaderTest, OversizedHeadersAreRefusedBeforeThePixelsAreRead)
+TEST_F(ABitmapFileReaderTest, ForeignAndOversizedFilesAreRefusedBeforeThePixelsAreRead)
 {
-    // Headers alone: a reader that allocated or decoded first would fail
-    // differently.
-    PngSample wide{70000, 1, PNG_COLOR_TYPE_RGB, 8};
-    wide.headerOnly = true;
+    // Headers alone: a reader that allocated or decoded first would fail differently.
+    PngSample wide{70000, 1, PNG_COLOR_TYPE_RGB, 8}, huge{40000, 40000, PNG_COLOR_TYPE_RGB_ALPHA, 8};
+    wide.headerOnly = huge.headerOnly = true;
     writePng(dir.str("wide.png"), wide);
-    std::string error;
-    EXPECT_FALSE(readFile(dir.str("wide.png"), error));
-    EXPECT_NE(error.find("65535 pixels a side"), std::string::npos) << error;
-
-    PngSample huge{40000, 40000, PNG_COLOR_TYPE_RGB_ALPHA, 8};
-    huge.headerOnly = true;
     writePng(dir.str("huge.png"), huge);
-    EXPECT_FALSE(readFile(dir.str("huge.png"), error));
-    EXPECT_NE(error.find("1024 MiB"), std::string::npos) << error;
-
     // A JPEG whose frame header is patched to claim 60000 x 60000 pixels.
     writeJpeg(dir.str("small.jpg"), JpegSample{8, 8, 3, JCS_RGB, Bytes(192, 128)});
     Bytes jpeg = loadBytes(dir.str("small.jpg"));
@@ -177,14 +157,22 @@ TEST_F(ABitmapFileReaderTest, OversizedHeadersAreRefusedBeforeThePixelsAreRead)
             break;
         }
     saveBytes(dir.str("huge.jpg"), jpeg);
-    EXPECT_FALSE(readFile(dir.str("huge.jpg"), error));
-    EXPECT_NE(error.find("60000 x 60000"), std::string::npos) << error;
-
+    saveBytes(dir.str("junk.png"), Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
+    saveBytes(dir.str("empty.png"), {});
     // The limits are the caller's to set.
     writeTiff(dir.str("ok.tif"), TiffSample{16, 16, 3, PHOTOMETRIC_RGB, 0, pattern(16, 16, 3)});
     ABitmapReadLimits tight;
     tight.maxSide = 8;
-    EXPECT_FALSE(readFile(dir.str("ok.tif"), error, tight));
-    EXPECT_NE(error.find("8 pixels a side"), std::string::npos) << error;
+    // clang-format off
+    const std::tuple<const char*, const char*, ABitmapReadLimits> cases[] = {
+        {"wide.png", "65535 pixels a side", {}}, {"huge.png", "1024 MiB", {}}, {"huge.jpg", "60000 x 60000", {}},
+        {"ok.tif", "8 pixels a side", tight}, {"junk.png", "not a PNG, JPEG or TIFF picture", {}},
+        {"empty.png", "empty", {}}, {"missing.png", "missing.png", {}}};
+    // clang-format on
+    std::string error;
+    for (const auto& [name, reason, limits] : cases) {
+        EXPECT_FALSE(readFile(dir.str(name), error, limits)) << name;
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+    }
     EXPECT_TRUE(readFile(dir.str("ok.tif"), error));
 }

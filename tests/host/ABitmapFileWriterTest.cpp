@@ -98,9 +98,9 @@ TEST_F(ABitmapFileWriterTest, PngRoundTripsPixelsResolutionAndMask)
     auto colour = bitmapOf(13, 9, 24, pattern(13, 9, 3, 1), 150.0);
     auto back = roundTrip(*colour, "rgb.png");
     ASSERT_TRUE(back);
-    EXPECT_EQ(pixels(*back), pixels(*colour));
-    EXPECT_EQ(back->getXDPI(), 150.0);  // not the 150.012 of whole pixels per metre
-    EXPECT_EQ(dynamic_cast<ATransparentBitmap*>(back.get()), nullptr);
+    // 150 dpi, not the 150.012 of whole pixels per metre.
+    EXPECT_EQ(std::tuple(pixels(*back), back->getXDPI(), dynamic_cast<ATransparentBitmap*>(back.get())),
+              std::tuple(pixels(*colour), 150.0, nullptr));
 
     ATransparentBitmap masked;
     ASSERT_EQ(masked.createBitmap(6, 4, 300, 300, 24, 1, BI_COLOR, 0, nullptr), 1);
@@ -137,8 +137,7 @@ TEST_F(ABitmapFileWriterTest, FailedWritesLeaveNoFileAndKeepTheOldOne)
 
     // A successful write replaces it whole and leaves nothing beside it.
     auto back = roundTrip(*bitmap, "old.png");
-    ASSERT_TRUE(back);
-    EXPECT_EQ(pixels(*back), pixels(*bitmap));
+    EXPECT_TRUE(back && pixels(*back) == pixels(*bitmap));
     EXPECT_EQ(dir.listing(), std::vector<std::string>{"old.png"});
 }
 
@@ -189,8 +188,7 @@ TEST_F(ABitmapFileWriterTest, ContactSheetLaysThumbnailsInAGridWithNumbers)
 
     ASSERT_TRUE(ABitmapContactSheetWriter::write(bitmaps, dir.str("sheet.png"), options, error)) << error;
     auto back = readBack(dir.str("sheet.png"));
-    ASSERT_TRUE(back);
-    EXPECT_EQ(pixels(*back), pixels(*sheet));
+    EXPECT_TRUE(back && pixels(*back) == pixels(*sheet));
 
     EXPECT_FALSE(ABitmapContactSheetWriter::write({}, dir.str("none.png"), options, error));
     EXPECT_FALSE(fs::exists(dir.str("none.png")));

@@ -237,9 +237,8 @@ TEST_F(ABitmapUprightColourTest, GreyAndCmykPicturesComeThroughTheirOwnProfiles)
     Bytes expected;
     for (uint8_t level : levels)
         expected.insert(expected.end(), 3, uint8_t(srgbLevel(level / 255.0)));
-    for (const char* name : {"grey.tif", "grey.png"}) {
+    for (const char* name : {"grey.tif", "grey.png"})
         EXPECT_LE(maxDifference(read(dir.str(name)), expected), 1) << name;
-    }
 
     // Inks through a press profile, against LittleCMS converting the same inks; the formula
     // used without a profile is far from it.

@@ -20,9 +20,7 @@ struct PngSample {
     PngSample(int w, int h, int type, int depth, Bytes r = {})
         : width(w), height(h), colorType(type), bitDepth(depth), rows(std::move(r))
     {}
-    int width = 0, height = 0;
-    int colorType = PNG_COLOR_TYPE_RGB;
-    int bitDepth = 8;
+    int width, height, colorType, bitDepth;
     Bytes rows;  // packed as the file stores them (16-bit samples big-endian)
     std::vector<png_color> palette;
     Bytes trns;
@@ -36,11 +34,9 @@ struct PngSample {
 inline void writePng(const std::string& path, const PngSample& s)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
+    if (!file || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
         return;
@@ -81,9 +77,8 @@ struct JpegSample {
         : width(w), height(h), components(n), space(cs), pixels(std::move(px)), densityUnit(unit),
           density(dots)
     {}
-    int width = 0, height = 0;
-    int components = 3;
-    J_COLOR_SPACE space = JCS_RGB;
+    int width, height, components;
+    J_COLOR_SPACE space;
     Bytes pixels;
     int densityUnit = 0, density = 0;
     bool progressive = false;
@@ -129,10 +124,8 @@ struct TiffSample {
     TiffSample(int w, int h, int n, int photo, uint16_t extraSample, Bytes px)
         : width(w), height(h), samples(n), photometric(photo), extra(extraSample), pixels(std::move(px))
     {}
-    int width = 0, height = 0;
-    int samples = 3;
-    int photometric = PHOTOMETRIC_RGB;
-    uint16_t extra = 0;  // EXTRASAMPLE_* of a fourth (or second) sample, 0 for none
+    int width, height, samples, photometric;
+    uint16_t extra;  // EXTRASAMPLE_* of a fourth (or second) sample, 0 for none
     Bytes pixels;
     int tile = 0;  // tile side; 0 writes strips of 3 rows
     int orientation = ORIENTATION_TOPLEFT;
