@@ -37,17 +37,14 @@ TEST(AClassRegistryTest, AWellFormedListRegistersEveryRowUntilUnregistered)
     ASSERT_EQ(AClassRegistry::registerExportList(kGoodList, error), 1) << error;
 
     std::unique_ptr<ARoot> made(AClassRegistry::create("FakeImage"));
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->getClassName(), "FakeImage");
-    EXPECT_EQ(AClassRegistry::create("FakeThrows"), nullptr);
-    EXPECT_EQ(AClassRegistry::create("NoSuchClass"), nullptr);
-    EXPECT_EQ(AClassRegistry::create(nullptr), nullptr);
+    EXPECT_TRUE(made && made->getClassName() == "FakeImage");
+    for (const char* refused : {"FakeThrows", "NoSuchClass", static_cast<const char*>(nullptr)})
+        EXPECT_EQ(AClassRegistry::create(refused), nullptr);
 
     AClassRegistry::Entry entry;
     ASSERT_TRUE(AClassRegistry::find("FakeImage", entry));
-    EXPECT_EQ(entry.flags, 0x1000);
-    EXPECT_EQ(entry.editToolClassName, "FakeEditTool");
-    EXPECT_EQ(entry.getDisplayNameID(), 12408u);
+    EXPECT_EQ(std::tuple(entry.flags, entry.editToolClassName, entry.getDisplayNameID()),
+              std::tuple(0x1000, "FakeEditTool", 12408u));
 
     // The same classes again, from this or another list, are refused.
     EXPECT_EQ(AClassRegistry::registerExportList(kGoodList, error), 0);
@@ -55,8 +52,7 @@ TEST(AClassRegistryTest, AWellFormedListRegistersEveryRowUntilUnregistered)
     EXPECT_EQ(AClassRegistry::registerClass("FakeImage", makeFake), 0);
 
     AClassRegistry::unregisterExportList(kGoodList);
-    EXPECT_FALSE(AClassRegistry::isRegistered("FakeImage"));
-    EXPECT_FALSE(AClassRegistry::isRegistered("FakeEditTool"));
+    EXPECT_FALSE(AClassRegistry::isRegistered("FakeImage") || AClassRegistry::isRegistered("FakeEditTool"));
 }
 
 TEST(AClassRegistryTest, MalformedListsAreRefusedWhole)

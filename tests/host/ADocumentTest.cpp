@@ -125,17 +125,16 @@ TEST_F(ADocumentTest, FailedOpenOrSaveLeavesTheDocumentAndTheFolderAsTheyWere)
 TEST_F(ADocumentTest, VisibleObjectsByArea)
 {
     ADatabase* db = doc.getDatabase();
-    auto add = [db](double l, double t, double r, double b, bool hidden) {
+    // Inside the box, across its edge, inside but hidden, and outside.
+    std::vector<ARoot*> shapes;
+    for (auto [l, r, hidden] : {std::tuple(1, 2, 0), {3, 6, 0}, {1, 2, 1}, {10, 11, 0}}) {
         auto* s = new HostObjShape();
-        s->setLocalBox(AFRect(l, t, r, b));
-        s->setObjectFlags(kObjHidden, hidden ? 1 : 0);
+        s->setLocalBox(AFRect(l, l, r, r));
+        s->setObjectFlags(kObjHidden, hidden);
         db->insertChild(s);
-        return s;
-    };
-    HostObjShape* inside = add(1, 1, 2, 2, false);
-    HostObjShape* across = add(3, 3, 6, 6, false);
-    add(1, 1, 2, 2, true);
-    add(10, 10, 11, 11, false);
+        shapes.push_back(s);
+    }
+    ARoot *inside = shapes[0], *across = shapes[1];
 
     AFRect box(0, 0, 4, 4);
     AObList touching, within, all;

@@ -10,8 +10,7 @@ namespace fs = std::filesystem;
 TEST(AFilePathTest, WindowsPathsSplitIntoComponents)
 {
     AFilePath p("C:\\Jobs\\Demo\\demo.vxv");
-    EXPECT_EQ(p.getFileName(), "demo.vxv");
-    EXPECT_EQ(p.getExtension(), ".vxv");
+    EXPECT_EQ(std::tuple(p.getFileName(), p.getExtension()), std::tuple("demo.vxv", ".vxv"));
     p.stripExtension();
     EXPECT_EQ(p.str(), "C:\\Jobs\\Demo\\demo");
     p--;
@@ -28,14 +27,12 @@ TEST(AFilePathTest, WindowsPathsSplitIntoComponents)
 
 TEST(AFilePathTest, ComponentEdgeCases)
 {
-    EXPECT_EQ(AFilePath("a/b.c/d").getExtension(), "");
-    EXPECT_EQ(AFilePath("a/b.c/d").stripExtension().str(), "a/b.c/d");
-    EXPECT_EQ(AFilePath("a/.profile").getExtension(), "");
-    EXPECT_EQ(AFilePath("a/b/").getFileName(), "b");
-    EXPECT_EQ(AFilePath("/a").getFolder().str(), "/");
-    EXPECT_EQ(AFilePath("a").getFolder().str(), "");
-    EXPECT_EQ((AFilePath("/tmp/") + "x").str(), "/tmp/x");
-    EXPECT_EQ((AFilePath() + "x").str(), "x");
+    EXPECT_EQ(std::tuple(AFilePath("a/b.c/d").getExtension(), AFilePath("a/b.c/d").stripExtension().str(),
+                         AFilePath("a/.profile").getExtension(), AFilePath("a/b/").getFileName()),
+              std::tuple("", "a/b.c/d", "", "b"));
+    EXPECT_EQ(std::tuple(AFilePath("/a").getFolder().str(), AFilePath("a").getFolder().str(),
+                         (AFilePath("/tmp/") + "x").str(), (AFilePath() + "x").str()),
+              std::tuple("/", "", "/tmp/x", "x"));
 
     AFilePath doc("/docs/old/file.gxd");
     doc.setFileName("demo.vxv");
@@ -59,17 +56,13 @@ TEST(AFilePathTest, FullPathsAreAbsoluteNormalisedAndPosix)
 TEST(AFilePathTest, TempPathsAreNewFilesOnDisk)
 {
     std::set<std::string> seen;
+    const AFilePath temp(fs::temp_directory_path().string());
     for (int i = 0; i < 5; ++i) {
         AFilePath p = AFilePath::makeTempPath();
-        ASSERT_FALSE(p.IsEmpty());
-        EXPECT_TRUE(p.exists());
-        EXPECT_FALSE(p.isDirectory());
-        EXPECT_EQ(p.getExtension(), ".tmp");
-        EXPECT_EQ(p.getFolder().GetFullPath().str(),
-                  AFilePath(fs::temp_directory_path().string()).GetFullPath().str());
-        EXPECT_TRUE(seen.insert(p.str()).second);
+        EXPECT_EQ(std::tuple(p.exists(), p.isDirectory(), p.getExtension(), p.getFolder().GetFullPath().str(),
+                             seen.insert(p.str()).second),
+                  std::tuple(true, false, ".tmp", temp.GetFullPath().str(), true));
         fs::remove(p.str());
     }
-    EXPECT_TRUE(AFilePath(fs::temp_directory_path().string()).isDirectory());
-    EXPECT_FALSE(AFilePath().exists());
+    EXPECT_EQ(std::pair(temp.isDirectory(), AFilePath().exists()), std::pair(true, false));
 }

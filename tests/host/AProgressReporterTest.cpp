@@ -26,11 +26,9 @@ TEST(AProgressReporterTest, ReportsEveryPercentageWithPrefixAndText)
     AStringTable::unregisterTable(strings);
 
     EXPECT_EQ(sink.percentages(), (std::vector<int>{33, 66, 100, 100}));
-    ASSERT_EQ(sink.begins().size(), 1u);
-    EXPECT_EQ(sink.begins()[0], "Resizing:");
-    EXPECT_EQ(sink.reports().back().text, "last");
-    EXPECT_EQ(sink.reports().back().prefix, "Resizing:");
-    EXPECT_EQ(sink.endCount(), 1);
+    EXPECT_EQ(
+        std::tuple(sink.begins(), sink.reports().back().text, sink.reports().back().prefix, sink.endCount()),
+        std::tuple(std::vector<AString>{"Resizing:"}, "last", "Resizing:", 1));
 }
 
 TEST(AProgressReporterTest, ACancelStaysForTheRestOfTheRun)
@@ -42,10 +40,10 @@ TEST(AProgressReporterTest, ACancelStaysForTheRestOfTheRun)
     EXPECT_FALSE(reporter.isRunning());
     reporter.setProgress(nullptr, 10);
     EXPECT_TRUE(reporter.isRunning());
-    EXPECT_FALSE(reporter.checkCancel());
-    EXPECT_FALSE(reporter.checkCancel());
-    EXPECT_TRUE(reporter.checkCancel());
-    EXPECT_TRUE(reporter.checkCancel());
+    std::vector<bool> cancels;
+    for (int i = 0; i < 4; ++i)
+        cancels.push_back(reporter.checkCancel());
+    EXPECT_EQ(cancels, (std::vector<bool>{false, false, true, true}));
 
     AProgressReporter uncancellable(1, 0, "Generating job file...");
     EXPECT_FALSE(uncancellable.checkCancel());

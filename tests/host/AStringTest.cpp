@@ -19,10 +19,8 @@ TEST(AStringTest, SubstringsClampInsteadOfOverrunning)
     const AString s("demo.vxv");
     EXPECT_EQ(std::tuple(s.Right(4), s.Right(40), s.Left(-3), s.Mid(5), s.Mid(6, 100), s.Mid(100, 2)),
               std::tuple(".vxv", "demo.vxv", "", "vxv", "xv", ""));
-    EXPECT_EQ(s[100], '\0');
-    EXPECT_EQ(s.Find('.'), 4);
-    EXPECT_EQ(s.Find("vxv", 6), -1);
-    EXPECT_EQ(s.Right(4).CompareNoCase(".VXV"), 0);
+    EXPECT_EQ(std::tuple(s[100], s.Find('.'), s.Find("vxv", 6), s.Right(4).CompareNoCase(".VXV")),
+              std::tuple('\0', 4, -1, 0));
 }
 
 TEST(AStringTest, ReplaceHandlesGrowingReplacements)
