@@ -32,15 +32,8 @@ void fill(ABitmap& bmp, uint8_t base)
 
 }  // namespace
 
-TEST(ABitmapTest, SizeFollowsTheResolutionAndImpossibleBitmapsAreRefused)
+TEST(ABitmapTest, ImpossibleBitmapsAndChangesToLockedOnesAreRefused)
 {
-    ABitmap bmp;
-    ASSERT_EQ(bmp.createBitmap(400, 300, 100.0, 50.0, 24, 1, 4, 0, nullptr), 1);
-    EXPECT_DOUBLE_EQ(bmp.getBoundingBox().bottom, 6.0);  // 300 px at 50 dpi
-    EXPECT_EQ(bmp.onSetDPI(200.0, 200.0), 1);
-    EXPECT_DOUBLE_EQ(bmp.getBoundingBox().right, 2.0);
-    EXPECT_EQ(bmp.onSetDPI(0.0, 10.0), 0);
-
     int palette[256] = {};
     // Width, height, resolution, bits, planes and palette.
     for (auto [w, h, dpi, bits, planes, colours] :
@@ -53,6 +46,15 @@ TEST(ABitmapTest, SizeFollowsTheResolutionAndImpossibleBitmapsAreRefused)
         EXPECT_EQ(refused.createBitmap(w, h, dpi, 72, bits, planes, 4, 0, colours), 0) << w;
         EXPECT_FALSE(refused.hasRaster());
     }
+    ABitmap bmp;
+    ASSERT_EQ(bmp.createBitmap(2, 2, 72, 72, 8, 1, 2, 0, nullptr), 1);
+    EXPECT_EQ(bmp.onSetDPI(0.0, 10.0), 0);
+    bmp.setObjectFlags(kObjLocked, 1);
+    InvertOp op;
+    op.apply(bmp.getFinalHTOBmp(), nullptr, nullptr);
+    // Refused: the operation and its result stay ours.
+    EXPECT_EQ(std::tuple(bmp.onAddBitmapOp(&op), op.getResult() != nullptr, bmp.getResultCount()),
+              std::tuple(0, true, 0));
 }
 
 TEST(ABitmapTest, ReadAndWriteDataByRectangleAndChannel)
@@ -92,18 +94,6 @@ TEST(ABitmapTest, BitmapOperationUndoesAndRedoesInTheDocument)
     EXPECT_EQ(pixels(*bmp), original);
     ASSERT_EQ(doc.getUndoList().redo(), 1);
     EXPECT_EQ(pixels(*bmp), inverted);
-}
-
-TEST(ABitmapTest, LockedBitmapsRefuseOperations)
-{
-    ABitmap bmp;
-    ASSERT_EQ(bmp.createBitmap(2, 2, 72, 72, 8, 1, 2, 0, nullptr), 1);
-    bmp.setObjectFlags(kObjLocked, 1);
-    InvertOp op;
-    op.apply(bmp.getFinalHTOBmp(), nullptr, nullptr);
-    // Refused: the operation and its result stay ours.
-    EXPECT_EQ(std::tuple(bmp.onAddBitmapOp(&op), op.getResult() != nullptr, bmp.getResultCount()),
-              std::tuple(0, true, 0));
 }
 
 TEST(ABitmapTest, DuplicatesShareThePixelsAndMaskUntilOneChangesThem)

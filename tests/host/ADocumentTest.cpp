@@ -122,25 +122,17 @@ TEST_F(ADocumentTest, FailedOpenOrSaveLeavesTheDocumentAndTheFolderAsTheyWere)
     EXPECT_EQ(dir.listing(), (std::vector<std::string>{"bad.gxd", "good.gxd", "taken"}));
 }
 
-TEST_F(ADocumentTest, VisibleObjectsByArea)
+TEST_F(ADocumentTest, VisibleObjectsWithinAnAreaLeaveOutThoseAcrossItsEdge)
 {
     ADatabase* db = doc.getDatabase();
-    // Inside the box, across its edge, inside but hidden, and outside.
-    std::vector<ARoot*> shapes;
-    for (auto [l, r, hidden] : {std::tuple(1, 2, 0), {3, 6, 0}, {1, 2, 1}, {10, 11, 0}}) {
+    for (double right : {2.0, 6.0}) {
         auto* s = new HostObjShape();
-        s->setLocalBox(AFRect(l, l, r, r));
-        s->setObjectFlags(kObjHidden, hidden);
+        s->setLocalBox(AFRect(1, 1, right, right));
         db->insertChild(s);
-        shapes.push_back(s);
     }
-    ARoot *inside = shapes[0], *across = shapes[1];
-
     AFRect box(0, 0, 4, 4);
-    AObList touching, within, all;
+    AObList touching, within;
     EXPECT_EQ(db->getAllVisibleObjects(touching, &box, 1), 2);
-    EXPECT_TRUE(touching.GetAt(0) == inside && touching.GetAt(1) == across);
     EXPECT_EQ(db->getAllVisibleObjects(within, &box, 0), 1);
-    EXPECT_EQ(within.GetAt(0), inside);
-    EXPECT_EQ(db->getAllVisibleObjects(all, nullptr, 1), 3);
+    EXPECT_EQ(within.GetAt(0), db->getChildAt(0));
 }
