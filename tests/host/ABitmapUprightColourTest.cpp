@@ -305,12 +305,7 @@ TEST_F(ABitmapUprightColourTest, ATiffOfSeveralPagesIsReadOnlyAtTheChosenPage)
     for (const Case& c : cases) {
         std::string error;
         std::unique_ptr<ABitmap> bitmap(readBitmapFile(AFilePath(dir.str(c.name).c_str()), error));
-        if (c.pixels.empty()) {
-            EXPECT_FALSE(bitmap) << c.name;
-            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-            continue;
-        }
-        ASSERT_TRUE(bitmap) << c.name << ": " << error;
-        EXPECT_EQ(pixels(*bitmap), c.pixels) << c.name;
+        EXPECT_EQ(bitmap ? pixels(*bitmap) : Bytes(), c.pixels) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
 }

@@ -66,8 +66,7 @@ protected:
 TEST_F(AMergeToolTest, FiltersAreFoundByNameAndIndex)
 {
     AImportFilter* byName = AMergeTool::GetFilterByNameAndIndex(AFilePath(temp.str("box.SHP")), -2);
-    ASSERT_NE(byName, nullptr);
-    EXPECT_EQ(byName->getClassName(), "HostObjShapeImportFilter");
+    ASSERT_TRUE(byName && byName->getClassName() == "HostObjShapeImportFilter");
     EXPECT_EQ(AMergeTool::GetFilterByNameAndIndex(AFilePath(temp.str("box.shape.bak")), -2), nullptr);
     int index = -1;
     for (int i = 0; AImportFilter* f = AMergeTool::GetFilterByNameAndIndex(AFilePath(), i); ++i)
@@ -96,10 +95,9 @@ TEST_F(AMergeToolTest, ClickPlacesTheFileAsOneUndoStep)
     ASSERT_EQ(engine.startTool(tool), 1);
 
     ASSERT_EQ(tool->onButtonDown(AFPoint(5, 6), 0), 1);
-    EXPECT_TRUE(tool->hasEnded());
-    EXPECT_EQ(engine.getCurrentTool(), nullptr);
     ADatabase* db = document.getDatabase();
-    ASSERT_EQ(db->getChildCount(), 1);
+    ASSERT_EQ(std::tuple(tool->hasEnded(), engine.getCurrentTool(), db->getChildCount()),
+              std::tuple(true, static_cast<ATool*>(nullptr), 1));
     const AFRect box = db->getChildAt(0)->getBoundingBox();
     EXPECT_EQ(std::tuple(box.left, box.right, box.bottom, ATool::m_LastMouseLoc.x),
               std::tuple(5.0, 8.0, 8.0, 5.0));
@@ -133,14 +131,14 @@ TEST_F(AMergeToolTest, WithoutAPointerAWaitingPlacementIsMadeAtOnceAndAFailureTo
         tool->setHasHandles(1);  // what a tool does once it waits for the click
         ATool::m_LastMouseLoc = AFPoint(1, 2);
         ASSERT_EQ(engine.startTool(tool), 1);
-        EXPECT_EQ(engine.getCurrentTool(), nullptr);
-        EXPECT_EQ(document.getDatabase()->getChildCount(), c.objects);
+        EXPECT_EQ(std::pair(engine.getCurrentTool(), document.getDatabase()->getChildCount()),
+                  (std::pair<ATool*, int>(nullptr, c.objects)));
         const auto shown = AfxMessageLog::instance().messages();
         ASSERT_EQ(shown.size(), c.told ? 1u : 0u);
-        if (c.told) {
-            EXPECT_EQ(shown[0].text.rfind(c.told, 0), 0u) << shown[0].text;
-            EXPECT_EQ(shown[0].type, MB_ICONSTOP);
-        }
+        if (c.told)
+            EXPECT_EQ(std::pair(shown[0].text.rfind(c.told, 0), shown[0].type),
+                      std::pair(size_t(0), MB_ICONSTOP))
+                << shown[0].text;
     }
     // The picture's top-left corner is where the pointer last was.
     const AFRect placed = document.getDatabase()->getChildAt(0)->getBoundingBox();

@@ -35,10 +35,8 @@ TEST(AVectorShape, RectangleFillsWholePixelsExactlyAndBlendsPartOnes)
     ARectangleShape rect(AFRect(2.0, 2.0, 6.0, 5.0));
     rect.setBrush(&kBlackBrush);
     auto device = drawn(rect, 10, 10);
-    EXPECT_EQ(red(*device, 2, 2), 0);
-    EXPECT_EQ(red(*device, 5, 4), 0);
-    EXPECT_EQ(red(*device, 6, 4), 255);
-    EXPECT_EQ(red(*device, 1, 2), 255);
+    EXPECT_EQ(std::tuple(red(*device, 2, 2), red(*device, 5, 4), red(*device, 6, 4), red(*device, 1, 2)),
+              std::tuple(0, 0, 255, 255));
 
     // An edge through the middle of a pixel column covers it by half, the corner by a quarter.
     ARectangleShape half(AFRect(2.5, 2.0, 6.0, 5.5));
@@ -57,12 +55,11 @@ TEST(AVectorShape, StrokeFollowsTheOutlineAtThePensWidth)
     APen pen(ARGBColor{0, 200, 0}, 2.0);
     rect.setPen(&pen);
     auto device = drawn(rect, 40, 40);
-    EXPECT_EQ(green(*device, 9, 20), 200);
-    EXPECT_EQ(green(*device, 10, 20), 200);
-    EXPECT_EQ(red(*device, 10, 20), 0);
-    EXPECT_EQ(red(*device, 20, 20), 255) << "no brush: the inside stays";
-    EXPECT_EQ(red(*device, 8, 20), 255);
-    EXPECT_EQ(red(*device, 11, 20), 255);
+    EXPECT_EQ(std::pair(green(*device, 9, 20), green(*device, 10, 20)), std::pair(200, 200));
+    // Without a brush the inside stays.
+    EXPECT_EQ(
+        std::tuple(red(*device, 10, 20), red(*device, 20, 20), red(*device, 8, 20), red(*device, 11, 20)),
+        std::tuple(0, 255, 255, 255));
     // Round joins: the corner outside the band is partly covered, never a square spike.
     EXPECT_GT(red(*device, 9, 9), 0);
     EXPECT_LT(red(*device, 9, 9), 255);
@@ -85,8 +82,7 @@ TEST(AVectorShape, PathWithEvenOddRuleLeavesAHoleAndCurvesAreSmooth)
     path.setBrush(&kBlackBrush);
     path.setFillRule(ARasterizer::kEvenOdd);
     auto device = drawn(path, 40, 40);
-    EXPECT_EQ(red(*device, 5, 5), 0);
-    EXPECT_EQ(red(*device, 15, 15), 255);
+    EXPECT_EQ(std::pair(red(*device, 5, 5), red(*device, 15, 15)), std::pair(0, 255));
 
     // A quarter circle made of one cubic curve covers about a quarter of the disc.
     APathShape arc;
@@ -110,9 +106,8 @@ TEST(AVectorShape, MatrixPlacesTheShapeAndHiddenShapesDrawNothing)
     rect.setBrush(&kBlackBrush);
     rect.move(5, 7);
     auto device = drawn(rect, 20, 20, AQuickMatrix::scaling(2, 2));
-    EXPECT_EQ(red(*device, 10, 14), 0);
-    EXPECT_EQ(red(*device, 13, 17), 0);
-    EXPECT_EQ(red(*device, 14, 14), 255);
+    EXPECT_EQ(std::tuple(red(*device, 10, 14), red(*device, 13, 17), red(*device, 14, 14)),
+              std::tuple(0, 0, 255));
 
     rect.setObjectFlags(kObjHidden, 1);
     auto none = drawn(rect, 20, 20, AQuickMatrix::scaling(2, 2));
@@ -120,8 +115,7 @@ TEST(AVectorShape, MatrixPlacesTheShapeAndHiddenShapesDrawNothing)
 
     std::unique_ptr<AObject> copy(rect.duplicate());
     auto* copied = dynamic_cast<ARectangleShape*>(copy.get());
-    ASSERT_NE(copied, nullptr);
-    ASSERT_NE(copied->getBrush(), nullptr);
+    ASSERT_TRUE(copied && copied->getBrush());
     EXPECT_EQ(copied->getMatrix(), rect.getMatrix());
 }
 
