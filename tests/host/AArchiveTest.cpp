@@ -158,27 +158,20 @@ TEST(AArchiveTest, HugeClaimedLengthsFailWithoutAllocating)
     // A string claiming 2^62 bytes: refused before any allocation when the size is known...
     const std::vector<uint8_t> huge{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,  0,
                                     0,    0,    0,    0,    0,    0x40, 'a',  'b'};
-    {
-        AArchive ar(std::make_unique<AByteStream>(huge), AArchive::load);
-        AString s;
-        ar >> s;
-        EXPECT_TRUE(ar.isFailed());
-        EXPECT_NE(ar.getErrorText().Find("claims"), -1) << ar.getErrorText().c_str();
-    }
+    AArchive sized(std::make_unique<AByteStream>(huge), AArchive::load);
+    AString s, kept = "kept";
+    sized >> s;
+    EXPECT_TRUE(sized.isFailed());
+    EXPECT_NE(sized.getErrorText().Find("claims"), -1) << sized.getErrorText().c_str();
     // ...and read only as far as the data goes when it is not.
-    {
-        AArchive ar(std::make_unique<OpaqueStream>(huge), AArchive::load);
-        AString s = "kept";
-        ar >> s;
-        EXPECT_TRUE(ar.isFailed());
-        EXPECT_EQ(s, "kept");
-    }
+    AArchive opaque(std::make_unique<OpaqueStream>(huge), AArchive::load);
+    opaque >> kept;
+    EXPECT_EQ(std::pair(opaque.isFailed(), kept), std::pair(true, AString("kept")));
     // A record's claimed length is no proof that its bytes exist when the stream size is
     // unknown: a string inside it still grows only with the data read.
     AArchive inRecord(std::make_unique<OpaqueStream>(std::vector<uint8_t>{
                           0xA1, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'x'}),
                       AArchive::load);
-    AString s;
     EXPECT_EQ(inRecord.TagStart(), 1);
     inRecord >> s;
     EXPECT_TRUE(inRecord.isFailed());

@@ -110,9 +110,9 @@ TEST_F(ADocumentTest, FailedOpenOrSaveLeavesTheDocumentAndTheFolderAsTheyWere)
     for (const std::string& damaged : {bytes.substr(0, bytes.size() / 2), std::string(64, '\x7f')}) {
         dir.write("bad.gxd", damaged);
         EXPECT_EQ(doc.openFromFile(dir.str("bad.gxd")), 0);
-        EXPECT_FALSE(doc.getLastError().IsEmpty());
-        EXPECT_EQ(doc.getDatabase()->getChildCount(), 3);
-        EXPECT_EQ(doc.getFilePath(), AFilePath(good));
+        EXPECT_EQ(
+            std::tuple(doc.getLastError().IsEmpty(), doc.getDatabase()->getChildCount(), doc.getFilePath()),
+            std::tuple(false, 3, AFilePath(good)));
     }
     EXPECT_EQ(doc.openFromFile(dir.str("missing.gxd")), 0);
 

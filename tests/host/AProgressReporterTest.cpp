@@ -77,7 +77,6 @@ TEST(AProgressReporterTest, ConsoleBarDrawsInPlaceAndCtrlCCancels)
     const size_t n = std::fread(buffer, 1, sizeof buffer - 1, out);
     std::fclose(out);
     const std::string text(buffer, n);
-    EXPECT_NE(text.find("\rExporting: demo ["), std::string::npos) << text;
-    EXPECT_NE(text.find(" 40%"), std::string::npos);
-    EXPECT_NE(text.find("100%\n"), std::string::npos);
+    for (const char* part : {"\rExporting: demo [", " 40%", "100%\n"})
+        EXPECT_NE(text.find(part), std::string::npos) << text;
 }
