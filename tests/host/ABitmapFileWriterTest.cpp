@@ -132,8 +132,7 @@ TEST_F(ABitmapFileWriterTest, FailedWritesLeaveNoFileAndKeepTheOldOne)
     dir.write("old.png", "old");
     ABitmap empty;
     EXPECT_FALSE(writePngFile(empty, dir.str("old.png"), error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(dir.read("old.png"), "old");
+    EXPECT_EQ(std::pair(error.empty(), dir.read("old.png")), std::pair(false, std::string("old")));
 
     // A successful write replaces it whole and leaves nothing beside it.
     auto back = roundTrip(*bitmap, "old.png");

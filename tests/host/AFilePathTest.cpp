@@ -17,9 +17,8 @@ TEST(AFilePathTest, WindowsPathsSplitIntoComponents)
     EXPECT_EQ(p.str(), "C:\\Jobs\\Demo");
     p += "view 1.tif";
     EXPECT_EQ(p.str(), "C:\\Jobs\\Demo\\view 1.tif");
-    --p;
-    --p;
-    --p;
+    for (int up = 0; up < 3; ++up)
+        --p;
     EXPECT_EQ(p.str(), "C:\\");
     --p;
     EXPECT_EQ(p.str(), "C:\\");

@@ -9,8 +9,7 @@ TEST(AStringTest, FormatSizesAnyLength)
     const std::string big(5000, 'z');
     AString s;
     s.Format("%s-%d-%.2f", big.c_str(), 42, 1.5);
-    EXPECT_EQ(s.GetLength(), 5000 + 8);
-    EXPECT_EQ(s.Right(8), "-42-1.50");
+    EXPECT_EQ(std::tuple(s.GetLength(), s.Right(8)), std::tuple(5000 + 8, "-42-1.50"));
     EXPECT_EQ(AString::format("%s (%s)", "View Package", "front"), "View Package (front)");
 }
 
