@@ -135,8 +135,8 @@ TEST_F(ABitmapFileReaderTest, TruncatedFilesFailWithTheirNameAndAReason)
         saveBytes(cut, Bytes(whole.begin(), whole.begin() + whole.size() / 2));
         std::string error;
         EXPECT_FALSE(readFile(cut, error)) << name;
-        EXPECT_NE(error.find(cut), std::string::npos) << error;
-        EXPECT_GT(error.size(), cut.size() + 4) << name;
+        // The name and a reason after it.
+        EXPECT_TRUE(error.find(cut) != std::string::npos && error.size() > cut.size() + 4) << error;
     }
 }
 

@@ -115,8 +115,7 @@ TEST_F(ABitmapFileWriterTest, PngRoundTripsPixelsResolutionAndMask)
 
     // A grey bitmap is stored grey and comes back spread to RGB.
     back = roundTrip(*bitmapOf(3, 2, 8, {0, 50, 100, 150, 200, 250}), "grey.png");
-    ASSERT_TRUE(back);
-    EXPECT_EQ(pixels(*back), samples::asRgb({0, 50, 100, 150, 200, 250}, 1));
+    EXPECT_TRUE(back && pixels(*back) == samples::asRgb({0, 50, 100, 150, 200, 250}, 1));
     EXPECT_EQ(dir.listing(), (std::vector<std::string>{"grey.png", "rgb.png", "rgba.png"}));
 }
 

@@ -34,9 +34,11 @@ struct PngSample {
 inline void writePng(const std::string& path, const PngSample& s)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    if (!file || setjmp(png_jmpbuf(png))) {
+    if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
         return;
