@@ -200,11 +200,22 @@ TEST_F(ServeTest, OnlyTheSecretOrItsCookieIsServedAndRefusalsKeepServing)
     EXPECT_TRUE(state && state->status == 200);
 }
 
-TEST_F(ServeTest, RefusesOversizedUploadsAndMalformedActions)
+TEST_F(ServeTest, UploadsComeBackByteForByteAndOversizedUploadsOrMalformedActionsAreRefused)
 {
+    std::string bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes += char(i * 7);
+    fs::create_directory(workspace / "in");
+    httplib::MultipartFormDataItems files = {{"file", bytes, "data.bin", "application/octet-stream"}};
+    auto reply = client().Post(withToken("/api/upload?folder=in").c_str(), files);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->status, 200) << reply->body;
+    auto back = client().Get(withToken("/api/download?path=in/data.bin").c_str());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::pair(back->status, back->body), std::pair(200, bytes));
     httplib::MultipartFormDataItems big = {
         {"file", std::string(2u << 20, 'x'), "big.bin", "application/octet-stream"}};
-    auto reply = client().Post(withToken("/api/upload").c_str(), big);
+    reply = client().Post(withToken("/api/upload").c_str(), big);
     EXPECT_TRUE(reply && reply->status == 413);
     EXPECT_FALSE(fs::exists(workspace / "big.bin"));
     expectStillServing();
@@ -223,21 +234,6 @@ TEST_F(ServeTest, RefusesOversizedUploadsAndMalformedActions)
             EXPECT_EQ(reply->status, 400) << body;
     }
     expectStillServing();
-}
-
-TEST_F(ServeTest, UploadedFilesComeBackByteForByte)
-{
-    std::string bytes;
-    for (int i = 0; i < 70000; ++i)
-        bytes += char(i * 7);
-    fs::create_directory(workspace / "in");
-    httplib::MultipartFormDataItems files = {{"file", bytes, "data.bin", "application/octet-stream"}};
-    auto reply = client().Post(withToken("/api/upload?folder=in").c_str(), files);
-    ASSERT_TRUE(reply);
-    ASSERT_EQ(reply->status, 200) << reply->body;
-    auto back = client().Get(withToken("/api/download?path=in/data.bin").c_str());
-    ASSERT_TRUE(back);
-    EXPECT_EQ(std::pair(back->status, back->body), std::pair(200, bytes));
 }
 
 TEST_F(ServeTest, FiftyConcurrentPreviewsAreAllDrawn)
