@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,12 +21,15 @@ inline void readFuzzedPicture(const uint8_t* data, size_t size, ABitmapFileReade
 }
 
 // The entry points of a picture fuzz target: at start-up the target's own writeSeeds(folder)
-// fills the folder GXV_FUZZ_SEED_DIR names, then every input is read as `format`.
+// fills the folder GXV_FUZZ_SEED_DIR names (made first), then every input is read as `format`.
 #define GXV_PICTURE_FUZZ_TARGET(format)                                                                      \
     extern "C" int LLVMFuzzerInitialize(int*, char***)                                                       \
     {                                                                                                        \
-        if (const char* folder = std::getenv("GXV_FUZZ_SEED_DIR"))                                           \
+        if (const char* folder = std::getenv("GXV_FUZZ_SEED_DIR")) {                                         \
+            std::error_code ec;                                                                              \
+            std::filesystem::create_directories(folder, ec);                                                 \
             writeSeeds(folder);                                                                              \
+        }                                                                                                    \
         return 0;                                                                                            \
     }                                                                                                        \
     extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)                                  \

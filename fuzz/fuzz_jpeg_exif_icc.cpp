@@ -8,68 +8,27 @@
 #include "FuzzSeeds.h"
 
 #include "color/ColorProfile.h"
-
-// jpeglib.h needs size_t and FILE declared before it.
-#include <cstddef>
-#include <cstdio>
-#include <jpeglib.h>
+#include "host/PictureWriters.h"
 
 #include <algorithm>
-#include <csetjmp>
-#include <cstdint>
-#include <cstdlib>
-#include <string>
-#include <vector>
 
 namespace {
 
-struct Errors {
-    jpeg_error_mgr base;
-    jmp_buf jump;
-};
-
-[[noreturn]] void onError(j_common_ptr cinfo)
+// An 8 x 8 picture carrying the given EXIF block (none when empty) and profile, written by
+// libjpeg through the scratch file.
+std::vector<uint8_t> pictureWith(bool cmyk, samples::Bytes exif, samples::Bytes icc)
 {
-    std::longjmp(reinterpret_cast<Errors*>(cinfo->err)->jump, 1);
-}
-
-// An 8 x 8 picture carrying the given EXIF block and profile; empty when libjpeg refuses.
-std::vector<uint8_t> pictureWith(bool cmyk, const std::vector<uint8_t>* exif, const std::vector<uint8_t>& icc)
-{
-    const int side = 8, components = cmyk ? 4 : 3;
-    std::vector<JSAMPLE> pixels(size_t(side) * side * components);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = JSAMPLE(i * 29);
-    unsigned char* memory = nullptr;
-    unsigned long memorySize = 0;
-    std::vector<uint8_t> out;
-    jpeg_compress_struct cinfo{};
-    Errors errors{};
-    cinfo.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = onError;
-    if (!setjmp(errors.jump)) {
-        jpeg_create_compress(&cinfo);
-        jpeg_mem_dest(&cinfo, &memory, &memorySize);
-        cinfo.image_width = side;
-        cinfo.image_height = side;
-        cinfo.input_components = components;
-        cinfo.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-        jpeg_set_defaults(&cinfo);
-        jpeg_start_compress(&cinfo, TRUE);
-        if (exif)
-            jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif->data(), unsigned(exif->size()));
-        if (!icc.empty())
-            jpeg_write_icc_profile(&cinfo, icc.data(), unsigned(icc.size()));
-        while (cinfo.next_scanline < cinfo.image_height) {
-            JSAMPROW row = &pixels[size_t(cinfo.next_scanline) * side * components];
-            jpeg_write_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_compress(&cinfo);
-        out.assign(memory, memory + memorySize);
-    }
-    jpeg_destroy_compress(&cinfo);
-    std::free(memory);
-    return out;
+    static const ScratchFolder folder("fuzz_jpeg_exif");
+    const int components = cmyk ? 4 : 3;
+    samples::JpegSample sample{8, 8, components, cmyk ? JCS_CMYK : JCS_RGB,
+                               samples::Bytes(8 * 8 * components)};
+    for (size_t i = 0; i < sample.pixels.size(); ++i)
+        sample.pixels[i] = uint8_t(i * 29);
+    sample.exif = std::move(exif);
+    sample.icc = std::move(icc);
+    const std::filesystem::path path = folder.path / "input.jpg";
+    samples::writeJpeg(path.string(), sample);
+    return readWholeFile(path);
 }
 
 // A little-endian EXIF block whose first directory holds the orientation tag alone.
@@ -106,8 +65,7 @@ void writeSeeds()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (std::getenv("GXV_FUZZ_SEED_DIR"))
-        writeSeeds();
+    writeSeeds();
     return 0;
 }
 
@@ -120,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A marker holds at most 65533 bytes, six of them the "Exif" mark.
     std::vector<uint8_t> exif{'E', 'x', 'i', 'f', 0, 0};
     exif.insert(exif.end(), data + 3, data + 3 + std::min<size_t>(exifSize, 65527));
-    const std::vector<uint8_t> icc(data + 3 + exifSize, data + size);
-    const std::vector<uint8_t> picture = pictureWith(flags & 1, flags & 2 ? nullptr : &exif, icc);
+    const std::vector<uint8_t> picture = pictureWith(flags & 1, flags & 2 ? samples::Bytes{} : exif,
+                                                     samples::Bytes(data + 3 + exifSize, data + size));
     if (!picture.empty())
         readFuzzedPicture(picture.data(), picture.size(), ABitmapFileReader::Format::Jpeg);
     return 0;

@@ -1,26 +1,14 @@
 // Feeds arbitrary bytes to the host's JPEG reader, straight from memory. With
 // GXV_FUZZ_SEED_DIR set, the start-up writes seed pictures made with libjpeg into that
 // folder first: baseline and progressive colour, grey, and Adobe CMYK.
-#include "host/model/ABitmap.h"
 #include "FuzzPictureInput.h"
 
-#include "host/formats/ABitmapFileReader.h"
-
 #include "host/PictureWriters.h"
-
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 
 void writeSeeds(const std::filesystem::path& folder)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
     // 24 x 16 pictures.
     auto seed = [&](const char* name, J_COLOR_SPACE space, int components, bool progressive, int unit) {
         samples::Bytes pixels(size_t(24) * 16 * size_t(components));

@@ -2,22 +2,11 @@
 // GXV_FUZZ_SEED_DIR set, the start-up writes seed pictures into that folder first: the
 // project's own PNG writer's files and libpng's own in the layouts the writer never makes
 // (palette with transparency, 16-bit, interlaced).
-#include "host/model/ABitmap.h"
 #include "FuzzPictureInput.h"
-
-#include "host/formats/ABitmapFileReader.h"
 #include "host/formats/ABitmapPngWriter.h"
 #include "host/model/ATransparentBitmap.h"
 
 #include "host/PictureWriters.h"
-
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -34,8 +23,6 @@ void fillPattern(ABitmap& bitmap, int seed)
 
 void writeSeeds(const std::filesystem::path& folder)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
     std::string error;
 
     ABitmap colour;

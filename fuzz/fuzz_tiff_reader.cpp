@@ -2,26 +2,14 @@
 // GXV_FUZZ_SEED_DIR set, the start-up writes seed pictures made with libtiff into that
 // folder first: RGB strips, tiled RGBA, grey, a palette picture and a 16-bit one, with the
 // compressions the reader meets in practice.
-#include "host/model/ABitmap.h"
 #include "FuzzPictureInput.h"
 
-#include "host/formats/ABitmapFileReader.h"
-
 #include "host/PictureWriters.h"
-
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 
 void writeSeeds(const std::filesystem::path& folder)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
     // 20 x 18 pictures at 300 dpi.
     auto seed = [&](const char* name, int samples, int bits, int photometric, uint16_t compression,
                     int tile) {

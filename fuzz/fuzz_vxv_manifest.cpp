@@ -1,67 +1,31 @@
 // Feeds arbitrary bytes to the package loader as a `.vxv` manifest, in a package folder
 // that also holds a valid view file, so names that point at it or out of the folder get
 // exercised; every view the loader accepts is read through.
-#include "doz/ViewsPackage.h"
 #include "FuzzSeeds.h"
-
-#include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Removed when the fuzzer exits.
-struct ScratchFolder {
-    fs::path root;
-    fs::path package;
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-};
-
-const fs::path& workFolder()
+// The seed package's folder.
+const std::filesystem::path& packageFolder()
 {
-    static const ScratchFolder folder = [] {
-        fs::path path = fs::temp_directory_path() / ("fuzz_vxv_" + std::to_string(getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-        vx_doz::ViewsPackage seed;
-        seed.Create(path.string(), "p", vx_doz::kFormatRGB);
-        seed.SetSize(4, 3);
-        if (vx_doz::VxImage* view = seed.CreateImage(nullptr)) {
-            std::vector<uint8_t> row(size_t(view->GetScanlineSize()), 0x5a);
-            for (int y = 0; y < 3; ++y)
-                view->WriteScanline(row.data(), y);
-            view->Close();
-        }
-        return ScratchFolder{path, path / "p"};
-    }();
-    return folder.package;
+    static const ScratchFolder folder("fuzz_vxv");
+    static const std::filesystem::path package =
+        writeSeedPackage(folder.path, vx_doz::kFormatRGB, 4, 3, 0x5a).parent_path();
+    return package;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    writeFuzzSeed("manifest.vxv", readWholeFile((workFolder() / "p.vxv").string()));
+    writeFuzzSeed("manifest.vxv", readWholeFile(packageFolder() / "p.vxv"));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fs::path vxv = workFolder() / "fuzz.vxv";
-    {
-        std::ofstream out(vxv, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    }
+    const std::filesystem::path vxv = packageFolder() / "fuzz.vxv";
+    writeWholeFile(vxv, data, size);
     vx_doz::ViewsPackage package;
     if (package.LoadPackage(vxv.string()) != 0)
         return 0;

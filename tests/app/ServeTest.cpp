@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -106,33 +107,42 @@ protected:
         auto reply = client().Get(withToken("/api/state").c_str());
         EXPECT_TRUE(reply && reply->status == 200);
     }
-    json waitForJob(uint64_t job)
+    // Long-polls the state as the page does until `until` holds for it.
+    json pollUntil(const std::function<bool(const json&)>& until, const std::string& what)
     {
         uint64_t version = 0;
         for (int i = 0; i < 100; ++i) {
             auto reply = client().Get(withToken("/api/state?since=" + std::to_string(version)).c_str());
             json state = json::parse(reply->body);
             version = state["version"].get<uint64_t>();
-            if (state["job"].is_object() && state["job"]["id"] == job && !state["job"]["running"].get<bool>())
+            if (until(state))
                 return state;
         }
-        ADD_FAILURE() << "job " << job << " never ended";
-        return {};
+        ADD_FAILURE() << what << " never came";
+        return json::object();
     }
-
-    // Waits for the module's next question of kind, as the page's long poll does.
+    // The job's record once it has ended.
+    json waitForJob(const json& job)
+    {
+        return pollUntil(
+            [&](const json& s) {
+                return s["job"].is_object() && s["job"]["id"] == job && !s["job"]["running"].get<bool>();
+            },
+            "the job's end")["job"];
+    }
+    // The module's next question of kind.
     json nextQuestion(const std::string& kind)
     {
-        uint64_t version = 0;
-        for (int i = 0; i < 100; ++i) {
-            auto reply = client().Get(withToken("/api/state?since=" + std::to_string(version)).c_str());
-            json state = json::parse(reply->body);
-            version = state["version"].get<uint64_t>();
-            if (state["question"].is_object() && state["question"]["kind"] == kind)
-                return state["question"];
-        }
-        ADD_FAILURE() << "no " << kind << " was asked";
-        return {};
+        return pollUntil(
+            [&](const json& s) { return s["question"].is_object() && s["question"]["kind"] == kind; },
+            kind)["question"];
+    }
+    // Starts an action the server accepts; its job's id.
+    json startAction(const std::string& body)
+    {
+        auto reply = client().Post(withToken("/api/action").c_str(), body, "application/json");
+        EXPECT_TRUE(reply && reply->status == 200) << body;
+        return reply ? json::parse(reply->body, nullptr, false)["job"] : json();
     }
     void answer(const json& question, const json& reply)
     {
@@ -190,11 +200,22 @@ TEST_F(ServeTest, OnlyTheSecretOrItsCookieIsServedAndRefusalsKeepServing)
     EXPECT_TRUE(state && state->status == 200);
 }
 
-TEST_F(ServeTest, RefusesOversizedUploadsAndMalformedActions)
+TEST_F(ServeTest, UploadsComeBackByteForByteAndOversizedUploadsOrMalformedActionsAreRefused)
 {
+    std::string bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes += char(i * 7);
+    fs::create_directory(workspace / "in");
+    httplib::MultipartFormDataItems files = {{"file", bytes, "data.bin", "application/octet-stream"}};
+    auto reply = client().Post(withToken("/api/upload?folder=in").c_str(), files);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->status, 200) << reply->body;
+    auto back = client().Get(withToken("/api/download?path=in/data.bin").c_str());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::pair(back->status, back->body), std::pair(200, bytes));
     httplib::MultipartFormDataItems big = {
         {"file", std::string(2u << 20, 'x'), "big.bin", "application/octet-stream"}};
-    auto reply = client().Post(withToken("/api/upload").c_str(), big);
+    reply = client().Post(withToken("/api/upload").c_str(), big);
     EXPECT_TRUE(reply && reply->status == 413);
     EXPECT_FALSE(fs::exists(workspace / "big.bin"));
     expectStillServing();
@@ -208,26 +229,11 @@ TEST_F(ServeTest, RefusesOversizedUploadsAndMalformedActions)
         reply = client().Post(withToken("/api/action").c_str(), body, "application/json");
         ASSERT_TRUE(reply) << body;
         if (reply->status == 200)
-            EXPECT_FALSE(waitForJob(json::parse(reply->body)["job"])["job"]["ok"].get<bool>()) << body;
+            EXPECT_FALSE(waitForJob(json::parse(reply->body)["job"])["ok"].get<bool>()) << body;
         else
             EXPECT_EQ(reply->status, 400) << body;
     }
     expectStillServing();
-}
-
-TEST_F(ServeTest, UploadedFilesComeBackByteForByte)
-{
-    std::string bytes;
-    for (int i = 0; i < 70000; ++i)
-        bytes += char(i * 7);
-    fs::create_directory(workspace / "in");
-    httplib::MultipartFormDataItems files = {{"file", bytes, "data.bin", "application/octet-stream"}};
-    auto reply = client().Post(withToken("/api/upload?folder=in").c_str(), files);
-    ASSERT_TRUE(reply);
-    ASSERT_EQ(reply->status, 200) << reply->body;
-    auto back = client().Get(withToken("/api/download?path=in/data.bin").c_str());
-    ASSERT_TRUE(back);
-    EXPECT_EQ(std::pair(back->status, back->body), std::pair(200, bytes));
 }
 
 TEST_F(ServeTest, FiftyConcurrentPreviewsAreAllDrawn)
@@ -241,11 +247,7 @@ TEST_F(ServeTest, FiftyConcurrentPreviewsAreAllDrawn)
                              (workspace / "a.tif").string() + " " + (workspace / "b.tif").string() +
                              " >/dev/null";
     ASSERT_EQ(std::system(made.c_str()), 0);
-    auto placed = client().Post(withToken("/api/action").c_str(),
-                                R"({"action":"place","paths":["Card/Card.vxv"]})", "application/json");
-    ASSERT_TRUE(placed);
-    ASSERT_EQ(placed->status, 200) << placed->body;
-    ASSERT_TRUE(waitForJob(json::parse(placed->body)["job"])["job"]["ok"].get<bool>());
+    ASSERT_EQ(waitForJob(startAction(R"({"action":"place","paths":["Card/Card.vxv"]})"))["ok"], true);
 
     std::atomic<int> drawn{0};
     std::vector<std::thread> pages;
@@ -267,10 +269,7 @@ TEST_F(ServeTest, FiftyConcurrentPreviewsAreAllDrawn)
 
 TEST_F(ServeTest, AFileNameTypedIntoADialogStaysInTheWorkspace)
 {
-    auto started = client().Post(withToken("/api/action").c_str(), R"({"action":"tool","name":"pitch-test"})",
-                                 "application/json");
-    ASSERT_TRUE(started);
-    const json job = json::parse(started->body)["job"];
+    const json job = startAction(R"({"action":"tool","name":"pitch-test"})");
     constexpr int kPitchTestDialog = 10512, kOutputFile = 1081;
     json dialog = nextQuestion("dialog");
     ASSERT_EQ(dialog["dialogId"], kPitchTestDialog);

@@ -122,6 +122,24 @@ class Page:
         message = self.text("message")
         assert message == action + ": done", "expected %s to succeed, page says: %s" % (action, message)
 
+    def act(self, css, action):
+        self.click(css)
+        self.finished(action)
+
+    def fill(self, dialog_id, values, button=1):
+        """Types values (control id: text) into the dialog and presses one of its buttons."""
+        self.dialog(dialog_id)
+        for control_id, text in values.items():
+            self.type(control_id, text)
+        if button:
+            self.press(button)
+
+    def answer(self, kind, expected, button):
+        """The module's question of kind, whose text holds expected, answered with button."""
+        box = self.question(kind)
+        assert expected in box.text, box.text
+        box.find_element(By.CSS_SELECTOR, 'button[data-button="%s"]' % button).click()
+
 
 def start_server(gxhost, workspace):
     server = subprocess.Popen([gxhost, "serve", "--workspace", workspace, "--no-open"],
@@ -144,11 +162,7 @@ def start_browser(downloads):
 
 def print_settings(page, width, lpi, dpi):
     page.click('#tool-page button[data-id="12486"]')
-    page.dialog(10515)
-    page.type(1159, width)
-    page.type(1003, lpi)
-    page.type(1080, dpi)
-    page.press(1)
+    page.fill(10515, {1159: width, 1003: lpi, 1080: dpi})
     page.finished("page")
 
 
@@ -170,14 +184,11 @@ def missing_package_steps(page, workspace):
     """A document whose package was moved away is opened: the module asks whether to look for
     it, and the page answers yes and names where it went."""
     page.set_field("doc-name", "card.gxd")
-    page.click("#save-doc")
-    page.finished("save")
+    page.act("#save-doc", "save")
     os.rename(os.path.join(workspace, "packages"), os.path.join(workspace, "moved"))
     pick_only(page, [], "card.gxd")
     page.click("#open-doc")
-    box = page.question("message")
-    assert "does not exist" in box.text, box.text
-    box.find_element(By.CSS_SELECTOR, 'button[data-button="6"]').click()
+    page.answer("message", "does not exist", 6)
     box = page.question("file")
     field = box.find_element(By.CSS_SELECTOR, 'input[data-role="path"]')
     field.clear()
@@ -186,10 +197,8 @@ def missing_package_steps(page, workspace):
     page.finished("open")
     page.wait(lambda: any("Card" in row.text for row in page.find("#objects tr")), "the card found again")
     # Back to the card's own page, as the steps after this expect.
-    page.click('#objects tr[data-number="1"] td:nth-child(3)')
-    page.finished("select")
-    page.click('[data-tool="edit-3d"]')
-    page.finished("tool")
+    page.act('#objects tr[data-number="1"] td:nth-child(3)', "select")
+    page.act('[data-tool="edit-3d"]', "tool")
 
 
 def member_depths(page):
@@ -201,31 +210,23 @@ def composite_steps(page, downloads):
     nearer through its View Options, and the composite rendered into a package to download, its
     progress shown in the page while it renders."""
     pick_only(page, ["moved", "moved/Card"], "moved/Card/Card.vxv")
-    page.click("#place")
-    page.finished("place")
-    page.click("#select-all")
-    page.finished("select")
-    page.click('[data-tool="composite-create"]')
-    page.finished("tool")
+    page.act("#place", "place")
+    page.act("#select-all", "select")
+    page.act('[data-tool="composite-create"]', "tool")
     page.wait(lambda: len(page.find("#members figcaption")) == 2, "the composite's members")
     assert member_depths(page) == [0.0, 0.0], member_depths(page)
 
-    page.click('[data-tool="composite-edit"]')
-    page.finished("tool")
+    page.act('[data-tool="composite-edit"]', "tool")
     page.wait(lambda: len(page.find("#tool-page table.rows tr")) == 2, "the composite's rows")
     ActionChains(page.driver).double_click(page.find("#tool-page table.rows tr")[1]).perform()
-    page.dialog(10532)
-    page.type(1048, "0.5")
-    page.press(1)
+    page.fill(10532, {1048: "0.5"})
     page.finished("page")
     # Nearest first: the member moved nearer now leads.
     page.wait(lambda: member_depths(page)[0] > member_depths(page)[1] == 0.0, "the members by depth")
 
     page.click('#tool-page button:last-child')
-    page.dialog(10533)
-    page.type(1002, "Flat")
     # Enough views that the render's progress reaches the page while it runs.
-    page.type(1051, "24")
+    page.fill(10533, {1002: "Flat", 1051: "24"}, button=None)
     page.driver.execute_script("""
         window.progressSeen = [];
         const text = document.getElementById('progress-text');
@@ -237,8 +238,7 @@ def composite_steps(page, downloads):
     assert any(text.startswith("Creating") for text in seen), seen
     page.wait(lambda: any("Flat" in row.text for row in page.find("#objects tr.selected")), "the rendered image")
     page.set_field("package-folder", "flat")
-    page.click("#save-package")
-    page.finished("save-package")
+    page.act("#save-package", "save-package")
     page.click('#downloads a[download="Flat.vxv"]')
     downloaded = os.path.join(downloads, "Flat.vxv")
     page.wait(lambda: os.path.exists(downloaded) and os.path.getsize(downloaded) > 0, "the package download")
@@ -250,21 +250,13 @@ def pitch_test_steps(page, workspace):
     document as a picture, one step that undo takes back."""
     count = len(page.find("#objects tr"))
     page.click('[data-tool="pitch-test"]')
-    page.dialog(10512)
-    page.type(1081, "pitch.tif")
-    page.type(1095, "3")
-    page.type(1096, "4")
-    page.type(1097, "0.5")
-    page.press(1)
-    box = page.question("message")
-    assert "import" in box.text, box.text
-    box.find_element(By.CSS_SELECTOR, 'button[data-button="6"]').click()
+    page.fill(10512, {1081: "pitch.tif", 1095: "3", 1096: "4", 1097: "0.5"})
+    page.answer("message", "import", 6)
     page.finished("tool")
     assert os.path.getsize(os.path.join(workspace, "pitch.tif")) > 0
     page.wait(lambda: len(page.find("#objects tr")) == count + 1, "the placed pitch test")
     assert "pitch" in page.find("#objects tr")[-1].text, page.find("#objects tr")[-1].text
-    page.click("#undo")
-    page.finished("undo")
+    page.act("#undo", "undo")
     page.wait(lambda: len(page.find("#objects tr")) == count, "the placement undone")
 
 
@@ -290,55 +282,39 @@ def run(gxhost, screenshot, root):
         page.find("#upload-input")[0].send_keys("\n".join(pictures))
         page.click("#upload")
         page.wait(lambda: len(page.find("#files li input:checked")) == 4, "the uploads to be listed")
-        page.click("#place")
-        page.finished("place")
+        page.act("#place", "place")
         assert len(page.find("#objects tr.selected")) == 4
 
         # Create Motion View through its dialog; a value the dialog refuses is explained and
         # the same dialog comes back for the correction.
         page.click('[data-tool="motion-view"]')
-        page.dialog(10511)
-        page.type(1002, "Card")
-        page.type(1003, "fifteen")
-        page.press(1)
-        box = page.question("message")
-        assert "number" in box.text, box.text
-        box.find_element(By.CSS_SELECTOR, "button").click()
-        page.dialog(10511)
-        page.type(1003, "15")
-        page.type(1004, "300")
-        page.type(1159, "2")
-        page.press(1)
+        page.fill(10511, {1002: "Card", 1003: "fifteen"})
+        page.answer("message", "number", 1)
+        page.fill(10511, {1003: "15", 1004: "300", 1159: "2"})
         page.finished("tool")
         page.wait(lambda: any("Card" in row.text for row in page.find("#objects tr.selected")), "the 3D image")
         page.wait(lambda: page.find("#frames img") and all(img.get_attribute("naturalWidth") != "0"
                                                            for img in page.find("#frames img")), "the frames")
 
         # Print settings changed on the 3D image's page: one undoable change.
-        page.click('[data-tool="edit-3d"]')
-        page.finished("tool")
+        page.act('[data-tool="edit-3d"]', "tool")
         print_settings(page, "2", "20", "400")
         page.wait(lambda: page.find("#lens") and page.find("#lens")[0].get_attribute("naturalWidth") not in ("0", None),
                   "the lens preview")
         if screenshot:
             driver.save_screenshot(screenshot)
 
-        page.click("#undo")
-        page.finished("undo")
+        page.act("#undo", "undo")
         assert page.find("#redo")[0].is_enabled()
-        page.click("#redo")
-        page.finished("redo")
+        page.act("#redo", "redo")
         assert not page.find("#redo")[0].is_enabled()
 
         # Undo and redo leave nothing selected, as in the editor.
-        page.click('#objects tr[data-number="1"] td:nth-child(3)')
-        page.finished("select")
+        page.act('#objects tr[data-number="1"] td:nth-child(3)', "select")
         page.set_field("package-folder", "packages")
-        page.click("#save-package")
-        page.finished("save-package")
+        page.act("#save-package", "save-package")
         page.set_field("print-name", "print.tif")
-        page.click("#interlace")
-        page.finished("interlace")
+        page.act("#interlace", "interlace")
         page.click('#downloads a[download="print.tif"]')
         downloaded = os.path.join(downloads, "print.tif")
         page.wait(lambda: os.path.exists(downloaded) and not os.path.exists(downloaded + ".crdownload"),
@@ -367,8 +343,7 @@ def run(gxhost, screenshot, root):
         assert sorted(os.listdir(workspace)) == before, os.listdir(workspace)
         print_settings(page, "2", "20", "400")
         page.set_field("print-name", "again.tif")
-        page.click("#interlace")
-        page.finished("interlace")
+        page.act("#interlace", "interlace")
 
         composite_steps(page, downloads)
         pitch_test_steps(page, workspace)
