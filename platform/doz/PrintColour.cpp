@@ -30,28 +30,33 @@ std::unique_ptr<PrintColour> PrintColour::create(const ProductionParams& params,
     colour->intent_ = params.GetRenderingIntent();
     colour->profile_ = printer->bytes();
     colour->printer_ = std::move(printer);
-    // Made once here so that a profile LittleCMS cannot join fails before any file is opened.
+    // Made here so that a profile LittleCMS cannot join fails before any file is opened; the
+    // first thread that converts then takes it.
     const auto layout = colour->cmyk_ ? ColorTransform::Layout::Cmyk : ColorTransform::Layout::Rgb;
-    if (!ColorTransform::create(*colour->srgb_, ColorTransform::Layout::Rgb, *colour->printer_, layout,
-                                colour->intent_, why)) {
+    colour->checked_ = ColorTransform::create(*colour->srgb_, ColorTransform::Layout::Rgb, *colour->printer_,
+                                              layout, colour->intent_, why);
+    if (!colour->checked_) {
         why = "the printer profile " + path + ": " + why;
         return nullptr;
     }
     return colour;
 }
 
-void PrintColour::convertIn(TiffWriter& writer) const
+void PrintColour::convertIn(TiffWriter& writer)
 {
     if (printer_)
         writer.setConversion(3, [this] { return makeConverter(); });
 }
 
-TiffWriter::RowConverter PrintColour::makeConverter() const
+TiffWriter::RowConverter PrintColour::makeConverter()
 {
+    // Filling a transform's cube costs 15 to 20 ms, so the checked one is not made again.
+    std::shared_ptr<ColorTransform> transform = std::move(checked_);
     std::string why;
     const auto layout = cmyk_ ? ColorTransform::Layout::Cmyk : ColorTransform::Layout::Rgb;
-    std::shared_ptr<ColorTransform> transform =
-        ColorTransform::create(*srgb_, ColorTransform::Layout::Rgb, *printer_, layout, intent_, why);
+    if (!transform)
+        transform =
+            ColorTransform::create(*srgb_, ColorTransform::Layout::Rgb, *printer_, layout, intent_, why);
     if (!transform)
         return nullptr;
     return

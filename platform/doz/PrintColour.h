@@ -31,16 +31,17 @@ public:
     const std::vector<uint8_t>& profileBytes() const { return profile_; }
 
     // Has `writer` convert the sRGB rows it is given to this colour; nothing to do for sRGB.
-    void convertIn(TiffWriter& writer) const;
+    void convertIn(TiffWriter& writer);
 
 private:
     PrintColour() = default;
 
     // A conversion of sRGB rows to the printer's profile, for one thread; null when it fails.
-    TiffWriter::RowConverter makeConverter() const;
+    TiffWriter::RowConverter makeConverter();
 
     std::unique_ptr<ColorProfile> srgb_;
-    std::unique_ptr<ColorProfile> printer_;  // null: the print stays sRGB
+    std::unique_ptr<ColorProfile> printer_;    // null: the print stays sRGB
+    std::unique_ptr<ColorTransform> checked_;  // made by create(), until a thread takes it
     ColorTransform::Intent intent_ = ColorTransform::Intent::Perceptual;
     std::vector<uint8_t> profile_;
     bool cmyk_ = false;
