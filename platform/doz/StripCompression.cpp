@@ -1,7 +1,5 @@
 #include "doz/StripCompression.h"
 
-#include <isa-l/igzip_lib.h>
-
 #include <array>
 #include <cstring>
 #include <memory>
@@ -250,32 +248,6 @@ bool lzwCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out)
     const uint16_t end = kEnd;
     packer.put(&end, &end + 1);
     out.resize(size_t(packer.flush() - out.data()));
-    return true;
-}
-
-bool deflateCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out)
-{
-    // ISA-L's level 1 comes within a percent or two of zlib's fastest level in size at two to
-    // three times libdeflate's speed, which is what lets a compressed print keep pace with
-    // the disk. Its tables live in a buffer of each thread's own, so strips compress at once.
-    thread_local std::vector<uint8_t> levelBuffer(ISAL_DEF_LVL1_DEFAULT);
-    isal_zstream stream;
-    isal_deflate_stateless_init(&stream);
-    stream.level = 1;
-    stream.level_buf = levelBuffer.data();
-    stream.level_buf_size = uint32_t(levelBuffer.size());
-    stream.gzip_flag = IGZIP_ZLIB;
-    stream.end_of_stream = 1;
-    stream.flush = NO_FLUSH;
-    stream.next_in = const_cast<uint8_t*>(in);
-    stream.avail_in = uint32_t(bytes);
-    // What does not shrink is stored, which adds a few bytes a 64 KB block and the headers.
-    out.resize(bytes + bytes / 8192 + 1024);
-    stream.next_out = out.data();
-    stream.avail_out = uint32_t(out.size());
-    if (isal_deflate_stateless(&stream) != COMP_OK)
-        return false;
-    out.resize(stream.total_out);
     return true;
 }
 

@@ -19,9 +19,9 @@ void differenceRows(uint8_t* rows, size_t bytes, size_t rowBytes, int samplesPer
 // fills and half way (the two halves are coded side by side), an end code last.
 bool lzwCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out);
 
-// Deflate in a zlib stream (compression 8, "Adobe Deflate"), at a fast level: prints are
-// large and read rarely, so time matters more than the last few percent of size.
-// False only when the compressor refused the strip.
+// Deflate in a zlib stream (compression 8, "Adobe Deflate"), one block a strip: prints are
+// large and read rarely, so time matters more than the last few percent of size. A strip that
+// would grow is stored, a few bytes a 64 KB more than its size.
 bool deflateCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out);
 
 }  // namespace vx_doz
