@@ -164,7 +164,9 @@ TEST_F(CompositionPageTest, RenderFailuresAreToldUnlessCancelled)
     user.addDialog(kRenderSettingsDialog, DialogScript().ok());
     page().onRender();
     EXPECT_THAT(shownTexts(),
-                ElementsAre("Exception in DOZ.dll", StartsWith("Failed to flatten composite view\n")));
+                ElementsAre("Exception in DOZ.dll", AllOf(StartsWith("Failed to flatten composite view\n"),
+                                                          HasSubstr(": Exception in DOZ.dll"))));
+    EXPECT_EQ(temp.entries(), before);
 
     // Cancelling the progress is not a failure to tell.
     AfxMessageLog::instance().clear();

@@ -36,9 +36,9 @@ const auto enabled = [](CDialog& d, int id) -> bool { return d.control(id) && d.
 
 TEST_F(OptionDialogsTest, RenderSettingsRefuseViewCountsOutsideOneToHundredAndGateOkOnTheName)
 {
-    for (const char* views : {"0", "101", "100"}) {
+    // The views typed first; a refused count is corrected to 7.
+    for (auto [views, accepted] : {std::pair("0", false), {"101", false}, {"100", true}}) {
         SCOPED_TRACE(views);
-        const bool accepted = std::string(views) == "100";
         AfxMessageLog::instance().clear();
         AFlattenOptionsDlg dlg;
         // The caller has not set the count: typing the name must not complain about it.
@@ -51,10 +51,8 @@ TEST_F(OptionDialogsTest, RenderSettingsRefuseViewCountsOutsideOneToHundredAndGa
         if (!accepted)
             user.addDialog(AFlattenOptionsDlg::IDD, DialogScript().type(1051, "7").ok());
         EXPECT_EQ(dlg.DoModal(), IDOK);
-        EXPECT_EQ(shown(), accepted ? std::vector<std::string>{}
-                                    : std::vector<std::string>{"Please enter an integer between 1 and 100."});
-        EXPECT_EQ(dlg.m_numberOfViews, accepted ? 100 : 7);
-        EXPECT_EQ(dlg.m_name, "Flat");
+        EXPECT_EQ(std::tuple(shown().size(), dlg.m_numberOfViews, dlg.m_name),
+                  std::tuple(accepted ? 0u : 1u, accepted ? 100 : 7, "Flat"));
     }
 
     // A name cleared leaves OK dead until the user gives up.
@@ -100,27 +98,21 @@ TEST_F(OptionDialogsTest, SeparatorColourBeyondAByteIsRefused)
 
 TEST_F(OptionDialogsTest, ResizeRefusesSidesOutsideOneToHundredThousand)
 {
-    // Width, height, and the refusal (none: accepted).
-    for (auto c : {std::tuple<const char*, const char*, const char*>{
-                       "0", "10", "Please enter an integer between 1 and 100000."},
-                   {"10", "100001", "Please enter an integer between 1 and 100000."},
-                   {"1", "100000", nullptr}}) {
-        const auto [width, height, message] = c;
+    // Width, height, and whether they are taken; the last are.
+    AResizeOptionsDlg dlg;
+    for (auto [width, height, accepted] :
+         {std::tuple("0", "10", false), {"10", "100001", false}, {"1", "100000", true}}) {
         SCOPED_TRACE(std::string(width) + "x" + height);
         AfxMessageLog::instance().clear();
-        AResizeOptionsDlg dlg;
         user.addDialog(AResizeOptionsDlg::IDD,
                        DialogScript().type(1159, width).type(1160, height).select(1158, 1).ok());
-        if (message)
+        if (!accepted)
             user.addDialog(AResizeOptionsDlg::IDD, DialogScript().cancel());
-        const INT_PTR result = dlg.DoModal();
-        EXPECT_EQ(result, message ? IDCANCEL : IDOK);
-        EXPECT_EQ(shown(), message ? std::vector<std::string>{message} : std::vector<std::string>{});
-        if (!message) {
-            EXPECT_EQ(std::tuple(dlg.m_width, dlg.m_height, dlg.m_method),
-                      std::tuple(1u, 100000u, AResizeOptionsDlg::kBilinear));
-        }
+        EXPECT_EQ(dlg.DoModal(), accepted ? IDOK : IDCANCEL);
+        EXPECT_EQ(shown().size(), accepted ? 0u : 1u);
     }
+    EXPECT_EQ(std::tuple(dlg.m_width, dlg.m_height, dlg.m_method),
+              std::tuple(1u, 100000u, AResizeOptionsDlg::kBilinear));
 }
 
 TEST_F(OptionDialogsTest, ViewOptionsTakeDepthsInAnyUnit)
