@@ -53,12 +53,7 @@ protected:
     // Small, quick prints: two strips half an inch wide.
     APitchTestTool::Settings smallPrint(const std::string& path) const
     {
-        APitchTestTool::Settings s;
-        s.outputFile = AFilePath(path);
-        s.stripCount = 2;
-        s.stripWidth = 0.5;
-        s.stripHeight = 0.25;
-        return s;
+        return {.outputFile = AFilePath(path), .stripCount = 2, .stripWidth = 0.5, .stripHeight = 0.25};
     }
 
     TempFolder dir;
