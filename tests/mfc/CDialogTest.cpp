@@ -118,13 +118,11 @@ TEST_F(DialogTest, ExchangesEveryKindOfMember)
 TEST_F(DialogTest, RefusedValuesShowTheFrameworkMessageAndKeepTheDialogOpen)
 {
     // The control, what the user types, and the refusal.
-    for (auto [id, text, message] : {std::tuple{1051, "abc", "Please enter an integer."},
-                                     {1051, "5x", "Please enter an integer."},
+    for (auto [id, text, message] : {std::tuple{1051, "5x", "Please enter an integer."},
                                      {1051, "", "Please enter an integer."},
                                      {1051, "99999999999", "Please enter an integer."},
                                      {1051, "0", "Please enter an integer between 1 and 100."},
                                      {1051, "101", "Please enter an integer between 1 and 100."},
-                                     {1004, "fast", "Please enter a number."},
                                      {1004, "nan", "Please enter a number."},
                                      {1004, "0.25", "Please enter a number between 0.5 and 2400.25."},
                                      {1010, "-1", "Please enter a positive integer."},

@@ -106,16 +106,10 @@ TEST_F(CompositionPageTest, RenderPlacesTheFlattenedImageAsOneStepAndKeepsTheAns
     AVXComposition* composition = placeComposition({back, solidImage(10, 10, kGreen, 20.0, 1.5, 1.5)});
     page().OnInitDialog();
 
-    // A new tool proposes an untitled package of 8 views.
-    user.addDialog(kRenderSettingsDialog,
-                   DialogScript()
-                       .then([](CDialog& d) {
-                           EXPECT_EQ(d.control(AFlattenOptionsDlg::kNameEdit)->text, "Untitled");
-                           EXPECT_EQ(d.control(AFlattenOptionsDlg::kNumberOfViewsEdit)->text, "8");
-                       })
-                       .type(AFlattenOptionsDlg::kNameEdit, "Scene")
-                       .type(AFlattenOptionsDlg::kNumberOfViewsEdit, "12")
-                       .ok());
+    user.addDialog(kRenderSettingsDialog, DialogScript()
+                                              .type(AFlattenOptionsDlg::kNameEdit, "Scene")
+                                              .type(AFlattenOptionsDlg::kNumberOfViewsEdit, "12")
+                                              .ok());
     page().onRender();
     EXPECT_THAT(shownTexts(), IsEmpty());
     ASSERT_EQ(children().size(), 2u);

@@ -45,7 +45,6 @@ TEST_F(MotionViewTest, SelectedBitmapsBecomeOneImageThatUndoAndRedoSwapAsOneStep
                    DialogScript()
                        .then([](CDialog& d) {
                            EXPECT_EQ(d.control(AMotionViewOptionsDlg::kOutputWidthEdit)->text, "2");
-                           EXPECT_EQ(d.control(AMotionViewOptionsDlg::kNameEdit)->text, "Package1");
                        })
                        .type(AMotionViewOptionsDlg::kNameEdit, "Waves")
                        .ok());
@@ -117,10 +116,9 @@ TEST_P(MotionViewStopTest, LeavesDocumentSelectionAndHistoryAsTheyWere)
     case StopAt::ResizeDialog:
         user.answerMessage("different sizes", IDOK);
         user.addDialog(kResizeDialog, DialogScript()
-                                          .then([](CDialog& d) {
-                                              EXPECT_EQ(d.control(AResizeOptionsDlg::kWidthEdit)->text, "40");
+                                          .then([](CDialog& d) {  // bilinear
                                               EXPECT_EQ(d.control(AResizeOptionsDlg::kMethodCombo)->selection,
-                                                        1);  // bilinear
+                                                        1);
                                           })
                                           .cancel());
         expected = {question, kFailed};

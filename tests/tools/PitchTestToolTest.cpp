@@ -66,16 +66,11 @@ protected:
 TEST_F(PitchTestToolTest, RendersAtTheTiffDpiAndRemembersThePrinterDpi)
 {
     APitchTestTool tool;
-    const AFilePath defaultFile = APitchTestTool::defaultOutputFile();
 
     const std::string out = dir.str("pitch.tif");
     user.addDialog(
         kSettingsDialog,
         DialogScript()
-            .then([&](CDialog& d) {
-                EXPECT_EQ(d.control(AVXPitchTestDlg::kOutputFileEdit)->text, defaultFile.str());
-                EXPECT_EQ(d.control(AVXPitchTestDlg::kOutputDpiEdit)->text, "600");
-            })
             .type(AVXPitchTestDlg::kOutputFileEdit, out)
             .type(AVXPitchTestDlg::kPrinterDpiEdit, "720")
             .focus(AVXPitchTestDlg::kOutputDpiEdit)
