@@ -3,7 +3,6 @@
 #include "raster/ChangeColorMode.h"
 #include "raster/ResizeBitmap.h"
 
-#include "host/model/ABitmap.h"
 #include "host/core/AObList.h"
 #include "host/progress/AProgressReporter.h"
 #include "support/BitmapPixels.h"
@@ -17,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <vector>
 
 namespace {
 

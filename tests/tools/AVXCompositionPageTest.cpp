@@ -7,7 +7,6 @@
 
 #include "doz/VxComposition.h"
 #include "host/core/AUnits.h"
-#include "mfc/CDialog.h"
 #include "ui/AFlattenOptionsDlg.h"
 #include "ui/AViewOptDialog.h"
 

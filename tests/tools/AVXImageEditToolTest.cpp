@@ -4,20 +4,14 @@
 #include "support/EditToolTest.h"
 
 #include "tools/AVXFrameMarks.h"
-#include "tools/AVXImageEditTool.h"
-#include "tools/AVXImagePage.h"
 
 #include "host/progress/AProgressSink.h"
 #include "support/RecordingProgress.h"
 #include "host/model/ARectangleShape.h"
 #include "host/model/ASolidBrush.h"
-#include "host/tools/AToolEngine.h"
 
 #include "mfc/CDialog.h"
-#include "mfc/CResponder.h"
-#include "mfc/CScriptedResponder.h"
 #include "ui/ABlendOptionsDlg.h"
-#include "ui/AFramePlacementDlg.h"
 #include "ui/AInsertFramesDlg.h"
 
 #include <gmock/gmock.h>

@@ -3,17 +3,10 @@
 #include "support/EditToolTest.h"
 #include "support/VxDocumentTestSupport.h"
 
-#include "image/AVXProductionParams.h"
-#include "tools/AVXImageEditTool.h"
-#include "tools/AVXImagePage.h"
-
 #include "host/progress/AProgressSink.h"
 #include "support/RecordingProgress.h"
-#include "host/tools/AToolEngine.h"
 
 #include "mfc/CDialog.h"
-#include "mfc/CResponder.h"
-#include "mfc/CScriptedResponder.h"
 
 #include <gmock/gmock.h>
 

@@ -2,9 +2,6 @@
 // 24-bit RGB pixels of one size and one kind of transparency, checked pixel by pixel.
 #include "MotionViewTestSupport.h"
 
-#include "host/core/AObList.h"
-#include "mfc/CDialog.h"
-
 #include <gmock/gmock.h>
 
 #include <cmath>

@@ -4,12 +4,7 @@
 #include "MotionViewTestSupport.h"
 #include "support/DiskFullScope.h"
 
-#include "image/AVXImage.h"
-#include "image/AVXProductionParams.h"
-
 #include "mfc/CDialog.h"
-#include "ui/AMotionViewOptionsDlg.h"
-#include "ui/AResizeOptionsDlg.h"
 
 #include <gmock/gmock.h>
 

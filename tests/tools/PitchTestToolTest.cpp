@@ -10,7 +10,6 @@
 #include "host/core/AFile.h"
 #include "host/formats/AImportFilter.h"
 #include "mfc/AfxMessageLog.h"
-#include "mfc/CDialog.h"
 #include "mfc/CScriptedResponder.h"
 
 #include <gmock/gmock.h>
@@ -18,7 +17,6 @@
 #include "ui/AVXPitchTestDlg.h"
 
 #include <filesystem>
-#include <tuple>
 
 namespace fs = std::filesystem;
 namespace {

@@ -3,7 +3,6 @@
 #include "ui/ABlendOptionsDlg.h"
 #include "ui/AFlattenOptionsDlg.h"
 #include "ui/AInsertFramesDlg.h"
-#include "ui/AMotionViewOptionsDlg.h"
 #include "ui/AResizeOptionsDlg.h"
 #include "ui/AViewOptDialog.h"
 
@@ -13,9 +12,6 @@
 #include "mfc/CScriptedResponder.h"
 
 #include <gmock/gmock.h>
-
-#include <string>
-#include <vector>
 
 using ::testing::ElementsAre;
 

@@ -11,8 +11,6 @@
 
 #include <cmath>
 
-using ::testing::ElementsAre;
-
 namespace {
 
 class SettingsDialogsTest : public ::testing::Test {
