@@ -39,7 +39,6 @@ std::unique_ptr<ABitmap> solid(int width, int height, uint8_t value, double dpi 
 class RasterServices : public ::testing::Test {
 protected:
     void SetUp() override { AfxMessageLog::instance().clear(); }
-    void TearDown() override { AfxMessageLog::instance().clear(); }
 };
 
 }  // namespace

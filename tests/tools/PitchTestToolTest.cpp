@@ -113,23 +113,17 @@ TEST_F(PitchTestToolTest, RendersAtTheTiffDpiAndRemembersThePrinterDpi)
 
 TEST_F(PitchTestToolTest, AFailedPrintIsReportedAndItsSettingsKept)
 {
-    struct Case {
-        const char* why;
-        std::string path;
-        const char* strips;
-        const char* reason;  // what the message's second line names
-    };
-    const Case cases[] = {{"missing folder", dir.str("no/such/folder/pitch.tif"), "2", "folder"},
-                          {"unmapped drive", "q:\\pitch.tif", "2", "q:\\pitch.tif\" is not a file name"},
-                          {"no strips", dir.str("none.tif"), "0", "Number of strips must be at least 1"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
+    // The file, the strips, and what the message's second line names.
+    for (auto [path, strips, reason] : {std::tuple(dir.str("no/such/folder/pitch.tif"), "2", "folder"),
+                                        {"q:\\pitch.tif", "2", "q:\\pitch.tif\" is not a file name"},
+                                        {dir.str("none.tif"), "0", "Number of strips must be at least 1"}}) {
+        SCOPED_TRACE(path);
         AfxMessageLog::instance().clear();
         APitchTestTool tool;
         tool.setSettings(smallPrint(dir.str("unused.tif")));
         user.addDialog(kSettingsDialog, DialogScript()
-                                            .type(AVXPitchTestDlg::kOutputFileEdit, c.path)
-                                            .type(AVXPitchTestDlg::kStripsEdit, c.strips)
+                                            .type(AVXPitchTestDlg::kOutputFileEdit, path)
+                                            .type(AVXPitchTestDlg::kStripsEdit, strips)
                                             .ok());
         EXPECT_EQ(tool.onToolStart(), 1);
         EXPECT_TRUE(tool.hasEnded());
@@ -137,10 +131,10 @@ TEST_F(PitchTestToolTest, AFailedPrintIsReportedAndItsSettingsKept)
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_THAT(shown[0].text,
                     ::testing::AllOf(::testing::StartsWith("Failed to create pitch test image\n"),
-                                     ::testing::HasSubstr(c.reason)));
+                                     ::testing::HasSubstr(reason)));
         EXPECT_EQ(shown[0].type, MB_ICONSTOP);
         EXPECT_EQ(std::pair(tool.settings().outputFile.str(), tool.settings().stripCount),
-                  std::pair(c.path, std::stoi(c.strips)));
+                  std::pair(path, std::stoi(strips)));
     }
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }

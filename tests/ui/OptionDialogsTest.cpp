@@ -138,10 +138,8 @@ TEST_F(OptionDialogsTest, ViewOptionsTakeDepthsInAnyUnit)
     EXPECT_EQ(dlg.m_depthSpin.isObjectChanged(), 1);
 
     double inches = 0;
-    EXPECT_TRUE(AUnits::parseLength("36pt", inches));
-    EXPECT_DOUBLE_EQ(inches, 0.5);
-    EXPECT_TRUE(AUnits::parseLength("2 IN", inches));
-    EXPECT_DOUBLE_EQ(inches, 2.0);
+    EXPECT_TRUE(AUnits::parseLength("36pt", inches) && inches == 0.5);
+    EXPECT_TRUE(AUnits::parseLength("2 IN", inches) && inches == 2.0);
     for (const char* bad : {"", "mm", "3 furlongs", "nan", "inf mm", "1e999"})
         EXPECT_FALSE(AUnits::parseLength(bad, inches)) << bad;
 }
