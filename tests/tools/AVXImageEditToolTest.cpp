@@ -159,15 +159,13 @@ TEST_F(ImageEditToolTest, BlendedFramesHoldTheMixOfTheirNeighboursAndEachRemoveA
     AVXImage* image = edit(patternImage(3, 7, 5));
     image->setApplyToAll(1);
     const Frames original = snapshot(*image);
-    const Pixels& p = original.pixels[0];
-    const Pixels& q = original.pixels[1];
-    const Pixels& r = original.pixels[2];
+    const FramePixels& o = original.pixels;
 
     user.addDialog(Blend::IDD, DialogScript().type(Blend::kFramesToInsertEdit, "2").ok());
     ASSERT_EQ(tool->insertBlendedFrames(), 1);
     const Frames blended = snapshot(*image);
-    EXPECT_EQ(blended.pixels,
-              (FramePixels{p, mix(p, q, 1, 2), mix(p, q, 2, 2), q, mix(q, r, 1, 2), mix(q, r, 2, 2), r}));
+    EXPECT_EQ(blended.pixels, (FramePixels{o[0], mix(o[0], o[1], 1, 2), mix(o[0], o[1], 2, 2), o[1],
+                                           mix(o[1], o[2], 1, 2), mix(o[1], o[2], 2, 2), o[2]}));
     EXPECT_THAT(blended.marks, ElementsAre(0, 1, 1, 0, 1, 1, 0));
     expectUndoRedo(*image, original, blended);
 
@@ -181,7 +179,7 @@ TEST_F(ImageEditToolTest, BlendedFramesHoldTheMixOfTheirNeighboursAndEachRemoveA
     ASSERT_EQ(tool->insertBlendedFrames(), 1);
     const Frames withSeparator = snapshot(*image);
     EXPECT_THAT(withSeparator.marks, ElementsAre(0, 2, 0, 0));
-    EXPECT_EQ(withSeparator.pixels[2], q);
+    EXPECT_EQ(withSeparator.pixels[2], o[1]);
     user.addDialog(Sep::IDD, DialogScript().click(Place::kRemoveAll));
     ASSERT_EQ(tool->insertSeparatorFrames(), 1);
     EXPECT_EQ(snapshot(*image), original);

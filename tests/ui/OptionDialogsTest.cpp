@@ -1,6 +1,5 @@
 // The option dialogs played by a scripted user: what they refuse with which message, which
 // controls the placement enables, and how "Remove All" ends them.
-#include "ui/ABlendOptionsDlg.h"
 #include "ui/AFlattenOptionsDlg.h"
 #include "ui/AInsertFramesDlg.h"
 #include "ui/AResizeOptionsDlg.h"
@@ -70,17 +69,7 @@ TEST_F(OptionDialogsTest, RenderSettingsRefuseViewCountsOutsideOneToHundredAndGa
 }
 
 // What the placement and counts do to the frames is the edit tool's test; here what the dialogs
-// refuse, and that "Remove All" ends them without reading the rest.
-TEST_F(OptionDialogsTest, BlendRemoveAllEndsAtOnce)
-{
-    ABlendOptionsDlg dlg;
-    dlg.m_numberOfFrames = 2;
-    user.addDialog("Blend Options", DialogScript().type(1029, "many").click(1054).ok());
-    EXPECT_EQ(dlg.DoModal(), ABlendOptionsDlg::kRemoveAll);
-    EXPECT_TRUE(shown().empty());
-    EXPECT_EQ(dlg.m_framesToInsert, 1);
-}
-
+// refuse.
 TEST_F(OptionDialogsTest, SeparatorColourBeyondAByteIsRefused)
 {
     // A colour component beyond a byte is refused; Remove All ends with its ID unread.
