@@ -15,23 +15,17 @@ class SettingsDlg : public CDialog {
 public:
     static DialogTemplate layout()
     {
-        return DialogTemplate{
-            500,
-            "Render Settings",
-            {{IDC_STATIC, ControlKind::Static, "Package name:"},
-             {1002, ControlKind::Edit},
-             {1051, ControlKind::Edit},
-             {1004, ControlKind::Edit},
-             {1010, ControlKind::Edit},
-             {1011, ControlKind::Edit},
-             {1039, ControlKind::RadioButton, "Vertical", kStyleGroup},
-             {1027, ControlKind::RadioButton, "Horizontal"},
-             {1030, ControlKind::CheckBox, "Save", kStyleGroup},
-             {1000, ControlKind::ComboBox},
-             {1054, ControlKind::PushButton, "Remove All"},
-             {IDOK, ControlKind::PushButton, "OK"},
-             {IDCANCEL, ControlKind::PushButton, "Cancel"}},
-        };
+        DialogTemplate t{500, "Render Settings", {{IDC_STATIC, ControlKind::Static, "Package name:"}}};
+        for (int id : {1002, 1051, 1004, 1010, 1011})
+            t.controls.emplace_back(id, ControlKind::Edit);
+        t.controls.insert(t.controls.end(), {{1039, ControlKind::RadioButton, "Vertical", kStyleGroup},
+                                             {1027, ControlKind::RadioButton, "Horizontal"},
+                                             {1030, ControlKind::CheckBox, "Save", kStyleGroup},
+                                             {1000, ControlKind::ComboBox},
+                                             {1054, ControlKind::PushButton, "Remove All"},
+                                             {IDOK, ControlKind::PushButton, "OK"},
+                                             {IDCANCEL, ControlKind::PushButton, "Cancel"}});
+        return t;
     }
 
     SettingsDlg() : CDialog(layout())

@@ -283,9 +283,8 @@ TEST_F(ImageEditToolTest, WithoutAnUnlockedTargetOfSeveralFramesNothingChanges)
     scene.view().getSelection()->addSelection(other, 0, 0);
     tool->onSelectionChange();
     EXPECT_EQ(tool->getTargetImage(), nullptr);
-    EXPECT_EQ(tool->insertBlendedFrames(), 0);
-    EXPECT_EQ(tool->removeMarkedFrames(1), 0);
-    EXPECT_EQ(tool->addVectors(), 0);
+    EXPECT_EQ(std::tuple(tool->insertBlendedFrames(), tool->removeMarkedFrames(1), tool->addVectors()),
+              std::tuple(0, 0, 0));
     EXPECT_EQ(user.dialogRounds().size(), 2u);
     EXPECT_EQ(snapshot(*image), original);
 }
