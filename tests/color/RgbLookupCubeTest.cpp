@@ -16,9 +16,7 @@ namespace {
 void fillIdentity(const uint16_t* rgb, uint16_t* out, size_t count)
 {
     for (size_t i = 0; i < count; ++i, rgb += 3, out += 4) {
-        out[0] = rgb[0];
-        out[1] = rgb[1];
-        out[2] = rgb[2];
+        std::copy(rgb, rgb + 3, out);
         out[3] = uint16_t(65535 - rgb[0]);
     }
 }

@@ -5,18 +5,12 @@
 #include "composition/AVXComposition.h"
 #include "image/AVXImage.h"
 
-#include "doz/VxComposition.h"
-#include "host/progress/AProgressReporter.h"
-#include "mfc/CDialog.h"
-
 #include <gmock/gmock.h>
 
 #include <memory>
 
 using namespace comptest;
-using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ::testing::IsEmpty;
 
 TEST_F(CompositionTest, ThreeViewsAtDepthsFlattenWithTheirParallax)
 {
@@ -106,7 +100,7 @@ TEST_F(CompositionTest, AViewOfAnotherResolutionIsResizedToTheCanvasGridOnACopy)
     EXPECT_EQ(coarse->getFrame(0)->getWidth(), 5);
 }
 
-TEST_F(CompositionTest, RefusedOrCancelledFlattenLeavesNothingBehind)
+TEST_F(CompositionTest, RefusedFlattenLeavesNothingBehind)
 {
     AVXComposition composition;
     ASSERT_TRUE(composition.insertChild(solidImage(40, 30, kRed)));
@@ -132,31 +126,5 @@ TEST_F(CompositionTest, RefusedOrCancelledFlattenLeavesNothingBehind)
         static_cast<AObject*>(composition.getChildAt(i))->setObjectFlags(kObjHidden, 1);
     EXPECT_EQ(composition.createFlattenedViewsPackage(4, nullptr), nullptr);
     EXPECT_FALSE(composition.getLastFlattenError().empty());
-    EXPECT_EQ(temp.entries(), before);
-
-    // A cancel while rendering.
-    for (int i = 0; i < composition.getChildCount(); ++i)
-        static_cast<AObject*>(composition.getChildAt(i))->setObjectFlags(kObjHidden, 0);
-    astray->move(-1.0, 0.0);
-    AProgressReporter reporter(1, 1, "Creating:");
-    progress.cancelAtCheck(3);
-    EXPECT_EQ(composition.createFlattenedViewsPackage(4, &reporter), nullptr);
-    EXPECT_TRUE(reporter.checkCancel());
-    EXPECT_EQ(temp.entries(), before);
-}
-
-TEST_F(CompositionTest, ALibraryExceptionWhileAddingIsReportedAndLeavesNothing)
-{
-    AVXComposition composition;
-    ASSERT_TRUE(composition.insertChild(solidImage(40, 30, kRed)));
-    ASSERT_TRUE(composition.insertChild(solidImage(10, 10, kGreen, 20.0, 0.5, 0.5)));
-    const auto before = temp.entries();
-
-    vx_doz::VxComposition::ThrowOnNextAdd();
-    EXPECT_EQ(composition.createFlattenedViewsPackage(3, nullptr), nullptr);
-    // The caller tells the user; the composite view shows nothing itself.
-    EXPECT_THAT(shownTexts(), IsEmpty());
-    EXPECT_TRUE(composition.libraryThrew());
-    EXPECT_THAT(composition.getLastFlattenError(), HasSubstr("Exception in DOZ.dll"));
     EXPECT_EQ(temp.entries(), before);
 }

@@ -11,19 +11,8 @@
 
 namespace {
 
-const auto modulePath = []() -> std::string {
-    return (std::filesystem::current_path() / "gxvximage.so").string();
-};
-
-struct ExpectedRow {
-    int32_t kind;
-    int32_t flags;
-    const char* className;
-    const char* editTool;
-    unsigned nameId;
-    unsigned iconId;
-    int version;
-};
+// Kind, flags, class, edit tool, name and icon resources, version.
+using ExpectedRow = std::tuple<int32_t, int32_t, const char*, const char*, unsigned, unsigned, int>;
 
 // Every registration, in the order the host expects them.
 const ExpectedRow kExpected[] = {{4, 0, "AVXImportFilter", nullptr, 0, 0, 60},
@@ -41,7 +30,7 @@ const ExpectedRow kExpected[] = {{4, 0, "AVXImportFilter", nullptr, 0, 0, 60},
 TEST(ExportList, RowsFollowTheHostOrderAndLayout)
 {
     std::string error;
-    auto module = APlugInModule::load(modulePath(), error);
+    auto module = APlugInModule::load((std::filesystem::current_path() / "gxvximage.so").string(), error);
     ASSERT_TRUE(module) << error;
     const APlugInExportEntry* list = module->exportList();
 
@@ -54,16 +43,15 @@ TEST(ExportList, RowsFollowTheHostOrderAndLayout)
     ASSERT_EQ(rows.size(), std::size(kExpected));
     for (size_t i = 0; i < rows.size(); ++i) {
         const APlugInExportEntry* row = rows[i];
-        const ExpectedRow& want = kExpected[i];
-        ASSERT_STREQ(row->className, want.className) << "row " << i + 1;
-        ASSERT_TRUE(row->createInstance && row->getDisplayNameID && row->getDisplayIconID) << want.className;
+        const auto [kind, flags, className, editTool, nameId, iconId, version] = kExpected[i];
+        ASSERT_STREQ(row->className, className) << "row " << i + 1;
+        ASSERT_TRUE(row->createInstance && row->getDisplayNameID && row->getDisplayIconID) << className;
         std::unique_ptr<ARoot> made(row->createInstance());
-        ASSERT_NE(made, nullptr) << want.className;
+        ASSERT_NE(made, nullptr) << className;
         auto text = [](const char* s) { return std::string(s ? s : "(none)"); };
         EXPECT_EQ(std::tuple(row->kind, row->flags, text(row->editToolClassName), row->getDisplayNameID(),
                              row->getDisplayIconID(), made->getClassName().str(), made->getVersion()),
-                  std::tuple(want.kind, want.flags, text(want.editTool), want.nameId, want.iconId,
-                             std::string(want.className), want.version));
+                  std::tuple(kind, flags, text(editTool), nameId, iconId, std::string(className), version));
     }
 
     // The closing row is all zero.

@@ -3,7 +3,6 @@
 #include "raster/ChangeColorMode.h"
 #include "raster/ResizeBitmap.h"
 
-#include "host/model/ABitmap.h"
 #include "host/core/AObList.h"
 #include "host/progress/AProgressReporter.h"
 #include "support/BitmapPixels.h"
@@ -17,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -41,7 +39,6 @@ std::unique_ptr<ABitmap> solid(int width, int height, uint8_t value, double dpi 
 class RasterServices : public ::testing::Test {
 protected:
     void SetUp() override { AfxMessageLog::instance().clear(); }
-    void TearDown() override { AfxMessageLog::instance().clear(); }
 };
 
 }  // namespace

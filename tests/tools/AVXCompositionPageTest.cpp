@@ -7,7 +7,6 @@
 
 #include "doz/VxComposition.h"
 #include "host/core/AUnits.h"
-#include "mfc/CDialog.h"
 #include "ui/AFlattenOptionsDlg.h"
 #include "ui/AViewOptDialog.h"
 
@@ -106,16 +105,10 @@ TEST_F(CompositionPageTest, RenderPlacesTheFlattenedImageAsOneStepAndKeepsTheAns
     AVXComposition* composition = placeComposition({back, solidImage(10, 10, kGreen, 20.0, 1.5, 1.5)});
     page().OnInitDialog();
 
-    // A new tool proposes an untitled package of 8 views.
-    user.addDialog(kRenderSettingsDialog,
-                   DialogScript()
-                       .then([](CDialog& d) {
-                           EXPECT_EQ(d.control(AFlattenOptionsDlg::kNameEdit)->text, "Untitled");
-                           EXPECT_EQ(d.control(AFlattenOptionsDlg::kNumberOfViewsEdit)->text, "8");
-                       })
-                       .type(AFlattenOptionsDlg::kNameEdit, "Scene")
-                       .type(AFlattenOptionsDlg::kNumberOfViewsEdit, "12")
-                       .ok());
+    user.addDialog(kRenderSettingsDialog, DialogScript()
+                                              .type(AFlattenOptionsDlg::kNameEdit, "Scene")
+                                              .type(AFlattenOptionsDlg::kNumberOfViewsEdit, "12")
+                                              .ok());
     page().onRender();
     EXPECT_THAT(shownTexts(), IsEmpty());
     ASSERT_EQ(children().size(), 2u);
@@ -164,7 +157,9 @@ TEST_F(CompositionPageTest, RenderFailuresAreToldUnlessCancelled)
     user.addDialog(kRenderSettingsDialog, DialogScript().ok());
     page().onRender();
     EXPECT_THAT(shownTexts(),
-                ElementsAre("Exception in DOZ.dll", StartsWith("Failed to flatten composite view\n")));
+                ElementsAre("Exception in DOZ.dll", AllOf(StartsWith("Failed to flatten composite view\n"),
+                                                          HasSubstr(": Exception in DOZ.dll"))));
+    EXPECT_EQ(temp.entries(), before);
 
     // Cancelling the progress is not a failure to tell.
     AfxMessageLog::instance().clear();

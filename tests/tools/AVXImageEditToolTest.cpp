@@ -4,20 +4,14 @@
 #include "support/EditToolTest.h"
 
 #include "tools/AVXFrameMarks.h"
-#include "tools/AVXImageEditTool.h"
-#include "tools/AVXImagePage.h"
 
 #include "host/progress/AProgressSink.h"
 #include "support/RecordingProgress.h"
 #include "host/model/ARectangleShape.h"
 #include "host/model/ASolidBrush.h"
-#include "host/tools/AToolEngine.h"
 
 #include "mfc/CDialog.h"
-#include "mfc/CResponder.h"
-#include "mfc/CScriptedResponder.h"
 #include "ui/ABlendOptionsDlg.h"
-#include "ui/AFramePlacementDlg.h"
 #include "ui/AInsertFramesDlg.h"
 
 #include <gmock/gmock.h>
@@ -31,18 +25,9 @@ namespace {
 using Pixels = std::vector<uint8_t>;
 using FramePixels = std::vector<Pixels>;
 
-constexpr UINT kSeparatorDialog = AInsertFramesDlg::IDD;
-constexpr UINT kBlendDialog = ABlendOptionsDlg::IDD;
-constexpr int kAfterRadio = AFramePlacementDlg::kAfterFrameRadio;
-constexpr int kBetweenRadio = AFramePlacementDlg::kBetweenAllFramesRadio,
-              kFrameCombo = AFramePlacementDlg::kFrameList;
-constexpr int kRed = AInsertFramesDlg::kRedEdit, kGreen = AInsertFramesDlg::kGreenEdit,
-              kBlue = AInsertFramesDlg::kBlueEdit;
-constexpr int kSeparators = AInsertFramesDlg::kRatioSeparatorsEdit,
-              kRatioFrames = AInsertFramesDlg::kRatioFramesEdit;
-constexpr int kColourButton = AInsertFramesDlg::kSelectColorButton,
-              kBlendCount = ABlendOptionsDlg::kFramesToInsertEdit;
-constexpr int kRemoveAll = AFramePlacementDlg::kRemoveAll;
+using Sep = AInsertFramesDlg;
+using Blend = ABlendOptionsDlg;
+using Place = AFramePlacementDlg;
 
 // Everything that tells frames apart: pixels, masks and insertion marks, in order.
 struct Frames {
@@ -101,31 +86,29 @@ TEST_F(ImageEditToolTest, SeparatorsAndRepeatsBetweenAllFramesAreMarkedAndRemove
     const Frames original = snapshot(*image);
 
     // Apply to all offers "Between all frames"; ratio 2:1 in red.
-    user.addDialog(kSeparatorDialog,
-                   DialogScript()
-                       .then([](CDialog& d) { EXPECT_EQ(d.control(kBetweenRadio)->check, BST_CHECKED); })
-                       .type(kRatioFrames, "2")
-                       .type(kSeparators, "1")
-                       .type(kRed, "255")
-                       .type(kGreen, "0")
-                       .type(kBlue, "0")
-                       .ok());
+    user.addDialog(Sep::IDD, DialogScript()
+                                 .then([](CDialog& d) {
+                                     EXPECT_EQ(d.control(Place::kBetweenAllFramesRadio)->check, BST_CHECKED);
+                                 })
+                                 .type(Sep::kRatioFramesEdit, "2")
+                                 .type(Sep::kRatioSeparatorsEdit, "1")
+                                 .type(Sep::kRedEdit, "255")
+                                 .type(Sep::kGreenEdit, "0")
+                                 .type(Sep::kBlueEdit, "0")
+                                 .ok());
     ASSERT_EQ(tool->insertSeparatorFrames(), 1);
     const Frames inserted = snapshot(*image);
-    ASSERT_EQ(inserted.pixels.size(), 12u);
-    for (size_t k = 0; k < 4; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(inserted.pixels[3 * k], original.pixels[k]);
-        EXPECT_EQ(inserted.pixels[3 * k + 1], original.pixels[k]);
-        EXPECT_EQ(inserted.pixels[3 * k + 2], solid(6, 4, 255, 0, 0));
-    }
+    FramePixels expected;
+    for (const Pixels& frame : original.pixels)
+        expected.insert(expected.end(), {frame, frame, solid(6, 4, 255, 0, 0)});
+    EXPECT_EQ(inserted.pixels, expected);
     EXPECT_THAT(inserted.marks, ElementsAre(0, 2, 2, 0, 2, 2, 0, 2, 2, 0, 2, 2));
     EXPECT_DOUBLE_EQ(image->getFrame(11)->getXDPI(), image->getFrame(0)->getXDPI());
     EXPECT_EQ(undo().getUndoLabel(), "Insert Frames to");
     expectUndoRedo(*image, original, inserted);
 
     // "Remove All" takes out exactly the marked frames, as one step.
-    user.addDialog(kSeparatorDialog, DialogScript().click(kRemoveAll));
+    user.addDialog(Sep::IDD, DialogScript().click(Place::kRemoveAll));
     ASSERT_EQ(tool->insertSeparatorFrames(), 1);
     EXPECT_EQ(snapshot(*image), original);
     EXPECT_EQ(undo().undoCount(), 2);
@@ -143,15 +126,15 @@ TEST_F(ImageEditToolTest, AfterOneFrameOnlySeparatorsGoInAndACancelKeepsTheLastE
 
     // On the last frame the one before it is offered; the ratio does not count after one frame.
     user.addColor(RGB(10, 200, 30));
-    user.addDialog(kSeparatorDialog,
+    user.addDialog(Sep::IDD,
                    DialogScript()
-                       .then([](CDialog& d) { EXPECT_EQ(d.control(kFrameCombo)->selection, 2); })
-                       .click(kBetweenRadio)
-                       .type(kRatioFrames, "3")
-                       .type(kSeparators, "2")
-                       .click(kAfterRadio)
-                       .select(kFrameCombo, 1)
-                       .click(kColourButton)
+                       .then([](CDialog& d) { EXPECT_EQ(d.control(Place::kFrameList)->selection, 2); })
+                       .click(Place::kBetweenAllFramesRadio)
+                       .type(Sep::kRatioFramesEdit, "3")
+                       .type(Sep::kRatioSeparatorsEdit, "2")
+                       .click(Place::kAfterFrameRadio)
+                       .select(Place::kFrameList, 1)
+                       .click(Sep::kSelectColorButton)
                        .ok());
     ASSERT_EQ(tool->insertSeparatorFrames(), 1);
     const Frames inserted = snapshot(*image);
@@ -161,10 +144,10 @@ TEST_F(ImageEditToolTest, AfterOneFrameOnlySeparatorsGoInAndACancelKeepsTheLastE
     expectUndoRedo(*image, original, inserted);
 
     // The next use offers this one's colour; cancel changes nothing, nor keeps what was typed.
-    user.addDialog(kSeparatorDialog, DialogScript()
-                                         .then([](CDialog& d) { EXPECT_EQ(d.control(kGreen)->text, "200"); })
-                                         .type(kRed, "99")
-                                         .cancel());
+    user.addDialog(Sep::IDD, DialogScript()
+                                 .then([](CDialog& d) { EXPECT_EQ(d.control(Sep::kGreenEdit)->text, "200"); })
+                                 .type(Sep::kRedEdit, "99")
+                                 .cancel());
     EXPECT_EQ(tool->insertSeparatorFrames(), 1);
     EXPECT_EQ(snapshot(*image), inserted);
     EXPECT_EQ(undo().undoCount(), 1);
@@ -176,30 +159,28 @@ TEST_F(ImageEditToolTest, BlendedFramesHoldTheMixOfTheirNeighboursAndEachRemoveA
     AVXImage* image = edit(patternImage(3, 7, 5));
     image->setApplyToAll(1);
     const Frames original = snapshot(*image);
-    const Pixels& p = original.pixels[0];
-    const Pixels& q = original.pixels[1];
-    const Pixels& r = original.pixels[2];
+    const FramePixels& o = original.pixels;
 
-    user.addDialog(kBlendDialog, DialogScript().type(kBlendCount, "2").ok());
+    user.addDialog(Blend::IDD, DialogScript().type(Blend::kFramesToInsertEdit, "2").ok());
     ASSERT_EQ(tool->insertBlendedFrames(), 1);
     const Frames blended = snapshot(*image);
-    EXPECT_EQ(blended.pixels,
-              (FramePixels{p, mix(p, q, 1, 2), mix(p, q, 2, 2), q, mix(q, r, 1, 2), mix(q, r, 2, 2), r}));
+    EXPECT_EQ(blended.pixels, (FramePixels{o[0], mix(o[0], o[1], 1, 2), mix(o[0], o[1], 2, 2), o[1],
+                                           mix(o[1], o[2], 1, 2), mix(o[1], o[2], 2, 2), o[2]}));
     EXPECT_THAT(blended.marks, ElementsAre(0, 1, 1, 0, 1, 1, 0));
     expectUndoRedo(*image, original, blended);
 
     // A separator after the first frame; then each "Remove All" takes out its own kind only.
     image->setApplyToAll(0);
     image->setCurrentFrame(0);
-    user.addDialog(kSeparatorDialog, DialogScript().type(kRed, "0").ok());
+    user.addDialog(Sep::IDD, DialogScript().type(Sep::kRedEdit, "0").ok());
     ASSERT_EQ(tool->insertSeparatorFrames(), 1);
     EXPECT_THAT(snapshot(*image).marks, ElementsAre(0, 2, 1, 1, 0, 1, 1, 0));
-    user.addDialog(kBlendDialog, DialogScript().click(kRemoveAll));
+    user.addDialog(Blend::IDD, DialogScript().click(Place::kRemoveAll));
     ASSERT_EQ(tool->insertBlendedFrames(), 1);
     const Frames withSeparator = snapshot(*image);
     EXPECT_THAT(withSeparator.marks, ElementsAre(0, 2, 0, 0));
-    EXPECT_EQ(withSeparator.pixels[2], q);
-    user.addDialog(kSeparatorDialog, DialogScript().click(kRemoveAll));
+    EXPECT_EQ(withSeparator.pixels[2], o[1]);
+    user.addDialog(Sep::IDD, DialogScript().click(Place::kRemoveAll));
     ASSERT_EQ(tool->insertSeparatorFrames(), 1);
     EXPECT_EQ(snapshot(*image), original);
     EXPECT_THAT(scene.messages(), IsEmpty());
@@ -211,14 +192,15 @@ TEST_F(ImageEditToolTest, MaskedFramesBlendTheirMasksAndSeparatorsShowWhole)
     AVXImage* image = edit(patternImage(3, 4, 4, true));
     const Frames original = snapshot(*image);
 
-    user.addDialog(kBlendDialog, DialogScript().select(kFrameCombo, 1).type(kBlendCount, "1").ok());
+    user.addDialog(Blend::IDD,
+                   DialogScript().select(Place::kFrameList, 1).type(Blend::kFramesToInsertEdit, "1").ok());
     ASSERT_EQ(tool->insertBlendedFrames(), 1);
     const ABitmap* between = image->getFrame(2);
     ASSERT_NE(maskOf(between), nullptr);
     EXPECT_EQ(pixelsOf(between), mix(original.pixels[1], original.pixels[2], 1, 1));
     EXPECT_EQ(pixelsOf(maskOf(between)), Pixels(16, 160));
 
-    user.addDialog(kSeparatorDialog, DialogScript().select(kFrameCombo, 0).type(kBlue, "255").ok());
+    user.addDialog(Sep::IDD, DialogScript().select(Place::kFrameList, 0).type(Sep::kBlueEdit, "255").ok());
     ASSERT_EQ(tool->insertSeparatorFrames(), 1);
     const ABitmap* separator = image->getFrame(1);
     EXPECT_EQ(pixelsOf(separator), solid(4, 4, 0, 0, 255));
@@ -239,10 +221,11 @@ TEST_F(ImageEditToolTest, ACancelledProgressLeavesTheImageAsItWas)
     AScopedProgressSink sink(&progress);
     progress.cancelAtCheck(3);
 
-    user.addDialog(kSeparatorDialog, DialogScript().type(kRatioFrames, "1").type(kSeparators, "2").ok());
+    user.addDialog(Sep::IDD,
+                   DialogScript().type(Sep::kRatioFramesEdit, "1").type(Sep::kRatioSeparatorsEdit, "2").ok());
     EXPECT_EQ(tool->insertSeparatorFrames(), 0);
     EXPECT_EQ(snapshot(*image), original);
-    user.addDialog(kBlendDialog, DialogScript().type(kBlendCount, "3").ok());
+    user.addDialog(Blend::IDD, DialogScript().type(Blend::kFramesToInsertEdit, "3").ok());
     EXPECT_EQ(tool->insertBlendedFrames(), 0);
     EXPECT_EQ(snapshot(*image), original);
     EXPECT_EQ(undo().undoCount(), 0);
@@ -284,9 +267,9 @@ TEST_F(ImageEditToolTest, WithoutAnUnlockedTargetOfSeveralFramesNothingChanges)
     AVXImage* image = edit(patternImage(1, 4, 3));
     const Frames original = snapshot(*image);
     // One frame: nothing to blend, nothing to insert after.
-    user.addDialog(kBlendDialog, DialogScript().ok());
+    user.addDialog(Blend::IDD, DialogScript().ok());
     EXPECT_EQ(tool->insertBlendedFrames(), 1);
-    user.addDialog(kSeparatorDialog, DialogScript().ok());
+    user.addDialog(Sep::IDD, DialogScript().ok());
     EXPECT_EQ(tool->insertSeparatorFrames(), 1);
     EXPECT_EQ(snapshot(*image), original);
     EXPECT_EQ(undo().undoCount(), 0);
@@ -300,9 +283,8 @@ TEST_F(ImageEditToolTest, WithoutAnUnlockedTargetOfSeveralFramesNothingChanges)
     scene.view().getSelection()->addSelection(other, 0, 0);
     tool->onSelectionChange();
     EXPECT_EQ(tool->getTargetImage(), nullptr);
-    EXPECT_EQ(tool->insertBlendedFrames(), 0);
-    EXPECT_EQ(tool->removeMarkedFrames(1), 0);
-    EXPECT_EQ(tool->addVectors(), 0);
+    EXPECT_EQ(std::tuple(tool->insertBlendedFrames(), tool->removeMarkedFrames(1), tool->addVectors()),
+              std::tuple(0, 0, 0));
     EXPECT_EQ(user.dialogRounds().size(), 2u);
     EXPECT_EQ(snapshot(*image), original);
 }

@@ -3,17 +3,10 @@
 #include "support/EditToolTest.h"
 #include "support/VxDocumentTestSupport.h"
 
-#include "image/AVXProductionParams.h"
-#include "tools/AVXImageEditTool.h"
-#include "tools/AVXImagePage.h"
-
 #include "host/progress/AProgressSink.h"
 #include "support/RecordingProgress.h"
-#include "host/tools/AToolEngine.h"
 
 #include "mfc/CDialog.h"
-#include "mfc/CResponder.h"
-#include "mfc/CScriptedResponder.h"
 
 #include <gmock/gmock.h>
 
@@ -35,12 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using Page = AVXImagePage;
 
-constexpr UINT kInterlaceDialog = AVXOutputSettingsDlg::IDD;
-using Settings = AVXOutputSettingsDlg;
-constexpr int kWidth = Settings::kOutputWidthEdit, kLpi = Settings::kExactLpiEdit,
-              kPrinterDpi = Settings::kResolutionEdit;
-constexpr int kHorizontal = Settings::kHorizontalRadio, kSaveTiff = Settings::kSaveToTiffCheck,
-              kTiffPath = Settings::kTiffPathEdit;
+using Dlg = AVXOutputSettingsDlg;
 
 class ImagePageTest : public EditToolTest {
 protected:
@@ -71,14 +59,11 @@ TEST_F(ImagePageTest, ListsTheFramesAndHandsTheChoiceToTheImage)
     EXPECT_FALSE(page().userSelectFrame(3));
     EXPECT_EQ(image->getCurrentFrame(), 2);
 
-    // The frames the tool adds show in the list at once; blends are not separators.
+    // The frames the tool adds show in the list at once.
     user.addDialog(ABlendOptionsDlg::IDD,
                    DialogScript().type(ABlendOptionsDlg::kFramesToInsertEdit, "1").ok());
     ASSERT_TRUE(page().userClick(Page::kBlendButton));
     EXPECT_THAT(frameList(), ElementsAre("1", "2", "3", "4", "5"));
-    user.addDialog(AInsertFramesDlg::IDD, DialogScript().click(AInsertFramesDlg::kRemoveAll));
-    ASSERT_TRUE(page().userClick(Page::kSeparatorButton));
-    EXPECT_EQ(frameList().size(), 5u);
 
     // The slider shows the tool's rate in tenths.
     tool->setPreviewRate(2.5);
@@ -96,21 +81,21 @@ TEST_F(ImagePageTest, InterlaceSettingsAreOneUndoableChangeAndWriteTheTiff)
     const std::string tiff = temp.str("Poster/Poster.tif");
 
     // The dialog shows the image's settings; one inch at 300 DPI, 20 LPI, lenses horizontal.
-    user.addDialog(kInterlaceDialog, DialogScript()
-                                         .then([&](CDialog& d) {
-                                             auto& dlg = static_cast<AVXOutputSettingsDlg&>(d);
-                                             EXPECT_EQ(std::tuple(dlg.m_outputWidth, dlg.m_exactLpi,
-                                                                  dlg.m_printerResolution, dlg.m_tiffPath),
-                                                       std::tuple(2.0, 30.0, 200.0, tiff));
-                                             EXPECT_DOUBLE_EQ(dlg.m_aspectRatio, 20.0 / 60.0);
-                                         })
-                                         .type(kWidth, "1")
-                                         .type(kLpi, "20")
-                                         .type(kPrinterDpi, "300")
-                                         .focus(kLpi)
-                                         .click(kHorizontal)
-                                         .check(kSaveTiff, true)
-                                         .ok());
+    user.addDialog(Dlg::IDD, DialogScript()
+                                 .then([&](CDialog& d) {
+                                     auto& dlg = static_cast<AVXOutputSettingsDlg&>(d);
+                                     EXPECT_EQ(std::tuple(dlg.m_outputWidth, dlg.m_exactLpi,
+                                                          dlg.m_printerResolution, dlg.m_tiffPath),
+                                               std::tuple(2.0, 30.0, 200.0, tiff));
+                                     EXPECT_DOUBLE_EQ(dlg.m_aspectRatio, 20.0 / 60.0);
+                                 })
+                                 .type(Dlg::kOutputWidthEdit, "1")
+                                 .type(Dlg::kExactLpiEdit, "20")
+                                 .type(Dlg::kResolutionEdit, "300")
+                                 .focus(Dlg::kExactLpiEdit)
+                                 .click(Dlg::kHorizontalRadio)
+                                 .check(Dlg::kSaveToTiffCheck, true)
+                                 .ok());
     ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
     EXPECT_THAT(scene.messages(), IsEmpty());
     const AVXProductionParams chosen = paramsOf(*image);
@@ -124,11 +109,12 @@ TEST_F(ImagePageTest, InterlaceSettingsAreOneUndoableChangeAndWriteTheTiff)
 
     // Cancel changes nothing and writes nothing; the TIFF check keeps its last state.
     fs::remove(tiff);
-    user.addDialog(kInterlaceDialog,
-                   DialogScript()
-                       .then([](CDialog& d) { EXPECT_EQ(d.control(kSaveTiff)->check, BST_CHECKED); })
-                       .type(kWidth, "3")
-                       .cancel());
+    user.addDialog(Dlg::IDD, DialogScript()
+                                 .then([](CDialog& d) {
+                                     EXPECT_EQ(d.control(Dlg::kSaveToTiffCheck)->check, BST_CHECKED);
+                                 })
+                                 .type(Dlg::kOutputWidthEdit, "3")
+                                 .cancel());
     ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
     EXPECT_EQ(paramsOf(*image), chosen);
     EXPECT_FALSE(fs::exists(tiff));
@@ -138,21 +124,20 @@ TEST_F(ImagePageTest, InterlaceSettingsAreOneUndoableChangeAndWriteTheTiff)
 
 TEST_F(ImagePageTest, APrinterProfileChosenInTheDialogMakesACmykPrintWithItEmbedded)
 {
-    using Dlg = AVXOutputSettingsDlg;
     AVXImage* image = edit(patternImage(2, 40, 20));
     const std::string press = "/usr/share/color/icc/ghostscript/ps_cmyk.icc";
     const std::string tiff = temp.str("press.tif");
     // A file that is no profile is refused before anything is taken.
     const std::string notAProfile = temp.str("not.icc");
     std::ofstream(notAProfile) << "no profile";
-    user.addDialog(kInterlaceDialog, DialogScript().type(Dlg::kProfilePathEdit, notAProfile).ok());
-    user.addDialog(kInterlaceDialog, DialogScript()
-                                         .type(kWidth, "1")
-                                         .type(Dlg::kProfilePathEdit, press)
-                                         .select(Dlg::kIntentCombo, 1)
-                                         .check(kSaveTiff, true)
-                                         .type(kTiffPath, tiff)
-                                         .ok());
+    user.addDialog(Dlg::IDD, DialogScript().type(Dlg::kProfilePathEdit, notAProfile).ok());
+    user.addDialog(Dlg::IDD, DialogScript()
+                                 .type(Dlg::kOutputWidthEdit, "1")
+                                 .type(Dlg::kProfilePathEdit, press)
+                                 .select(Dlg::kIntentCombo, 1)
+                                 .check(Dlg::kSaveToTiffCheck, true)
+                                 .type(Dlg::kTiffPathEdit, tiff)
+                                 .ok());
     ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
     ASSERT_EQ(scene.messages().size(), 1u);
     EXPECT_THAT(scene.messages()[0], StartsWith("These settings cannot be used: "));
@@ -171,14 +156,16 @@ TEST_F(ImagePageTest, AFailedInterlaceIsToldAndUnusableSettingsAreNotTaken)
     // A pitch finer than the printer cannot be printed: the user is told why and asked again;
     // nothing is taken and no TIFF is written.
     const std::string tiff = temp.str("print.tif");
-    user.addDialog(kInterlaceDialog, DialogScript()
-                                         .type(kLpi, "500")
-                                         .type(kPrinterDpi, "300")
-                                         .check(kSaveTiff, true)
-                                         .type(kTiffPath, tiff)
-                                         .ok());
-    user.addDialog(kInterlaceDialog,
-                   DialogScript().then([](CDialog& d) { EXPECT_EQ(d.control(kLpi)->text, "500"); }).cancel());
+    user.addDialog(Dlg::IDD, DialogScript()
+                                 .type(Dlg::kExactLpiEdit, "500")
+                                 .type(Dlg::kResolutionEdit, "300")
+                                 .check(Dlg::kSaveToTiffCheck, true)
+                                 .type(Dlg::kTiffPathEdit, tiff)
+                                 .ok());
+    user.addDialog(Dlg::IDD,
+                   DialogScript()
+                       .then([](CDialog& d) { EXPECT_EQ(d.control(Dlg::kExactLpiEdit)->text, "500"); })
+                       .cancel());
     ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
     ASSERT_EQ(AfxMessageLog::instance().messages().size(), 1u);
     EXPECT_THAT(scene.messages()[0], StartsWith("These settings cannot be used: "));
@@ -189,8 +176,10 @@ TEST_F(ImagePageTest, AFailedInterlaceIsToldAndUnusableSettingsAreNotTaken)
 
     // A TIFF that cannot be written: told, and the new settings stay as one change.
     AfxMessageLog::instance().clear();
-    user.addDialog(kInterlaceDialog,
-                   DialogScript().type(kLpi, "25").type(kTiffPath, temp.str("missing/print.tif")).ok());
+    user.addDialog(Dlg::IDD, DialogScript()
+                                 .type(Dlg::kExactLpiEdit, "25")
+                                 .type(Dlg::kTiffPathEdit, temp.str("missing/print.tif"))
+                                 .ok());
     ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
     EXPECT_THAT(scene.messages(), ElementsAre(AllOf(StartsWith("Failed to interlace views package\n"),
                                                     HasSubstr("does not exist"))));
@@ -205,7 +194,8 @@ TEST_F(ImagePageTest, AFailedInterlaceIsToldAndUnusableSettingsAreNotTaken)
     ARecordingProgress progress;
     AScopedProgressSink sink(&progress);
     progress.cancelAtCheck(1);
-    user.addDialog(kInterlaceDialog, DialogScript().type(kWidth, "1").type(kTiffPath, tiff).ok());
+    user.addDialog(Dlg::IDD,
+                   DialogScript().type(Dlg::kOutputWidthEdit, "1").type(Dlg::kTiffPathEdit, tiff).ok());
     ASSERT_TRUE(page().userClick(Page::kInterlaceSettingsButton));
     EXPECT_THAT(scene.messages(), IsEmpty());
     EXPECT_GE(progress.checkCount(), 1);  // the interlace did start

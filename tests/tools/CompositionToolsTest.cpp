@@ -10,14 +10,6 @@
 using namespace comptest;
 using ::testing::ElementsAre;
 
-namespace {
-
-const auto childrenOf = [](const AParent& parent) -> std::vector<ARoot*> {
-    return {parent.getChildren().begin(), parent.getChildren().end()};
-};
-
-}  // namespace
-
 TEST_F(CompositionTest, SelectedImagesBecomeOneCompositeViewUndoneAndRedoneAsOneStep)
 {
     AVXImage* first = place(solidImage(20, 10, kRed), true);
@@ -38,7 +30,8 @@ TEST_F(CompositionTest, SelectedImagesBecomeOneCompositeViewUndoneAndRedoneAsOne
     // Locked images take no part and stay where they were.
     auto expectMade = [&] {
         EXPECT_THAT(children(), ElementsAre(other, locked, composition));
-        EXPECT_THAT(childrenOf(*composition), ElementsAre(first, second));
+        EXPECT_THAT(std::vector<ARoot*>(composition->getChildren().begin(), composition->getChildren().end()),
+                    ElementsAre(first, second));
         EXPECT_THAT(selected(), ElementsAre(composition));
     };
     expectMade();

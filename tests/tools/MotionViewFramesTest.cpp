@@ -2,9 +2,6 @@
 // 24-bit RGB pixels of one size and one kind of transparency, checked pixel by pixel.
 #include "MotionViewTestSupport.h"
 
-#include "host/core/AObList.h"
-#include "mfc/CDialog.h"
-
 #include <gmock/gmock.h>
 
 #include <cmath>
@@ -31,7 +28,7 @@ protected:
     ABitmap* patterned(int width, int height, int seed, double dpi = 10.0)
     {
         auto* bitmap = new ABitmap();
-        fillPattern(*bitmap, width, height, seed, dpi);
+        paintPattern(*bitmap, width, height, seed, dpi);
         return bitmap;
     }
     AMotionViewCreateTool tool;
@@ -63,22 +60,22 @@ TEST_F(MotionViewFramesTest, TurnedOrMirroredBitmapsAreDrawnAsShownAndUprightOne
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 2; ++x)
             for (int c = 0; c < 3; ++c)
-                expected.push_back(patternByte(1, y, 1 - x, c));
-    EXPECT_EQ(pixelsOf(t), expected);
+                expected.push_back(patternByte(1, 1 - x, y, c));
+    EXPECT_EQ(pixelsOf(&t), expected);
     EXPECT_NEAR(t.getBoundingBox().left, 2.8, 1e-9);
     EXPECT_NEAR(t.getBoundingBox().top, 3.0, 1e-9);
 
-    const std::vector<uint8_t> m = pixelsOf(*frames.at(1));
+    const std::vector<uint8_t> m = pixelsOf(frames.at(1));
     for (int x = 0; x < 4; ++x)
-        EXPECT_EQ(m[size_t(4 + x) * 3], patternByte(2, 3 - x, 1, 0)) << x;
+        EXPECT_EQ(m[size_t(4 + x) * 3], patternByte(2, 1, 3 - x, 0)) << x;
     EXPECT_EQ(frames.at(2), upright);
-    EXPECT_EQ(pixelsOf(*upright), pattern(4, 2, 3));
+    EXPECT_EQ(pixelsOf(upright), pattern(4, 2, 3));
 }
 
 TEST_F(MotionViewFramesTest, ATurnedTransparentBitmapKeepsItsMaskAlignedAndNothingAroundIt)
 {
     auto* bitmap = new ATransparentBitmap();
-    fillPattern(*bitmap, 10, 10, 4, 10.0);
+    paintPattern(*bitmap, 10, 10, 4, 10.0);
     bitmap->setMaskBitmap(makeMask(10, 10, 200, 10.0));
     bitmap->setMatrix(AQuickMatrix::rotation(M_PI / 4));
     frames.list.AddTail(bitmap);
@@ -93,8 +90,8 @@ TEST_F(MotionViewFramesTest, ATurnedTransparentBitmapKeepsItsMaskAlignedAndNothi
               std::tuple(15, 15, made->getHeight()));
     EXPECT_EQ(mask->getMatrix(), made->getMatrix());
     // The corners lie outside the turned square: white and uncovered. The centre is covered.
-    EXPECT_EQ(pixelsOf(*made)[0], 255);
-    const std::vector<uint8_t> cover = pixelsOf(*mask);
+    EXPECT_EQ(pixelsOf(made)[0], 255);
+    const std::vector<uint8_t> cover = pixelsOf(mask);
     EXPECT_EQ(std::tuple(cover[0], cover[size_t(7) * 15 + 7]), std::tuple(0, 200));
 }
 
@@ -112,7 +109,7 @@ TEST_F(MotionViewFramesTest, GreyBecomesRgbWithProgressAndEmptyEntriesFail)
     std::vector<uint8_t> rgb;
     for (uint8_t v : values)
         rgb.insert(rgb.end(), {v, v, v});
-    EXPECT_EQ(pixelsOf(*frames.at(0)), rgb);
+    EXPECT_EQ(pixelsOf(frames.at(0)), rgb);
     EXPECT_THAT(progress.percentages(), ElementsAre(33, 66, 100));
     EXPECT_THAT(progress.begins(), ElementsAre("Converting:"));
 
@@ -127,7 +124,7 @@ TEST_F(MotionViewFramesTest, PlainBitmapsAmongTransparentOnesGetAMaskThatShowsTh
 {
     frames.list.AddTail(patterned(6, 4, 1));
     auto* transparent = new ATransparentBitmap();
-    fillPattern(*transparent, 6, 4, 2, 10.0);
+    paintPattern(*transparent, 6, 4, 2, 10.0);
     transparent->setMaskBitmap(makeMask(6, 4, 0x80, 10.0));
     frames.list.AddTail(transparent);
     frames.list.AddTail(patterned(6, 4, 3));
@@ -138,8 +135,8 @@ TEST_F(MotionViewFramesTest, PlainBitmapsAmongTransparentOnesGetAMaskThatShowsTh
         auto* frame = dynamic_cast<ATransparentBitmap*>(frames.at(i));
         ASSERT_NE(frame, nullptr);
         ASSERT_NE(frame->getMaskBitmap(), nullptr);
-        EXPECT_THAT(pixelsOf(*frame->getMaskBitmap()), Each(i == 1 ? 0x80 : 0xFF));
-        EXPECT_EQ(pixelsOf(*frame), pattern(6, 4, i + 1));
+        EXPECT_THAT(pixelsOf(frame->getMaskBitmap()), Each(i == 1 ? 0x80 : 0xFF));
+        EXPECT_EQ(pixelsOf(frame), pattern(6, 4, i + 1));
     }
 }
 
@@ -149,7 +146,7 @@ TEST_F(MotionViewFramesTest, DifferentSizesAreResizedToTheSizeChosenKeepingPrint
     frames.list.AddTail(patterned(120, 80, 2, 60.0));
     // Only this bitmap's mask differs: it counts as a different size too.
     auto* masked = new ATransparentBitmap();
-    fillPattern(*masked, 100, 80, 3, 50.0);
+    paintPattern(*masked, 100, 80, 3, 50.0);
     masked->setMaskBitmap(makeMask(50, 40, 255, 25.0));
     frames.list.AddTail(masked);
 
@@ -174,5 +171,5 @@ TEST_F(MotionViewFramesTest, DifferentSizesAreResizedToTheSizeChosenKeepingPrint
     const ABitmap* mask = static_cast<ATransparentBitmap*>(frames.at(2))->getMaskBitmap();
     EXPECT_EQ(std::tuple(mask->getWidth(), mask->getHeight()), std::tuple(50, 40));
     // A bilinear resize of a 100 x 80 frame to 50 x 40 does not just pick pixels.
-    EXPECT_NE(pixelsOf(*frames.at(1)), pattern(50, 40, 2));
+    EXPECT_NE(pixelsOf(frames.at(1)), pattern(50, 40, 2));
 }

@@ -3,18 +3,12 @@
 #pragma once
 
 #include "support/DocumentTest.h"
-#include "support/BitmapPixels.h"
+#include "support/FrameEditTestSupport.h"
 
 #include "tools/AMotionViewCreateTool.h"
 
-#include "host/model/ABitmap.h"
-#include "host/model/ATransparentBitmap.h"
 #include "ui/AMotionViewOptionsDlg.h"
 #include "ui/AResizeOptionsDlg.h"
-
-#include <cstdint>
-#include <string>
-#include <vector>
 
 namespace motiontest {
 
@@ -22,10 +16,9 @@ inline constexpr UINT kSettingsDialog = AMotionViewOptionsDlg::IDD;
 inline constexpr UINT kResizeDialog = AResizeOptionsDlg::IDD;
 inline constexpr const char* kFailed = "Failed to create views package.";
 
-inline uint8_t patternByte(int seed, int x, int y, int c)
-{
-    return uint8_t(seed * 61 + y * 7 + x * 3 + c * 101);
-}
+using editest::paintPattern;
+using editest::patternByte;
+using editest::pixelsOf;
 
 // The pixels of the pattern of seed, rows packed.
 inline std::vector<uint8_t> pattern(int width, int height, int seed)
@@ -34,14 +27,8 @@ inline std::vector<uint8_t> pattern(int width, int height, int seed)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 3; ++c)
-                out.push_back(patternByte(seed, x, y, c));
+                out.push_back(patternByte(seed, y, x, c));
     return out;
-}
-
-inline void fillPattern(ABitmap& bitmap, int width, int height, int seed, double dpi)
-{
-    ASSERT_TRUE(bitmap.createBitmap(width, height, dpi, dpi, 24, 1, 4, 0, nullptr));
-    ASSERT_TRUE(bitmap.writeData(ARect(0, 0, width, height), pattern(width, height, seed).data(), -1));
 }
 
 // An 8-bit mask holding value everywhere.
@@ -54,12 +41,6 @@ inline ABitmap* makeMask(int width, int height, uint8_t value, double dpi)
     return mask;
 }
 
-// Every pixel of bitmap's final raster, rows packed.
-inline std::vector<uint8_t> pixelsOf(const ABitmap& bitmap)
-{
-    return bitmapPixels(&bitmap);
-}
-
 class MotionViewTest : public DocumentTest {
 protected:
     // A bitmap with the pattern of seed, put into the document (no undo step) and selected.
@@ -67,7 +48,7 @@ protected:
     T* addBitmap(int width, int height, int seed, double dpi = 20.0, AFPoint at = {})
     {
         auto* bitmap = new T();
-        fillPattern(*bitmap, width, height, seed, dpi);
+        paintPattern(*bitmap, width, height, seed, dpi);
         bitmap->setMatrix(AQuickMatrix::translation(at.x, at.y));
         return place(bitmap, true);
     }

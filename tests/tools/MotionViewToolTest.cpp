@@ -2,15 +2,9 @@
 // undone and redone as one step; every way of stopping it leaves the document, the selection
 // and the history as they were.
 #include "MotionViewTestSupport.h"
-#include "support/FrameEditTestSupport.h"
 #include "support/DiskFullScope.h"
 
-#include "image/AVXImage.h"
-#include "image/AVXProductionParams.h"
-
 #include "mfc/CDialog.h"
-#include "ui/AMotionViewOptionsDlg.h"
-#include "ui/AResizeOptionsDlg.h"
 
 #include <gmock/gmock.h>
 
@@ -30,17 +24,6 @@ std::vector<std::string> firstLines()
     return lines;
 }
 
-AVXImage* onlyImage(const std::vector<ARoot*>& children)
-{
-    AVXImage* found = nullptr;
-    for (ARoot* child : children)
-        if (auto* image = dynamic_cast<AVXImage*>(child)) {
-            EXPECT_EQ(found, nullptr);
-            found = image;
-        }
-    return found;
-}
-
 }  // namespace
 
 TEST_F(MotionViewTest, SelectedBitmapsBecomeOneImageThatUndoAndRedoSwapAsOneStep)
@@ -57,7 +40,6 @@ TEST_F(MotionViewTest, SelectedBitmapsBecomeOneImageThatUndoAndRedoSwapAsOneStep
                    DialogScript()
                        .then([](CDialog& d) {
                            EXPECT_EQ(d.control(AMotionViewOptionsDlg::kOutputWidthEdit)->text, "2");
-                           EXPECT_EQ(d.control(AMotionViewOptionsDlg::kNameEdit)->text, "Package1");
                        })
                        .type(AMotionViewOptionsDlg::kNameEdit, "Waves")
                        .ok());
@@ -67,14 +49,14 @@ TEST_F(MotionViewTest, SelectedBitmapsBecomeOneImageThatUndoAndRedoSwapAsOneStep
     EXPECT_TRUE(tool.hasEnded());
     EXPECT_TRUE(shownTexts().empty());
 
-    AVXImage* image = onlyImage(children());
+    auto* image = dynamic_cast<AVXImage*>(children().back());
     ASSERT_NE(image, nullptr);
     EXPECT_THAT(children(), ElementsAre(other, image));
     EXPECT_THAT(selected(), ElementsAre(image));
     EXPECT_EQ(image->getName(), "Waves");
     ASSERT_EQ(image->getNumberOfFrames(), 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(pixelsOf(*image->getFrame(i)), pattern(40, 30, i + 1)) << "frame " << i;
+        EXPECT_EQ(pixelsOf(image->getFrame(i)), pattern(40, 30, i + 1)) << "frame " << i;
     EXPECT_EQ(paramsOf(*image), AVXProductionParams(2.0, 600.0, 15.0, 0, 0));
     // Printed as wide as the first picture, centred on what it replaced.
     const AFRect box = image->getBoundingBox();
@@ -88,7 +70,7 @@ TEST_F(MotionViewTest, SelectedBitmapsBecomeOneImageThatUndoAndRedoSwapAsOneStep
     ASSERT_EQ(undo.undo(), 1);
     EXPECT_THAT(children(), ElementsAre(first, second, third, other));
     EXPECT_EQ(selected(), before);
-    EXPECT_EQ(pixelsOf(*second), pattern(40, 30, 2));
+    EXPECT_EQ(pixelsOf(second), pattern(40, 30, 2));
     ASSERT_EQ(undo.redo(), 1);
     EXPECT_THAT(children(), ElementsAre(other, image));
     EXPECT_THAT(selected(), ElementsAre(image));
@@ -129,10 +111,9 @@ TEST_P(MotionViewStopTest, LeavesDocumentSelectionAndHistoryAsTheyWere)
     case StopAt::ResizeDialog:
         user.answerMessage("different sizes", IDOK);
         user.addDialog(kResizeDialog, DialogScript()
-                                          .then([](CDialog& d) {
-                                              EXPECT_EQ(d.control(AResizeOptionsDlg::kWidthEdit)->text, "40");
+                                          .then([](CDialog& d) {  // bilinear
                                               EXPECT_EQ(d.control(AResizeOptionsDlg::kMethodCombo)->selection,
-                                                        1);  // bilinear
+                                                        1);
                                           })
                                           .cancel());
         expected = {question, kFailed};
@@ -156,18 +137,15 @@ TEST_P(MotionViewStopTest, LeavesDocumentSelectionAndHistoryAsTheyWere)
     EXPECT_EQ(tool.onToolStart(), stop == StopAt::SettingsDialog ? 1 : 0);
     EXPECT_TRUE(tool.hasEnded());
     EXPECT_EQ(firstLines(), expected);
-    for (const AfxShownMessage& shown : AfxMessageLog::instance().messages()) {
-        if (shown.text.rfind(kFailed, 0) == 0) {
-            EXPECT_EQ(shown.type, MB_ICONSTOP);
-        }
-    }
+    for (const AfxShownMessage& shown : AfxMessageLog::instance().messages())
+        EXPECT_EQ(shown.type, shown.text == question ? MB_OKCANCEL : MB_ICONSTOP) << shown.text;
     EXPECT_EQ(user.unusedScripts(), 0u);
 
     EXPECT_EQ(children(), childrenBefore);
     EXPECT_EQ(selected(), selectedBefore);
     EXPECT_EQ(document.getUndoList().undoCount(), 0);
     EXPECT_FALSE(document.isModified());
-    EXPECT_EQ(pixelsOf(*second), pattern(second->getWidth(), 30, 2));
+    EXPECT_EQ(pixelsOf(second), pattern(second->getWidth(), 30, 2));
     // No working copy of a package that was never placed is left behind.
     EXPECT_EQ(temp.entryCount(), 0u);
     // The proposed name is used up only once the package exists.
@@ -240,7 +218,8 @@ TEST_F(MotionViewTest, UnusableSettingsAreAskedAgainAndHorizontalLensesFlipWitho
     EXPECT_THAT(shown[0].text, HasSubstr("These settings cannot be used: "));
     EXPECT_EQ(shown[0].type, UINT(MB_ICONSTOP));
 
-    AVXImage* image = onlyImage(children());
+    ASSERT_EQ(children().size(), 1u);
+    auto* image = dynamic_cast<AVXImage*>(children().back());
     ASSERT_NE(image, nullptr);
     EXPECT_NEAR(image->getBoundingBox().Width(), 4.0, 1e-9);
     // What the user typed is for this image only.

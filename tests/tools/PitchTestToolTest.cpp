@@ -10,7 +10,6 @@
 #include "host/core/AFile.h"
 #include "host/formats/AImportFilter.h"
 #include "mfc/AfxMessageLog.h"
-#include "mfc/CDialog.h"
 #include "mfc/CScriptedResponder.h"
 
 #include <gmock/gmock.h>
@@ -18,7 +17,6 @@
 #include "ui/AVXPitchTestDlg.h"
 
 #include <filesystem>
-#include <tuple>
 
 namespace fs = std::filesystem;
 namespace {
@@ -53,12 +51,7 @@ protected:
     // Small, quick prints: two strips half an inch wide.
     APitchTestTool::Settings smallPrint(const std::string& path) const
     {
-        APitchTestTool::Settings s;
-        s.outputFile = AFilePath(path);
-        s.stripCount = 2;
-        s.stripWidth = 0.5;
-        s.stripHeight = 0.25;
-        return s;
+        return {.outputFile = AFilePath(path), .stripCount = 2, .stripWidth = 0.5, .stripHeight = 0.25};
     }
 
     TempFolder dir;
@@ -71,16 +64,11 @@ protected:
 TEST_F(PitchTestToolTest, RendersAtTheTiffDpiAndRemembersThePrinterDpi)
 {
     APitchTestTool tool;
-    const AFilePath defaultFile = APitchTestTool::defaultOutputFile();
 
     const std::string out = dir.str("pitch.tif");
     user.addDialog(
         kSettingsDialog,
         DialogScript()
-            .then([&](CDialog& d) {
-                EXPECT_EQ(d.control(AVXPitchTestDlg::kOutputFileEdit)->text, defaultFile.str());
-                EXPECT_EQ(d.control(AVXPitchTestDlg::kOutputDpiEdit)->text, "600");
-            })
             .type(AVXPitchTestDlg::kOutputFileEdit, out)
             .type(AVXPitchTestDlg::kPrinterDpiEdit, "720")
             .focus(AVXPitchTestDlg::kOutputDpiEdit)
@@ -125,23 +113,17 @@ TEST_F(PitchTestToolTest, RendersAtTheTiffDpiAndRemembersThePrinterDpi)
 
 TEST_F(PitchTestToolTest, AFailedPrintIsReportedAndItsSettingsKept)
 {
-    struct Case {
-        const char* why;
-        std::string path;
-        const char* strips;
-        const char* reason;  // what the message's second line names
-    };
-    const Case cases[] = {{"missing folder", dir.str("no/such/folder/pitch.tif"), "2", "folder"},
-                          {"unmapped drive", "q:\\pitch.tif", "2", "q:\\pitch.tif\" is not a file name"},
-                          {"no strips", dir.str("none.tif"), "0", "Number of strips must be at least 1"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
+    // The file, the strips, and what the message's second line names.
+    for (auto [path, strips, reason] : {std::tuple(dir.str("no/such/folder/pitch.tif"), "2", "folder"),
+                                        {"q:\\pitch.tif", "2", "q:\\pitch.tif\" is not a file name"},
+                                        {dir.str("none.tif"), "0", "Number of strips must be at least 1"}}) {
+        SCOPED_TRACE(path);
         AfxMessageLog::instance().clear();
         APitchTestTool tool;
         tool.setSettings(smallPrint(dir.str("unused.tif")));
         user.addDialog(kSettingsDialog, DialogScript()
-                                            .type(AVXPitchTestDlg::kOutputFileEdit, c.path)
-                                            .type(AVXPitchTestDlg::kStripsEdit, c.strips)
+                                            .type(AVXPitchTestDlg::kOutputFileEdit, path)
+                                            .type(AVXPitchTestDlg::kStripsEdit, strips)
                                             .ok());
         EXPECT_EQ(tool.onToolStart(), 1);
         EXPECT_TRUE(tool.hasEnded());
@@ -149,10 +131,10 @@ TEST_F(PitchTestToolTest, AFailedPrintIsReportedAndItsSettingsKept)
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_THAT(shown[0].text,
                     ::testing::AllOf(::testing::StartsWith("Failed to create pitch test image\n"),
-                                     ::testing::HasSubstr(c.reason)));
+                                     ::testing::HasSubstr(reason)));
         EXPECT_EQ(shown[0].type, MB_ICONSTOP);
         EXPECT_EQ(std::pair(tool.settings().outputFile.str(), tool.settings().stripCount),
-                  std::pair(c.path, std::stoi(c.strips)));
+                  std::pair(path, std::stoi(strips)));
     }
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }

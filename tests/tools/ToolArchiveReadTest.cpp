@@ -4,7 +4,6 @@
 #include "support/VxDocumentTestSupport.h"
 
 #include "filters/AVXImportFilter.h"
-#include "plugin/APlugInExportList.h"
 #include "plugin/VxArchiveOperators.h"
 #include "tools/AMotionViewCreateTool.h"
 #include "tools/APitchTestTool.h"
@@ -18,7 +17,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <tuple>
 
 namespace {
 

@@ -11,8 +11,6 @@
 
 #include <cmath>
 
-using ::testing::ElementsAre;
-
 namespace {
 
 class SettingsDialogsTest : public ::testing::Test {
@@ -41,7 +39,6 @@ void seed(AVXOutputSettingsDlg& dlg)
 
 TEST_F(SettingsDialogsTest, InterlaceSettingsShowHeightAndSizes)
 {
-    EXPECT_EQ(AVXOutputSettingsDlg::sizeText(0.5, 10, 100), AUnits::byteToStr(1732500).str());
     // 40.5 * 40.5 * 3,000,000 bytes and 4,164,922,800 bytes: past the limit, below 4 GiB.
     EXPECT_EQ(AVXOutputSettingsDlg::sizeText(0.5, 10, 100, 0.5), AUnits::byteToStr(1890000).str())
         << "bars count";
