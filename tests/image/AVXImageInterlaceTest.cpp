@@ -77,10 +77,8 @@ TEST(AVXImageInterlace, SettingsGiveThePackageItsWidthAndTheImageItsResolution)
 
     // The settings travel with the package.
     ASSERT_EQ(image->save(nullptr), 1);
-    TestImage loaded;
-    ASSERT_EQ(loaded.load(AFilePath(dir.str("Wide.vxv")), nullptr, 0, 100), 1);
-    EXPECT_EQ(current(loaded), Settings(10, 600, 40, 1, 0));
-    EXPECT_DOUBLE_EQ(loaded.getXDPI(), 200.0);
+    auto wide = loaded(dir.str("Wide.vxv"));
+    EXPECT_EQ(std::pair(current(*wide), wide->getXDPI()), std::pair(Settings(10, 600, 40, 1, 0), 200.0));
 
     // An image without a package has no settings and nothing to print.
     TestImage empty;
@@ -207,9 +205,7 @@ TEST(AVXImageInterlace, RowAccessBringsChangedFramesToThePackageFirst)
     EXPECT_TRUE(std::equal(row.begin() + 3, row.begin() + 6, colourOf(5).begin()));
     EXPECT_TRUE(std::equal(row.begin(), row.begin() + 3, colourOf(1).begin()));
     EXPECT_FALSE(image->isModified()) << "the package on disk was brought up to date";
-    TestImage loaded;
-    ASSERT_EQ(loaded.load(AFilePath(dir.str("Pair.vxv")), nullptr, 0, 100), 1);
-    EXPECT_EQ(pixelsOf(*loaded.getFrame(0)), pixels);
+    EXPECT_EQ(pixelsOf(*loaded(dir.str("Pair.vxv"))->getFrame(0)), pixels);
 
     // A package never saved under a name is printed from its working copy.
     std::unique_ptr<TestImage> unnamed(solidImage(2, 40, 10));

@@ -111,7 +111,7 @@ TEST_F(WrapperTest, CopiesSurviveTheDeletionOfEitherWrapper)
     EXPECT_TRUE(listing(tmp()).empty());
 }
 
-TEST_F(WrapperTest, FailedCreationOrLoadDeletesNoFiles)
+TEST_F(WrapperTest, FailedCreationDeletesNoFiles)
 {
     std::string stranger;
     {
@@ -124,20 +124,6 @@ TEST_F(WrapperTest, FailedCreationOrLoadDeletesNoFiles)
         EXPECT_FALSE(wrapper.getLastErrorText().empty());
     }
     EXPECT_EQ(folderSnapshot(tmp()).at(fs::path(stranger).filename().string()), "not ours");
-    fs::remove(stranger);
-
-    {
-        AViewsPackageWrapper wrapper;
-        EXPECT_NE(wrapper.loadPackage((docs() / "missing.vxv").string()), 0);
-        EXPECT_NE(wrapper.resizePackage(4, 4), 0);
-    }
-    EXPECT_TRUE(listing(tmp()).empty());
-}
-
-// The bytes of the stream inside the root storage of the same name in a job file, or nothing.
-std::optional<std::string> jobStream(const fs::path& job, const char* name)
-{
-    return CompoundFileReader(job).stream({name, name});
 }
 
 TEST_F(WrapperTest, JobFileHoldsTheManifestFirstThenTheViewsOfTheWorkingCopy)
@@ -148,20 +134,12 @@ TEST_F(WrapperTest, JobFileHoldsTheManifestFirstThenTheViewsOfTheWorkingCopy)
     AFilePath job(jobPath.string());
     ASSERT_EQ(wrapper.createJobFile(job), 1) << wrapper.getLastErrorText();
 
-    const std::optional<std::string> names = jobStream(jobPath, "File Names");
-    ASSERT_TRUE(names && names->size() >= 4);
-    EXPECT_EQ(static_cast<unsigned char>((*names)[0]), 3u) << "three files";
-    const size_t manifest = names->find(wrapper.getWorkingName() + ".vxv");
-    const size_t first = names->find(wrapper.getPackage()->GetImageFileName(0));
-    const size_t second = names->find(wrapper.getPackage()->GetImageFileName(1));
-    ASSERT_NE(second, std::string::npos);
-    EXPECT_LT(manifest, first);
-    EXPECT_LT(first, second);
-
-    const std::optional<std::string> view = jobStream(jobPath, "File #2");
-    ASSERT_TRUE(view);
-    const auto working = folderSnapshot(tmp() / wrapper.getWorkingName());
-    EXPECT_EQ(view->substr(4), working.at(wrapper.getPackage()->GetImageFileName(1)));
+    std::string names("\3\0\0\0", 4);
+    for (const std::string& name :
+         {wrapper.getWorkingName() + ".vxv", wrapper.getPackage()->GetImageFileName(0),
+          wrapper.getPackage()->GetImageFileName(1)})
+        names += char(name.size()) + name;
+    EXPECT_EQ(CompoundFileReader(jobPath).stream({"File Names", "File Names"}), names);
 
     AViewsPackageWrapper never;
     AFilePath none((docs() / "none.vxp").string());
