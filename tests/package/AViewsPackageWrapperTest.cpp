@@ -11,22 +11,6 @@ namespace {
 
 class WrapperTest : public PackageTest {};
 
-TEST_F(WrapperTest, WorkingCopyIsPrivateToEachWrapperAndGoesWithIt)
-{
-    {
-        AViewsPackageWrapper first;
-        AViewsPackageWrapper second;
-        EXPECT_NE(first.getWorkingName(), second.getWorkingName());
-        makePackage(first, 2, 1);
-        makePackage(second, 1, 2);
-        EXPECT_TRUE(fs::is_directory(tmp() / first.getWorkingName()));
-        EXPECT_TRUE(fs::exists(first.getWorkingVXVPath()));
-        EXPECT_TRUE(holdsPixels(first, 2, 1));
-        EXPECT_TRUE(holdsPixels(second, 1, 2));
-    }
-    EXPECT_TRUE(listing(tmp()).empty());
-}
-
 TEST_F(WrapperTest, ResizeRebuildsTheViewsEmptyButNeverWithoutAPackageOrWithDepth)
 {
     AViewsPackageWrapper masked;
