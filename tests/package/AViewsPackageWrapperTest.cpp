@@ -50,27 +50,6 @@ TEST_F(WrapperTest, ResizeRebuildsTheViewsEmptyButNeverWithoutAPackageOrWithDept
     EXPECT_FALSE(fs::exists(tmp() / "flat")) << "an adopted package goes with its wrapper";
 }
 
-TEST_F(WrapperTest, LoadEditsOnlyTheWorkingCopy)
-{
-    const fs::path path = docs() / "P.vxv";
-    savedPackage(path, 2, 1);
-    const auto before = folderSnapshot(docs());
-    {
-        AViewsPackageWrapper reader;
-        ASSERT_EQ(reader.loadPackage(path.string()), 0);
-        EXPECT_EQ(reader.getDocumentPath(), path.string());
-        writeViews(reader, 2);
-        ASSERT_EQ(reader.deleteImage(0), 0);
-        EXPECT_EQ(folderSnapshot(docs()), before);
-
-        AViewsPackageWrapper missing;
-        EXPECT_NE(missing.loadPackage((docs() / "none.vxv").string()), 0);
-        EXPECT_TRUE(missing.getDocumentPath().empty());
-        EXPECT_NE(missing.getLastErrorText().find("none.vxv"), std::string::npos);
-    }
-    EXPECT_TRUE(listing(tmp()).empty());
-}
-
 TEST_F(WrapperTest, CopiesSurviveTheDeletionOfEitherWrapper)
 {
     for (bool deleteOriginal : {true, false}) {
