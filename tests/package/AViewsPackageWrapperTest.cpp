@@ -1,9 +1,10 @@
-// The wrapper's working copy: that it is private and goes with the wrapper, resizing, loading
-// copying between wrappers, job files, and failures that must delete nothing.
+// The wrapper's working copy: that it goes with the wrapper (past a removal that fails once),
+// resizing, copying between wrappers, job files, and failures that must delete nothing.
 #include "PackageTestSupport.h"
 
 #include "host/core/AFilePath.h"
 #include "support/CompoundFileReader.h"
+#include "win/WinTypes.h"
 
 #include <memory>
 
@@ -108,6 +109,20 @@ TEST_F(WrapperTest, JobFileHoldsTheManifestFirstThenTheViewsOfTheWorkingCopy)
     AFilePath none((docs() / "none.vxp").string());
     EXPECT_EQ(never.createJobFile(none), 0);
     EXPECT_FALSE(fs::exists(docs() / "none.vxp"));
+}
+
+// A working copy whose removal fails once is still removed.
+TEST_F(WrapperTest, ReleaseGetsOverAOneOffFailure)
+{
+    for (WinCall kind : {WinCall::FindFirstFile, WinCall::DeleteFile, WinCall::RemoveDirectory}) {
+        {
+            AViewsPackageWrapper wrapper;
+            makePackage(wrapper, 2, 1);
+            WinFaultInjector::instance().arm(kind, 1, ERROR_SHARING_VIOLATION);
+        }
+        WinFaultInjector::instance().reset();
+        EXPECT_TRUE(listing(tmp()).empty()) << winCallName(kind);
+    }
 }
 
 }  // namespace
