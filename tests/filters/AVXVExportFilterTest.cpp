@@ -64,9 +64,7 @@ TEST_F(ExportFilterTest, TheSelectedImageIsSavedAtThePathAndRefersToIt)
     place(bitmap, true);  // other objects do not count
     const std::string path = temp.str("out/Leaves.vxv");
     // Whatever was at the path before is replaced.
-    {
-        std::ofstream(path) << "not a package";
-    }
+    std::ofstream(path) << "not a package";
 
     EXPECT_EQ(exportSelection(path), 1);
     EXPECT_THAT(shownTexts(), IsEmpty());

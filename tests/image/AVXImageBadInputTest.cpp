@@ -124,9 +124,7 @@ TEST(AVXImageBadInput, SavesThatCannotFinishLeaveThePackageOnDisk)
     // Once it fits again, the save goes through.
     odd->deepCopy(*keep);
     ASSERT_EQ(image.save(nullptr), 1);
-    TestImage reread;
-    ASSERT_EQ(reread.load(AFilePath(dir.str("Kept.vxv")), nullptr, 0, 100), 1);
-    EXPECT_EQ(pixelsOf(*reread.getFrame(2)), white);
+    EXPECT_EQ(pixelsOf(*loaded(dir.str("Kept.vxv"))->getFrame(2)), white);
 
     // Never saved under a name, or not loaded: there is no package of its own to write.
     TempFolder empty;

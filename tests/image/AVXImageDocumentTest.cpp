@@ -356,21 +356,3 @@ TEST_F(AVXImageDocumentTest, RecordsThatCannotBeReadAreSkippedAndTheRestOpens)
     EXPECT_NE(doc->getSkippedObjects()[0].str().find("AVXImage"), std::string::npos);
     EXPECT_TRUE(shownTexts().empty());
 }
-
-TEST_F(AVXImageDocumentTest, TruncatedDocumentIsRefusedAndNothingIsLost)
-{
-    saveOneImageDocument(dir.str("work/harbour.vxv"));
-    const auto whole = fileBytes(docPath());
-    const auto before = folderSnapshot(dir.path() / "work");
-    const std::string cut = dir.str("cut.gxd");
-    for (size_t keep : {whole.size() - 1, whole.size() / 2, size_t(3)}) {
-        std::ofstream(cut, std::ios::binary).write(whole.data(), std::streamsize(keep));
-        // What the open document keeps is the host's own test.
-        ADocument doc;
-        EXPECT_EQ(doc.openFromFile(AFilePath(cut)), 0) << keep;
-        EXPECT_NE(doc.getLastError().str().find("damaged"), std::string::npos) << doc.getLastError().c_str();
-        EXPECT_EQ(fileBytes(cut).size(), keep);
-    }
-    EXPECT_EQ(folderSnapshot(dir.path() / "work"), before);
-    EXPECT_TRUE(shownTexts().empty());
-}

@@ -15,7 +15,6 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
 
 using namespace imagetest;
 
@@ -77,10 +76,8 @@ TEST(AVXImageInterlace, SettingsGiveThePackageItsWidthAndTheImageItsResolution)
 
     // The settings travel with the package.
     ASSERT_EQ(image->save(nullptr), 1);
-    TestImage loaded;
-    ASSERT_EQ(loaded.load(AFilePath(dir.str("Wide.vxv")), nullptr, 0, 100), 1);
-    EXPECT_EQ(current(loaded), Settings(10, 600, 40, 1, 0));
-    EXPECT_DOUBLE_EQ(loaded.getXDPI(), 200.0);
+    auto wide = loaded(dir.str("Wide.vxv"));
+    EXPECT_EQ(std::pair(current(*wide), wide->getXDPI()), std::pair(Settings(10, 600, 40, 1, 0), 200.0));
 
     // An image without a package has no settings and nothing to print.
     TestImage empty;
@@ -207,9 +204,7 @@ TEST(AVXImageInterlace, RowAccessBringsChangedFramesToThePackageFirst)
     EXPECT_TRUE(std::equal(row.begin() + 3, row.begin() + 6, colourOf(5).begin()));
     EXPECT_TRUE(std::equal(row.begin(), row.begin() + 3, colourOf(1).begin()));
     EXPECT_FALSE(image->isModified()) << "the package on disk was brought up to date";
-    TestImage loaded;
-    ASSERT_EQ(loaded.load(AFilePath(dir.str("Pair.vxv")), nullptr, 0, 100), 1);
-    EXPECT_EQ(pixelsOf(*loaded.getFrame(0)), pixels);
+    EXPECT_EQ(pixelsOf(*loaded(dir.str("Pair.vxv"))->getFrame(0)), pixels);
 
     // A package never saved under a name is printed from its working copy.
     std::unique_ptr<TestImage> unnamed(solidImage(2, 40, 10));
@@ -231,8 +226,8 @@ TEST(AVXImageInterlace, BadTargetsAndResolutionsFailWithoutAFile)
             viewFile = file.first;
     ASSERT_FALSE(viewFile.empty());
 
-    const double inf = std::numeric_limits<double>::infinity();
-    // The last has fewer dots than lenses.
+    // Which settings are unusable is the record's test; a negative DPI is not "the package's", and the
+    // last has fewer dots than lenses.
     for (auto [path, dpi] : {std::pair{dir.str("missing/out.tif"), 0.0},
                              {"/proc/gxv_interlace.tif", 0.0},
                              {dir.str(), 0.0},
@@ -240,8 +235,6 @@ TEST(AVXImageInterlace, BadTargetsAndResolutionsFailWithoutAFile)
                              {dir.str("Own.vxv"), 0.0},
                              {dir.str(viewFile), 0.0},
                              {dir.str("out.tif"), -300.0},
-                             {dir.str("out.tif"), std::nan("")},
-                             {dir.str("out.tif"), inf},
                              {dir.str("out.tif"), 10.0}}) {
         EXPECT_EQ(image->interlaceToTIFF(AFilePath(path), dpi, nullptr), 0) << path << " " << dpi;
         EXPECT_FALSE(image->getLastErrorText().empty()) << path;

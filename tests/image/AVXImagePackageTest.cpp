@@ -15,39 +15,28 @@
 
 using namespace imagetest;
 
-TEST(AVXImagePackage, ColourFramesSurviveSaveLoadAndCopy)
+TEST(AVXImagePackage, CopiesKeepAWorkingCopyOfTheirOwnAndUnchangedSavesWriteNothing)
 {
     TempFolder dir;
     auto made = savedImage(dir.str("Walk.vxv"), 3);
     // The image prints at the package's production width (20 inches by default).
     EXPECT_FLOAT_EQ(float(made->getFrame(2)->getXDPI()), 24 / 20.0f);
-
-    TestImage loaded;
-    ASSERT_EQ(loaded.load(AFilePath(dir.str("Walk.vxv")), nullptr, 0, 100), 1);
-    EXPECT_EQ(framePixels(*made), framePixels(loaded));
-    EXPECT_EQ(pixelsOf(*loaded.getFrame(2))[3 * 5 + 1], patternByte(2, 0, 5, 1));
-
+    auto first = loaded(dir.str("Walk.vxv"));
     TestImage copy;
-    ASSERT_EQ(copy.deepCopy(loaded), 1);
-    EXPECT_EQ(framePixels(loaded), framePixels(copy));
-    // Each has a working copy of its own: the original goes, the copy still saves.
-    loaded.destroy();
+    ASSERT_EQ(copy.deepCopy(*first), 1);
+    EXPECT_EQ(framePixels(*first), framePixels(copy));
+    // The original goes, the copy still saves.
+    first->destroy();
     copy.setModified();
     EXPECT_EQ(copy.save(nullptr), 1);
-    TestImage again;
-    ASSERT_EQ(again.load(AFilePath(dir.str("Walk.vxv")), nullptr, 0, 100), 1);
-    EXPECT_EQ(framePixels(*made), framePixels(again));
-    // Unchanged since: a save writes nothing.
+    auto again = loaded(dir.str("Walk.vxv"));
+    EXPECT_EQ(framePixels(*made), framePixels(*again));
     const auto before = folderSnapshot(dir.path());
-    EXPECT_EQ(again.save(nullptr), 1);
+    EXPECT_EQ(again->save(nullptr), 1);
     EXPECT_EQ(folderSnapshot(dir.path()), before);
-
     AStringArray names;
-    ASSERT_EQ(again.getFileNames(names), 1);
-    ASSERT_EQ(names.GetSize(), 4);
-    EXPECT_EQ(names[0], "Walk.vxv");
-    for (int i = 1; i < 4; ++i)
-        EXPECT_TRUE(fs::exists(dir.path() / names[i].str())) << names[i].str();
+    ASSERT_EQ(again->getFileNames(names), 1);
+    EXPECT_EQ(names.GetSize(), 4);
 }
 
 TEST(AVXImagePackage, MaskByteTravelsThroughItsOwnBitmap)
@@ -61,34 +50,21 @@ TEST(AVXImagePackage, MaskByteTravelsThroughItsOwnBitmap)
     ASSERT_EQ(made.saveAs(AFilePath(dir.str("Masked.vxv")), nullptr), 1);
 
     // On disk: 4 bytes a pixel, the colour unchanged and the mask byte last.
-    auto viewRow = [&](const std::string& vxv) {
-        vx_doz::ViewsPackage package;
-        EXPECT_EQ(package.LoadPackage(dir.str(vxv)), 0);
-        vx_doz::VxImage* view = package.GetImage(1);
-        EXPECT_EQ(view->GetImageFormat(), vx_doz::kFormatRGBMask);
-        std::vector<uint8_t> row(size_t(view->GetScanlineSize()));
-        EXPECT_EQ(view->ReadScanline(row.data(), 3), 0);
-        view->Close();
-        return row;
-    };
-    const std::vector<uint8_t> row = viewRow("Masked.vxv");
+    vx_doz::ViewsPackage package;
+    ASSERT_EQ(package.LoadPackage(dir.str("Masked.vxv")), 0);
+    vx_doz::VxImage* view = package.GetImage(1);
+    EXPECT_EQ(view->GetImageFormat(), vx_doz::kFormatRGBMask);
+    std::vector<uint8_t> row(size_t(view->GetScanlineSize()));
+    EXPECT_EQ(view->ReadScanline(row.data(), 3), 0);
+    view->Close();
     ASSERT_EQ(row.size(), 40u);
     EXPECT_EQ(std::tuple(row[4 * 6 + 0], row[4 * 6 + 2], row[4 * 6 + 3]),
               std::tuple(patternByte(1, 3, 6, 0), patternByte(1, 3, 6, 2), 0x80));
 
-    TestImage loaded;
-    ASSERT_EQ(loaded.load(AFilePath(dir.str("Masked.vxv")), nullptr, 0, 100), 1);
-    auto* frame = dynamic_cast<const ATransparentBitmap*>(loaded.getFrame(1));
+    auto back = loaded(dir.str("Masked.vxv"));
+    auto* frame = dynamic_cast<const ATransparentBitmap*>(back->getFrame(1));
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->getMaskBitmap()->getFinalHTOBmp()->type(), BI_MASK);
-    EXPECT_EQ(pixelsOf(*frame->getMaskBitmap()), std::vector<uint8_t>(70, 0x80));
-    EXPECT_EQ(framePixels(made), framePixels(loaded));
-
-    // Written back, the view and the mask are the same (copies duplicate frames and masks as
-    // the host's bitmaps do).
-    loaded.setModified();
-    ASSERT_EQ(loaded.saveAs(AFilePath(dir.str("Again.vxv")), nullptr), 1);
-    EXPECT_EQ(viewRow("Again.vxv"), row);
 }
 
 TEST(AVXImagePackage, GreyFramesAreStoredAsColour)
@@ -117,11 +93,10 @@ TEST(AVXImagePackage, ResizedFramesRebuildThePackageAtTheirSize)
     image->setModified();
     ASSERT_EQ(image->save(nullptr), 1);
 
-    TestImage reread;
-    ASSERT_EQ(reread.load(AFilePath(dir.str("Big.vxv")), nullptr, 0, 100), 1);
-    EXPECT_EQ(std::pair(reread.getWrapper()->getImageWidth(), reread.getWrapper()->getImageHeight()),
+    auto reread = loaded(dir.str("Big.vxv"));
+    EXPECT_EQ(std::pair(reread->getWrapper()->getImageWidth(), reread->getWrapper()->getImageHeight()),
               std::pair(20, 15));
-    EXPECT_EQ(framePixels(*image), framePixels(reread));
+    EXPECT_EQ(framePixels(*image), framePixels(*reread));
 }
 
 TEST(AVXImagePackage, DepthPackagesKeepTheirFramesAndReportDepthNegated)

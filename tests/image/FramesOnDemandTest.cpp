@@ -65,23 +65,11 @@ protected:
     void TearDown() override { unsetenv("GXV_FRAME_BUDGET_MB"); }
 };
 
-enum class Edit {
-    None,
-    Pixel,
-    MoveUndone,
-    MoveRedone
-};
-enum class Save {
-    None,
-    Save,
-    SaveAs,
-    SaveCopyAs
-};
-
+// edit: "", "pixel", "undone" or "redone" (the first frame moved to the end); save: "", "save", "as"
+// or "copy".
 struct Road {
     bool masked;
-    Edit edit;
-    Save save;
+    std::string edit, save;
 };
 
 }  // namespace
@@ -89,14 +77,13 @@ struct Road {
 TEST_F(FramesOnDemand, ReadLateTheyAreTheFramesReadAtLoad)
 {
     const Road roads[] = {
-        {false, Edit::None, Save::None},         {true, Edit::None, Save::None},
-        {false, Edit::Pixel, Save::Save},        {true, Edit::Pixel, Save::SaveAs},
-        {false, Edit::MoveUndone, Save::Save},   {true, Edit::MoveRedone, Save::Save},
-        {false, Edit::MoveRedone, Save::SaveAs}, {true, Edit::Pixel, Save::SaveCopyAs},
+        {false, "", ""},           {true, "", ""},
+        {false, "pixel", "save"},  {true, "pixel", "as"},
+        {false, "undone", "save"}, {true, "redone", "save"},
+        {false, "redone", "as"},   {true, "pixel", "copy"},
     };
     for (const Road& road : roads) {
-        SCOPED_TRACE("masked " + std::to_string(road.masked) + ", edit " + std::to_string(int(road.edit)) +
-                     ", save " + std::to_string(int(road.save)));
+        SCOPED_TRACE(std::to_string(road.masked) + " " + road.edit + " " + road.save);
         Scene scene;
         TempFolder dir;
         AVXImage* image = loadPattern(scene, dir, road.masked);
@@ -105,12 +92,12 @@ TEST_F(FramesOnDemand, ReadLateTheyAreTheFramesReadAtLoad)
             expected.push_back(patternFrame(i, road.masked));
         ASSERT_EQ(framesOf(*image), expected);
 
-        if (road.edit == Edit::Pixel) {
+        if (road.edit == "pixel") {
             const uint8_t pixel[3] = {1, 2, 3};
             const_cast<ABitmap*>(image->getFrame(1))->writeData(ARect(2, 1, 3, 2), pixel, -1);
             image->setModified();
             std::copy(pixel, pixel + 3, expected[1].colour.begin() + (1 * kWidth + 2) * 3);
-        } else if (road.edit != Edit::None) {
+        } else if (!road.edit.empty()) {
             // The first frame goes to the end: views are rewritten while frames still read
             // the files they replace.
             ASSERT_EQ(image->onDeleteFrame(0), 1);
@@ -126,7 +113,7 @@ TEST_F(FramesOnDemand, ReadLateTheyAreTheFramesReadAtLoad)
             ASSERT_EQ(image->save(nullptr), 1);
             ASSERT_EQ(scene.undo().undo(), 1);
             ASSERT_EQ(scene.undo().undo(), 1);
-            if (road.edit == Edit::MoveRedone) {
+            if (road.edit == "redone") {
                 ASSERT_EQ(scene.undo().redo(), 1);
                 ASSERT_EQ(scene.undo().redo(), 1);
                 std::rotate(expected.begin(), expected.begin() + 1, expected.end());
@@ -134,20 +121,20 @@ TEST_F(FramesOnDemand, ReadLateTheyAreTheFramesReadAtLoad)
         }
         EXPECT_EQ(framesOf(*image), expected);
 
-        const std::string target = road.save == Save::Save ? "P.vxv" : "Q.vxv";
-        if (road.save == Save::Save)
+        const std::string target = road.save == "save" ? "P.vxv" : "Q.vxv";
+        if (road.save == "save")
             ASSERT_EQ(image->save(nullptr), 1) << image->getLastErrorText();
-        if (road.save == Save::SaveAs)
+        if (road.save == "as")
             ASSERT_EQ(image->saveAs(AFilePath(dir.str(target)), nullptr), 1) << image->getLastErrorText();
-        if (road.save == Save::SaveCopyAs)
+        if (road.save == "copy")
             ASSERT_EQ(image->saveCopyAs(AFilePath(dir.str(target)), nullptr), 1) << image->getLastErrorText();
         EXPECT_EQ(framesOf(*image), expected);
-        if (road.save != Save::None) {
+        if (!road.save.empty()) {
             AVXImage reloaded;
             ASSERT_EQ(reloaded.load(AFilePath(dir.str(target)), nullptr, 0, 100), 1);
             EXPECT_EQ(framesOf(reloaded), expected);
         }
-        if (road.save == Save::SaveCopyAs) {
+        if (road.save == "copy") {
             // A copy leaves the document on its own package: the next save goes there, not to the copy.
             fs::remove(dir.str(target));
             image->setModified();

@@ -81,6 +81,14 @@ inline std::unique_ptr<TestImage> savedImage(const std::string& vxv, int count, 
     return image;
 }
 
+// The package at path loaded into a new image.
+inline std::unique_ptr<TestImage> loaded(const std::string& path)
+{
+    auto image = std::make_unique<TestImage>();
+    EXPECT_EQ(image->load(AFilePath(path), nullptr, 0, 100), 1) << path;
+    return image;
+}
+
 using editest::framePixels;
 
 inline void deleteAll(AObList& list)

@@ -188,31 +188,25 @@ TEST_F(JobFileFailure, SourceThatVanishesOrShrinksWhileTheJobIsWritten)
     // v1.tif disappears once v0.tif is being copied: the first files are already in the job.
     HookedProgress progress;
     AScopedProgressSink scoped(&progress);
-    progress.onReport = [&](int percent) {
-        if (percent == 17)
-            fs::remove(m_folder.path() / "v1.tif");
+    const auto atPercent = [&](int when, std::function<void()> act) {
+        progress.onReport = [=](int percent) {
+            if (percent == when)
+                act();
+        };
     };
+    atPercent(17, [&] { fs::remove(m_folder.path() / "v1.tif"); });
     EXPECT_EQ(write(), 0);
     EXPECT_NE(error().find("v1.tif"), std::string::npos) << error();
     m_before.erase(std::find(m_before.begin(), m_before.end(), "v1.tif"));
     expectNothingChanged();
 
-    // A file cut short before it is opened, and one cut short in the middle of its copy.
-    m_folder.write("v1.tif", pattern(1510, 2));
-    progress.onReport = [&](int percent) {
-        if (percent == 35)
-            fs::resize_file(m_folder.path() / "v1.tif", 100);
-    };
-    EXPECT_EQ(write(), 0);
-    EXPECT_FALSE(fs::exists(job()));
-    // One that grew would go into the job cut short.
-    m_folder.write("v1.tif", pattern(1510, 2));
-    progress.onReport = [&](int percent) {
-        if (percent == 35)
-            fs::resize_file(m_folder.path() / "v1.tif", 5000);
-    };
-    EXPECT_EQ(write(), 0);
-    EXPECT_FALSE(fs::exists(job()));
+    // A file cut short after it was listed, and one that grew (it would go into the job cut short).
+    for (std::uintmax_t size : {100, 5000}) {
+        m_folder.write("v1.tif", pattern(1510, 2));
+        atPercent(35, [&, size] { fs::resize_file(m_folder.path() / "v1.tif", size); });
+        EXPECT_EQ(write(), 0) << size;
+        EXPECT_FALSE(fs::exists(job()));
+    }
 
     m_folder.write("big.tif", pattern(3 << 20, 5));
     progress.onReport = nullptr;

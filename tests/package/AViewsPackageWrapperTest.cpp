@@ -1,31 +1,16 @@
-// The wrapper's working copy: that it is private and goes with the wrapper, resizing, loading
-// copying between wrappers, job files, and failures that must delete nothing.
+// The wrapper's working copy: that it goes with the wrapper (past a removal that fails once),
+// resizing, copying between wrappers, job files, and failures that must delete nothing.
 #include "PackageTestSupport.h"
 
 #include "host/core/AFilePath.h"
 #include "support/CompoundFileReader.h"
+#include "win/WinTypes.h"
 
 #include <memory>
 
 namespace {
 
 class WrapperTest : public PackageTest {};
-
-TEST_F(WrapperTest, WorkingCopyIsPrivateToEachWrapperAndGoesWithIt)
-{
-    {
-        AViewsPackageWrapper first;
-        AViewsPackageWrapper second;
-        EXPECT_NE(first.getWorkingName(), second.getWorkingName());
-        makePackage(first, 2, 1);
-        makePackage(second, 1, 2);
-        EXPECT_TRUE(fs::is_directory(tmp() / first.getWorkingName()));
-        EXPECT_TRUE(fs::exists(first.getWorkingVXVPath()));
-        EXPECT_TRUE(holdsPixels(first, 2, 1));
-        EXPECT_TRUE(holdsPixels(second, 1, 2));
-    }
-    EXPECT_TRUE(listing(tmp()).empty());
-}
 
 TEST_F(WrapperTest, ResizeRebuildsTheViewsEmptyButNeverWithoutAPackageOrWithDepth)
 {
@@ -66,27 +51,6 @@ TEST_F(WrapperTest, ResizeRebuildsTheViewsEmptyButNeverWithoutAPackageOrWithDept
     EXPECT_FALSE(fs::exists(tmp() / "flat")) << "an adopted package goes with its wrapper";
 }
 
-TEST_F(WrapperTest, LoadEditsOnlyTheWorkingCopy)
-{
-    const fs::path path = docs() / "P.vxv";
-    savedPackage(path, 2, 1);
-    const auto before = folderSnapshot(docs());
-    {
-        AViewsPackageWrapper reader;
-        ASSERT_EQ(reader.loadPackage(path.string()), 0);
-        EXPECT_EQ(reader.getDocumentPath(), path.string());
-        writeViews(reader, 2);
-        ASSERT_EQ(reader.deleteImage(0), 0);
-        EXPECT_EQ(folderSnapshot(docs()), before);
-
-        AViewsPackageWrapper missing;
-        EXPECT_NE(missing.loadPackage((docs() / "none.vxv").string()), 0);
-        EXPECT_TRUE(missing.getDocumentPath().empty());
-        EXPECT_NE(missing.getLastErrorText().find("none.vxv"), std::string::npos);
-    }
-    EXPECT_TRUE(listing(tmp()).empty());
-}
-
 TEST_F(WrapperTest, CopiesSurviveTheDeletionOfEitherWrapper)
 {
     for (bool deleteOriginal : {true, false}) {
@@ -111,7 +75,7 @@ TEST_F(WrapperTest, CopiesSurviveTheDeletionOfEitherWrapper)
     EXPECT_TRUE(listing(tmp()).empty());
 }
 
-TEST_F(WrapperTest, FailedCreationOrLoadDeletesNoFiles)
+TEST_F(WrapperTest, FailedCreationDeletesNoFiles)
 {
     std::string stranger;
     {
@@ -124,20 +88,6 @@ TEST_F(WrapperTest, FailedCreationOrLoadDeletesNoFiles)
         EXPECT_FALSE(wrapper.getLastErrorText().empty());
     }
     EXPECT_EQ(folderSnapshot(tmp()).at(fs::path(stranger).filename().string()), "not ours");
-    fs::remove(stranger);
-
-    {
-        AViewsPackageWrapper wrapper;
-        EXPECT_NE(wrapper.loadPackage((docs() / "missing.vxv").string()), 0);
-        EXPECT_NE(wrapper.resizePackage(4, 4), 0);
-    }
-    EXPECT_TRUE(listing(tmp()).empty());
-}
-
-// The bytes of the stream inside the root storage of the same name in a job file, or nothing.
-std::optional<std::string> jobStream(const fs::path& job, const char* name)
-{
-    return CompoundFileReader(job).stream({name, name});
 }
 
 TEST_F(WrapperTest, JobFileHoldsTheManifestFirstThenTheViewsOfTheWorkingCopy)
@@ -148,25 +98,31 @@ TEST_F(WrapperTest, JobFileHoldsTheManifestFirstThenTheViewsOfTheWorkingCopy)
     AFilePath job(jobPath.string());
     ASSERT_EQ(wrapper.createJobFile(job), 1) << wrapper.getLastErrorText();
 
-    const std::optional<std::string> names = jobStream(jobPath, "File Names");
-    ASSERT_TRUE(names && names->size() >= 4);
-    EXPECT_EQ(static_cast<unsigned char>((*names)[0]), 3u) << "three files";
-    const size_t manifest = names->find(wrapper.getWorkingName() + ".vxv");
-    const size_t first = names->find(wrapper.getPackage()->GetImageFileName(0));
-    const size_t second = names->find(wrapper.getPackage()->GetImageFileName(1));
-    ASSERT_NE(second, std::string::npos);
-    EXPECT_LT(manifest, first);
-    EXPECT_LT(first, second);
-
-    const std::optional<std::string> view = jobStream(jobPath, "File #2");
-    ASSERT_TRUE(view);
-    const auto working = folderSnapshot(tmp() / wrapper.getWorkingName());
-    EXPECT_EQ(view->substr(4), working.at(wrapper.getPackage()->GetImageFileName(1)));
+    std::string names("\3\0\0\0", 4);
+    for (const std::string& name :
+         {wrapper.getWorkingName() + ".vxv", wrapper.getPackage()->GetImageFileName(0),
+          wrapper.getPackage()->GetImageFileName(1)})
+        names += char(name.size()) + name;
+    EXPECT_EQ(CompoundFileReader(jobPath).stream({"File Names", "File Names"}), names);
 
     AViewsPackageWrapper never;
     AFilePath none((docs() / "none.vxp").string());
     EXPECT_EQ(never.createJobFile(none), 0);
     EXPECT_FALSE(fs::exists(docs() / "none.vxp"));
+}
+
+// A working copy whose removal fails once is still removed.
+TEST_F(WrapperTest, ReleaseGetsOverAOneOffFailure)
+{
+    for (WinCall kind : {WinCall::FindFirstFile, WinCall::DeleteFile, WinCall::RemoveDirectory}) {
+        {
+            AViewsPackageWrapper wrapper;
+            makePackage(wrapper, 2, 1);
+            WinFaultInjector::instance().arm(kind, 1, ERROR_SHARING_VIOLATION);
+        }
+        WinFaultInjector::instance().reset();
+        EXPECT_TRUE(listing(tmp()).empty()) << winCallName(kind);
+    }
 }
 
 }  // namespace

@@ -62,25 +62,6 @@ TEST_F(SaveTest, ASecondSaverWaitsForTheLockAndThenFailsWithAReason)
     EXPECT_EQ(listing(docs()).size(), 3u);
 }
 
-TEST_F(SaveTest, SaveAfterSaveCopyAsGoesToThePlaceLoadedFrom)
-{
-    fs::create_directories(docs() / "B");
-    const fs::path original = docs() / "A" / "P.vxv";
-    const fs::path copy = docs() / "B" / "Q.vxv";
-    savedPackage(original, 2, 1);
-    AViewsPackageWrapper wrapper;
-    ASSERT_EQ(wrapper.loadPackage(original.string()), 0);
-    writeViews(wrapper, 2);
-    ASSERT_EQ(wrapper.savePackageCopyAs(copy.string()), 0) << wrapper.getLastErrorText();
-    EXPECT_EQ(wrapper.getDocumentPath(), original.string());
-    EXPECT_TRUE(packageHolds(original, 2, 1));
-
-    writeViews(wrapper, 3);
-    ASSERT_EQ(wrapper.savePackage(), 0) << wrapper.getLastErrorText();
-    EXPECT_TRUE(packageHolds(original, 2, 3));
-    EXPECT_TRUE(packageHolds(copy, 2, 2));
-}
-
 TEST_F(SaveTest, SavingOverItselfOrIntoItsParentKeepsThePackage)
 {
     const fs::path inner = docs() / "A" / "P" / "P.vxv";

@@ -27,9 +27,15 @@ protected:
     fs::path tmp() const { return tmp_.path(); }
     fs::path docs() const { return docs_.path(); }
 
-    static std::uint8_t pixel(int seed, int view, int x, int y, int channel)
+    // Row y of view v of image in the pixels of seed.
+    static std::vector<std::uint8_t> rowOf(vx_doz::VxImage* image, int seed, int v, int y)
     {
-        return static_cast<std::uint8_t>(seed * 71 + view * 37 + x * 5 + y * 11 + channel * 3);
+        const int channels = image->GetScanlineSize() / image->GetImageWidth();
+        std::vector<std::uint8_t> row(static_cast<size_t>(image->GetScanlineSize()));
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] =
+                std::uint8_t(seed * 71 + v * 37 + int(i) / channels * 5 + y * 11 + int(i) % channels * 3);
+        return row;
     }
 
     // Writes every view of the wrapper's package with the pixels of seed.
@@ -38,13 +44,8 @@ protected:
         for (int v = 0; v < wrapper.getNumberOfViews(); ++v) {
             vx_doz::VxImage* image = wrapper.getImage(v);
             ASSERT_NE(image, nullptr);
-            const int channels = image->GetScanlineSize() / image->GetImageWidth();
-            std::vector<std::uint8_t> row(static_cast<size_t>(image->GetScanlineSize()));
-            for (int y = 0; y < image->GetImageHeight(); ++y) {
-                for (size_t i = 0; i < row.size(); ++i)
-                    row[i] = pixel(seed, v, int(i) / channels, y, int(i) % channels);
-                ASSERT_EQ(image->WriteScanline(row.data(), y), 0);
-            }
+            for (int y = 0; y < image->GetImageHeight(); ++y)
+                ASSERT_EQ(image->WriteScanline(rowOf(image, seed, v, y).data(), y), 0);
             ASSERT_EQ(image->Close(), 0);
         }
     }
@@ -70,16 +71,11 @@ protected:
             vx_doz::VxImage* image = wrapper.getImage(v);
             if (!image)
                 return ::testing::AssertionFailure() << "no view " << v;
-            const int channels = image->GetScanlineSize() / image->GetImageWidth();
             std::vector<std::uint8_t> row(size_t(image->GetScanlineSize()));
-            for (int y = 0; y < image->GetImageHeight(); ++y) {
-                if (image->ReadScanline(row.data(), y) != 0)
-                    return ::testing::AssertionFailure() << "view " << v << " row " << y << " unreadable";
-                for (size_t i = 0; i < row.size(); ++i)
-                    if (row[i] != pixel(seed, v, int(i) / channels, y, int(i) % channels))
-                        return ::testing::AssertionFailure()
-                               << "view " << v << " row " << y << " is not of seed " << seed;
-            }
+            for (int y = 0; y < image->GetImageHeight(); ++y)
+                if (image->ReadScanline(row.data(), y) != 0 || row != rowOf(image, seed, v, y))
+                    return ::testing::AssertionFailure()
+                           << "view " << v << " row " << y << " is not of seed " << seed;
             image->Close();
         }
         return ::testing::AssertionSuccess();
