@@ -89,6 +89,7 @@ std::vector<uint8_t> throughLcms(const std::vector<uint8_t>& rgb, const std::str
 
 }  // namespace
 
+// Without a profile the print is the served rows, tagged sRGB.
 TEST(PrintColour, PrinterProfilesConvertThePrintAndTravelInTheFile)
 {
     struct Case {
@@ -100,7 +101,8 @@ TEST(PrintColour, PrinterProfilesConvertThePrintAndTravelInTheFile)
     } cases[] = {{kPressProfile, ColorTransform::Intent::Perceptual, INTENT_PERCEPTUAL, 0, true},
                  {kPressProfile, ColorTransform::Intent::RelativeColorimetric, INTENT_RELATIVE_COLORIMETRIC,
                   cmsFLAGS_BLACKPOINTCOMPENSATION, true},
-                 {kRgbPrinterProfile, ColorTransform::Intent::Saturation, INTENT_SATURATION, 0, false}};
+                 {kRgbPrinterProfile, ColorTransform::Intent::Saturation, INTENT_SATURATION, 0, false},
+                 {"", ColorTransform::Intent::Perceptual, 0, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.profile) + " " + ColorTransform::intentName(c.intent));
         ColourPrint print;
@@ -110,6 +112,16 @@ TEST(PrintColour, PrinterProfilesConvertThePrintAndTravelInTheFile)
         EXPECT_EQ(std::tuple(tiff.samples, tiff.photometric, tiff.extraSample),
                   std::tuple(c.cmyk ? 4 : 3, c.cmyk ? PHOTOMETRIC_SEPARATED : PHOTOMETRIC_RGB, 0));
         EXPECT_TRUE(!c.cmyk || tiff.inkSet == INKSET_CMYK);
+        if (!*c.profile) {
+            EXPECT_TRUE(flat(tiff.rows) == print.servedRows());
+            cmsHPROFILE tagged = cmsOpenProfileFromMem(tiff.icc.data(), cmsUInt32Number(tiff.icc.size()));
+            ASSERT_NE(tagged, nullptr);
+            char description[128] = {};
+            cmsGetProfileInfoASCII(tagged, cmsInfoDescription, "en", "US", description, sizeof description);
+            EXPECT_NE(std::string(description).find("sRGB"), std::string::npos) << description;
+            cmsCloseProfile(tagged);
+            continue;
+        }
         EXPECT_EQ(std::string(tiff.icc.begin(), tiff.icc.end()), readText(c.profile));
         const std::vector<uint8_t> expected = throughLcms(
             print.servedRows(), c.profile, c.cmyk ? TYPE_CMYK_8 : TYPE_RGB_8, c.lcmsIntent, c.lcmsFlags);
@@ -117,20 +129,6 @@ TEST(PrintColour, PrinterProfilesConvertThePrintAndTravelInTheFile)
         EXPECT_LE(worstDifference(flat(tiff.rows), expected), c.cmyk ? 1 : 0)
             << "pixels differ from LittleCMS's conversion";
     }
-}
-
-TEST(PrintColour, WithoutAProfileThePrintIsSrgbAndSaysSo)
-{
-    ColourPrint print;
-    const TiffFile tiff = print.write();
-    EXPECT_EQ(tiff.samples, 3);
-    EXPECT_TRUE(flat(tiff.rows) == print.servedRows());
-    cmsHPROFILE tagged = cmsOpenProfileFromMem(tiff.icc.data(), cmsUInt32Number(tiff.icc.size()));
-    ASSERT_NE(tagged, nullptr);
-    char description[128] = {};
-    cmsGetProfileInfoASCII(tagged, cmsInfoDescription, "en", "US", description, sizeof description);
-    EXPECT_NE(std::string(description).find("sRGB"), std::string::npos) << description;
-    cmsCloseProfile(tagged);
 }
 
 TEST(PrintColour, UnusableProfilesFailWithTheirNameAndLeaveNoFile)

@@ -191,12 +191,10 @@ TEST_F(VxCompositionTest, ResultIsAPackageWithDepthThatLoadsBack)
     // A background that covers only part of the canvas, and a member over the left edge.
     auto partial = solidPackage(tmp_, "partial", 30, 20, {kWhite});
     auto member = solidPackage(tmp_, "member", 8, 8, {kRed}, true);
-    VxComposition composition;
-    composition.SetCanvasParams({60, 20}, {6.0, 2.0}, 5);
-    ASSERT_EQ(composition.AddViewsPackage(partial.get(), {0, 0}, 4.0), 0);
-    ASSERT_EQ(composition.AddViewsPackage(member.get(), {-4, 10}, -2.5), 0);
-    std::unique_ptr<ViewsPackage> flat(composition.CreateFlattenedViewsPackage(tmp_.str(), "flat"));
-    ASSERT_NE(flat, nullptr) << composition.GetLastErrorText();
+    ASSERT_EQ(composition_.AddViewsPackage(partial.get(), {0, 0}, 4.0), 0);
+    ASSERT_EQ(composition_.AddViewsPackage(member.get(), {-4, 10}, -2.5), 0);
+    auto flat = flatten();
+    ASSERT_TRUE(flat);
 
     ViewsPackage loaded;
     ASSERT_EQ(loaded.LoadPackage((tmp_.path() / "flat" / "flat.vxv").string()), 0)
