@@ -244,5 +244,5 @@ TEST_F(PitchTestJobTest, CancelLeavesAnEarlierPrintAsItWas)
     EXPECT_NE(write(s, [](int p) { return p < 50; }), 0);
     EXPECT_NE(job_.lastError().find("cancelled"), std::string::npos) << job_.lastError();
     EXPECT_EQ(fs::file_size(path_), before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    EXPECT_EQ(folder_.entryCount(), 1u);
 }

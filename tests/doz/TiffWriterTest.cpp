@@ -44,11 +44,6 @@ void invert(const uint8_t* in, uint8_t* out, size_t pixels)
     }
 }
 
-size_t filesIn(const std::filesystem::path& folder)
-{
-    return size_t(std::distance(std::filesystem::directory_iterator(folder), {}));
-}
-
 TEST(TiffWriter, WritesPixelsAndResolutionThatLibtiffReadsBack)
 {
     using C = TiffWriter::Compression;
@@ -83,7 +78,7 @@ TEST(TiffWriter, WritesPixelsAndResolutionThatLibtiffReadsBack)
             ASSERT_EQ(writer.writeAll(rows), 0) << writer.lastError();
             ASSERT_EQ(writer.finish(), 0) << writer.lastError();
             EXPECT_FALSE(shared) << "a converter served two threads";
-            EXPECT_EQ(filesIn(folder.path()), 1u) << "no temporary file stays behind";
+            EXPECT_EQ(folder.entryCount(), 1u) << "no temporary file stays behind";
 
             const doztest::TiffFile tiff = doztest::readTiff(path);
             EXPECT_EQ(
@@ -119,7 +114,7 @@ TEST(TiffWriter, UnfinishedFilesNeverAppear)
         ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
         writer.writeRow(row.data());
     }
-    EXPECT_EQ(filesIn(folder.path()), 0u);
+    EXPECT_EQ(folder.entryCount(), 0u);
 
     // An existing file keeps its content until a replacement is complete.
     doztest::writeText(folder.path() / "out.tif", "old");
@@ -139,7 +134,7 @@ TEST(TiffWriter, RefusesWhatItCannotWrite)
     EXPECT_NE(writer.open((folder.path() / "a.tif").string(), 0, 10, 3), 0);
     EXPECT_NE(writer.open((folder.path() / "a.tif").string(), 10, 10, 2), 0);
     EXPECT_NE(writer.writeRow(std::vector<uint8_t>(30).data()), 0) << "nothing is open";
-    EXPECT_EQ(filesIn(folder.path()), 0u);
+    EXPECT_EQ(folder.entryCount(), 0u);
 
     EXPECT_FALSE(TiffWriter::needsBigTiff(12000, 9000, 3));
     EXPECT_TRUE(TiffWriter::needsBigTiff(48000, 36000, 3));

@@ -86,7 +86,7 @@ TEST(StructuredStorage, NestedStoragesAndStreamsReadBackExactly)
     EXPECT_EQ(file.stream({"File #1", "File #1"}), small);
     EXPECT_EQ(file.stream({"Ünïcødé ✓", "empty"}), std::string());
     // Nothing but the job file is left in the folder.
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(folder.entryCount(), 1u);
 }
 
 TEST(StructuredStorage, ReplacesAnExistingFileOnlyWhenComplete)
@@ -172,6 +172,6 @@ TEST(StructuredStorage, FailedWriteOrCommitPublishesNothing)
         root->Release();
 
         EXPECT_EQ(folder.read("job.vxp"), "previous");
-        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+        EXPECT_EQ(folder.entryCount(), 1u);
     }
 }

@@ -31,7 +31,7 @@ TEST(WinFaultInjector, InjectedFailuresLeaveNoTrace)
     char buffer[MAX_PATH];
     EXPECT_EQ(GetTempFileNameA(folder.str().c_str(), "_vx", 0, buffer), 0u);
     EXPECT_EQ(folder.read("a"), "x");
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(folder.entryCount(), 1u);
 }
 
 TEST(WinFaultInjector, RepeatedAndPersistentFailures)
