@@ -43,21 +43,16 @@ struct ColourPrint : Print {
         EXPECT_EQ(init(params), 0) << job.GetLastErrorText();
         return flat(rows());
     }
-    TiffFile write()
-    {
-        EXPECT_EQ(writeFile(), 0);
-        return readTiff(params.GetFinalImageFullName());
-    }
-    // 0 when the print is written; the job's message otherwise.
-    int writeFile(std::string* error = nullptr)
+    // 0 when the print is written.
+    int writeFile()
     {
         job.SetProductionParams(params);
-        const int result = job.WriteFinalImageToFile();
-        if (error)
-            *error = job.GetLastErrorText();
-        else
-            EXPECT_EQ(result, 0) << job.GetLastErrorText();
-        return result;
+        return job.WriteFinalImageToFile();
+    }
+    TiffFile write()
+    {
+        EXPECT_EQ(writeFile(), 0) << job.GetLastErrorText();
+        return readTiff(params.GetFinalImageFullName());
     }
 
     ProductionParams params;
@@ -140,9 +135,8 @@ TEST(PrintColour, UnusableProfilesFailWithTheirNameAndLeaveNoFile)
                              std::string("/usr/share/color/icc/ghostscript/default_gray.icc")}) {
         ColourPrint print;
         print.params.SetOutputProfilePath(path);
-        std::string error;
-        EXPECT_NE(print.writeFile(&error), 0);
-        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_NE(print.writeFile(), 0);
+        EXPECT_NE(print.job.GetLastErrorText().find(path), std::string::npos) << print.job.GetLastErrorText();
         EXPECT_FALSE(fs::exists(print.params.GetFinalImageFullName()));
     }
 }
