@@ -17,11 +17,6 @@
 namespace doztest {
 
 namespace fs = std::filesystem;
-using ::readText;
-using ::readTiff;
-using ::TempFolder;
-using ::TiffFile;
-using ::writeText;
 
 // The byte at (view, row, column, channel) of the test pattern: distinct for neighbours.
 inline uint8_t patternByte(int view, int y, int x, int c)

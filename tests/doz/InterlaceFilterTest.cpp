@@ -4,10 +4,6 @@
 // edges, at integer and fractional pitches, with the lenses either way.
 #include "DozTestSupport.h"
 
-#include "doz/ProductionJob.h"
-
-#include <cmath>
-#include <functional>
 #include <numbers>
 
 using namespace doztest;

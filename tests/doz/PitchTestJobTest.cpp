@@ -6,9 +6,6 @@
 
 #include "DozTestSupport.h"
 
-#include <algorithm>
-#include <cmath>
-#include <functional>
 #include <limits>
 #include <memory>
 
@@ -30,7 +27,7 @@ struct Settings {
     bool rle = false;
 };
 
-struct Image : doztest::TiffFile {
+struct Image : TiffFile {
     bool isDark(int x, int y) const { return rows[size_t(y)][size_t(x) * 3] < 128; }
     bool isWhiteRow(int y) const
     {
@@ -75,7 +72,7 @@ protected:
         return job_.WritePitchTestToFile();
     }
 
-    Image read() const { return Image{doztest::readTiff(path_)}; }
+    Image read() const { return Image{readTiff(path_)}; }
 
     // Rows of one strip and of the gap after it, as the print is laid out at this DPI.
     static int stripRows(const Settings& s) { return int(std::lround(s.heightInches * s.dpi)); }

@@ -4,14 +4,11 @@
 // with a mask print over white, as their previews show them.
 #include "DozTestSupport.h"
 
-#include "doz/ProductionJob.h"
-
 #include <lcms2.h>
 
 using namespace doztest;
 using vx_doz::ProductionJob;
 using vx_doz::ProductionParams;
-using vx_doz::ViewsPackage;
 
 namespace {
 

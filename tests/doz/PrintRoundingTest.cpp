@@ -22,7 +22,7 @@ TEST(PrintRounding, ResampledSamplesRound)
 
 TEST(PrintRounding, HalfCoveredLayersCompositeToRoundedColourAndMask)
 {
-    doztest::TempFolder tmp;
+    TempFolder tmp;
     // White at half cover, then black at half cover over it: cover 1 - 0.5 * 0.5 = 191.75 of
     // 255 and colour 255 * 63.75 / 191.75 = 84.8, as 192 and 85.
     std::vector<std::unique_ptr<ViewsPackage>> packages;

@@ -6,16 +6,12 @@
 // run horizontally, outside an image left exactly as it prints without them.
 #include "DozTestSupport.h"
 
-#include "doz/ProductionJob.h"
-
-#include <cmath>
 #include <limits>
 
 using namespace doztest;
 using vx_doz::MarkPlace;
 using vx_doz::ProductionJob;
 using vx_doz::ProductionParams;
-using vx_doz::ViewsPackage;
 
 namespace {
 

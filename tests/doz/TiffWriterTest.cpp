@@ -9,7 +9,6 @@
 #include <atomic>
 #include <thread>
 
-using doztest::TempFolder;
 using vx_doz::TiffWriter;
 
 namespace {
@@ -80,7 +79,7 @@ TEST(TiffWriter, WritesPixelsAndResolutionThatLibtiffReadsBack)
             EXPECT_FALSE(shared) << "a converter served two threads";
             EXPECT_EQ(folder.entryCount(), 1u) << "no temporary file stays behind";
 
-            const doztest::TiffFile tiff = doztest::readTiff(path);
+            const TiffFile tiff = readTiff(path);
             EXPECT_EQ(
                 std::tuple(tiff.samples, tiff.compression, tiff.xres, tiff.yres, tiff.unit, tiff.extraSample),
                 std::tuple(samples, tag, 300.0f, 300.0f, RESUNIT_INCH,
@@ -117,11 +116,11 @@ TEST(TiffWriter, UnfinishedFilesNeverAppear)
     EXPECT_EQ(folder.entryCount(), 0u);
 
     // An existing file keeps its content until a replacement is complete.
-    doztest::writeText(folder.path() / "out.tif", "old");
+    writeText(folder.path() / "out.tif", "old");
     TiffWriter writer;
     ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
     writer.abandon();
-    EXPECT_EQ(doztest::readText(folder.path() / "out.tif"), "old");
+    EXPECT_EQ(readText(folder.path() / "out.tif"), "old");
 }
 
 TEST(TiffWriter, RefusesWhatItCannotWrite)

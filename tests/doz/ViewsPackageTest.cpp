@@ -5,8 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-
 using namespace doztest;
 using vx_doz::ViewsPackage;
 

@@ -6,12 +6,10 @@
 #include "doz/VxComposition.h"
 
 #include <array>
-#include <cmath>
 #include <memory>
 #include <numbers>
 
 using namespace vx_doz;
-using doztest::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
