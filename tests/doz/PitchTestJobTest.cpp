@@ -202,28 +202,19 @@ TEST_F(PitchTestJobTest, BadSettingsAreRefusedWithAReasonAndNoFile)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    struct Case {
-        const char* what;
-        std::function<void(Settings&)> spoil;
-    };
-    const Case cases[] = {{"negative DPI", [](Settings& s) { s.dpi = -600; }},
-                          {"infinite LPI", [&](Settings& s) { s.firstLpi = inf; }},
-                          {"zero increment", [](Settings& s) { s.increment = 0; }},
-                          {"NaN width", [&](Settings& s) { s.widthInches = nan; }},
-                          {"zero height", [](Settings& s) { s.heightInches = 0; }},
-                          {"strip too low for a label", [](Settings& s) { s.heightInches = 0.01f; }},
-                          {"LPI too fine for the DPI", [](Settings& s) { s.firstLpi = 200; }},
-                          {"absurdly wide", [](Settings& s) { s.widthInches = 5000; }},
-                          {"absurdly many strips", [](Settings& s) { s.strips = 2000000000; }},
-                          {"too many bytes", [](Settings& s) {
-                               s.dpi = 2400;
-                               s.widthInches = 100;
-                               s.strips = 60;
-                           }}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Settings s;
-        c.spoil(s);
+    const std::pair<const char*, Settings> cases[] = {
+        {"negative DPI", {.dpi = -600}},
+        {"infinite LPI", {.firstLpi = inf}},
+        {"zero increment", {.increment = 0}},
+        {"NaN width", {.widthInches = nan}},
+        {"zero height", {.heightInches = 0}},
+        {"strip too low for a label", {.heightInches = 0.01f}},
+        {"LPI too fine for the DPI", {.firstLpi = 200}},
+        {"absurdly wide", {.widthInches = 5000}},
+        {"absurdly many strips", {.strips = 2000000000}},
+        {"too many bytes", {.dpi = 2400, .strips = 60, .widthInches = 100}}};
+    for (const auto& [what, s] : cases) {
+        SCOPED_TRACE(what);
         EXPECT_NE(write(s), 0);
         EXPECT_FALSE(job_.lastError().empty());
         EXPECT_TRUE(fs::is_empty(dir_)) << "a file was left behind";

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 namespace {
 
 std::unique_ptr<HTOBitmap> zoom(HTOBitmap& src, unsigned w, unsigned h, int method, int* status = nullptr,
