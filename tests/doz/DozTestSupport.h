@@ -48,16 +48,25 @@ inline void writePattern(vx_doz::VxImage& image, int view, const PixelFn& pixel 
     ASSERT_EQ(image.Close(), 0) << image.GetLastErrorText();
 }
 
+using Rows = std::vector<std::vector<uint8_t>>;
+
+// Every row of the image, which it then closes.
+inline Rows readRows(vx_doz::VxImage& image)
+{
+    Rows rows(size_t(image.GetImageHeight()), std::vector<uint8_t>(size_t(image.GetScanlineSize())));
+    // Bottom to top: rows may be read in any order.
+    for (int y = image.GetImageHeight() - 1; y >= 0; --y)
+        EXPECT_EQ(image.ReadScanline(rows[size_t(y)].data(), y), 0) << image.GetLastErrorText();
+    image.Close();
+    return rows;
+}
+
 // Whether every row of the image holds the pattern of `view`.
 inline void expectPattern(vx_doz::VxImage& image, int view)
 {
-    std::vector<uint8_t> row(size_t(image.GetScanlineSize()));
-    // Bottom to top: rows may be read in any order.
-    for (int y = image.GetImageHeight() - 1; y >= 0; --y) {
-        ASSERT_EQ(image.ReadScanline(row.data(), y), 0) << image.GetLastErrorText();
-        ASSERT_EQ(row, patternRow(image, view, y)) << "view " << view << " row " << y;
-    }
-    image.Close();
+    const Rows rows = readRows(image);
+    for (int y = 0; y < image.GetImageHeight(); ++y)
+        ASSERT_EQ(rows[size_t(y)], patternRow(image, view, y)) << "view " << view << " row " << y;
 }
 
 // Creates folder/name with `views` views of the given size, each holding its pattern, or the
@@ -74,8 +83,6 @@ inline void makePackage(vx_doz::ViewsPackage& package, const std::string& folder
         writePattern(*image, v, pixel);
     }
 }
-
-using Rows = std::vector<std::vector<uint8_t>>;
 
 // A package of views (see makePackage) in a folder of its own, and a print job on it.
 struct Print {

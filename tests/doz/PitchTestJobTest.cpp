@@ -7,7 +7,6 @@
 #include "DozTestSupport.h"
 
 #include <limits>
-#include <memory>
 
 namespace fs = std::filesystem;
 using vx_doz::PitchTestFont;

@@ -33,8 +33,7 @@ std::unique_ptr<ViewsPackage> solidPackage(const TempFolder& tmp, const std::str
 }
 
 struct View {
-    int width = 0;
-    std::vector<std::vector<uint8_t>> rows;  // R, G, B, mask
+    doztest::Rows rows;  // R, G, B, mask
     Rgb rgb(int x, int y) const
     {
         const uint8_t* p = &rows[size_t(y)][size_t(x) * 4];
@@ -44,7 +43,7 @@ struct View {
     // Left-most column of row y in `colour`, or -1.
     int firstColumnOf(const Rgb& colour, int y) const
     {
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < int(rows[size_t(y)].size() / 4); ++x)
             if (rgb(x, y) == colour)
                 return x;
         return -1;
@@ -53,14 +52,7 @@ struct View {
 
 View readView(ViewsPackage& package, int index)
 {
-    VxImage* image = package.GetImage(index);
-    View view;
-    view.width = image->GetImageWidth();
-    view.rows.assign(size_t(image->GetImageHeight()), std::vector<uint8_t>(image->GetScanlineSize()));
-    for (int y = 0; y < image->GetImageHeight(); ++y)
-        EXPECT_EQ(image->ReadScanline(view.rows[size_t(y)].data(), y), 0);
-    image->Close();
-    return view;
+    return {doztest::readRows(*package.GetImage(index))};
 }
 
 class VxCompositionTest : public ::testing::Test {
