@@ -8,8 +8,6 @@
 #include "doz/PackageFiles.h"
 #include "doz/PackageFolder.h"
 
-#include <set>
-
 using namespace doztest;
 using vx_doz::ViewsPackage;
 

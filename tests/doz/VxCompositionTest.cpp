@@ -6,7 +6,6 @@
 #include "doz/VxComposition.h"
 
 #include <array>
-#include <memory>
 #include <numbers>
 
 using namespace vx_doz;
