@@ -17,11 +17,6 @@
 namespace doztest {
 
 namespace fs = std::filesystem;
-using ::readText;
-using ::readTiff;
-using ::TempFolder;
-using ::TiffFile;
-using ::writeText;
 
 // The byte at (view, row, column, channel) of the test pattern: distinct for neighbours.
 inline uint8_t patternByte(int view, int y, int x, int c)
@@ -29,38 +24,50 @@ inline uint8_t patternByte(int view, int y, int x, int c)
     return uint8_t(view * 53 + y * 7 + x * 13 + c * 101);
 }
 
-inline std::vector<uint8_t> patternRow(const vx_doz::VxImage& image, int view, int y)
+// The sample c of view v at (x, y) in a package a test makes.
+using PixelFn = std::function<uint8_t(int view, int x, int y, int c)>;
+
+// Row y of view `view` as `pixel` gives it, the test pattern by default.
+inline std::vector<uint8_t> patternRow(const vx_doz::VxImage& image, int view, int y,
+                                       const PixelFn& pixel = {})
 {
     int bpp = vx_doz::bytesPerPixel(image.GetImageFormat());
     std::vector<uint8_t> row(size_t(image.GetScanlineSize()));
     for (int x = 0; x < image.GetImageWidth(); ++x)
         for (int c = 0; c < bpp; ++c)
-            row[size_t(x * bpp + c)] = patternByte(view, y, x, c);
+            row[size_t(x * bpp + c)] = pixel ? pixel(view, x, y, c) : patternByte(view, y, x, c);
     return row;
 }
 
-// Writes the pattern of `view` into every row of the image and closes it.
-inline void writePattern(vx_doz::VxImage& image, int view)
+// Writes the pattern of `view` (or the samples `pixel` gives) into every row of the image and closes it.
+inline void writePattern(vx_doz::VxImage& image, int view, const PixelFn& pixel = {})
 {
     for (int y = 0; y < image.GetImageHeight(); ++y)
-        ASSERT_EQ(image.WriteScanline(patternRow(image, view, y).data(), y), 0) << image.GetLastErrorText();
+        ASSERT_EQ(image.WriteScanline(patternRow(image, view, y, pixel).data(), y), 0)
+            << image.GetLastErrorText();
     ASSERT_EQ(image.Close(), 0) << image.GetLastErrorText();
+}
+
+using Rows = std::vector<std::vector<uint8_t>>;
+
+// Every row of the image, which it then closes.
+inline Rows readRows(vx_doz::VxImage& image)
+{
+    Rows rows(size_t(image.GetImageHeight()), std::vector<uint8_t>(size_t(image.GetScanlineSize())));
+    // Bottom to top: rows may be read in any order.
+    for (int y = image.GetImageHeight() - 1; y >= 0; --y)
+        EXPECT_EQ(image.ReadScanline(rows[size_t(y)].data(), y), 0) << image.GetLastErrorText();
+    image.Close();
+    return rows;
 }
 
 // Whether every row of the image holds the pattern of `view`.
 inline void expectPattern(vx_doz::VxImage& image, int view)
 {
-    std::vector<uint8_t> row(size_t(image.GetScanlineSize()));
-    // Bottom to top: rows may be read in any order.
-    for (int y = image.GetImageHeight() - 1; y >= 0; --y) {
-        ASSERT_EQ(image.ReadScanline(row.data(), y), 0) << image.GetLastErrorText();
-        ASSERT_EQ(row, patternRow(image, view, y)) << "view " << view << " row " << y;
-    }
-    image.Close();
+    const Rows rows = readRows(image);
+    for (int y = 0; y < image.GetImageHeight(); ++y)
+        ASSERT_EQ(rows[size_t(y)], patternRow(image, view, y)) << "view " << view << " row " << y;
 }
-
-// The sample c of view v at (x, y) in a package a test makes.
-using PixelFn = std::function<uint8_t(int view, int x, int y, int c)>;
 
 // Creates folder/name with `views` views of the given size, each holding its pattern, or the
 // samples `pixel` gives.
@@ -70,22 +77,12 @@ inline void makePackage(vx_doz::ViewsPackage& package, const std::string& folder
 {
     ASSERT_EQ(package.Create(folder, name, format), 0) << package.GetLastErrorText();
     ASSERT_EQ(package.SetSize(width, height), 0) << package.GetLastErrorText();
-    const int bpp = vx_doz::bytesPerPixel(format);
     for (int v = 0; v < views; ++v) {
         vx_doz::VxImage* image = package.CreateImage(nullptr);
         ASSERT_NE(image, nullptr) << package.GetLastErrorText();
-        std::vector<uint8_t> row(size_t(width * bpp));
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x)
-                for (int c = 0; c < bpp; ++c)
-                    row[size_t(x * bpp + c)] = pixel ? pixel(v, x, y, c) : patternByte(v, y, x, c);
-            ASSERT_EQ(image->WriteScanline(row.data(), y), 0) << image->GetLastErrorText();
-        }
-        ASSERT_EQ(image->Close(), 0) << image->GetLastErrorText();
+        writePattern(*image, v, pixel);
     }
 }
-
-using Rows = std::vector<std::vector<uint8_t>>;
 
 // A package of views (see makePackage) in a folder of its own, and a print job on it.
 struct Print {

@@ -4,10 +4,6 @@
 // edges, at integer and fractional pitches, with the lenses either way.
 #include "DozTestSupport.h"
 
-#include "doz/ProductionJob.h"
-
-#include <cmath>
-#include <functional>
 #include <numbers>
 
 using namespace doztest;
@@ -82,12 +78,10 @@ TEST(InterlaceFilter, FineDetailPrintsAsTheAverageUnderEachLens)
         vx_doz::ProductionParams params = paramsOf(width, dpi, c.lpi, c.rotate);
         params.SetFilter(c.filter);
         ASSERT_EQ(print.init(params), 0) << print.job.GetLastErrorText();
-        vx_doz::ProductionJob& job = print.job;
-        const int printW = job.GetFinalImageWidth(), printH = job.GetFinalImageHeight();
+        const int printW = print.job.GetFinalImageWidth(), printH = print.job.GetFinalImageHeight();
         const int printAcross = c.rotate ? printH : printW, printAlong = c.rotate ? printW : printH;
         const double perLens = double(dpi) / c.lpi * kAcross / printAcross;  // view pixels a lens
         const double alongScale = double(kAlong) / printAlong;
-        ASSERT_LT(alongScale, 1.0) << "the reference interpolates along the lenses";
 
         // Per view and lens, the view averaged across the lens at every `along`, then interpolated.
         auto reference = [&](int v, int p, int q) {

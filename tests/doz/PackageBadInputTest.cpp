@@ -35,11 +35,12 @@ protected:
             << "wanted \"" << reason << "\" in: " << package.GetLastErrorText();
         EXPECT_FALSE(package.IsOpen());
     }
-    json withChange(const json::json_pointer& where, const json& value)
+    // The same with the manifest's value at `where` replaced.
+    void expectRefused(const char* where, const json& value, const std::string& reason)
     {
         json changed = manifest;
-        changed[where] = value;
-        return changed;
+        changed[json::json_pointer(where)] = value;
+        expectRefused(changed.dump(), reason);
     }
 
     TempFolder folder;
@@ -56,12 +57,12 @@ TEST_F(PackageBadInput, MissingEmptyTruncatedOrCorruptManifests)
     expectRefused(full.substr(0, full.size() / 2), "not valid JSON");
     expectRefused("\x89PNG\r\n\x1a\n garbage", "not valid JSON");
     expectRefused("[1, 2, 3]", "not a views package manifest");
-    expectRefused(withChange("/version"_json_pointer, 99).dump(), "newer");
-    expectRefused(withChange("/width"_json_pointer, "wide").dump(), "\"width\"");
-    expectRefused(withChange("/imageFormat"_json_pointer, 3).dump(), "\"imageFormat\"");
-    expectRefused(withChange("/views/0/hasPixels"_json_pointer, "yes").dump(), "hasPixels");
-    expectRefused(withChange("/production/filter"_json_pointer, "sharpest").dump(), "\"filter\"");
-    expectRefused(withChange("/production/compression"_json_pointer, "zip").dump(), "\"compression\"");
+    expectRefused("/version", 99, "newer");
+    expectRefused("/width", "wide", "\"width\"");
+    expectRefused("/imageFormat", 3, "\"imageFormat\"");
+    expectRefused("/views/0/hasPixels", "yes", "hasPixels");
+    expectRefused("/production/filter", "sharpest", "\"filter\"");
+    expectRefused("/production/compression", "zip", "\"compression\"");
 
     // A failed load leaves an open package as it was.
     ViewsPackage other;
@@ -73,9 +74,9 @@ TEST_F(PackageBadInput, MissingEmptyTruncatedOrCorruptManifests)
 
 TEST_F(PackageBadInput, SizesAndCountsBeyondTheLimitsFailBeforeAllocating)
 {
-    expectRefused(withChange("/width"_json_pointer, 100000).dump(), "out of range");
-    expectRefused(withChange("/height"_json_pointer, -5).dump(), "out of range");
-    expectRefused(withChange("/width"_json_pointer, 0).dump(), "no size");
+    expectRefused("/width", 100000, "out of range");
+    expectRefused("/height", -5, "out of range");
+    expectRefused("/width", 0, "no size");
 
     json many = manifest;
     many["views"] = json::array();
@@ -98,10 +99,9 @@ TEST_F(PackageBadInput, ViewNamesThatLeaveTheFolderAreRefused)
                   folder.path() / "outside.tif");
     for (const std::string& name :
          {std::string("../outside.tif"), std::string(".."), std::string("sub\\view.tif"), std::string("")}) {
-        expectRefused(withChange("/views/1/file"_json_pointer, name).dump(), "file name");
+        expectRefused("/views/1/file", name, "file name");
     }
-    expectRefused(withChange("/views/1/file"_json_pointer, manifest["views"][0]["file"]).dump(),
-                  "two views share");
+    expectRefused("/views/1/file", manifest["views"][0]["file"], "two views share");
 }
 
 TEST_F(PackageBadInput, MissingTruncatedOrMismatchedViewFiles)

@@ -8,20 +8,10 @@
 #include "doz/PackageFiles.h"
 #include "doz/PackageFolder.h"
 
-#include <set>
-
 using namespace doztest;
 using vx_doz::ViewsPackage;
 
 namespace {
-
-std::set<std::string> namesIn(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 // A package of `views` pattern views starting at pattern `first`, saved flat into folder.
 void saveInto(const TempFolder& scratch, const fs::path& folder, const std::string& name, int views,
@@ -73,7 +63,7 @@ TEST(PackageFolder, ASaveRemovesWhatNoManifestNamesAndNothingElse)
     saveInto(scratch, docs.path(), "Walk", 1, 5);
     expectViews(docs.path() / "Walk.vxv", 1, 5);
     expectViews(docs.path() / "Run.vxv", 2, 10);
-    EXPECT_EQ(namesIn(docs.path()),
+    EXPECT_EQ(docs.entries(),
               (std::set<std::string>{"Walk.vxv", "Walk-g8-0001.tif", "Run.vxv", "Run-g1-0001.tif",
                                      "Run-g1-0002.tif", "Walking-g1-0001.tif", "notes.txt"}));
 }
@@ -109,7 +99,7 @@ TEST(PackageFolder, AFailedSaveLeavesTheFolderAsItWas)
 {
     TempFolder scratch, docs;
     saveInto(scratch, docs.path(), "Walk", 2, 0);
-    const std::set<std::string> before = namesIn(docs.path());
+    const std::set<std::string> before = docs.entries();
     ViewsPackage package;
     ASSERT_EQ(package.Create(scratch.str(), "w", vx_doz::kFormatRGB), 0);
     ASSERT_EQ(package.SetSize(9, 5), 0);
@@ -118,7 +108,7 @@ TEST(PackageFolder, AFailedSaveLeavesTheFolderAsItWas)
     // The second view's file is gone from the source: the copy fails half way.
     fs::remove(fs::path(package.GetPackagePath()) / package.GetImageFileName(1));
     EXPECT_NE(package.SavePackageInto(docs.str(), "Walk"), 0);
-    EXPECT_EQ(namesIn(docs.path()), before);
+    EXPECT_EQ(docs.entries(), before);
     expectViews(docs.path() / "Walk.vxv", 2, 0);
 }
 
@@ -137,7 +127,7 @@ TEST(PackageFilesFullDisk, AWriteThatDoesNotFitFailsAndKeepsTheOldFile)
     }
     EXPECT_NE(why.find("cannot write " + manifest.string()), std::string::npos) << why;
     EXPECT_EQ(readText(manifest), "the old manifest");
-    EXPECT_EQ(namesIn(tmp.path()), std::set<std::string>{"P.vxv"});
+    EXPECT_EQ(tmp.entries(), std::set<std::string>{"P.vxv"});
 }
 
 }  // namespace

@@ -4,14 +4,11 @@
 // with a mask print over white, as their previews show them.
 #include "DozTestSupport.h"
 
-#include "doz/ProductionJob.h"
-
 #include <lcms2.h>
 
 using namespace doztest;
 using vx_doz::ProductionJob;
 using vx_doz::ProductionParams;
-using vx_doz::ViewsPackage;
 
 namespace {
 
@@ -43,21 +40,16 @@ struct ColourPrint : Print {
         EXPECT_EQ(init(params), 0) << job.GetLastErrorText();
         return flat(rows());
     }
-    TiffFile write()
-    {
-        EXPECT_EQ(writeFile(), 0);
-        return readTiff(params.GetFinalImageFullName());
-    }
-    // 0 when the print is written; the job's message otherwise.
-    int writeFile(std::string* error = nullptr)
+    // 0 when the print is written.
+    int writeFile()
     {
         job.SetProductionParams(params);
-        const int result = job.WriteFinalImageToFile();
-        if (error)
-            *error = job.GetLastErrorText();
-        else
-            EXPECT_EQ(result, 0) << job.GetLastErrorText();
-        return result;
+        return job.WriteFinalImageToFile();
+    }
+    TiffFile write()
+    {
+        EXPECT_EQ(writeFile(), 0) << job.GetLastErrorText();
+        return readTiff(params.GetFinalImageFullName());
     }
 
     ProductionParams params;
@@ -89,6 +81,7 @@ std::vector<uint8_t> throughLcms(const std::vector<uint8_t>& rgb, const std::str
 
 }  // namespace
 
+// Without a profile the print is the served rows, tagged sRGB.
 TEST(PrintColour, PrinterProfilesConvertThePrintAndTravelInTheFile)
 {
     struct Case {
@@ -100,7 +93,8 @@ TEST(PrintColour, PrinterProfilesConvertThePrintAndTravelInTheFile)
     } cases[] = {{kPressProfile, ColorTransform::Intent::Perceptual, INTENT_PERCEPTUAL, 0, true},
                  {kPressProfile, ColorTransform::Intent::RelativeColorimetric, INTENT_RELATIVE_COLORIMETRIC,
                   cmsFLAGS_BLACKPOINTCOMPENSATION, true},
-                 {kRgbPrinterProfile, ColorTransform::Intent::Saturation, INTENT_SATURATION, 0, false}};
+                 {kRgbPrinterProfile, ColorTransform::Intent::Saturation, INTENT_SATURATION, 0, false},
+                 {"", ColorTransform::Intent::Perceptual, 0, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.profile) + " " + ColorTransform::intentName(c.intent));
         ColourPrint print;
@@ -110,6 +104,16 @@ TEST(PrintColour, PrinterProfilesConvertThePrintAndTravelInTheFile)
         EXPECT_EQ(std::tuple(tiff.samples, tiff.photometric, tiff.extraSample),
                   std::tuple(c.cmyk ? 4 : 3, c.cmyk ? PHOTOMETRIC_SEPARATED : PHOTOMETRIC_RGB, 0));
         EXPECT_TRUE(!c.cmyk || tiff.inkSet == INKSET_CMYK);
+        if (!*c.profile) {
+            EXPECT_TRUE(flat(tiff.rows) == print.servedRows());
+            cmsHPROFILE tagged = cmsOpenProfileFromMem(tiff.icc.data(), cmsUInt32Number(tiff.icc.size()));
+            ASSERT_NE(tagged, nullptr);
+            char description[128] = {};
+            cmsGetProfileInfoASCII(tagged, cmsInfoDescription, "en", "US", description, sizeof description);
+            EXPECT_NE(std::string(description).find("sRGB"), std::string::npos) << description;
+            cmsCloseProfile(tagged);
+            continue;
+        }
         EXPECT_EQ(std::string(tiff.icc.begin(), tiff.icc.end()), readText(c.profile));
         const std::vector<uint8_t> expected = throughLcms(
             print.servedRows(), c.profile, c.cmyk ? TYPE_CMYK_8 : TYPE_RGB_8, c.lcmsIntent, c.lcmsFlags);
@@ -117,20 +121,6 @@ TEST(PrintColour, PrinterProfilesConvertThePrintAndTravelInTheFile)
         EXPECT_LE(worstDifference(flat(tiff.rows), expected), c.cmyk ? 1 : 0)
             << "pixels differ from LittleCMS's conversion";
     }
-}
-
-TEST(PrintColour, WithoutAProfileThePrintIsSrgbAndSaysSo)
-{
-    ColourPrint print;
-    const TiffFile tiff = print.write();
-    EXPECT_EQ(tiff.samples, 3);
-    EXPECT_TRUE(flat(tiff.rows) == print.servedRows());
-    cmsHPROFILE tagged = cmsOpenProfileFromMem(tiff.icc.data(), cmsUInt32Number(tiff.icc.size()));
-    ASSERT_NE(tagged, nullptr);
-    char description[128] = {};
-    cmsGetProfileInfoASCII(tagged, cmsInfoDescription, "en", "US", description, sizeof description);
-    EXPECT_NE(std::string(description).find("sRGB"), std::string::npos) << description;
-    cmsCloseProfile(tagged);
 }
 
 TEST(PrintColour, UnusableProfilesFailWithTheirNameAndLeaveNoFile)
@@ -142,9 +132,8 @@ TEST(PrintColour, UnusableProfilesFailWithTheirNameAndLeaveNoFile)
                              std::string("/usr/share/color/icc/ghostscript/default_gray.icc")}) {
         ColourPrint print;
         print.params.SetOutputProfilePath(path);
-        std::string error;
-        EXPECT_NE(print.writeFile(&error), 0);
-        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_NE(print.writeFile(), 0);
+        EXPECT_NE(print.job.GetLastErrorText().find(path), std::string::npos) << print.job.GetLastErrorText();
         EXPECT_FALSE(fs::exists(print.params.GetFinalImageFullName()));
     }
 }

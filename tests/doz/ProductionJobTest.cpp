@@ -6,16 +6,12 @@
 // run horizontally, outside an image left exactly as it prints without them.
 #include "DozTestSupport.h"
 
-#include "doz/ProductionJob.h"
-
-#include <cmath>
 #include <limits>
 
 using namespace doztest;
 using vx_doz::MarkPlace;
 using vx_doz::ProductionJob;
 using vx_doz::ProductionParams;
-using vx_doz::ViewsPackage;
 
 namespace {
 
@@ -42,50 +38,40 @@ void expectColour(const uint8_t* pixel, int view, const std::string& where)
         << "," << int(pixel[2]);
 }
 
-TEST(ProductionJob, EveryColumnShowsTheRightViewAtIntegerAndFractionalPitches)
+// Rotated lenses run along the rows, so the views alternate by rows.
+TEST(ProductionJob, EveryLineShowsTheRightViewAtIntegerAndFractionalPitches)
 {
     struct Case {
         float width, dpi, lpi;
         int views;
-        bool flip;
+        bool flip, rotate;
         vx_doz::PrintFilter filter;
     };
     using enum vx_doz::PrintFilter;
-    for (Case c : {Case{2.0f, 400.0f, 50.0f, 4, false, Area}, Case{2.0f, 400.0f, 50.0f, 4, true, Lanczos3},
-                   Case{3.0f, 600.0f, 60.12f, 7, false, Cubic}, Case{1.5f, 720.0f, 40.37f, 5, true, Area}}) {
+    for (Case c :
+         {Case{2.0f, 400.0f, 50.0f, 4, false, false, Area},
+          Case{2.0f, 400.0f, 50.0f, 4, true, false, Lanczos3},
+          Case{3.0f, 600.0f, 60.12f, 7, false, false, Cubic},
+          Case{1.5f, 720.0f, 40.37f, 5, true, false, Area}, Case{1.0f, 300.0f, 25.0f, 3, false, true, Area},
+          Case{1.0f, 300.0f, 25.0f, 3, true, true, Area}}) {
         SCOPED_TRACE(std::to_string(c.lpi) + " LPI" + (c.flip ? ", flipped, " : ", ") +
-                     std::string(nameOf(c.filter)));
-        SolidPrint print(c.views, 90, 30, false, c.flip ? vx_doz::kFormatRGBMask : vx_doz::kFormatRGB);
-        ProductionParams params = paramsOf(c.width, c.dpi, c.lpi, false, c.flip);
+                     (c.rotate ? "rotated, " : "") + std::string(nameOf(c.filter)));
+        SolidPrint print(c.views, c.rotate ? 30 : 90, c.rotate ? 90 : 30, false,
+                         c.flip ? vx_doz::kFormatRGBMask : vx_doz::kFormatRGB);
+        ProductionParams params = paramsOf(c.width, c.dpi, c.lpi, c.rotate, c.flip);
         params.SetFilter(c.filter);
         ASSERT_EQ(print.init(params), 0) << print.job.GetLastErrorText();
-        int width = int(std::lround(double(c.width) * c.dpi));
-        ASSERT_EQ(print.job.GetFinalImageWidth(), width);
-        ASSERT_EQ(print.job.GetFinalImageHeight(), std::lround(width / 3.0)) << "keeps the 3:1 aspect";
-        auto rows = print.rows();
-        for (int y : {0, print.job.GetFinalImageHeight() / 2, print.job.GetFinalImageHeight() - 1})
-            for (int x = 0; x < width; ++x)
-                expectColour(&rows[size_t(y)][size_t(x) * 3],
-                             expectedView(x, c.dpi, double(c.lpi), c.views, c.flip),
-                             "column " + std::to_string(x) + " row " + std::to_string(y));
-    }
-}
-
-TEST(ProductionJob, RotatedLensesAlternateViewsByRows)
-{
-    for (bool flip : {false, true}) {
-        SolidPrint print(3, 30, 60);
-        ASSERT_EQ(print.init(paramsOf(1.0f, 300.0f, 25.0f, /*rotate=*/true, flip)), 0);
-        ASSERT_EQ(print.job.GetFinalImageWidth(), 300);
-        ASSERT_EQ(print.job.GetFinalImageHeight(), 600);
-        // Rows in reverse order: the row path serves any order.
-        for (int y = 599; y >= 0; --y) {
-            const std::vector<uint8_t> row = print.row(y);
-            int view = expectedView(y, 300, 25, 3, flip);
-            for (int x = 0; x < 300; x += 37)
-                expectColour(&row[size_t(x) * 3], view,
-                             "row " + std::to_string(y) + (flip ? " flipped" : ""));
-        }
+        const int width = int(std::lround(double(c.width) * c.dpi));
+        const int height = c.rotate ? 3 * width : int(std::lround(width / 3.0));  // keeps the aspect
+        ASSERT_EQ(std::pair(print.job.GetFinalImageWidth(), print.job.GetFinalImageHeight()),
+                  std::pair(width, height));
+        const Rows rows = print.rows();
+        const int across = c.rotate ? height : width, along = c.rotate ? width : height;
+        for (int q : {0, along / 2, along - 1})
+            for (int p = 0; p < across; ++p)
+                expectColour(&rows[size_t(c.rotate ? p : q)][size_t(c.rotate ? q : p) * 3],
+                             expectedView(p, c.dpi, double(c.lpi), c.views, c.flip),
+                             "line " + std::to_string(p) + " at " + std::to_string(q));
     }
 }
 

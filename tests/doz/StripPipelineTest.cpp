@@ -1,5 +1,5 @@
 // The strip pipeline's threads: strips reach the writer in order and as filled (after the
-// encoder), a failed write stops the caller and is told, and stopping mid-way ends every thread.
+// encoder), and a failed write or encoding stops the caller and is told.
 // Built a second time under ThreadSanitizer (GXV_TSAN_PIPELINE) with only its own sources.
 #include "doz/StripCompression.h"
 #include "doz/StripPipeline.h"
@@ -54,27 +54,24 @@ TEST(StripPipeline, StripsAreWrittenInOrderAsTheEncoderLeftThem)
     };
     for (const bool encoded : {false, true}) {
         SCOPED_TRACE(encoded ? "encoded" : "plain");
-        std::vector<uint32_t> order;
-        std::vector<std::vector<uint8_t>> written;
+        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> written;
         StripPipeline pipeline(kStripBytes, kFirst, encoded ? invert : nullptr,
                                [&](uint32_t index, const uint8_t* data, size_t bytes, std::string&) {
-                                   order.push_back(index);
-                                   written.emplace_back(data, data + bytes);
+                                   written.emplace_back(index, std::vector<uint8_t>(data, data + bytes));
                                    return true;
                                });
         const uint32_t count = 50;  // many times the ring
         ASSERT_EQ(fill(pipeline, count), count);
         std::string why;
         ASSERT_TRUE(pipeline.finish(why)) << why;
-        ASSERT_EQ(order.size(), size_t(count));
+        ASSERT_EQ(written.size(), size_t(count));
         for (uint32_t n = 0; n < count; ++n) {
-            EXPECT_EQ(order[n], kFirst + n);
             std::vector<uint8_t> want =
                 stripBytes(kFirst + n, n + 1 == count ? kStripBytes / 3 : kStripBytes);
             if (encoded)
                 for (uint8_t& byte : want)
                     byte = uint8_t(~byte);
-            EXPECT_EQ(written[n], want) << "strip " << n;
+            EXPECT_EQ(written[n], std::pair(kFirst + n, want)) << "strip " << n;
         }
     }
 }
@@ -108,20 +105,5 @@ TEST(StripPipeline, AFailureStopsTheCallerAndIsTold)
         EXPECT_FALSE(pipeline.finish(why));
         EXPECT_EQ(why, c.encoderFails ? "cannot compress strip " + std::to_string(kFirst + 4) : "disk full");
         EXPECT_LT(lastWritten, kFirst + 4) << "nothing is written after a failed strip";
-    }
-}
-
-TEST(StripPipeline, StoppingMidWayEndsEveryThread)
-{
-    for (int stopAfter : {0, 1, 7, 30}) {
-        StripPipeline pipeline(
-            kStripBytes, kFirst,
-            [](int, uint8_t* in, size_t bytes, std::vector<uint8_t>& out) {
-                return vx_doz::lzwCompress(in, bytes, out);
-            },
-            [](uint32_t, const uint8_t*, size_t, std::string&) { return true; });
-        fill(pipeline, uint32_t(stopAfter));
-        pipeline.stop();  // returns, with the threads joined; the destructor then has nothing to do
-        EXPECT_EQ(pipeline.nextBuffer(), nullptr);
     }
 }

@@ -1,11 +1,14 @@
-// The streaming TIFF writer read back with libtiff: pixels, tags and the promise that an
-// unfinished file never appears under the target name.
+// The streaming TIFF writer read back with libtiff: pixels, tags, rows converted to the file's
+// samples on several threads at once, and the promise that an unfinished file never appears
+// under the target name.
 #include "DozTestSupport.h"
 
 #include "doz/RowSource.h"
 #include "doz/TiffWriter.h"
 
-using doztest::TempFolder;
+#include <atomic>
+#include <thread>
+
 using vx_doz::TiffWriter;
 
 namespace {
@@ -30,9 +33,14 @@ private:
     bool noisy_;
 };
 
-size_t filesIn(const std::filesystem::path& folder)
+// Inverts red, green and blue, and adds their sum as a fourth sample.
+void invert(const uint8_t* in, uint8_t* out, size_t pixels)
 {
-    return size_t(std::distance(std::filesystem::directory_iterator(folder), {}));
+    for (size_t p = 0; p < pixels; ++p, in += 3, out += 4) {
+        for (int c = 0; c < 3; ++c)
+            out[c] = uint8_t(255 - in[c]);
+        out[3] = uint8_t(in[0] + in[1] + in[2]);
+    }
 }
 
 TEST(TiffWriter, WritesPixelsAndResolutionThatLibtiffReadsBack)
@@ -43,24 +51,45 @@ TEST(TiffWriter, WritesPixelsAndResolutionThatLibtiffReadsBack)
                                               {C::Lzw, COMPRESSION_LZW},
                                               {C::Deflate, COMPRESSION_ADOBE_DEFLATE}};
     for (auto [compression, tag] : schemes) {
-        for (int spp : {1, 3, 4}) {
+        // spp 0: noise of 3 samples, converted to 4 as strips are encoded, on several threads at
+        // once; no converter (which may remember the rows it met) may ever serve two threads.
+        for (int spp : {1, 3, 4, 0}) {
+            SCOPED_TRACE(std::to_string(spp) + " samples, compression " + std::to_string(tag));
+            const bool converted = spp == 0;
+            const int w = converted ? 3001 : 700, h = converted ? 400 : 333, samples = converted ? 4 : spp;
             TempFolder folder;
             std::string path = (folder.path() / "out.tif").string();
-            GradientRows rows(700, 333, spp, spp == 4);  // several strips, the last one short
+            // Several strips, the last one short.
+            GradientRows rows(w, h, converted ? 3 : spp, samples == 4);
+            std::atomic<bool> shared{false};
             TiffWriter writer;
-            ASSERT_EQ(writer.open(path, 700, 333, spp, 300.0, compression), 0) << writer.lastError();
+            if (converted)
+                writer.setConversion(3, [&shared]() -> TiffWriter::RowConverter {
+                    auto owner = std::make_shared<std::thread::id>();
+                    return [owner, &shared](const uint8_t* in, uint8_t* out, size_t pixels) {
+                        if (*owner == std::thread::id())
+                            *owner = std::this_thread::get_id();
+                        shared = shared || *owner != std::this_thread::get_id();
+                        invert(in, out, pixels);
+                    };
+                });
+            ASSERT_EQ(writer.open(path, w, h, samples, 300.0, compression), 0) << writer.lastError();
             ASSERT_EQ(writer.writeAll(rows), 0) << writer.lastError();
             ASSERT_EQ(writer.finish(), 0) << writer.lastError();
-            EXPECT_EQ(filesIn(folder.path()), 1u) << "no temporary file stays behind";
+            EXPECT_FALSE(shared) << "a converter served two threads";
+            EXPECT_EQ(folder.entryCount(), 1u) << "no temporary file stays behind";
 
-            const doztest::TiffFile tiff = doztest::readTiff(path);
+            const TiffFile tiff = readTiff(path);
             EXPECT_EQ(
                 std::tuple(tiff.samples, tiff.compression, tiff.xres, tiff.yres, tiff.unit, tiff.extraSample),
-                std::tuple(spp, tag, 300.0f, 300.0f, RESUNIT_INCH, spp == 4 ? EXTRASAMPLE_UNASSALPHA : 0));
-            ASSERT_EQ(tiff.height, 333);
-            std::vector<uint8_t> want(size_t(700 * spp));
-            for (int y = 0; y < 333; ++y) {
-                rows.readRow(y, want.data());
+                std::tuple(samples, tag, 300.0f, 300.0f, RESUNIT_INCH,
+                           samples == 4 ? EXTRASAMPLE_UNASSALPHA : 0));
+            ASSERT_EQ(tiff.height, h);
+            std::vector<uint8_t> in(size_t(w * 4)), want(size_t(w * samples));
+            for (int y = 0; y < h; ++y) {
+                rows.readRow(y, converted ? in.data() : want.data());
+                if (converted)
+                    invert(in.data(), want.data(), size_t(w));
                 ASSERT_EQ(tiff.rows[size_t(y)], want) << "row " << y;
             }
         }
@@ -84,14 +113,14 @@ TEST(TiffWriter, UnfinishedFilesNeverAppear)
         ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
         writer.writeRow(row.data());
     }
-    EXPECT_EQ(filesIn(folder.path()), 0u);
+    EXPECT_EQ(folder.entryCount(), 0u);
 
     // An existing file keeps its content until a replacement is complete.
-    doztest::writeText(folder.path() / "out.tif", "old");
+    writeText(folder.path() / "out.tif", "old");
     TiffWriter writer;
     ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
     writer.abandon();
-    EXPECT_EQ(doztest::readText(folder.path() / "out.tif"), "old");
+    EXPECT_EQ(readText(folder.path() / "out.tif"), "old");
 }
 
 TEST(TiffWriter, RefusesWhatItCannotWrite)
@@ -104,7 +133,7 @@ TEST(TiffWriter, RefusesWhatItCannotWrite)
     EXPECT_NE(writer.open((folder.path() / "a.tif").string(), 0, 10, 3), 0);
     EXPECT_NE(writer.open((folder.path() / "a.tif").string(), 10, 10, 2), 0);
     EXPECT_NE(writer.writeRow(std::vector<uint8_t>(30).data()), 0) << "nothing is open";
-    EXPECT_EQ(filesIn(folder.path()), 0u);
+    EXPECT_EQ(folder.entryCount(), 0u);
 
     EXPECT_FALSE(TiffWriter::needsBigTiff(12000, 9000, 3));
     EXPECT_TRUE(TiffWriter::needsBigTiff(48000, 36000, 3));

@@ -57,8 +57,7 @@ TEST(HTOBitmapTest, RectanglesRoundTripAndBadOnesWriteNothing)
     ASSERT_TRUE(copy && clone);
     auto before = bits(*bmp, {0, 0, 7, 4});
     ASSERT_EQ(bmp->setBits({0, 0, 7, 4}, std::vector<uint8_t>(84, 0).data()), HTO_OK);
-    EXPECT_EQ(bits(*copy, {0, 0, 7, 4}), before);
-    EXPECT_EQ(bits(*clone, {0, 0, 7, 4}), before);
+    EXPECT_EQ(std::pair(bits(*copy, {0, 0, 7, 4}), bits(*clone, {0, 0, 7, 4})), std::pair(before, before));
     EXPECT_DOUBLE_EQ(copy->yDpi(), 50.0);
     EXPECT_FALSE(HTOBitmap::NewBiBmpCopy(HTOBiBmp{bmp->getBmpInfo(), nullptr}));
 }

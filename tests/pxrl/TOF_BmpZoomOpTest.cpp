@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 namespace {
 
 std::unique_ptr<HTOBitmap> zoom(HTOBitmap& src, unsigned w, unsigned h, int method, int* status = nullptr,
@@ -47,7 +45,7 @@ bool allPixelsAre(const HTOBitmap& bmp, const std::vector<uint8_t>& pixel)
 
 TEST(TOF_BmpZoomOpTest, ConstantImagesStayConstant)
 {
-    for (int method : {HTO_ZOOM_NEAREST, HTO_ZOOM_BILINEAR, HTO_ZOOM_BICUBIC}) {
+    for (int method : {HTO_ZOOM_NEAREST, HTO_ZOOM_BILINEAR, HTO_ZOOM_BICUBIC, HTO_ZOOM_LANCZOS3}) {
         for (auto [w, h] : {std::pair{37u, 23u}, std::pair{250u, 190u}}) {
             SCOPED_TRACE(testing::Message() << "method " << method << " " << w << "x" << h);
             for (std::vector<uint8_t> px :
@@ -83,22 +81,20 @@ TEST(TOF_BmpZoomOpTest, NearestNeighbourCopiesSourcePixels)
     const uint8_t px[] = {10, 20, 30, 40, 50, 60, 70, 80};
     src->setBits({0, 0, 4, 2}, px);
     auto up = zoom(*src, 8, 4, HTO_ZOOM_NEAREST);
-    ASSERT_TRUE(up);
-    const uint8_t row0[] = {10, 10, 20, 20, 30, 30, 40, 40};
-    const uint8_t row3[] = {50, 50, 60, 60, 70, 70, 80, 80};
-    EXPECT_TRUE(std::equal(row0, row0 + 8, up->row(1)));
-    EXPECT_TRUE(std::equal(row3, row3 + 8, up->row(3)));
     auto down = zoom(*src, 2, 1, HTO_ZOOM_NEAREST);
-    ASSERT_TRUE(down);
-    EXPECT_EQ(down->row(0)[0],
-              60);  // centres of the source pairs: x 1 and 3, row 1
-    EXPECT_EQ(down->row(0)[1], 80);
+    ASSERT_TRUE(up && down);
+    const auto rowOf = [](const HTOBitmap& bmp, int y) {
+        return std::vector<uint8_t>(bmp.row(y), bmp.row(y) + bmp.width());
+    };
+    EXPECT_EQ(rowOf(*up, 1), (std::vector<uint8_t>{10, 10, 20, 20, 30, 30, 40, 40}));
+    EXPECT_EQ(rowOf(*up, 3), (std::vector<uint8_t>{50, 50, 60, 60, 70, 70, 80, 80}));
+    EXPECT_EQ(rowOf(*down, 0),
+              (std::vector<uint8_t>{60, 80}));  // centres of the source pairs: x 1 and 3, row 1
 }
 
 // Rows made in bands on several threads, reducing and enlarging: bilinear
 // within rounding of an independent whole-image resize (stb's); Lanczos keeps
-// flat areas exact and a ramp a ramp (away from the edges, where repeated edge
-// pixels bend it).
+// a ramp a ramp (away from the edges, where repeated edge pixels bend it).
 TEST(TOF_BmpZoomOpTest, BandedResamplingMatchesAWholeImageResize)
 {
     auto src = HTOBitmap::create(61, 301, BI_COLOR, 24);
@@ -109,7 +105,6 @@ TEST(TOF_BmpZoomOpTest, BandedResamplingMatchesAWholeImageResize)
     for (int y = 0; y < 301; ++y)
         for (int x = 0; x < 61; ++x)
             ramp->row(y)[x] = uint8_t(2 * x + 60);
-    auto flat = filled(61, 301, {90, 140, 200});
     for (auto [w, h] : {std::pair{40, 130}, std::pair{90, 520}}) {
         SCOPED_TRACE(testing::Message() << w << "x" << h);
         auto out = zoom(*src, unsigned(w), unsigned(h), HTO_ZOOM_BILINEAR);
@@ -123,9 +118,6 @@ TEST(TOF_BmpZoomOpTest, BandedResamplingMatchesAWholeImageResize)
                 ASSERT_LE(std::abs(out->row(y)[i] - whole[size_t(y * w * 3 + i)]), 1)
                     << "row " << y << " sample " << i;
 
-        auto sharp = zoom(*flat, unsigned(w), unsigned(h), HTO_ZOOM_LANCZOS3);
-        ASSERT_TRUE(sharp);
-        EXPECT_TRUE(allPixelsAre(*sharp, {90, 140, 200}));
         auto rampOut = zoom(*ramp, unsigned(w), unsigned(h), HTO_ZOOM_LANCZOS3);
         ASSERT_TRUE(rampOut);
         for (int y = 0; y < h; y += 7)

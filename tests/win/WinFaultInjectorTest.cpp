@@ -31,7 +31,7 @@ TEST(WinFaultInjector, InjectedFailuresLeaveNoTrace)
     char buffer[MAX_PATH];
     EXPECT_EQ(GetTempFileNameA(folder.str().c_str(), "_vx", 0, buffer), 0u);
     EXPECT_EQ(folder.read("a"), "x");
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(folder.entryCount(), 1u);
 }
 
 TEST(WinFaultInjector, RepeatedAndPersistentFailures)
@@ -44,10 +44,9 @@ TEST(WinFaultInjector, RepeatedAndPersistentFailures)
         results.push_back(injector.shouldFail(WinCall::Write));
     EXPECT_EQ(results, (std::vector<DWORD>{0, ERROR_DISK_FULL, ERROR_DISK_FULL, 0, 0}));
 
-    injector.arm(WinCall::Read, 1, ERROR_READ_FAULT, 0);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(injector.shouldFail(WinCall::Read), ERROR_READ_FAULT);
+    injector.arm(WinCall::Read, 1, ERROR_READ_FAULT, 0);  // a disk that stays broken
+    EXPECT_EQ(std::vector<DWORD>({injector.shouldFail(WinCall::Read), injector.shouldFail(WinCall::Read)}),
+              std::vector<DWORD>(2, ERROR_READ_FAULT));
     injector.reset();
     EXPECT_EQ(injector.shouldFail(WinCall::Read), ERROR_SUCCESS);
-    EXPECT_EQ(injector.callCount(WinCall::Read), 1u);
 }

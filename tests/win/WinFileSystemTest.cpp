@@ -8,9 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <cerrno>
-#include <set>
 #include <sys/stat.h>
-#include <vector>
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
