@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include "host/PictureWriters.h"
+#include "support/TempFolder.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -15,8 +16,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -41,9 +40,6 @@ class ServeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        base = fs::temp_directory_path() / ("gxhost_serve_" + std::to_string(getpid()));
-        fs::remove_all(base);
-        workspace = base / "workspace";
         fs::create_directories(workspace);
         std::ofstream(base / "secret.txt") << "outside";
         fs::create_directory_symlink(base, workspace / "way-out");
@@ -57,7 +53,6 @@ protected:
             waitpid(server, &status, 0);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the server did not stop cleanly";
         }
-        fs::remove_all(base);
     }
 
     void startServer()
@@ -152,7 +147,8 @@ protected:
         EXPECT_EQ(sent->status, 200) << sent->body;
     }
 
-    fs::path base, workspace;
+    TempFolder m_base;
+    const fs::path base = m_base.path(), workspace = base / "workspace";
     pid_t server = 0;
     int port = 0;
     std::string token;

@@ -9,10 +9,7 @@ namespace {
 
 void expectBox(const AFRect& box, double l, double t, double r, double b)
 {
-    EXPECT_NEAR(box.left, l, 1e-9);
-    EXPECT_NEAR(box.top, t, 1e-9);
-    EXPECT_NEAR(box.right, r, 1e-9);
-    EXPECT_NEAR(box.bottom, b, 1e-9);
+    EXPECT_EQ(std::tuple(box.left, box.top, box.right, box.bottom), std::tuple(l, t, r, b));
 }
 
 }  // namespace
