@@ -31,27 +31,14 @@ using Snapshot = std::map<std::string, std::string>;
 constexpr int kWidth = 12;
 constexpr int kHeight = 8;
 
-// Opens the image's package wrapper to the tests.
-class OpenImage : public AVXImage {
-public:
-    using AVXImage::getWrapper;
-};
+using OpenImage = vxdoc::PackageImage;
 
 // A new image of views pattern frames, its package saved at vxv (whose folder must exist) with
 // a print width and pitch of its own.
 inline std::unique_ptr<OpenImage> savedImage(const fs::path& vxv, int views)
 {
-    auto image = std::make_unique<OpenImage>();
-    AObList bitmaps;
-    for (int i = 0; i < views; ++i)
-        bitmaps.AddTail(vxdoc::patternBitmap(kWidth, kHeight, i));
-    EXPECT_EQ(image->create(bitmaps, nullptr), 1);
-    if (vx_doz::ProductionParams* params = image->getWrapper()->getProductionParams()) {
-        params->SetWidthInches(2.0f);
-        params->SetLpi(62.5f);
-    }
-    EXPECT_EQ(image->saveAs(AFilePath(vxv.string()), nullptr), 1);
-    return image;
+    return std::unique_ptr<OpenImage>(
+        static_cast<OpenImage*>(vxdoc::savedImage(vxv.string(), views, kWidth, kHeight)));
 }
 
 inline Frames framesOf(const AVXImage& image)

@@ -259,15 +259,11 @@ INSTANTIATE_TEST_SUITE_P(Roads, SaveRoadSweep, ::testing::Values(
     [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 // clang-format on
 
-// A member of a composite view: views frames of a pattern of its own, printing as wide as it
+// A member of a composite view: views pattern frames, printing as wide as it
 // is at 20 dpi, moved by (x, y) inches.
-AVXImage* memberImage(int views, int width, int height, int seed, double x, double y)
+AVXImage* memberImage(int views, int width, int height, double x, double y)
 {
-    auto* image = new AVXImage();
-    AObList bitmaps;
-    for (int i = 0; i < views; ++i)
-        bitmaps.AddTail(vxdoc::patternBitmap(width, height, seed + i));
-    EXPECT_EQ(image->create(bitmaps, nullptr), 1);
+    AVXImage* image = vxdoc::newImage(views, width, height);
     AVXProductionParams params;
     image->getProductionParams(params);
     params.m_width = width / 20.0;
@@ -285,8 +281,8 @@ TEST_F(SaveRoadFaultTest, AFlattenThatFailsKeepsTheOlderPackageAndLeavesNothing)
     {
         AVXComposition composition;
         // Views of 64 x 64 pixels need 12 KiB each; no file may grow past 4 KiB.
-        EXPECT_TRUE(composition.insertChild(memberImage(3, 64, 64, 0, 0.0, 0.0)));
-        EXPECT_TRUE(composition.insertChild(memberImage(1, 4, 4, 20, 0.1, 0.1)));
+        EXPECT_TRUE(composition.insertChild(memberImage(3, 64, 64, 0.0, 0.0)));
+        EXPECT_TRUE(composition.insertChild(memberImage(1, 4, 4, 0.1, 0.1)));
         AVXVExportFilter filter;
         filter.setNoPrompt(1);
         const Snapshot before = folderSnapshot(docs());
