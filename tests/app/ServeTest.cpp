@@ -27,15 +27,6 @@ extern char** environ;
 
 namespace {
 
-void writeTiff(const fs::path& path, int width, int height)
-{
-    samples::Bytes pixels;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels.insert(pixels.end(), {uint8_t(x * 4), uint8_t(y * 4), 90});
-    samples::writeTiff(path.string(), {width, height, 3, PHOTOMETRIC_RGB, 0, pixels});
-}
-
 class ServeTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -235,8 +226,12 @@ TEST_F(ServeTest, UploadsComeBackByteForByteAndOversizedUploadsOrMalformedAction
 TEST_F(ServeTest, FiftyConcurrentPreviewsAreAllDrawn)
 {
     // A 3D image, whose frames and lens preview are drawn by the module's one thread.
-    writeTiff(workspace / "a.tif", 64, 48);
-    writeTiff(workspace / "b.tif", 64, 48);
+    samples::Bytes pixels;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            pixels.insert(pixels.end(), {uint8_t(x * 4), uint8_t(y * 4), 90});
+    for (const char* name : {"a.tif", "b.tif"})
+        samples::writeTiff((workspace / name).string(), {64, 48, 3, PHOTOMETRIC_RGB, 0, pixels});
     // A poster (30 in at 1200 dpi): its lens views take long enough for the requests to meet.
     const std::string made = (fs::current_path() / "gxhost").string() + " motion-view -o " +
                              workspace.string() + " --name Card --width 30 --dpi 1200 --lpi 20 " +

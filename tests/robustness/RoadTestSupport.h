@@ -33,10 +33,12 @@ constexpr int kHeight = 8;
 
 using OpenImage = vxdoc::PackageImage;
 
-// A new image of views pattern frames, its package saved at vxv (whose folder must exist) with
-// a print width and pitch of its own.
+// A new image of views pattern frames, its package saved at vxv into a folder emptied first,
+// with a print width and pitch of its own.
 inline std::unique_ptr<OpenImage> savedImage(const fs::path& vxv, int views)
 {
+    fs::remove_all(vxv.parent_path());
+    fs::create_directories(vxv.parent_path());
     return std::unique_ptr<OpenImage>(
         static_cast<OpenImage*>(vxdoc::savedImage(vxv.string(), views, kWidth, kHeight)));
 }
@@ -47,14 +49,6 @@ inline Frames framesOf(const AVXImage& image)
     for (int i = 0; i < image.getNumberOfFrames(); ++i)
         frames.push_back(pixelsOf(*image.getFrame(i)));
     return frames;
-}
-
-// A package of views pattern frames saved at vxv into a folder emptied first; its frames.
-inline Frames freshPackage(const fs::path& vxv, int views)
-{
-    fs::remove_all(vxv.parent_path());
-    fs::create_directories(vxv.parent_path());
-    return framesOf(*savedImage(vxv, views));
 }
 
 // The frames a fresh image reads from the package at vxv; empty when it cannot be loaded.
@@ -101,8 +95,6 @@ class EditedImageCase : public RoadCase {
 protected:
     explicit EditedImageCase(const fs::path& vxv) : m_vxv(vxv)
     {
-        fs::remove_all(vxv.parent_path());
-        fs::create_directories(vxv.parent_path());
         m_image = savedImage(vxv, 3);
         m_saved = framesOf(*m_image);
         EXPECT_EQ(m_image->onInsertFrame(vxdoc::patternBitmap(kWidth, kHeight, 9), 1), 1);

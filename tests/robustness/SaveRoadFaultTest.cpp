@@ -52,7 +52,7 @@ class SaveCase : public EditedImageCase {
 public:
     SaveCase(Way way, const fs::path& own, const fs::path& target = {}, bool over = true)
         : EditedImageCase(own), m_way(way), m_target(way == Way::Save ? own : target),
-          m_older(way != Way::Save && over ? freshPackage(target, 4) : Frames{})
+          m_older(way != Way::Save && over ? framesOf(*savedImage(target, 4)) : Frames{})
     {
         if (!over) {
             fs::remove_all(target.parent_path());
@@ -277,7 +277,7 @@ AVXImage* memberImage(int views, int width, int height, double x, double y)
 // folder, out of the switch's reach: a disk that fills up while its views are written stands in.
 TEST_F(SaveRoadFaultTest, AFlattenThatFailsKeepsTheOlderPackageAndLeavesNothing)
 {
-    const Frames previous = freshPackage(older(), 4);
+    const Frames previous = framesOf(*savedImage(older(), 4));
     {
         AVXComposition composition;
         // Views of 64 x 64 pixels need 12 KiB each; no file may grow past 4 KiB.
