@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include "host/PictureWriters.h"
+#include "support/TempFolder.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -15,8 +16,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -28,22 +27,10 @@ extern char** environ;
 
 namespace {
 
-void writeTiff(const fs::path& path, int width, int height)
-{
-    samples::Bytes pixels;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels.insert(pixels.end(), {uint8_t(x * 4), uint8_t(y * 4), 90});
-    samples::writeTiff(path.string(), {width, height, 3, PHOTOMETRIC_RGB, 0, pixels});
-}
-
 class ServeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        base = fs::temp_directory_path() / ("gxhost_serve_" + std::to_string(getpid()));
-        fs::remove_all(base);
-        workspace = base / "workspace";
         fs::create_directories(workspace);
         std::ofstream(base / "secret.txt") << "outside";
         fs::create_directory_symlink(base, workspace / "way-out");
@@ -57,7 +44,6 @@ protected:
             waitpid(server, &status, 0);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the server did not stop cleanly";
         }
-        fs::remove_all(base);
     }
 
     void startServer()
@@ -152,7 +138,8 @@ protected:
         EXPECT_EQ(sent->status, 200) << sent->body;
     }
 
-    fs::path base, workspace;
+    TempFolder m_base;
+    const fs::path base = m_base.path(), workspace = base / "workspace";
     pid_t server = 0;
     int port = 0;
     std::string token;
@@ -239,8 +226,12 @@ TEST_F(ServeTest, UploadsComeBackByteForByteAndOversizedUploadsOrMalformedAction
 TEST_F(ServeTest, FiftyConcurrentPreviewsAreAllDrawn)
 {
     // A 3D image, whose frames and lens preview are drawn by the module's one thread.
-    writeTiff(workspace / "a.tif", 64, 48);
-    writeTiff(workspace / "b.tif", 64, 48);
+    samples::Bytes pixels;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            pixels.insert(pixels.end(), {uint8_t(x * 4), uint8_t(y * 4), 90});
+    for (const char* name : {"a.tif", "b.tif"})
+        samples::writeTiff((workspace / name).string(), {64, 48, 3, PHOTOMETRIC_RGB, 0, pixels});
     // A poster (30 in at 1200 dpi): its lens views take long enough for the requests to meet.
     const std::string made = (fs::current_path() / "gxhost").string() + " motion-view -o " +
                              workspace.string() + " --name Card --width 30 --dpi 1200 --lpi 20 " +

@@ -308,16 +308,11 @@ TEST(AArchiveTest, AnObjectThatFailsToWriteLeavesANullRecord)
     };
     Failing failing;
     auto after = makeShape("after", 1.0, 2);
-    std::vector<uint8_t> bytes;
-    {
-        AByteStream out;
-        AArchive ar(out, AArchive::store);
-        EXPECT_EQ(ar.arcaWriteObject(&failing), 0);
-        EXPECT_EQ(ar.arcaWriteObject(after.get()), 1);
-        EXPECT_TRUE(ar.close());
-        EXPECT_EQ(ar.getSkippedObjects().size(), 1u);
-        bytes = out.bytes();
-    }
+    const auto bytes = bytesOf([&](AArchive& ar) {
+        EXPECT_EQ((std::tuple{ar.arcaWriteObject(&failing), ar.arcaWriteObject(after.get()),
+                              ar.getSkippedObjects().size()}),
+                  std::tuple(0, 1, 1u));
+    });
     AArchive ar(std::make_unique<AByteStream>(bytes), AArchive::load);
     EXPECT_EQ(ar.arcaReadObject(), nullptr);
     std::unique_ptr<ARoot> second(ar.arcaReadObject());
@@ -333,10 +328,10 @@ TEST(AArchiveTest, AnObjectCannotCloseTheRecordOfItsContainer)
         int arcaSerialize(AArchive& ar) override { return ar.TagEnd(); }
     };
     Unbalanced object;
-    AByteStream out;
-    AArchive ar(out, AArchive::store);
-    EXPECT_EQ(ar.arcaWriteObject(&object), 0);
-    EXPECT_EQ(std::pair(ar.good(), ar.getTagDepth()), std::pair(true, 0));
+    bytesOf([&](AArchive& ar) {
+        EXPECT_EQ((std::tuple{ar.arcaWriteObject(&object), ar.good(), ar.getTagDepth()}),
+                  std::tuple(0, true, 0));
+    });
 }
 
 TEST(AArchiveTest, FileStreamsAndAttachedStreamsCarryTheSameBytes)

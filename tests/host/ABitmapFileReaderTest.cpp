@@ -10,11 +10,6 @@ namespace {
 
 using namespace samples;
 
-class ABitmapFileReaderTest : public ::testing::Test {
-protected:
-    TempFolder dir;
-};
-
 Bytes solidRgb(int count, Bytes rgb)
 {
     Bytes out;
@@ -59,8 +54,9 @@ std::function<void(const std::string&)> writer(Sample sample, std::function<void
 
 }  // namespace
 
-TEST_F(ABitmapFileReaderTest, EveryLayoutOfEveryFormatReadsAsRgbWithItsMaskAndResolution)
+TEST(ABitmapFileReaderTest, EveryLayoutOfEveryFormatReadsAsRgbWithItsMaskAndResolution)
 {
+    TempFolder dir;
     const Bytes rgba = pattern(5, 3, 4, 40),
                 tiffRgba = {200, 100, 50, 255, 200, 100, 50, 128, 200, 100, 50, 0, 10, 20, 30, 64};
     // Smooth content, so the lossy round trip stays within a few levels.
@@ -123,8 +119,9 @@ TEST_F(ABitmapFileReaderTest, EveryLayoutOfEveryFormatReadsAsRgbWithItsMaskAndRe
 // --- Damaged, foreign and oversized files
 // ----------------------------------------------------
 
-TEST_F(ABitmapFileReaderTest, TruncatedFilesFailWithTheirNameAndAReason)
+TEST(ABitmapFileReaderTest, TruncatedFilesFailWithTheirNameAndAReason)
 {
+    TempFolder dir;
     writePng(dir.str("ok.png"), PngSample{64, 64, PNG_COLOR_TYPE_RGB, 8, noise(64, 64, 3)});
     writeJpeg(dir.str("ok.jpg"), JpegSample{64, 64, 3, JCS_RGB, noise(64, 64, 3)});
     writeTiff(dir.str("ok.tif"), TiffSample{64, 64, 3, PHOTOMETRIC_RGB, 0, noise(64, 64, 3)});
@@ -140,8 +137,9 @@ TEST_F(ABitmapFileReaderTest, TruncatedFilesFailWithTheirNameAndAReason)
     }
 }
 
-TEST_F(ABitmapFileReaderTest, ForeignAndOversizedFilesAreRefusedBeforeThePixelsAreRead)
+TEST(ABitmapFileReaderTest, ForeignAndOversizedFilesAreRefusedBeforeThePixelsAreRead)
 {
+    TempFolder dir;
     // Headers alone: a reader that allocated or decoded first would fail differently.
     PngSample wide{70000, 1, PNG_COLOR_TYPE_RGB, 8}, huge{40000, 40000, PNG_COLOR_TYPE_RGB_ALPHA, 8};
     wide.headerOnly = huge.headerOnly = true;

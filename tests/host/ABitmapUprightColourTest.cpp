@@ -118,13 +118,15 @@ int srgbLevel(double light)
     return int(std::lround(255 * encoded));
 }
 
-Bytes toSrgbWithLcms(const Bytes& icc, const Bytes& rgb)
+// Pixels of RGB or, with 4 samples, CMYK in the profile icc, as sRGB.
+Bytes toSrgbWithLcms(const Bytes& icc, const Bytes& in, int samples = 3)
 {
     cmsHPROFILE from = cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size()));
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM transform = cmsCreateTransform(from, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
-    Bytes out(rgb.size());
-    cmsDoTransform(transform, rgb.data(), out.data(), cmsUInt32Number(rgb.size() / 3));
+    cmsHTRANSFORM transform = cmsCreateTransform(from, samples == 4 ? TYPE_CMYK_8 : TYPE_RGB_8, srgb,
+                                                 TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    Bytes out(in.size() / samples * 3);
+    cmsDoTransform(transform, in.data(), out.data(), cmsUInt32Number(in.size() / samples));
     cmsDeleteTransform(transform);
     cmsCloseProfile(srgb);
     cmsCloseProfile(from);
@@ -242,18 +244,12 @@ TEST_F(ABitmapUprightColourTest, GreyAndCmykPicturesComeThroughTheirOwnProfiles)
 
     // Inks through a press profile, against LittleCMS converting the same inks; the formula
     // used without a profile is far from it.
-    cmsHPROFILE press = cmsOpenProfileFromFile("/usr/share/color/icc/ghostscript/ps_cmyk.icc", "r");
-    ASSERT_TRUE(press);
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM transform = cmsCreateTransform(press, TYPE_CMYK_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
-    const Bytes inks = pattern(16, 8, 4, 7);
-    Bytes colour(16 * 8 * 3);
-    cmsDoTransform(transform, inks.data(), colour.data(), 16 * 8);
-    cmsDeleteTransform(transform);
-    cmsCloseProfile(srgb);
+    const Bytes press = loadBytes("/usr/share/color/icc/ghostscript/ps_cmyk.icc");
+    ASSERT_FALSE(press.empty());
+    const Bytes inks = pattern(16, 8, 4, 7), colour = toSrgbWithLcms(press, inks, 4);
     TiffSample cmyk{16, 8, 4, PHOTOMETRIC_SEPARATED, 0, inks};
     writeTiff(dir.str("plain-inks.tif"), cmyk);
-    cmyk.icc = savedProfile(press);
+    cmyk.icc = press;
     cmyk.orientation = ORIENTATION_BOTRIGHT;
     writeTiff(dir.str("press.tif"), cmyk);
     ASSERT_GT(maxDifference(read(dir.str("plain-inks.tif")), colour), 20);

@@ -24,10 +24,9 @@ protected:
     static void buildTree(ADocument& doc)
     {
         ADatabase* db = doc.getDatabase();
-        auto* shape = new HostObjShape();
+        auto* shape = new HostObjShape(AFRect(0, 0, 2, 1));
         shape->setName("first");
         shape->value = 7;
-        shape->setLocalBox(AFRect(0, 0, 2, 1));
         shape->move(1.5, 2.5);
         db->insertChild(shape);
 
@@ -125,11 +124,8 @@ TEST_F(ADocumentTest, FailedOpenOrSaveLeavesTheDocumentAndTheFolderAsTheyWere)
 TEST_F(ADocumentTest, VisibleObjectsWithinAnAreaLeaveOutThoseAcrossItsEdge)
 {
     ADatabase* db = doc.getDatabase();
-    for (double right : {2.0, 6.0}) {
-        auto* s = new HostObjShape();
-        s->setLocalBox(AFRect(1, 1, right, right));
-        db->insertChild(s);
-    }
+    for (double right : {2.0, 6.0})
+        db->insertChild(new HostObjShape(AFRect(1, 1, right, right)));
     AFRect box(0, 0, 4, 4);
     AObList touching, within;
     EXPECT_EQ(db->getAllVisibleObjects(touching, &box, 1), 2);

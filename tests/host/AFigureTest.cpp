@@ -9,18 +9,14 @@ namespace {
 
 void expectBox(const AFRect& box, double l, double t, double r, double b)
 {
-    EXPECT_NEAR(box.left, l, 1e-9);
-    EXPECT_NEAR(box.top, t, 1e-9);
-    EXPECT_NEAR(box.right, r, 1e-9);
-    EXPECT_NEAR(box.bottom, b, 1e-9);
+    EXPECT_EQ(std::tuple(box.left, box.top, box.right, box.bottom), std::tuple(l, t, r, b));
 }
 
 }  // namespace
 
 TEST(AFigureTest, TransformsMoveTheBoundingBox)
 {
-    HostObjShape shape;
-    shape.setLocalBox(AFRect(0, 0, 4, 2));
+    HostObjShape shape(AFRect(0, 0, 4, 2));
     expectBox(shape.getBoundingBox(), 0, 0, 4, 2);
 
     EXPECT_EQ(shape.move(10, 5), 1);
@@ -41,10 +37,7 @@ TEST(AFigureTest, TransformsMoveTheBoundingBox)
 TEST(AFigureTest, GroupTransformsReachEveryChild)
 {
     AGroup group;
-    auto* a = new HostObjShape();
-    a->setLocalBox(AFRect(0, 0, 1, 1));
-    auto* b = new HostObjShape();
-    b->setLocalBox(AFRect(2, 2, 3, 4));
+    auto *a = new HostObjShape(AFRect(0, 0, 1, 1)), *b = new HostObjShape(AFRect(2, 2, 3, 4));
     ASSERT_EQ(group.insertChild(a), 1);
     ASSERT_EQ(group.insertChild(b), 1);
     expectBox(group.getBoundingBox(), 0, 0, 3, 4);
@@ -65,9 +58,8 @@ TEST(AFigureTest, GroupTransformsReachEveryChild)
 
 TEST(AFigureTest, CopiesCarryMatrixNameAndFlags)
 {
-    HostObjShape shape;
+    HostObjShape shape(AFRect(0, 0, 2, 2));
     shape.setName("leaf");
-    shape.setLocalBox(AFRect(0, 0, 2, 2));
     shape.move(3, 4);
     shape.setObjectFlags(kObjHidden, 1);
     shape.value = 42;

@@ -11,17 +11,14 @@ TEST(AFilePathTest, WindowsPathsSplitIntoComponents)
 {
     AFilePath p("C:\\Jobs\\Demo\\demo.vxv");
     EXPECT_EQ(std::tuple(p.getFileName(), p.getExtension()), std::tuple("demo.vxv", ".vxv"));
-    p.stripExtension();
-    EXPECT_EQ(p.str(), "C:\\Jobs\\Demo\\demo");
-    p--;
-    EXPECT_EQ(p.str(), "C:\\Jobs\\Demo");
+    std::vector<std::string> steps{p.stripExtension().str(), (p--, p.str())};
     p += "view 1.tif";
-    EXPECT_EQ(p.str(), "C:\\Jobs\\Demo\\view 1.tif");
-    for (int up = 0; up < 3; ++up)
-        --p;
-    EXPECT_EQ(p.str(), "C:\\");
-    --p;
-    EXPECT_EQ(p.str(), "C:\\");
+    steps.push_back(p.str());
+    for (int up = 0; up < 4; ++up)
+        steps.push_back((--p).str());
+    EXPECT_EQ(steps, (std::vector<std::string>{"C:\\Jobs\\Demo\\demo", "C:\\Jobs\\Demo",
+                                               "C:\\Jobs\\Demo\\view 1.tif", "C:\\Jobs\\Demo", "C:\\Jobs",
+                                               "C:\\", "C:\\"}));
 }
 
 TEST(AFilePathTest, ComponentEdgeCases)

@@ -37,8 +37,7 @@ public:
         double w = 0, h = 0;
         if (std::sscanf(text, "%lf %lf", &w, &h) != 2)
             return nullptr;
-        auto* shape = new HostObjShape();
-        shape->setLocalBox(AFRect(0, 0, w, h));
+        auto* shape = new HostObjShape(AFRect(0, 0, w, h));
         shape->move(point.x, point.y);
         return shape;
     }

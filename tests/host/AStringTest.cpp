@@ -41,13 +41,13 @@ TEST(AStringTest, LoadStringFindsRegisteredTablesUntilTheyLeave)
     AStringTable::registerTable(host, 2);
     AStringTable::registerTable(module, 2);
 
+    // The module registered last wins; an unknown id leaves the string empty.
     AString s;
-    EXPECT_EQ(s.LoadStringA(12408), 1);
-    EXPECT_EQ(s, "View Package");  // the module registered last wins
-    EXPECT_EQ(s.LoadStringA(11495), 1);
-    EXPECT_EQ(s, "The operation failed.");
-    EXPECT_EQ(s.LoadStringA(99999), 0);
-    EXPECT_TRUE(s.IsEmpty());
+    std::vector<std::pair<int, std::string>> loaded;
+    for (unsigned id : {12408u, 11495u, 99999u})
+        loaded.push_back({s.LoadStringA(id), s.str()});
+    EXPECT_EQ(loaded, (std::vector<std::pair<int, std::string>>{
+                          {1, "View Package"}, {1, "The operation failed."}, {0, ""}}));
 
     AStringTable::unregisterTable(module);
     EXPECT_EQ(AString::loadString(12408), "Host name");

@@ -55,16 +55,18 @@ protected:
         AClassRegistry::registerClass(CountingTool::stgetClassName().c_str(), &CountingTool::make,
                                       kExportTool);
         HostObjShape::registerClass();
+        tool = dynamic_cast<CountingTool*>(engine.getToolByName("HostObjCountingTool"));
+        ASSERT_NE(tool, nullptr);
     }
+
+    AToolEngine engine;
+    CountingTool* tool = nullptr;
 };
 
 }  // namespace
 
 TEST_F(AToolEngineTest, DrivenTimerFiresOncePerIntervalPassed)
 {
-    AToolEngine engine;
-    auto* tool = dynamic_cast<CountingTool*>(engine.getToolByName("HostObjCountingTool"));
-    ASSERT_NE(tool, nullptr);
     EXPECT_EQ(engine.getToolByName("HostObjCountingTool"), tool);  // held, not made again
     EXPECT_EQ(engine.getToolByName("NoSuchTool"), nullptr);
     EXPECT_EQ(engine.getToolByName("ABitmap"), nullptr);  // a class, but not a tool
@@ -94,9 +96,6 @@ TEST_F(AToolEngineTest, DrivenTimerFiresOncePerIntervalPassed)
 
 TEST_F(AToolEngineTest, StartingAndEndingTools)
 {
-    AToolEngine engine;
-    auto* tool = dynamic_cast<CountingTool*>(engine.getToolByName("HostObjCountingTool"));
-    ASSERT_NE(tool, nullptr);
     ASSERT_EQ(engine.startTool(tool), 1);
     EXPECT_EQ(std::pair(engine.getCurrentTool(), tool->starts), (std::pair<ATool*, int>(tool, 1)));
 
@@ -113,8 +112,6 @@ TEST_F(AToolEngineTest, StartingAndEndingTools)
 
 TEST_F(AToolEngineTest, ChangeBracketIsOneUndoStep)
 {
-    AToolEngine engine;
-    ATool* tool = engine.getToolByName("HostObjCountingTool");
     tool->setToolName("Shapes");  // the step opens under the tool's name; the change renames it
     ADatabase* db = document.getDatabase();
 

@@ -69,16 +69,14 @@ TEST(AVectorShape, StrokeFollowsTheOutlineAtThePensWidth)
 TEST(AVectorShape, PathWithEvenOddRuleLeavesAHoleAndCurvesAreSmooth)
 {
     APathShape path;
-    path.moveTo(0, 0);
-    path.lineTo(30, 0);
-    path.lineTo(30, 30);
-    path.lineTo(0, 30);
-    path.closePath();
-    path.moveTo(10, 10);
-    path.lineTo(20, 10);
-    path.lineTo(20, 20);
-    path.lineTo(10, 20);
-    path.closePath();
+    for (double lo : {0.0, 10.0}) {
+        const double hi = 30 - lo;
+        path.moveTo(lo, lo);
+        path.lineTo(hi, lo);
+        path.lineTo(hi, hi);
+        path.lineTo(lo, hi);
+        path.closePath();
+    }
     path.setBrush(&kBlackBrush);
     path.setFillRule(ARasterizer::kEvenOdd);
     auto device = drawn(path, 40, 40);

@@ -11,6 +11,8 @@
 // A figure with one value of its own, stored after the figure part.
 class HostObjShape : public AFigure {
 public:
+    HostObjShape() = default;
+    explicit HostObjShape(const AFRect& box) { setLocalBox(box); }
     static const AString& stgetClassName()
     {
         static const AString name("HostObjShape");

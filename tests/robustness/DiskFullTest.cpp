@@ -41,7 +41,6 @@ protected:
 TEST_F(DiskFullTest, EveryWriterKeepsTheOlderFile)
 {
     const fs::path vxv = docs() / "A" / "P.vxv";
-    fs::create_directories(vxv.parent_path());
     auto image = savedImage(vxv, 3);
     const Frames saved = framesOf(*image);
 

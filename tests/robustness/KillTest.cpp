@@ -13,17 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <algorithm>
 #include <cstdlib>
 #include <regex>
-#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 
 namespace {
 
@@ -34,16 +30,6 @@ struct ChildRun {
     int exitCode = -1;
     std::string err;
 };
-
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return "<missing>";
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Everything that tells one package from another: size, views and every pixel; "" when it
 // does not load.
@@ -124,11 +110,8 @@ protected:
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        ChildRun run;
-        run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = slurp(errFile);
-        return run;
+        return {WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
+                WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(errFile)};
     }
 
     // The state that a kill must leave as it was or as the road makes it.
@@ -140,7 +123,7 @@ protected:
         // A job file names the working copy's manifest, whose name is new in every run.
         static const std::regex workingName("gxv[A-Za-z0-9]{6}");
         for (const std::string& file : road.files)
-            state.push_back(std::regex_replace(slurp(root / file), workingName, "gxv______"));
+            state.push_back(std::regex_replace(readText(root / file), workingName, "gxv______"));
         return state;
     }
 
@@ -195,7 +178,7 @@ protected:
         const std::vector<std::string> after = outputsOf(road, root);
         ASSERT_NE(after, before) << "the road changes nothing";
         const std::set<std::string> cleanShape = shapeOf(root);
-        const unsigned calls = unsigned(std::stoul(slurp(log)));
+        const unsigned calls = unsigned(std::stoul(readText(log)));
         ASSERT_GT(calls, 10u);
 
         int killed = 0;

@@ -31,27 +31,16 @@ using Snapshot = std::map<std::string, std::string>;
 constexpr int kWidth = 12;
 constexpr int kHeight = 8;
 
-// Opens the image's package wrapper to the tests.
-class OpenImage : public AVXImage {
-public:
-    using AVXImage::getWrapper;
-};
+using OpenImage = vxdoc::PackageImage;
 
-// A new image of views pattern frames, its package saved at vxv (whose folder must exist) with
-// a print width and pitch of its own.
+// A new image of views pattern frames, its package saved at vxv into a folder emptied first,
+// with a print width and pitch of its own.
 inline std::unique_ptr<OpenImage> savedImage(const fs::path& vxv, int views)
 {
-    auto image = std::make_unique<OpenImage>();
-    AObList bitmaps;
-    for (int i = 0; i < views; ++i)
-        bitmaps.AddTail(vxdoc::patternBitmap(kWidth, kHeight, i));
-    EXPECT_EQ(image->create(bitmaps, nullptr), 1);
-    if (vx_doz::ProductionParams* params = image->getWrapper()->getProductionParams()) {
-        params->SetWidthInches(2.0f);
-        params->SetLpi(62.5f);
-    }
-    EXPECT_EQ(image->saveAs(AFilePath(vxv.string()), nullptr), 1);
-    return image;
+    fs::remove_all(vxv.parent_path());
+    fs::create_directories(vxv.parent_path());
+    return std::unique_ptr<OpenImage>(
+        static_cast<OpenImage*>(vxdoc::savedImage(vxv.string(), views, kWidth, kHeight)));
 }
 
 inline Frames framesOf(const AVXImage& image)
@@ -60,14 +49,6 @@ inline Frames framesOf(const AVXImage& image)
     for (int i = 0; i < image.getNumberOfFrames(); ++i)
         frames.push_back(pixelsOf(*image.getFrame(i)));
     return frames;
-}
-
-// A package of views pattern frames saved at vxv into a folder emptied first; its frames.
-inline Frames freshPackage(const fs::path& vxv, int views)
-{
-    fs::remove_all(vxv.parent_path());
-    fs::create_directories(vxv.parent_path());
-    return framesOf(*savedImage(vxv, views));
 }
 
 // The frames a fresh image reads from the package at vxv; empty when it cannot be loaded.
@@ -114,8 +95,6 @@ class EditedImageCase : public RoadCase {
 protected:
     explicit EditedImageCase(const fs::path& vxv) : m_vxv(vxv)
     {
-        fs::remove_all(vxv.parent_path());
-        fs::create_directories(vxv.parent_path());
         m_image = savedImage(vxv, 3);
         m_saved = framesOf(*m_image);
         EXPECT_EQ(m_image->onInsertFrame(vxdoc::patternBitmap(kWidth, kHeight, 9), 1), 1);

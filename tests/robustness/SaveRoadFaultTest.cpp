@@ -52,7 +52,7 @@ class SaveCase : public EditedImageCase {
 public:
     SaveCase(Way way, const fs::path& own, const fs::path& target = {}, bool over = true)
         : EditedImageCase(own), m_way(way), m_target(way == Way::Save ? own : target),
-          m_older(way != Way::Save && over ? freshPackage(target, 4) : Frames{})
+          m_older(way != Way::Save && over ? framesOf(*savedImage(target, 4)) : Frames{})
     {
         if (!over) {
             fs::remove_all(target.parent_path());
@@ -259,15 +259,11 @@ INSTANTIATE_TEST_SUITE_P(Roads, SaveRoadSweep, ::testing::Values(
     [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 // clang-format on
 
-// A member of a composite view: views frames of a pattern of its own, printing as wide as it
+// A member of a composite view: views pattern frames, printing as wide as it
 // is at 20 dpi, moved by (x, y) inches.
-AVXImage* memberImage(int views, int width, int height, int seed, double x, double y)
+AVXImage* memberImage(int views, int width, int height, double x, double y)
 {
-    auto* image = new AVXImage();
-    AObList bitmaps;
-    for (int i = 0; i < views; ++i)
-        bitmaps.AddTail(vxdoc::patternBitmap(width, height, seed + i));
-    EXPECT_EQ(image->create(bitmaps, nullptr), 1);
+    AVXImage* image = vxdoc::newImage(views, width, height);
     AVXProductionParams params;
     image->getProductionParams(params);
     params.m_width = width / 20.0;
@@ -281,12 +277,12 @@ AVXImage* memberImage(int views, int width, int height, int seed, double x, doub
 // folder, out of the switch's reach: a disk that fills up while its views are written stands in.
 TEST_F(SaveRoadFaultTest, AFlattenThatFailsKeepsTheOlderPackageAndLeavesNothing)
 {
-    const Frames previous = freshPackage(older(), 4);
+    const Frames previous = framesOf(*savedImage(older(), 4));
     {
         AVXComposition composition;
         // Views of 64 x 64 pixels need 12 KiB each; no file may grow past 4 KiB.
-        EXPECT_TRUE(composition.insertChild(memberImage(3, 64, 64, 0, 0.0, 0.0)));
-        EXPECT_TRUE(composition.insertChild(memberImage(1, 4, 4, 20, 0.1, 0.1)));
+        EXPECT_TRUE(composition.insertChild(memberImage(3, 64, 64, 0.0, 0.0)));
+        EXPECT_TRUE(composition.insertChild(memberImage(1, 4, 4, 0.1, 0.1)));
         AVXVExportFilter filter;
         filter.setNoPrompt(1);
         const Snapshot before = folderSnapshot(docs());
