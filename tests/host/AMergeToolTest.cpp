@@ -134,10 +134,11 @@ TEST_F(AMergeToolTest, WithoutAPointerAWaitingPlacementIsMadeAtOnceAndAFailureTo
                   (std::pair<ATool*, int>(nullptr, c.objects)));
         const auto shown = AfxMessageLog::instance().messages();
         ASSERT_EQ(shown.size(), c.told ? 1u : 0u);
-        if (c.told)
+        if (c.told) {
             EXPECT_EQ(std::pair(shown[0].text.rfind(c.told, 0), shown[0].type),
                       std::pair(size_t(0), MB_ICONSTOP))
                 << shown[0].text;
+        }
     }
     // The picture's top-left corner is where the pointer last was.
     const AFRect placed = document.getDatabase()->getChildAt(0)->getBoundingBox();

@@ -79,7 +79,7 @@ struct Road {
     std::vector<std::string> args;
     std::vector<std::string> packages;  // .vxv files below root, old or new after a kill
     std::vector<std::string> files;     // other outputs below root, old or new byte for byte
-    std::string document;               // a document below root that must reopen
+    std::string document = {};          // a document below root that must reopen
 };
 
 class KillTest : public ::testing::Test {
@@ -187,8 +187,9 @@ protected:
             copyTree(old, root);
             const ChildRun run = host(road.args, point);
             killed += run.killed;
-            if (!run.killed)
+            if (!run.killed) {
                 EXPECT_EQ(run.exitCode, 0) << run.err;
+            }
             const std::vector<std::string> now = outputsOf(road, root);
             for (size_t i = 0; i < now.size(); ++i)
                 EXPECT_TRUE(now[i] == before[i] || now[i] == after[i])

@@ -72,8 +72,9 @@ public:
         EXPECT_EQ(
             std::tuple(framesOnDisk(m_target), m_image->getFilePath().str(), bool(m_image->isModified())),
             std::tuple(m_edited, (m_way == Way::Export ? m_target : m_vxv).string(), m_way == Way::Copy));
-        if (m_way != Way::Save)
+        if (m_way != Way::Save) {
             EXPECT_EQ(framesOnDisk(m_vxv), m_saved);
+        }
     }
     void expectKept(const Snapshot& before, const Snapshot& now) override
     {
@@ -239,10 +240,12 @@ class SaveRoadSweep : public SaveRoadFaultTest, public ::testing::WithParamInter
 TEST_P(SaveRoadSweep, IsWholeOrNothing)
 {
     const SweepCount count = sweep([&] { return GetParam().make(*this); });
-    if (GetParam().failsSomewhere)
+    if (GetParam().failsSomewhere) {
         EXPECT_GT(count.failed, 0);
-    if (GetParam().survivesSomewhere)
+    }
+    if (GetParam().survivesSomewhere) {
         EXPECT_GT(count.survived, 0);
+    }
 }
 
 // The document's package files are written by the production library itself, out of the
