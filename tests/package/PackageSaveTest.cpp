@@ -145,6 +145,9 @@ TEST_F(SaveTest, PrintSettingsChangedOnlyInMemorySurviveSavesAndCopies)
         DiskFullScope full(64);
         ASSERT_TRUE(full.active());
         EXPECT_NE(wrapper.savePackage(), 0);
+        // The library's own reason reaches the message.
+        EXPECT_NE(wrapper.getLastErrorText().find("too large"), std::string::npos)
+            << wrapper.getLastErrorText();
     }
     EXPECT_EQ(widthOf(wrapper), 4.5f);
 
