@@ -217,7 +217,7 @@ uint8_t* storedBlocks(const uint8_t* in, size_t bytes, uint8_t* out)
         const uint16_t len = uint16_t(length), nlen = uint16_t(~len);
         std::memcpy(out, &len, 2);
         std::memcpy(out + 2, &nlen, 2);
-        std::memcpy(out + 4, in, length);
+        std::copy(in, in + length, out + 4);  // an empty strip may have no bytes at all
         out += 4 + length;
         in += length;
     } while (bytes != 0);
