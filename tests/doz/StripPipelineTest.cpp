@@ -1,5 +1,6 @@
 // The strip pipeline's threads: strips reach the writer in order and as filled (after the
-// encoder), and a failed write or encoding stops the caller and is told.
+// encoder), a failed write or encoding stops the caller and is told, and stopping mid-way (a
+// cancelled print) ends every thread.
 // Built a second time under ThreadSanitizer (GXV_TSAN_PIPELINE) with only its own sources.
 #include "doz/StripCompression.h"
 #include "doz/StripPipeline.h"
@@ -105,5 +106,21 @@ TEST(StripPipeline, AFailureStopsTheCallerAndIsTold)
         EXPECT_FALSE(pipeline.finish(why));
         EXPECT_EQ(why, c.encoderFails ? "cannot compress strip " + std::to_string(kFirst + 4) : "disk full");
         EXPECT_LT(lastWritten, kFirst + 4) << "nothing is written after a failed strip";
+    }
+}
+
+// A cancelled print: under ThreadSanitizer the one stop that comes from the caller, not a failure.
+TEST(StripPipeline, StoppingMidWayEndsEveryThread)
+{
+    for (int stopAfter : {0, 1, 7, 30}) {
+        StripPipeline pipeline(
+            kStripBytes, kFirst,
+            [](int, uint8_t* in, size_t bytes, std::vector<uint8_t>& out) {
+                return vx_doz::deflateCompress(in, bytes, out);
+            },
+            [](uint32_t, const uint8_t*, size_t, std::string&) { return true; });
+        fill(pipeline, uint32_t(stopAfter));
+        pipeline.stop();  // returns, with the threads joined; the destructor then has nothing to do
+        EXPECT_EQ(pipeline.nextBuffer(), nullptr);
     }
 }
