@@ -1,6 +1,6 @@
 // Deflate for print strips. After TIFF's predictor a photograph's strip is a stream of small,
 // unrelated differences: copies of earlier strings buy almost nothing over coding each byte by
-// its frequency (a strip of job A: 0.426 of its size against 0.417 for the best fast LZ77
+// its frequency (a strip of job A: 0.425 of its size against 0.417 for the best fast LZ77
 // coder), while looking for them is what makes Deflate slow. So a strip is one block of Huffman
 // codes made for its own bytes, with runs of one repeated byte (flat colour, margins, marks)
 // coded as copies of the byte before, which is all a print's flat areas need.
