@@ -4,6 +4,7 @@
 
 #include "composition/AVXRenderSettings.h"
 #include "composition/AVxCompositionWrapper.h"
+#include "composition/RenderSettingsQuestion.h"
 #include "image/AVXImage.h"
 #include "package/AFolderOps.h"
 #include "package/AViewsPackageWrapper.h"
@@ -26,6 +27,8 @@ namespace {
 
 constexpr unsigned kShapeImageSmall = 5402;
 constexpr int kNearestNeighbour = 0;
+constexpr const char* kNoMainPackage =
+    "the composite view has no main package: it holds no 3D image, or more than one package with depth";
 
 long roundToPixel(double value)
 {
@@ -213,8 +216,7 @@ AVXImage* AVXComposition::createFlattenedViewsPackage(int frames, AProgressRepor
     m_libraryThrew = false;
     AVXImage* main = getMainViewsPackage();
     if (!main)
-        return failFlatten("the composite view has no main package: it holds no 3D image, or "
-                           "more than one package with depth");
+        return failFlatten(kNoMainPackage);
 
     AVxCompositionWrapper composition;
     if (progress)
@@ -262,4 +264,18 @@ AVXImage* AVXComposition::createFlattenedViewsPackage(const AVXRenderSettings& s
     if (image)
         image->setProductionParams(settings.params);
     return image;
+}
+
+AVXImage* AVXComposition::createFlattenedViewsPackage(AFilePath& path, int quiet, AProgressReporter* progress)
+{
+    m_libraryThrew = false;
+    const AVXImage* main = getMainViewsPackage();
+    if (!main)
+        return failFlatten(kNoMainPackage);
+    AFilePath bare(path);
+    bare.stripExtension();
+    AVXRenderSettings settings = AVXRenderSettings::fromMainPackage(*main, bare.getFileName().str());
+    if (!quiet)
+        askRenderSettings(settings);
+    return createFlattenedViewsPackage(settings, progress);
 }

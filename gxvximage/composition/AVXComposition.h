@@ -60,6 +60,12 @@ public:
     // settings. Asking for them is the caller's part.
     AVXImage* createFlattenedViewsPackage(const AVXRenderSettings& settings, AProgressReporter* progress);
 
+    // The form other modules call: the views and print of the main package, offered in "Render
+    // Settings" unless quiet (with the file name of path, without extension, as the package
+    // name) and rendered as the user left them; Cancel renders with the main package's own.
+    // path itself is not written.
+    AVXImage* createFlattenedViewsPackage(AFilePath& path, int quiet, AProgressReporter* progress);
+
     // Why the last flattening failed; empty after a success.
     const std::string& getLastFlattenError() const { return m_flattenError; }
     // Whether the last flattening failed because the library threw while an image was added;

@@ -13,7 +13,7 @@
 #include "host/progress/AProgressReporter.h"
 #include "host/model/ASelection.h"
 #include "mfc/AfxMessageBox.h"
-#include "tools/RenderSettingsQuestion.h"
+#include "composition/RenderSettingsQuestion.h"
 #include "ui/VxFailureBox.h"
 
 #include <filesystem>

@@ -133,8 +133,10 @@ public:
 
     // --- Making and saving the package ------------------------------------------------------
     // Makes a new package from bitmaps, which must all be of one non-zero pixel size; a
-    // transparent first bitmap makes a package with masks. On success the image owns the
-    // bitmaps (they are its frames); on failure the caller keeps them, unchanged.
+    // transparent first bitmap makes a package with masks. The image takes the bitmaps in
+    // every case: on success they are its frames, on failure they are deleted (the list's
+    // entries are then dangling), and the image is left unloaded, or as it was when the list
+    // is refused at once.
     int create(const AObList& bitmaps, AProgressReporter* progress);
     // Loads the package whose .vxv file is at path, filling base to base + span of the
     // reporter. On failure an image that was loaded keeps its package and frames.

@@ -107,34 +107,41 @@ std::string AVXImage::startPackage(int width, int height, bool masked)
 
 int AVXImage::create(const AObList& bitmaps, AProgressReporter* progress)
 {
-    // Everything that would make the package unusable is refused before anything changes.
+    // The bitmaps are the image's from here on, whatever the outcome: a caller never has to
+    // tell which failure left them with whom.
+    auto refuse = [&bitmaps, this](std::string why) {
+        for (ARoot* entry : bitmaps)
+            delete entry;
+        return fail(std::move(why));
+    };
+    // Everything that would make the package unusable is refused before the image changes.
     auto* first = dynamic_cast<const ABitmap*>(bitmaps.GetHead());
     if (!first)
-        return fail("there are no bitmaps to make the views of");
+        return refuse("there are no bitmaps to make the views of");
     const int width = first->getWidth();
     const int height = first->getHeight();
     const bool masked = dynamic_cast<const ATransparentBitmap*>(first) != nullptr;
     if (width <= 0 || height <= 0)
-        return fail("the first bitmap has no pixels");
+        return refuse("the first bitmap has no pixels");
     for (ARoot* entry : bitmaps)
         if (!fitsAsFrame(entry, width, height, masked))
-            return fail("every bitmap must be " + sizeText(width, height) +
-                        (masked ? " and transparent, as the first one is" : ", as the first one is"));
+            return refuse("every bitmap must be " + sizeText(width, height) +
+                          (masked ? " and transparent, as the first one is" : ", as the first one is"));
 
     std::string why = startPackage(width, height, masked);
     if (!why.empty()) {
         destroy();
-        return fail(why);
+        return refuse(why);
     }
 
     for (ARoot* entry : bitmaps) {
         int index = 0;
         if (!m_wrapper->createImage(&index)) {
             why = m_wrapper->getPackage()->GetLastErrorText();
-            // The bitmaps are not ours yet: take them out before the frames are deleted.
+            // refuse deletes every bitmap, so none may go with the frames as well.
             m_frames.RemoveAll();
             destroy();
-            return fail(why);
+            return refuse(why);
         }
         m_frames.AddTail(entry);
     }
@@ -146,8 +153,7 @@ int AVXImage::create(const AObList& bitmaps, AProgressReporter* progress)
     m_modified = 1;
     if (!storeImages(m_wrapper, progress)) {
         why = m_lastError;
-        m_frames.RemoveAll();
-        destroy();
+        destroy();  // the frames, that is the bitmaps, with it
         return fail(why);
     }
     // The bitmaps are frames now: they print at the image's size and sit where it sits.
@@ -429,9 +435,9 @@ int AVXImage::saveAsVXP(AFilePath& target, AProgressReporter* progress)
 {
     if (!isLoaded())
         return fail("there is no views package to write a job file of");
-    // The job is gathered from the working copy, which always holds the package as shown. The
-    // package on disk is saved first only when it differs, so an unchanged package is only
-    // read (it may be read-only, or open in another program).
+    // The job is gathered from the package in the document's folder, under its own file names,
+    // so that package must first hold what the image shows. It is saved only when it differs,
+    // so an unchanged package is only read (it may be read-only, or open in another program).
     if (m_modified || m_packageUnsaved) {
         if (!storeImages(m_wrapper, progress))
             return 0;

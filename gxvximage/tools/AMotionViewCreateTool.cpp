@@ -174,10 +174,11 @@ int AMotionViewCreateTool::onToolStart()
     auto image = std::make_unique<AVXImage>();
     {
         AProgressReporter progress(1, 1, vxres::kCreating);
-        if (!image->create(frames.list(), &progress))
+        const int made = image->create(frames.list(), &progress);
+        frames.release();  // the image took them, also when it failed
+        if (!made)
             return fail(!progress.checkCancel(), image->getLastErrorText());
     }
-    frames.release();
 
     if (!askNameAndPrint(*image, firstWidth)) {
         notifyEnd();

@@ -3,7 +3,7 @@
 #include "composition/AUROP_SelectSwap.h"
 #include "composition/AVXComposition.h"
 #include "composition/AVXRenderSettings.h"
-#include "tools/RenderSettingsQuestion.h"
+#include "composition/RenderSettingsQuestion.h"
 #include "image/AVXImage.h"
 #include "host/tools/ATool.h"
 #include "ui/AViewOptDialog.h"

@@ -1,8 +1,21 @@
 #include "ui/AViewOptDialog.h"
 
 #include "host/controls/ALengthExchange.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
 
 #include <limits>
+
+namespace {
+
+int activeDocumentUnit()
+{
+    const ADocView* view = ADocView::GetActiveView();
+    const ADocument* document = view ? view->GetDocument() : nullptr;
+    return document ? document->getUnitType() : AUnits::kInch;
+}
+
+}  // namespace
 
 AViewOptDialog::AViewOptDialog(CWnd* parent) : CDialog(IDD, parent)
 {
@@ -25,5 +38,5 @@ void AViewOptDialog::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, kDepthSpin, m_depthSpin);
     DDX_Text(pDX, kNameText, m_name);
     DDX_Check(pDX, kVisibleCheck, m_visible);
-    DDX_Length_Double(pDX, kDepthEdit, m_depth);
+    DDX_Length_Double(pDX, kDepthEdit, m_depth, activeDocumentUnit());
 }

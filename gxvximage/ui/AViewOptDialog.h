@@ -2,8 +2,10 @@
 // it is visible, and its depth. The caller sets the three members and reads visible and depth
 // after OK.
 //
-// The depth is a length: it shows in inches and may be typed with a unit after the number
-// ("0.5", "12 mm", "1.2cm", "36pt", "3 pc", "0.5 in"); it is kept in inches.
+// The depth is a length: it shows in the unit of the active document's rulers (inches without a
+// document), as the composite view's page lists it, and may be typed with a unit after the
+// number ("0.5", "12 mm", "1.2cm", "36pt", "3 pc", "0.5 in"), none meaning the document's unit;
+// it is kept in inches.
 #pragma once
 
 #include "host/controls/AFSpinButtonCtrl.h"

@@ -4,6 +4,7 @@
 
 #include "composition/AVXComposition.h"
 #include "image/AVXImage.h"
+#include "ui/AFlattenOptionsDlg.h"
 
 #include <gmock/gmock.h>
 
@@ -127,4 +128,50 @@ TEST_F(CompositionTest, RefusedFlattenLeavesNothingBehind)
     EXPECT_EQ(composition.createFlattenedViewsPackage(4, nullptr), nullptr);
     EXPECT_FALSE(composition.getLastFlattenError().empty());
     EXPECT_EQ(temp.entries(), before);
+}
+
+TEST_F(CompositionTest, FlattenForAPathOffersRenderSettingsUnlessQuiet)
+{
+    AVXComposition composition;
+    ASSERT_TRUE(composition.insertChild(solidImage(40, 30, kRed, 20.0, 0.0, 0.0, 2)));
+    AFilePath path(temp.str("Scene.vxv"));
+    auto flatten = [&](int quiet) {
+        std::unique_ptr<AVXImage> flat(composition.createFlattenedViewsPackage(path, quiet, nullptr));
+        AVXProductionParams params;
+        if (flat)
+            flat->getProductionParams(params);
+        return flat ? std::pair(flat->getNumberOfFrames(), params.m_width) : std::pair(0, 0.0);
+    };
+    // Quiet: the main package's views and print, nothing asked.
+    EXPECT_EQ(flatten(1), std::pair(2, 2.0));
+    EXPECT_THAT(user.dialogRounds(), ::testing::IsEmpty());
+    // Asked: offered under the file's name; what the user enters is rendered, and Cancel renders
+    // with the main package's own.
+    user.addDialog(
+        kRenderSettingsDialog,
+        DialogScript()
+            .then([](CDialog& d) { EXPECT_EQ(d.control(AFlattenOptionsDlg::kNameEdit)->text, "Scene"); })
+            .type(AFlattenOptionsDlg::kNumberOfViewsEdit, "4")
+            .type(AFlattenOptionsDlg::kOutputWidthEdit, "3")
+            .ok());
+    EXPECT_EQ(flatten(0), std::pair(4, 3.0));
+    user.addDialog(kRenderSettingsDialog,
+                   DialogScript().type(AFlattenOptionsDlg::kNumberOfViewsEdit, "6").cancel());
+    EXPECT_EQ(flatten(0), std::pair(2, 2.0));
+    EXPECT_FALSE(fs::exists(path.str()));
+
+    // Without a main package nothing is asked.
+    AVXComposition empty;
+    EXPECT_EQ(empty.createFlattenedViewsPackage(path, 0, nullptr), nullptr);
+    EXPECT_EQ(user.dialogRounds().size(), 2u);
+}
+
+TEST(AVXCompositionIdentity, InfoAndShapeImagesOfBothObjectKinds)
+{
+    unsigned short large = 0, small = 0;
+    AVXComposition().getShapeImage(large, small);
+    EXPECT_EQ(std::tuple(large, small, AVXComposition().getInfoString().str()),
+              std::tuple(5401, 5402, "Composite View"));
+    AVXImage().getShapeImage(large, small);
+    EXPECT_EQ(std::tuple(large, small), std::tuple(5388, 5389));
 }

@@ -4,10 +4,13 @@
 // edges, at integer and fractional pitches, with the lenses either way.
 #include "DozTestSupport.h"
 
+#include "doz/ResampleWeights.h"
+
 #include <numbers>
 
 using namespace doztest;
 using vx_doz::PrintFilter;
+using vx_doz::ResampleWeights;
 
 namespace {
 
@@ -115,6 +118,23 @@ TEST(InterlaceFilter, FineDetailPrintsAsTheAverageUnderEachLens)
             EXPECT_LT(deviation, c.limit) << "view " << v << " (mean difference " << mean << ")";
             // A sharper filter is not the area average: the chosen filter reaches the print.
             EXPECT_TRUE(c.filter == PrintFilter::Area || deviation > 5) << "view " << v << ": " << deviation;
+        }
+    }
+}
+
+TEST(InterlaceFilter, EnlargingRepeatsTheEdgePixelPastTheView)
+{
+    // A row bright at one end only, enlarged four times: the print's outermost pixel keeps that
+    // end's colour; what the filter reaches past the edge is the edge pixel, not the far side.
+    for (PrintFilter filter : {PrintFilter::Cubic, PrintFilter::Lanczos3}) {
+        const ResampleWeights enlarge(6, 24, filter);
+        for (auto [lit, outermost] : {std::pair(0, 0), std::pair(5, 23)}) {
+            uint8_t row[6] = {};
+            row[lit] = 255;
+            uint8_t out = 0;
+            enlarge.apply(
+                outermost, 1, [&](int i) { return &row[i]; }, &out);
+            EXPECT_EQ(out, 255) << nameOf(filter) << ", pixel " << lit;
         }
     }
 }

@@ -92,14 +92,20 @@ TEST_F(PackageBadInput, SizesAndCountsBeyondTheLimitsFailBeforeAllocating)
     expectRefused(huge, "too large");
 }
 
-TEST_F(PackageBadInput, ViewNamesThatLeaveTheFolderAreRefused)
+TEST_F(PackageBadInput, ViewNamesThatLeaveTheFolderOrHoldControlCharactersAreRefused)
 {
-    // A file the hostile names would reach, with the size of a real view.
-    fs::copy_file(folder.path() / "p" / manifest["views"][0]["file"].get<std::string>(),
-                  folder.path() / "outside.tif");
-    for (const std::string& name :
-         {std::string("../outside.tif"), std::string(".."), std::string("sub\\view.tif"), std::string("")}) {
-        expectRefused("/views/1/file", name, "file name");
+    // Files the hostile names would reach, with the bytes of a real view.
+    const fs::path real = folder.path() / "p" / manifest["views"][0]["file"].get<std::string>();
+    fs::copy_file(real, folder.path() / "outside.tif");
+    for (const char* control : {"view\x01.tif", "view\x7f.tif"})
+        fs::copy_file(real, folder.path() / "p" / control);
+    for (auto [name, reason] : {std::pair(std::string("../outside.tif"), "file name"),
+                                {"..", "file name"},
+                                {"sub\\view.tif", "file name"},
+                                {"", "file name"},
+                                {"view\x01.tif", "control character"},
+                                {"view\x7f.tif", "control character"}}) {
+        expectRefused("/views/1/file", name, reason);
     }
     expectRefused("/views/1/file", manifest["views"][0]["file"], "two views share");
 }

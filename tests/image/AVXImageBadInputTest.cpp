@@ -1,5 +1,5 @@
-// What a 3D image does with input it cannot use: it says no, and leaves the caller's bitmaps,
-// the image it had and the package on disk exactly as they were.
+// What a 3D image does with input it cannot use: it says no, takes the caller's bitmaps as it
+// would have on success, and leaves the image it had and the package on disk as they were.
 #include "image/ImageTestSupport.h"
 
 #include "host/progress/AProgressReporter.h"
@@ -23,39 +23,52 @@ std::string viewFile(const std::string& vxv, int index)
 
 }  // namespace
 
-TEST(AVXImageBadInput, CreateRefusesListsItCannotUseAndHandsTheBitmapsBack)
+// A bitmap that counts its deletions.
+template <class Base>
+struct Counted : Base {
+    ~Counted() override { ++deleted; }
+    static inline int deleted = 0;
+};
+
+TEST(AVXImageBadInput, CreateTakesTheBitmapsAlsoWhenItFails)
 {
-    TestImage image;
-    AObList empty, mixed = patternBitmaps(2, 8, 8), blank, maskThenPlain;
-    mixed.AddTail(makeBitmap(8, 9, 2));
-    blank.AddTail(new ABitmap());
-    maskThenPlain.AddTail(makeTransparent(8, 8, 0, 1));
-    maskThenPlain.AddTail(makeBitmap(8, 8, 1));
-    for (AObList* list : {&empty, &mixed, &blank, &maskThenPlain}) {
-        EXPECT_EQ(image.create(*list, nullptr), 0) << list->GetCount();
-        deleteAll(*list);
+    using Plain = Counted<ABitmap>;
+    // Each list, whether the image it refuses at once keeps what it held, and the cancel poll.
+    struct Case {
+        const char* what;
+        std::vector<ABitmap*> bitmaps;
+        bool refusedAtOnce;
+        int cancelAt;
+    };
+    const Case cases[] = {
+        {"sizes differ", {makeBitmap<Plain>(8, 8, 0), makeBitmap<Plain>(8, 9, 1)}, true, 0},
+        {"no pixels", {new Plain()}, true, 0},
+        {"transparent, then plain",
+         {makeBitmap<Counted<ATransparentBitmap>>(8, 8, 0), makeBitmap<Plain>(8, 8, 1)},
+         true,
+         0},
+        {"cancelled while stored", {makeBitmap<Plain>(16, 12, 0), makeBitmap<Plain>(16, 12, 1)}, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestImage image;
+        AObList held = patternBitmaps(2, 8, 8);
+        ASSERT_EQ(image.create(held, nullptr), 1);
+        Plain::deleted = Counted<ATransparentBitmap>::deleted = 0;
+        AObList bitmaps;
+        for (ABitmap* bitmap : c.bitmaps)
+            bitmaps.AddTail(bitmap);
+        ARecordingProgress sink;
+        AScopedProgressSink scope(&sink);
+        sink.cancelAtCheck(c.cancelAt);
+        AProgressReporter reporter(1, 1, "Creating:");
+        EXPECT_EQ(image.create(bitmaps, &reporter), 0);
+        EXPECT_EQ(Plain::deleted + Counted<ATransparentBitmap>::deleted, int(c.bitmaps.size()));
+        EXPECT_EQ(std::pair(image.isLoaded(), image.getNumberOfFrames()),
+                  c.refusedAtOnce ? std::pair(true, 2) : std::pair(false, 0));
     }
-
-    // Cancelled part way: the bitmaps come back in place and unchanged.
-    ARecordingProgress sink;
-    AScopedProgressSink scope(&sink);
-    sink.cancelAtCheck(2);
-    AProgressReporter reporter(1, 1, "Creating:");
-    AObList bitmaps = patternBitmaps(3, 16, 12);
-    const AQuickMatrix placed = AQuickMatrix::translation(3, 4);
-    for (ARoot* entry : bitmaps)
-        static_cast<ABitmap*>(entry)->setMatrix(placed);
-    EXPECT_EQ(image.create(bitmaps, &reporter), 0);
-
-    EXPECT_FALSE(image.isLoaded());
-    EXPECT_EQ(image.getNumberOfFrames(), 0);
-    for (int i = 0; i < 3; ++i) {
-        auto* bitmap = static_cast<ABitmap*>(bitmaps.GetAt(i));
-        EXPECT_EQ(bitmap->getMatrix(), placed);
-        std::unique_ptr<ABitmap> fresh(makeBitmap(16, 12, i));
-        EXPECT_EQ(pixelsOf(*bitmap), pixelsOf(*fresh));
-    }
-    deleteAll(bitmaps);
+    AObList empty;
+    EXPECT_EQ(TestImage().create(empty, nullptr), 0);
 }
 
 TEST(AVXImageBadInput, FailedOrCancelledLoadKeepsTheImageAndThePackageOnDisk)

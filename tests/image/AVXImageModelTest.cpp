@@ -8,6 +8,7 @@
 #include "host/model/ADocument.h"
 #include "host/model/AMask.h"
 #include "host/model/APathShape.h"
+#include "host/model/APen.h"
 #include "host/model/AResult.h"
 
 #include "pxrl/HTOBitmap.h"
@@ -179,6 +180,10 @@ TEST(AVXImageModel, RenderResultIsTheFirstFrameClippedByABlackOutline)
         EXPECT_EQ(path->getBoundingBox(), raw->getBoundingBox());
         ASSERT_TRUE(path->getPen() && path->getBrush());
         EXPECT_TRUE(path->getPen()->getColor() == ARGBColor{} && path->getBrush()->getColor() == ARGBColor{});
+        const APen& pen = *path->getPen();
+        EXPECT_EQ(
+            std::tuple(pen.getWidth(), pen.getStyle(), pen.getCap(), pen.getJoin(), pen.getMiterLimit()),
+            std::tuple(0.0, 0, int(APen::kSquareCap), int(APen::kRoundJoin), 4.0));
         // The black is the document's own colour entry, used by one registered brush.
         ASSERT_EQ(doc.getColors().size(), c.inDocument ? 1u : 0u);
         if (c.inDocument)

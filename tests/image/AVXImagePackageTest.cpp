@@ -6,6 +6,8 @@
 #include "raster/ResizeBitmap.h"
 
 #include "host/core/AStringArray.h"
+#include "host/progress/AProgressReporter.h"
+#include "support/RecordingProgress.h"
 
 #include "doz/ViewsPackage.h"
 
@@ -37,6 +39,22 @@ TEST(AVXImagePackage, CopiesKeepAWorkingCopyOfTheirOwnAndUnchangedSavesWriteNoth
     AStringArray names;
     ASSERT_EQ(again->getFileNames(names), 1);
     EXPECT_EQ(names.GetSize(), 4);
+}
+
+TEST(AVXImagePackage, LoadReportsThePackageThenEachViewWithinItsShare)
+{
+    TempFolder dir;
+    fs::create_directories(dir.path() / "Walk");
+    savedImage(dir.str("Walk/Walk.vxv"), 3);
+    ARecordingProgress sink;
+    AScopedProgressSink scope(&sink);
+    AProgressReporter reporter(1, 1, "Loading");
+    TestImage image;
+    // From 10 over 60: the package's files take the first tenth (a quarter of it once read),
+    // each view a third of the rest.
+    ASSERT_EQ(image.load(AFilePath(dir.str("Walk/Walk.vxv")), &reporter, 10, 60), 1);
+    EXPECT_EQ(sink.percentages(), (std::vector<int>{10, 11, 16, 16, 34, 52, 70}));
+    EXPECT_EQ(image.getVXVFolder(), AFilePath(dir.str("Walk")));
 }
 
 TEST(AVXImagePackage, MaskByteTravelsThroughItsOwnBitmap)

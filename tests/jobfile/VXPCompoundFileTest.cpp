@@ -128,6 +128,11 @@ TEST(VXPCompoundFile, EveryFileAndNameReadsBackByteForByte)
 
     ASSERT_EQ(writeJob(folder, {}, job), 1) << getLastVXPCompoundFileError();
     expectJobHolds(job, folder, {});
+
+    // Four files share the first 70 percent as each begins; the end is 100.
+    progress.clear();
+    ASSERT_EQ(writeJob(folder, {names[0], names[1], names[2], names[3]}, job), 1);
+    EXPECT_EQ(progress.percentages(), (std::vector<int>{0, 17, 35, 52, 100}));
 }
 
 namespace {

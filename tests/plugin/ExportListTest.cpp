@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -58,6 +60,15 @@ TEST(ExportList, RowsFollowTheHostOrderAndLayout)
     const APlugInExportEntry& end = list[rows.size() + 1];
     EXPECT_TRUE(end.kind == 0 && end.flags == 0 && !end.className && !end.editToolClassName &&
                 !end.createInstance && !end.getDisplayNameID && !end.getDisplayIconID);
+
+    // Other modules link to both listed flattening forms by name.
+    void* handle = dlopen(module->path().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    for (const char* form :
+         {"_ZN14AVXComposition27createFlattenedViewsPackageEiP17AProgressReporter",
+          "_ZN14AVXComposition27createFlattenedViewsPackageER9AFilePathiP17AProgressReporter"})
+        EXPECT_NE(dlsym(handle, form), nullptr) << form;
+    dlclose(handle);
 }
 
 // What makes a list malformed is the registry's own test; here a module that is not there.

@@ -120,10 +120,10 @@ protected:
         std::vector<std::string> state;
         for (const std::string& vxv : road.packages)
             state.push_back(packageState(root / vxv));
-        // A job file names the working copy's manifest, whose name is new in every run.
-        static const std::regex workingName("gxv[A-Za-z0-9]{6}");
+        // Every file a road writes is the same bytes in every run (a job file names the package's
+        // own files, not those of a working copy).
         for (const std::string& file : road.files)
-            state.push_back(std::regex_replace(readText(root / file), workingName, "gxv______"));
+            state.push_back(readText(root / file));
         return state;
     }
 

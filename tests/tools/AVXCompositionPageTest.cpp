@@ -53,6 +53,14 @@ TEST_F(CompositionPageTest, RowsShowNamesVisibilityAndDepths)
     EXPECT_TRUE(page().isEditEnabled());
     page().userSelectRow(2);
     EXPECT_FALSE(page().isEditEnabled());  // a package with depth keeps its own depth
+
+    // A view that leaves takes its row along; the last row is not left showing it.
+    auto* composition = static_cast<AVXComposition*>(selected()[0]);
+    ASSERT_TRUE(composition->detachChild(b));
+    std::unique_ptr<AVXImage> gone(b);
+    page().updatePageFromTool();
+    ASSERT_EQ(page().getRowCount(), 2);
+    EXPECT_EQ(page().getRow(1).depth, "0.0mm : 0.0mm");
 }
 
 TEST_F(CompositionPageTest, CheckingAndEditingAViewAreUndoableChanges)
@@ -96,6 +104,17 @@ TEST_F(CompositionPageTest, CheckingAndEditingAViewAreUndoableChanges)
     page().onEdit();
     EXPECT_DOUBLE_EQ(c->getDepth(), 2.5);
     EXPECT_EQ(undo.undoCount(), 2);
+
+    // In a document measured in millimetres the depth shows and is read in millimetres.
+    document.setUnitType(AUnits::kMillimeter);
+    user.addDialog(kViewOptionsDialog, DialogScript()
+                                           .then([](CDialog& d) {
+                                               EXPECT_EQ(d.control(AViewOptDialog::kDepthEdit)->text, "63.5");
+                                           })
+                                           .type(AViewOptDialog::kDepthEdit, "25.4")
+                                           .ok());
+    page().onEdit();
+    EXPECT_DOUBLE_EQ(c->getDepth(), 1.0);
     EXPECT_THAT(shownTexts(), IsEmpty());
 }
 
@@ -105,10 +124,16 @@ TEST_F(CompositionPageTest, RenderPlacesTheFlattenedImageAsOneStepAndKeepsTheAns
     AVXComposition* composition = placeComposition({back, solidImage(10, 10, kGreen, 20.0, 1.5, 1.5)});
     page().OnInitDialog();
 
-    user.addDialog(kRenderSettingsDialog, DialogScript()
-                                              .type(AFlattenOptionsDlg::kNameEdit, "Scene")
-                                              .type(AFlattenOptionsDlg::kNumberOfViewsEdit, "12")
-                                              .ok());
+    // A fresh tool proposes its defaults for a main package without depth.
+    user.addDialog(kRenderSettingsDialog,
+                   DialogScript()
+                       .then([](CDialog& d) {
+                           EXPECT_EQ(d.control(AFlattenOptionsDlg::kNameEdit)->text, "Untitled");
+                           EXPECT_EQ(d.control(AFlattenOptionsDlg::kNumberOfViewsEdit)->text, "8");
+                       })
+                       .type(AFlattenOptionsDlg::kNameEdit, "Scene")
+                       .type(AFlattenOptionsDlg::kNumberOfViewsEdit, "12")
+                       .ok());
     page().onRender();
     EXPECT_THAT(shownTexts(), IsEmpty());
     ASSERT_EQ(children().size(), 2u);

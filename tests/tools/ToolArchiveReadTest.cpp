@@ -1,12 +1,15 @@
-// The tools and filters come back out of a host archive as the host reads its stored tool
+// The module's classes come back out of a host archive as the host reads stored objects and tool
 // settings: through their typed read operators the right class by name and nothing under a wrong
 // type, and each tool with the settings it stored, while a record cut short takes nothing.
 #include "support/VxDocumentTestSupport.h"
 
+#include "composition/AVXComposition.h"
 #include "filters/AVXImportFilter.h"
+#include "filters/AVXVExportFilter.h"
 #include "plugin/VxArchiveOperators.h"
 #include "tools/AMotionViewCreateTool.h"
 #include "tools/APitchTestTool.h"
+#include "tools/AVXCompositionCreateTool.h"
 #include "tools/AVXCompositionEditTool.h"
 #include "tools/AVXImageEditTool.h"
 
@@ -20,19 +23,17 @@
 
 namespace {
 
-// Writes one object of T, one of another class and a null record, then reads all three back
-// through T's operator: only the first gives a T.
-template <class T, class Other>
-void expectTypedRead()
+// Writes object, other (of another class) and a null record, then reads all three back through
+// T's operator: only the first gives a T.
+template <class T>
+void expectTypedRead(ARoot* object, ARoot* other)
 {
-    vxdoc::ModuleClassesScope classes;
+    const std::unique_ptr<ARoot> written(object), otherWritten(other);
     AByteStream stream;
     {
-        auto object = std::make_unique<T>();
-        auto other = std::make_unique<Other>();
         AArchive out(stream, AArchive::store);
-        out.arcaWriteObject(object.get());
-        out.arcaWriteObject(other.get());
+        out.arcaWriteObject(object);
+        out.arcaWriteObject(other);
         out.arcaWriteObject(nullptr);
         ASSERT_TRUE(out.close());
     }
@@ -117,8 +118,17 @@ TEST(ToolArchiveRead, EachToolGetsBackItsSettingsAndACutRecordTakesNothing)
 
 TEST(ToolArchiveRead, EachOperatorGivesItsOwnClassOnly)
 {
-    expectTypedRead<AVXImportFilter, APitchTestTool>();
-    expectTypedRead<AVXImageEditTool, AMotionViewCreateTool>();
-    expectTypedRead<AMotionViewCreateTool, AVXImageEditTool>();
-    expectTypedRead<APitchTestTool, AVXImportFilter>();
+    vxdoc::ModuleClassesScope classes;
+    TempFolder dir;
+    auto image = [&] { return vxdoc::savedImage(dir.str("P.vxv"), 2, 8, 6); };
+    // Each of the nine, followed by a record of the next one's class.
+    expectTypedRead<AVXImage>(image(), new AVXComposition());
+    expectTypedRead<AVXComposition>(new AVXComposition(), new AVXVExportFilter());
+    expectTypedRead<AVXVExportFilter>(new AVXVExportFilter(), new AVXCompositionCreateTool());
+    expectTypedRead<AVXCompositionCreateTool>(new AVXCompositionCreateTool(), new AVXCompositionEditTool());
+    expectTypedRead<AVXCompositionEditTool>(new AVXCompositionEditTool(), new AVXImportFilter());
+    expectTypedRead<AVXImportFilter>(new AVXImportFilter(), new AVXImageEditTool());
+    expectTypedRead<AVXImageEditTool>(new AVXImageEditTool(), new AMotionViewCreateTool());
+    expectTypedRead<AMotionViewCreateTool>(new AMotionViewCreateTool(), new APitchTestTool());
+    expectTypedRead<APitchTestTool>(new APitchTestTool(), image());
 }

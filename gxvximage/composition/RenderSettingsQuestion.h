@@ -1,5 +1,6 @@
 // "Render Settings" asked of the user before a composite view is flattened: by the composite
-// view's page and by the export of a composite view.
+// view's page, by the export of a composite view and by the flatten that other modules call
+// with a package path.
 #pragma once
 
 class AVXRenderSettings;

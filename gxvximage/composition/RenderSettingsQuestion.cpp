@@ -1,4 +1,4 @@
-#include "tools/RenderSettingsQuestion.h"
+#include "composition/RenderSettingsQuestion.h"
 
 #include "composition/AVXRenderSettings.h"
 #include "ui/AFlattenOptionsDlg.h"
