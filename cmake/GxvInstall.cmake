@@ -14,9 +14,10 @@ set_target_properties(${_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS gxhost RUNTIME DESTINATION bin)
 install(TARGETS ${_libraries} LIBRARY DESTINATION ${GXV_INSTALL_LIBDIR})
 
-# The manual page and the completion are made from gxhost's --help texts after it is built.
+# The manual page and the completion are made from gxhost's --help texts after it is built (not
+# in the fuzzing tree, which only runs its fuzzers).
 find_program(GXV_HELP2MAN help2man)
-if(GXV_HELP2MAN)
+if(GXV_HELP2MAN AND NOT GXV_BUILD_FUZZ)
   set(_man ${CMAKE_BINARY_DIR}/share/gxhost.1)
   set(_completion ${CMAKE_BINARY_DIR}/share/gxhost.bash)
   add_custom_command(OUTPUT ${_man} ${_completion}
@@ -29,7 +30,7 @@ if(GXV_HELP2MAN)
   add_custom_target(gxhost_docs ALL DEPENDS ${_man} ${_completion})
   install(FILES ${_man} DESTINATION share/man/man1)
   install(FILES ${_completion} DESTINATION share/bash-completion/completions RENAME gxhost)
-else()
+elseif(NOT GXV_HELP2MAN)
   message(STATUS "help2man not found: no manual page or bash completion for gxhost")
 endif()
 
