@@ -124,5 +124,11 @@ std::string HostSession::defaultModulePath()
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     auto dir = ec ? std::filesystem::current_path() : exe.parent_path();
-    return (dir / "gxvximage.so").string();
+    // Beside the program in a build tree; in an installed tree PREFIX/bin/gxhost finds it in
+    // PREFIX/lib/gxvximage, so the tree still works after it is moved.
+    const std::filesystem::path beside = dir / "gxvximage.so";
+    const std::filesystem::path installed = dir.parent_path() / "lib" / "gxvximage" / "gxvximage.so";
+    if (!std::filesystem::exists(beside, ec) && std::filesystem::exists(installed, ec))
+        return installed.string();
+    return beside.string();
 }

@@ -49,7 +49,7 @@ public:
     // first `since` messages of the log.
     bool lastErrorMessage(size_t since, std::string& message) const;
 
-    // The module file that sits beside the running executable.
+    // The module file beside the running executable, or in ../lib/gxvximage/ from its folder.
     static std::string defaultModulePath();
 
 private:

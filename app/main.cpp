@@ -10,6 +10,8 @@
 #include "serve/ServeCommand.h"
 
 #include "host/core/ARoot.h"
+#include "host/formats/LibraryVersions.h"
+#include "GxvVersion.h"
 
 #include <CLI/CLI.hpp>
 
@@ -46,6 +48,14 @@ void printExportList(const APlugInModule& module)
     }
 }
 
+std::string versionText()
+{
+    std::string text = "gxhost " GXV_VERSION;
+    for (const LibraryVersions::Library& library : LibraryVersions::loaded())
+        text += "\n" + library.name + " " + library.version;
+    return text;
+}
+
 }  // namespace
 
 namespace {
@@ -72,10 +82,16 @@ namespace {
 
 int runCommand(int argc, char** argv)
 {
-    CLI::App app{"gxhost: command-line host for the gxvximage lenticular module"};
+    // Named here rather than from argv[0], so the help (and the manual page made from it) reads
+    // the same wherever the program was started from.
+    CLI::App app{"gxhost: command-line host for the gxvximage lenticular module", "gxhost"};
     app.require_subcommand(1);
-    std::string modulePath = HostSession::defaultModulePath();
-    app.add_option("--module", modulePath, "Path of the module to load")->capture_default_str();
+    app.set_version_flag("--version", versionText,
+                         "Print the version and those of the libraries it runs with");
+    std::string modulePath;
+    app.add_option("--module", modulePath,
+                   "Path of the module to load (default: gxvximage.so beside gxhost, or else in "
+                   "../lib/gxvximage/ from gxhost's folder)");
 
     auto* list = app.add_subcommand("list", "Print the classes the module registers");
 
@@ -90,6 +106,11 @@ int runCommand(int argc, char** argv)
                                      &script,    &compose,         &serve};
     for (HostCommand* command : commands)
         command->addTo(app);
+    // Set after the commands are added, which would otherwise each repeat it.
+    app.footer("Exit status:\n"
+               "  0  success\n"
+               "  1  the command failed: the reason follows on stderr\n"
+               "  2  bad arguments: the cause is printed on stderr");
 
     try {
         app.parse(argc, argv);
@@ -98,6 +119,8 @@ int runCommand(int argc, char** argv)
         return e.get_exit_code() == 0 ? 0 : (code == 0 ? 0 : 2);
     }
 
+    if (modulePath.empty())
+        modulePath = HostSession::defaultModulePath();
     HostSession session;
     std::string error;
     if (!session.open(modulePath, error)) {
