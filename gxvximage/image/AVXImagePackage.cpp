@@ -7,6 +7,7 @@
 #include "image/AVXImage.h"
 
 #include "package/AFolderOps.h"
+#include "package/AOutputGuard.h"
 #include "package/AViewsPackageWrapper.h"
 #include "base/VxStringIds.h"
 
@@ -429,6 +430,9 @@ int AVXImage::saveAsVXP(AFilePath& target, AProgressReporter* progress)
 {
     if (!isLoaded())
         return fail("there is no views package to write a job file of");
+    const std::string refused = AOutputGuard::refuseFile(target.GetFullPath().getNativePath(), {});
+    if (!refused.empty())
+        return fail("the job file was not written: " + refused);
     // The job is gathered from the working copy, which always holds the package as shown. The
     // package on disk is saved first only when it differs, so an unchanged package is only
     // read (it may be read-only, or open in another program).
