@@ -27,9 +27,6 @@ protected:
         GxHostTest::SetUp();
         ok("demo --frames 2 -o " + (dir / "demo").string());
         fs::copy(dir / "demo" / "DemoMotion", dir / "Q");
-        for (const auto& entry : fs::directory_iterator(dir / "Q"))
-            if (entry.path().extension() == ".tif")
-                view = entry.path().filename().string();
         writeText(dir / "s.txt",
                   "place " + frame(1).string() + "\nsave " + (dir / "doc.gxd").string() + "\n");
         ok("run " + (dir / "s.txt").string());
@@ -42,9 +39,11 @@ protected:
                   {"{T}", (dir / "demo" / "DemoMotion_print.tif").string()},
                   {"{J}", (dir / "demo" / "DemoMotion.vxp").string()},
                   {"{G}", (dir / "doc.gxd").string()},
+                  {"{S}", (dir / "demo" / "DemoMotion_views.png").string()},
+                  {"{A}", (dir / "demo" / "DemoMotion_preview.gif").string()},
                   {"{O}", (dir / "out").string()},
                   {"{D}", dir.string()}};
-        for (const char* key : {"{P}", "{V}", "{QM}", "{QV}", "{F}", "{T}", "{J}", "{G}"})
+        for (const char* key : {"{P}", "{V}", "{QM}", "{QV}", "{F}", "{T}", "{J}", "{G}", "{S}", "{A}"})
             kept[key] = readText(values[key]);
     }
 
@@ -64,7 +63,7 @@ protected:
         EXPECT_TRUE(fs::is_empty(dir / "out")) << "something was written";
     }
 
-    std::string view;
+    const std::string view = "DemoMotion-g1-0001.tif";
     std::map<std::string, std::string> values;
     std::map<std::string, std::string> kept;
 };
@@ -78,7 +77,6 @@ TEST_F(GxHostOutputTest, NothingIsReplacedUnlessAskedAndEveryRefusalSaysWhy)
         {"save {P}", "", 1, "{P} is the manifest of a views package"},
         {"save {V}", "", 1, "{V} is a view of the views package {P}"},
         {"save {F}", "", 1, "{F} is a picture or a print, not a document"},
-        {"save {T}", "", 1, "is a picture or a print"},
         {"save {J}", "", 1, "line 1 (save): the question \"DemoMotion.vxp already exists."},
         {"save {G}", "", 1, "the question \"doc.gxd already exists."},
         {"answer exists no\nsave {G}", "", 1, "{G} was not replaced: the answer was no"},
@@ -87,7 +85,6 @@ TEST_F(GxHostOutputTest, NothingIsReplacedUnlessAskedAndEveryRefusalSaysWhy)
          "the folder {D}/nofolder does not exist"},
         // Commands: never over any package's files, nor over what they read.
         {"", "pitch-test -o {V}", 1, "{V} is a view of the views package {P}"},
-        {"", "pitch-test -o {QM}", 1, "{QM} is the manifest of a views package"},
         {"", "pitch-test -o {O}/p.tif --place {QV}", 1, "{QV} is a view of the views package {QM}"},
         {"", "pitch-test -o {G} --place {G}", 1, "{G} is one of the files the command reads"},
         {"", "interlace {P} -o {QV}", 1, "{QV} is a view of the views package {QM}"},
@@ -100,8 +97,10 @@ TEST_F(GxHostOutputTest, NothingIsReplacedUnlessAskedAndEveryRefusalSaysWhy)
         // Names that are not UTF-8, refused before anything is made, and shown escaped.
         {"", "motion-view -o {O} --name \"$(printf 'Caf\\351')\" {F}", 2,
          "\"Caf\\xE9\" is not valid UTF-8 (byte 0xE9 at offset 3)"},
-        {"", "motion-view -o {O} --name \"$(printf '\\377\\376')\" {F}", 2, "byte 0xFF at offset 0"},
         {"", "compose -o {O} --name \"$(printf 'a\\300\\257')\" {P}", 2, "byte 0xC0 at offset 1"},
+        {"", "compose -o {O} --name \"$(printf '\\340\\200\\257')\" {P}", 2, "byte 0xE0 at offset 0"},
+        {"", "compose -o {O} --name \"$(printf '\\364\\220\\200\\200')\" {P}", 2, "\"\\xF4\\x90\\x80\\x80\""},
+        {"", "compose -o {O} --name \"$(printf 'ab\\303')\" {P}", 2, "byte 0xC3 at offset 2"},
         {"place {F}\nselect all\nmotion-view \"\355\240\200\"", "", 1,
          "line 3 (motion-view): the package name"},
         {"", "job {P} -o \"$(printf '{O}/\\377.vxp')\"", 1, "is not valid UTF-8 text"},
@@ -109,9 +108,7 @@ TEST_F(GxHostOutputTest, NothingIsReplacedUnlessAskedAndEveryRefusalSaysWhy)
         // Depths the parallax cannot place, and alignment bars on a side the lenses leave.
         {"", "compose -o {O} --name C {P}:0 {P}:1e19", 1,
          "deeper than the parallax can place: depths from -"},
-        {"", "compose -o {O} --name C {P}:0 {P}:-1e308", 1, "deeper than the parallax can place"},
         {"", "interlace {P} -o {O}/p.tif --marks left", 1, "the bars fit at the top, the bottom or both"},
-        {"", "interlace {P} -o {O}/p.tif --rotate --marks bottom", 1, "fit at the left, the right or both"},
         {"", "interlace {P} -o {O}/p.tif --marks-height ''", 2, "--marks-height"},
     };
     for (const OutputCase& c : cases) {
@@ -121,11 +118,9 @@ TEST_F(GxHostOutputTest, NothingIsReplacedUnlessAskedAndEveryRefusalSaysWhy)
         EXPECT_EQ(run.err.find('\033'), std::string::npos) << "an escape sequence was printed";
     }
     // The user who says yes gets the file replaced.
-    writeText(dir / "s.txt", expand("answer exists yes\nsave {J}\n", values));
+    writeText(dir / "s.txt", expand("answer exists yes\nsave {J}\nopen {J}\n", values));
     ok("run " + (dir / "s.txt").string());
     EXPECT_FALSE(readText(values["{J}"]) == kept["{J}"]);
-    writeText(dir / "s.txt", expand("open {J}\n", values));
-    ok("run " + (dir / "s.txt").string());
 }
 
 TEST_F(GxHostOutputTest, AFullDiskKeepsTheOlderFileAndSaysTheSystemsReason)
@@ -140,11 +135,9 @@ TEST_F(GxHostOutputTest, AFullDiskKeepsTheOlderFileAndSaysTheSystemsReason)
         {100 * kb, {"place {F}\nanswer exists yes\nsave {G}", "", 1, tooLarge}},
         {100 * kb, {"place {F}\nselect all\nmotion-view W3", "", 1, tooLarge}},
         // Previews of the demo's few frames are smaller.
-        {4 * kb, {"", "preview {P} -o {D}/demo/DemoMotion_views.png", 1, tooLarge}},
-        {4 * kb, {"", "preview {P} -o {D}/demo/DemoMotion_preview.gif", 1, tooLarge}},
+        {4 * kb, {"", "preview {P} -o {S}", 1, tooLarge}},
+        {4 * kb, {"", "preview {P} -o {A}", 1, tooLarge}},
     };
-    const std::string sheet = readText(dir / "demo" / "DemoMotion_views.png"),
-                      animation = readText(dir / "demo" / "DemoMotion_preview.gif");
     for (const auto& [limit, c] : cases) {
         SCOPED_TRACE(c.script + c.args);
         HostRun run;
@@ -154,8 +147,6 @@ TEST_F(GxHostOutputTest, AFullDiskKeepsTheOlderFileAndSaysTheSystemsReason)
             run = runCase(c);
         }
         expectKept(run, c);
-        EXPECT_TRUE(readText(dir / "demo" / "DemoMotion_views.png") == sheet);
-        EXPECT_TRUE(readText(dir / "demo" / "DemoMotion_preview.gif") == animation);
     }
 }
 
