@@ -7,6 +7,7 @@
 #include "composition/AVXComposition.h"
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
+#include "package/AOutputGuard.h"
 
 #include "host/progress/AProgressReporter.h"
 
@@ -159,7 +160,11 @@ bool ComposeCommand::checkArguments(std::vector<Member>& members, const fs::path
         error = packageFolder.string() + " is a file, not a folder";
         return false;
     }
-    return true;
+    std::vector<std::string> inputs;
+    for (const Member& member : members)
+        inputs.push_back(member.path);
+    error = AOutputGuard::refusePackage((packageFolder / (m_name + ".vxv")).string(), inputs);
+    return error.empty();
 }
 
 bool ComposeCommand::placeMembers(HostSession& session, AVXComposition& composition,
@@ -205,7 +210,7 @@ int ComposeCommand::save(AVXImage& flat, const fs::path& packageFolder, int view
                                                    : "Unable to write view package to disk: " + vxv.string() +
                                                          "\n" + flat.getLastErrorText());
     madeFolders.keep();
-    std::cout << "Flattened package written: " << vxv.string() << " (" << views << " views, depths "
-              << flat.getNearDepth() << " to " << flat.getFarDepth() << ")\n";
+    std::cout << "Flattened package written: " << HostText::shown(vxv.string()) << " (" << views
+              << " views, depths " << flat.getNearDepth() << " to " << flat.getFarDepth() << ")\n";
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "HostText.h"
 
+#include "package/APackagePathCheck.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -28,9 +31,25 @@ double asEntered(double stored)
     return value;
 }
 
+std::string shown(const std::string& text)
+{
+    return APackagePathCheck::shown(text);
+}
+
+std::string shownLines(const std::string& text)
+{
+    std::string lines;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        lines += shown(text.substr(start, end - start)) + (end < text.size() ? "\n" : "");
+        start = end + 1;
+    }
+    return lines;
+}
+
 int fail(const std::string& message)
 {
-    std::cerr << "gxhost: " << message << "\n";
+    std::cerr << "gxhost: " << shownLines(message) << "\n";
     return 1;
 }
 

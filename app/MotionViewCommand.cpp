@@ -5,6 +5,7 @@
 #include "HostText.h"
 
 #include "image/AVXImage.h"
+#include "package/AOutputGuard.h"
 #include "package/APackagePathCheck.h"
 #include "ui/AMotionViewOptionsDlg.h"
 #include "ui/AResizeOptionsDlg.h"
@@ -65,7 +66,7 @@ bool checkSizes(const std::vector<std::string>& pictures,
         }
         // Shapes within a pixel of each other are the same shape rounded.
         if (std::abs(double(w) * height - double(h) * width) >= std::max(w, width)) {
-            std::cerr << "gxhost: warning: " << pictures[i] << " is " << w << " x " << h
+            std::cerr << "gxhost: warning: " << HostText::shown(pictures[i]) << " is " << w << " x " << h
                       << " pixels, another shape than the first picture's " << size
                       << ": it will be stretched to " << size << "\n";
         }
@@ -196,6 +197,9 @@ std::string MotionViewCommand::makeMotionView(HostSession& session, const std::v
     if (!APackagePathCheck::isValidPackageName(packageName, error))
         return {};
     fs::path packageFolder = fs::absolute(folder) / packageName;
+    error = AOutputGuard::refusePackage((packageFolder / (packageName + ".vxv")).string(), pictures);
+    if (!error.empty())
+        return {};
     HostChecks::MadeFolders made;
     if (!made.make(packageFolder, error))
         return {};
@@ -218,6 +222,6 @@ int MotionViewCommand::run(HostSession& session)
         makeMotionView(session, m_pictures, m_folder, m_name, m_lpi, m_dpi, m_width, m_horizontal, error);
     if (vxv.empty())
         return HostText::fail(error);
-    std::cout << "Views package written: " << vxv << "\n";
+    std::cout << "Views package written: " << HostText::shown(vxv) << "\n";
     return 0;
 }

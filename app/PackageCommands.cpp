@@ -6,6 +6,7 @@
 
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
+#include "package/AOutputGuard.h"
 #include "ui/VxFailureBox.h"
 #include "base/VxStringIds.h"
 
@@ -83,8 +84,10 @@ void PackageCommands::addTo(CLI::App& app)
                      "Lens-alignment bars: none, top, bottom or both (with --rotate: left, right or both) "
                      "(default: the package's)")
         ->check(CLI::IsMember({"none", "top", "bottom", "both", "left", "right"}));
-    m_interlace->add_option("--marks-height", m_print.marksHeight,
-                            "Depth of each alignment bar in inches (default: the package's, 0.25)");
+    m_interlace
+        ->add_option("--marks-height", m_print.marksHeight,
+                     "Depth of each alignment bar in inches (default: the package's, 0.25)")
+        ->check(positiveUpTo(kMaxInches));
     m_interlace->add_option(
         "--profile", m_print.profile,
         "Printer ICC profile, RGB or CMYK: the print is converted to it and carries it (default: sRGB)");
@@ -128,6 +131,14 @@ int PackageCommands::run(HostSession& session)
         return HostText::fail(error);
     if (!m_info->parsed() && !HostChecks::writableFile(absolute(m_output), error))
         return HostText::fail(error);
+    if (!m_info->parsed()) {
+        std::vector<std::string> inputs = {absolute(m_package)};
+        if (m_print.profile)
+            inputs.push_back(absolute(*m_print.profile));
+        error = AOutputGuard::refuseFile(absolute(m_output), inputs);
+        if (!error.empty())
+            return HostText::fail(error);
+    }
     if (m_info->parsed())
         return runInfo(session);
     if (m_interlace->parsed())
@@ -186,7 +197,7 @@ void PackageCommands::printInfo(const nlohmann::ordered_json& info, AVXImage& im
                                 const AVXProductionParams& params)
 {
     const auto& print = info["print"];
-    std::cout << "Package:      " << image.getFilePath().str() << "\n"
+    std::cout << "Package:      " << HostText::shown(image.getFilePath().str()) << "\n"
               << "Views:        " << image.getNumberOfFrames() << "\n"
               << "Size:         " << info["width"].get<int>() << " x " << info["height"].get<int>()
               << " pixels\n"
@@ -215,7 +226,7 @@ int PackageCommands::runInterlace(HostSession& session)
     std::string error;
     if (!interlace(session, absolute(m_package), absolute(m_output), m_print, error))
         return HostText::fail(error);
-    std::cout << "Interlaced print written: " << absolute(m_output) << "\n";
+    std::cout << "Interlaced print written: " << HostText::shown(absolute(m_output)) << "\n";
     return 0;
 }
 
@@ -224,7 +235,7 @@ int PackageCommands::runJob(HostSession& session)
     std::string error;
     if (!writeJob(session, absolute(m_package), absolute(m_output), error))
         return HostText::fail(error);
-    std::cout << "Job file written: " << absolute(m_output) << "\n";
+    std::cout << "Job file written: " << HostText::shown(absolute(m_output)) << "\n";
     return 0;
 }
 
@@ -233,7 +244,7 @@ int PackageCommands::runPreview(HostSession& session)
     std::string error;
     if (!writePreview(session, absolute(m_package), absolute(m_output), m_delay, m_size, error))
         return HostText::fail(error);
-    std::cout << "Preview written: " << absolute(m_output) << "\n";
+    std::cout << "Preview written: " << HostText::shown(absolute(m_output)) << "\n";
     return 0;
 }
 
@@ -257,8 +268,24 @@ bool PackageCommands::interlace(HostSession& session, const std::string& vxv, co
         params.m_horizontalFlip = 1;
     if (overrides.filter)
         params.m_filter = vx_doz::printFilterNamed(*overrides.filter).value_or(params.m_filter);
-    if (overrides.marks)
-        params.m_marks = vx_doz::markPlaceNamed(*overrides.marks).value_or(params.m_marks);
+    if (overrides.marks) {
+        // Bars lie along the lenses: the sides a bar can go to depend on their direction.
+        const std::string& side = *overrides.marks;
+        const bool horizontal = params.m_rotate != 0;
+        if ((side == "left" || side == "right") && !horizontal) {
+            error = "--marks " + side +
+                    " needs horizontal lenses (--rotate); for vertical lenses the bars fit "
+                    "at the top, the bottom or both";
+            return false;
+        }
+        if ((side == "top" || side == "bottom") && horizontal) {
+            error = "--marks " + side +
+                    " does not fit horizontal lenses (--rotate); the bars fit at the left, "
+                    "the right or both";
+            return false;
+        }
+        params.m_marks = vx_doz::markPlaceNamed(side).value_or(params.m_marks);
+    }
     if (overrides.marksHeight)
         params.m_marksHeight = *overrides.marksHeight;
     if (overrides.compression)

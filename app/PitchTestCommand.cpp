@@ -4,6 +4,7 @@
 #include "HostSession.h"
 #include "HostText.h"
 
+#include "package/AOutputGuard.h"
 #include "ui/AVXPitchTestDlg.h"
 
 #include "host/model/ADocument.h"
@@ -61,6 +62,13 @@ int PitchTestCommand::run(HostSession& session)
     const std::string document = m_place ? std::filesystem::absolute(*m_place).string() : std::string();
     if (m_place && !HostChecks::writableFile(document, error))
         return HostText::fail(error);
+    if (m_place) {
+        error = AOutputGuard::refuseDocument(document);
+        if (error.empty())
+            error = AOutputGuard::refuseFile(output, {document});
+        if (!error.empty())
+            return HostText::fail(error);
+    }
     if (m_place && std::filesystem::exists(document) && !session.document().openFromFile(AFilePath(document)))
         return HostText::fail(documentError(session, "cannot open " + document));
     DialogScript script;
@@ -88,13 +96,13 @@ int PitchTestCommand::run(HostSession& session)
         return HostText::fail(error);
     if (!std::filesystem::exists(output))
         return HostText::fail("the pitch test was not written");
-    std::cout << "Pitch test written: " << output << "\n";
+    std::cout << "Pitch test written: " << HostText::shown(output) << "\n";
     if (!m_place)
         return 0;
     // Packages of 3D images already in the document are written with it.
     session.responder().answerMessage("Write view package", IDYES, 0);
     if (!session.document().saveToFile(AFilePath(document)))
         return HostText::fail(documentError(session, "cannot save " + document));
-    std::cout << "Placed in: " << document << "\n";
+    std::cout << "Placed in: " << HostText::shown(document) << "\n";
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "HostText.h"
 
 #include "image/AVXImage.h"
+#include "package/AOutputGuard.h"
 #include "package/APackagePathCheck.h"
 #include "ui/AMotionViewOptionsDlg.h"
 #include "ui/AResizeOptionsDlg.h"
@@ -15,6 +16,7 @@
 #include "host/core/AFile.h"
 #include "host/formats/AImportFilter.h"
 #include "host/tools/AMergeTool.h"
+#include "mfc/AfxMessageBox.h"
 #include "mfc/AfxMessageLog.h"
 #include "mfc/AfxTypes.h"
 #include "mfc/DialogScript.h"
@@ -80,6 +82,7 @@ private:
     ASelection* selection() { return m_session.view().getSelection(); }
 
     // open PATH / save PATH of the session's document.
+    bool mayReplace(const std::string& path, std::string& error);
     bool openOrSave(const std::string& action, const std::string& path, std::string& error);
     bool undoOrRedo(const std::string& action, std::string& error);
     bool place(const std::vector<std::string>& words, std::string& error);
@@ -129,16 +132,49 @@ bool ScriptRunner::run(const std::vector<std::string>& words, std::string& error
     return false;
 }
 
+// A file that is there is replaced only as the host's Save As does it: a document never goes
+// over a package's files, a picture or a print, and anything else is replaced only when the
+// user says yes. Saving the document to its own file asks nothing.
+bool ScriptRunner::mayReplace(const std::string& path, std::string& error)
+{
+    const std::string target = absolute(path);
+    error = AOutputGuard::refuseDocument(target);
+    if (!error.empty())
+        return false;
+    std::error_code ec;
+    const AFilePath own = m_session.document().getFilePath();
+    if (!fs::exists(target, ec) || (!own.IsEmpty() && fs::equivalent(own.getNativePath(), target, ec)))
+        return true;
+    const std::string question =
+        fs::path(target).filename().string() + " already exists.\nDo you want to replace it?";
+    const size_t unansweredBefore = m_session.responder().unansweredQuestions().size();
+    if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+        return true;
+    error = unansweredSince(m_session, unansweredBefore);
+    if (error.empty())
+        error = HostText::shown(target) + " was not replaced: the answer was no";
+    return false;
+}
+
 bool ScriptRunner::openOrSave(const std::string& action, const std::string& path, std::string& error)
 {
     ADocument& document = m_session.document();
     const AFilePath file(absolute(path).c_str());
     if (action == "open")
         selection()->resetSelection(0);
+    else if (!mayReplace(path, error))
+        return false;
     // A question left unanswered while the objects were written left their work undone (a
-    // package not written): the document that was there stays.
+    // package not written), and a failure the module reported (a package it could not write)
+    // leaves the document without it: either way the document that was there stays.
     const size_t unansweredBefore = m_session.responder().unansweredQuestions().size();
-    auto whyNotReplace = [&]() { return unansweredSince(m_session, unansweredBefore); };
+    const size_t shownBefore = AfxMessageLog::instance().size();
+    auto whyNotReplace = [&]() {
+        std::string why = unansweredSince(m_session, unansweredBefore);
+        if (why.empty())
+            m_session.lastErrorMessage(shownBefore, why);
+        return why;
+    };
     if (!(action == "open" ? document.openFromFile(file) : document.saveToFile(file, whyNotReplace))) {
         error = unansweredSince(m_session, unansweredBefore);
         if (error.empty())
@@ -148,7 +184,7 @@ bool ScriptRunner::openOrSave(const std::string& action, const std::string& path
     }
     for (const AString& skipped : document.getSkippedObjects())
         std::cerr << "gxhost: left out while " << (action == "open" ? "opening" : "saving") << ": "
-                  << skipped.str() << "\n";
+                  << HostText::shown(skipped.str()) << "\n";
     return true;
 }
 
@@ -279,11 +315,12 @@ void ScriptRunner::list()
     const AObList& objects = database()->getChildren();
     for (int i = 0; i < objects.GetCount(); ++i) {
         auto* object = static_cast<AObject*>(objects.GetAt(i));
-        std::cout << (i + 1) << "\t" << object->getClassName().str() << "\t" << object->getName().str();
+        std::cout << (i + 1) << "\t" << object->getClassName().str() << "\t"
+                  << HostText::shown(object->getName().str());
         if (auto* image = dynamic_cast<AVXImage*>(object)) {
             std::cout << "\t" << image->getNumberOfFrames() << " frames";
             if (!image->getFilePath().IsEmpty())
-                std::cout << "\t" << image->getFilePath().str();
+                std::cout << "\t" << HostText::shown(image->getFilePath().str());
             if (!image->isLoaded())
                 std::cout << "\t(package not loaded)";
         }

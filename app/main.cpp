@@ -7,6 +7,7 @@
 #include "PackageCommands.h"
 #include "PitchTestCommand.h"
 #include "ScriptCommand.h"
+#include "HostText.h"
 #include "serve/ServeCommand.h"
 
 #include "host/core/ARoot.h"
@@ -115,8 +116,11 @@ int runCommand(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        int code = app.exit(e);
-        return e.get_exit_code() == 0 ? 0 : (code == 0 ? 0 : 2);
+        if (e.get_exit_code() == 0)
+            return app.exit(e);
+        // What was typed may hold escape sequences: it is shown, not played.
+        std::cerr << HostText::shownLines(e.what()) << "\nRun with --help for more information.\n";
+        return 2;
     }
 
     if (modulePath.empty())

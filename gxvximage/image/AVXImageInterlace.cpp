@@ -9,6 +9,7 @@
 
 #include "image/AUROP_SetProductionParamsOp.h"
 #include "image/AVXProductionParams.h"
+#include "package/AOutputGuard.h"
 #include "package/AViewsPackageWrapper.h"
 
 #include "host/progress/AProgressReporter.h"
@@ -83,7 +84,9 @@ bool canWriteInterlaceTo(const fs::path& target, const AFilePath& packagePath,
                 return false;
             }
         }
-    return true;
+    // Nor a file of any other package.
+    why = AOutputGuard::refuseFile(target.string(), {});
+    return why.empty();
 }
 
 // Writes the package's settings into its working copy on disk as well. Whatever reopens the

@@ -7,6 +7,7 @@
 #include "image/AVXImage.h"
 
 #include "package/AFolderOps.h"
+#include "package/AOutputGuard.h"
 #include "package/AViewsPackageWrapper.h"
 #include "base/VxStringIds.h"
 
@@ -435,6 +436,9 @@ int AVXImage::saveAsVXP(AFilePath& target, AProgressReporter* progress)
 {
     if (!isLoaded())
         return fail("there is no views package to write a job file of");
+    const std::string refused = AOutputGuard::refuseFile(target.GetFullPath().getNativePath(), {});
+    if (!refused.empty())
+        return fail("the job file was not written: " + refused);
     // The job is gathered from the package in the document's folder, under its own file names,
     // so that package must first hold what the image shows. It is saved only when it differs,
     // so an unchanged package is only read (it may be read-only, or open in another program).

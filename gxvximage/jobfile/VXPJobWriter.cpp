@@ -5,6 +5,7 @@
 #include "base/VxStringIds.h"
 
 #include "host/core/AFile.h"
+#include "win/WinLastError.h"
 #include "host/progress/AProgressReporter.h"
 
 #include <cstdio>
@@ -22,11 +23,13 @@ int percentBeforeFile(int index, int count)
     return static_cast<int>(static_cast<long long>(index) * 70 / count);
 }
 
+// The storage's code, with the system's own words when the failure came from the system.
 std::string hresultText(const std::string& what, HRESULT hr)
 {
     char code[16];
     std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
-    return what + " failed (" + code + ")";
+    const std::string words = GetLastErrorText();
+    return what + " failed: " + (words.empty() ? "" : words + " ") + "(" + code + ")";
 }
 
 }  // namespace
@@ -44,6 +47,12 @@ VXPJobWriter::~VXPJobWriter()
 bool VXPJobWriter::write(const AFilePath& jobPath, const std::vector<VXPJobSource>& files)
 {
     m_error.clear();
+    SetLastError(ERROR_SUCCESS);
+    // The storage takes its path as UTF-16: bytes that are no UTF-8 would name another file.
+    if (!jobPath.IsEmpty() &&
+        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, jobPath.c_str(), -1, nullptr, 0) == 0)
+        return fail("the job path \"" + jobPath.str() +
+                    "\" is not valid UTF-8 text, which the job file's storage needs for its name");
     const std::wstring widePath = vxpWideText(jobPath.str());
     if (widePath.empty())
         return fail("the job path \"" + jobPath.str() + "\" cannot be used");

@@ -1,5 +1,6 @@
 #include "package/APackagePathCheck.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -27,10 +28,6 @@ bool isDeviceName(const std::string& name)
     return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
            stem[3] >= '1' && stem[3] <= '9';
 }
-
-// A name starts the names of the package's files, which a file system holds up to 255 bytes:
-// the longest is a view file's, NAME-g<generation>-<number>.tif, which takes up to 16 more.
-constexpr size_t kMaxNameBytes = 255 - 16;
 
 std::string quoted(char c)
 {
@@ -64,6 +61,10 @@ std::vector<std::string> components(const std::string& path)
     return parts;
 }
 
+// A name starts the names of the package's files, which a file system holds up to 255 bytes:
+// the longest is a view file's, NAME-g<generation>-<number>.tif, which takes up to 16 more.
+constexpr size_t kMaxNameBytes = 255 - 16;
+
 }  // namespace
 
 bool APackagePathCheck::isValidPackageName(const std::string& name, std::string& why)
@@ -76,6 +77,13 @@ bool APackagePathCheck::isValidPackageName(const std::string& name, std::string&
         why = "\"" + name + "\" cannot name a package";
         return false;
     }
+    if (const size_t bad = invalidUtf8At(name); bad != std::string::npos) {
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02X", unsigned(static_cast<unsigned char>(name[bad])));
+        why = "the package name \"" + shown(name) + "\" is not valid UTF-8 (byte " + code + " at offset " +
+              std::to_string(bad) + "); file names and manifests hold UTF-8 text";
+        return false;
+    }
     if (name.size() > kMaxNameBytes) {
         why = "the package name is " + std::to_string(name.size()) + " bytes long; at most " +
               std::to_string(kMaxNameBytes) + " fit, as its view files' names may have 255";
@@ -83,23 +91,23 @@ bool APackagePathCheck::isValidPackageName(const std::string& name, std::string&
     }
     for (char c : name) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            why = "the package name \"" + name + "\" contains the " + quoted(c) +
+            why = "the package name \"" + shown(name) + "\" contains the " + quoted(c) +
                   ", which file names may not hold";
             return false;
         }
         if (c == '/' || c == '\\' || std::strchr(kRefused, c)) {
-            why = "the package name \"" + name + "\" contains the character " + quoted(c) +
+            why = "the package name \"" + shown(name) + "\" contains the character " + quoted(c) +
                   ", which file names may not hold";
             return false;
         }
     }
     if (name.back() == '.' || name.back() == ' ') {
-        why = "the package name \"" + name + "\" ends in " + (name.back() == '.' ? "a dot" : "a space") +
-              ", which Windows drops";
+        why = "the package name \"" + shown(name) + "\" ends in " +
+              (name.back() == '.' ? "a dot" : "a space") + ", which Windows drops";
         return false;
     }
     if (isDeviceName(name)) {
-        why = "\"" + name + "\" is the name of a device and cannot name a package";
+        why = "\"" + shown(name) + "\" is the name of a device and cannot name a package";
         return false;
     }
     return true;
@@ -149,4 +157,59 @@ bool APackagePathCheck::isValidTarget(const std::string& path, std::string& why)
         return false;
     }
     return true;
+}
+
+size_t APackagePathCheck::invalidUtf8At(const std::string& text)
+{
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = byte(i);
+        size_t length = 0;
+        unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
+            high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
+        } else {
+            return i;
+        }
+        if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high)
+            return i;
+        for (size_t k = 2; k < length; ++k)
+            if ((byte(i + k) & 0xC0) != 0x80)
+                return i;
+        i += length;
+    }
+    return std::string::npos;
+}
+
+std::string APackagePathCheck::shown(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        const std::string character = text.substr(i, length);
+        if (c >= 0x20 && c != 0x7F && character.size() == length &&
+            invalidUtf8At(character) == std::string::npos) {
+            out += character;
+            i += length;
+            continue;
+        }
+        char code[8];
+        std::snprintf(code, sizeof code, "\\x%02X", unsigned(c));
+        out += code;
+        ++i;
+    }
+    return out;
 }

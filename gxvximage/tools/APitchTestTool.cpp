@@ -9,6 +9,7 @@
 #include "host/formats/AImportFilter.h"
 #include "host/progress/AProgressReporter.h"
 #include "mfc/AfxMessageBox.h"
+#include "package/AOutputGuard.h"
 #include "ui/VxFailureBox.h"
 #include "ui/AVXPitchTestDlg.h"
 #include "base/VxStringIds.h"
@@ -141,6 +142,12 @@ bool APitchTestTool::writePrint(const AVXPitchTestDlg& dlg, std::string& written
     vx_doz::PitchTestJob job;
     bool cancelled = false;
     vx_doz::VxStatus status = vx_doz::kVxFailed;
+    // A print over a package's own file would leave a package that no longer loads.
+    const std::string refused = path ? AOutputGuard::refuseFile(*path, {}) : std::string();
+    if (!refused.empty()) {
+        showFailure(kFailedMessage, refused, MB_ICONSTOP);
+        return false;
+    }
     if (path) {
         job.SetOutputFileName(*path);
         job.SetPrinterDpi(static_cast<float>(dlg.m_outputTiffDpi));

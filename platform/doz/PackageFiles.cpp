@@ -140,7 +140,8 @@ struct Descriptor {
     Descriptor& operator=(const Descriptor&) = delete;
 };
 
-bool copyBytes(int in, int out)
+// False with the system's reason in error when a read or a write fails.
+bool copyBytes(int in, int out, int& error)
 {
     char buffer[1 << 16];
     for (;;) {
@@ -148,12 +149,16 @@ bool copyBytes(int in, int out)
         ssize_t got = ::read(in, buffer, sizeof buffer);
         if (got == 0)
             return true;
-        if (got < 0)
+        if (got < 0) {
+            error = errno;
             return false;
+        }
         for (ssize_t done = 0; done < got;) {
             ssize_t put = ::write(out, buffer + done, size_t(got - done));
-            if (put <= 0)
+            if (put <= 0) {
+                error = put < 0 ? errno : ENOSPC;
                 return false;
+            }
             done += put;
         }
     }
@@ -174,14 +179,21 @@ VxStatus copyFileDurably(const fs::path& from, const fs::path& to, std::string& 
         why = "cannot create " + to.string();
         return kVxFailed;
     }
-    bool copied = copyBytes(in.fd, out.fd);
+    int error = 0;
+    bool copied = copyBytes(in.fd, out.fd, error);
     gxv_fault::fileCallReached();
-    copied = copied && ::fsync(out.fd) == 0;
-    copied = ::close(out.fd) == 0 && copied;
+    if (copied && ::fsync(out.fd) != 0) {
+        copied = false;
+        error = errno;
+    }
+    if (::close(out.fd) != 0 && copied) {
+        copied = false;
+        error = errno;
+    }
     out.fd = -1;
     if (!copied) {
         removeFile(to);
-        why = "cannot write " + to.string() + " (disk full?)";
+        why = "cannot write " + to.string() + ": " + std::strerror(error ? error : EIO);
         return kVxFailed;
     }
     return kVxOk;

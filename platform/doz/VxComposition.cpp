@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -79,6 +80,16 @@ VxStatus VxComposition::AddViewsPackage(ViewsPackage* package, VxPoint<long> pos
         return fail(which + " (" + package->GetPackageVXVFileName() + ") has no views");
     if (!std::isfinite(depth))
         return fail(which + " has a depth that is not a finite number");
+    // Deeper than this, a member would move by more than the canvas's width between the
+    // outermost views, and round to a place off the canvas in most of them.
+    const double perDepth = parallaxScale() * double(views_ - 1);
+    if (perDepth > 0.0 && std::abs(depth) * perDepth > double(canvasPixels_.width)) {
+        const double deepest = double(canvasPixels_.width) / perDepth;
+        char range[96];
+        std::snprintf(range, sizeof range, "from %.3g to %.3g inches", -deepest, deepest);
+        return fail(which + " lies deeper than the parallax can place: depths " + range +
+                    " keep a member on this canvas across its views");
+    }
     for (int i = 0; i < package->GetNumberOfViews(); ++i) {
         VxImage* view = package->GetImage(i);
         if (!view || !view->HasPixels())

@@ -33,7 +33,11 @@ void initializeGsfOnce()
 // The write failure of a libgsf output, told apart only where errno still says why.
 HRESULT writeFailure()
 {
-    return errno == ENOSPC ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
+    const int error = errno;
+    // The first failure is the cause; what fails after it only follows from it.
+    if (GetLastErrorText().empty() && error != 0)
+        SetLastErrorFromErrno(error);
+    return error == ENOSPC ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
 }
 
 fs::path temporaryNameBeside(const fs::path& target)
@@ -101,8 +105,10 @@ HRESULT CompoundFileWriter::create(const fs::path& target, std::shared_ptr<Compo
     // Written straight into our own temporary file: libgsf's own way would write into a
     // second temporary file of its own, which a killed program would leave behind unknown.
     FILE* stream = std::fopen(file->m_temporary.c_str(), "wb");
-    if (!stream)
+    if (!stream) {
+        SetLastErrorFromErrno(errno);
         return STG_E_ACCESSDENIED;
+    }
     // The compound file arrives in sector-sized pieces; a large buffer turns them into few writes.
     file->m_sinkBuffer = std::make_unique<char[]>(kSinkBufferSize);
     std::setvbuf(stream, file->m_sinkBuffer.get(), _IOFBF, kSinkBufferSize);

@@ -1,10 +1,12 @@
 #include "win/WinLastError.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 thread_local DWORD t_lastError = ERROR_SUCCESS;
-}
+thread_local int t_lastErrno = 0;
+}  // namespace
 
 DWORD GetLastError()
 {
@@ -14,6 +16,18 @@ DWORD GetLastError()
 void SetLastError(DWORD error)
 {
     t_lastError = error;
+    t_lastErrno = 0;
+}
+
+void SetLastErrorFromErrno(int error)
+{
+    t_lastError = winErrorFromErrno(error);
+    t_lastErrno = error;
+}
+
+std::string GetLastErrorText()
+{
+    return t_lastErrno ? std::strerror(t_lastErrno) : std::string();
 }
 
 DWORD winErrorFromErrno(int error)

@@ -5,12 +5,18 @@
 #include "win/WinTypes.h"
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 // The error left by the last failing call of this layer on this thread.
 DWORD GetLastError();
 // Sets the thread's last error; calls that succeed leave it as it was, as on Windows.
 void SetLastError(DWORD error);
+// Sets it from a failure the C library reported in errno, keeping the system's own words for
+// it, which a Windows code alone loses (a full disk and a file size limit share one code).
+void SetLastErrorFromErrno(int error);
+// The system's words for the thread's last error when it came from errno; empty otherwise.
+std::string GetLastErrorText();
 
 // The Windows code for a failure the standard library reported (ENOSPC -> ERROR_DISK_FULL, ...).
 DWORD winErrorFromCode(const std::error_code& code);

@@ -5,6 +5,8 @@
 
 #include "support/DiskFullScope.h"
 
+#include "doz/PackageFiles.h"
+
 #include "host/formats/AAnimatedGifWriter.h"
 #include "host/formats/ABitmapContactSheetWriter.h"
 
@@ -51,14 +53,22 @@ TEST_F(DiskFullTest, EveryWriterKeepsTheOlderFile)
     fs::create_directories(docs() / "S");
     ASSERT_EQ(image->saveAs(AFilePath((docs() / "S" / "S.vxv").string()), nullptr), 1);
     fs::remove_all(docs() / "S");
-    expectKeptThenWritten(200, [&] { return wrapper->savePackageAs(vxv.string()) == 0 ? 1 : 0; });
+    // Copied, not linked, as onto another disk; the system's reason comes with the failure.
+    vx_doz::allowHardLinks(false);
+    std::string why;
+    expectKeptThenWritten(200, [&] {
+        const int saved = wrapper->savePackageAs(vxv.string()) == 0 ? 1 : 0;
+        why = saved ? why : wrapper->getLastErrorText();
+        return saved;
+    });
+    vx_doz::allowHardLinks(true);
+    EXPECT_NE(why.find(std::strerror(EFBIG)), std::string::npos) << why;
     EXPECT_EQ(framesOnDisk(vxv), framesOf(*image));
     EXPECT_NE(framesOnDisk(vxv), saved);
 
     // The print, over an older one.
     const AFilePath print((docs() / "P.tif").string());
     std::ofstream(docs() / "P.tif") << "an older print";
-    std::string why;
     expectKeptThenWritten(256, [&] {
         const int written = image->interlaceToTIFF(print, 0.0, nullptr);
         why = written ? why : image->getLastErrorText();

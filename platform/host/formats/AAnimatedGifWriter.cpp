@@ -177,7 +177,8 @@ void AAnimatedGifWriter::abandon()
 
 std::string AAnimatedGifWriter::failure(const std::string& reason) const
 {
-    return m_path.str() + ": " + reason;
+    const std::string system = m_output ? m_output->writeFailure() : std::string();
+    return m_path.str() + ": " + reason + (system.empty() ? "" : ": " + system);
 }
 
 bool AAnimatedGifWriter::open(const AFilePath& path, const AAnimatedGifOptions& options, std::string& error)

@@ -118,27 +118,38 @@ bool ABitmapFileWriter::open(std::string& error)
     cookie_io_functions_t calls{};
     calls.write = [](void* cookie, const char* data, size_t size) -> ssize_t {
         gxv_fault::fileCallReached();
+        auto* self = static_cast<ABitmapFileWriter*>(cookie);
         size_t done = 0;
         while (done < size) {
-            const ssize_t put = ::write(int(reinterpret_cast<intptr_t>(cookie)), data + done, size - done);
+            const ssize_t put = ::write(self->m_fd, data + done, size - done);
             if (put < 0 && errno == EINTR)
                 continue;
-            if (put <= 0)
+            if (put <= 0) {
+                // The libraries above say only "write error": the system's reason is kept here.
+                if (!self->m_writeErrno)
+                    self->m_writeErrno = put < 0 ? errno : ENOSPC;
                 return done ? ssize_t(done) : -1;
+            }
             done += size_t(put);
         }
         return ssize_t(done);
     };
-    calls.close = [](void* cookie) { return ::close(int(reinterpret_cast<intptr_t>(cookie))); };
-    m_file = ::fopencookie(reinterpret_cast<void*>(intptr_t(fd)), "wb", calls);
+    calls.close = [](void* cookie) { return ::close(static_cast<ABitmapFileWriter*>(cookie)->m_fd); };
+    m_fd = fd;
+    m_writeErrno = 0;
+    m_file = ::fopencookie(this, "wb", calls);
     if (!m_file) {
         error = m_target.str() + ": " + systemReason();
         ::close(fd);
         discard();
         return false;
     }
-    m_fd = fd;
     return true;
+}
+
+std::string ABitmapFileWriter::writeFailure() const
+{
+    return m_writeErrno ? std::strerror(m_writeErrno) : std::string();
 }
 
 bool ABitmapFileWriter::commit(std::string& error)
@@ -152,7 +163,7 @@ bool ABitmapFileWriter::commit(std::string& error)
         gxv_fault::fileCallReached();
         written = ::fsync(m_fd) == 0;
     }
-    const std::string reason = written ? std::string() : systemReason();
+    const std::string reason = written ? std::string() : m_writeErrno ? writeFailure() : systemReason();
     written = std::fclose(m_file) == 0 && written;
     m_file = nullptr;
     m_fd = -1;

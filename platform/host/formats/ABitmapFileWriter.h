@@ -30,6 +30,8 @@ public:
     // reason in error (the temporary file is then removed).
     bool commit(std::string& error);
     const AFilePath& target() const { return m_target; }
+    // The system's reason for the first write to the file that failed, or empty.
+    std::string writeFailure() const;
 
     // The final raster of bitmap as packed RGB rows, resampled to width x height when its size
     // differs; a grey raster is spread to RGB, and a transparent bitmap's mask (or a 32-bit
@@ -45,4 +47,5 @@ private:
     std::string m_tempPath;  // native path of the temporary file, empty when none
     FILE* m_file = nullptr;
     int m_fd = -1;  // under m_file, which is not a plain file stream
+    int m_writeErrno = 0;
 };

@@ -108,7 +108,9 @@ bool ABitmapPngWriter::write(const ABitmap& bitmap, const AFilePath& path, std::
     std::vector<uint8_t> scratch;
     if (!handle.isValid() || !encode(handle.png(), handle.info(), output.file(), source, bitmap.getXDPI(),
                                      bitmap.getYDPI(), scratch)) {
-        error = path.str() + ": PNG: " + (reason.empty() ? "out of memory" : reason);
+        const std::string system = output.writeFailure();
+        error = path.str() + ": PNG: " + (reason.empty() ? "out of memory" : reason) +
+                (system.empty() ? "" : ": " + system);
         return false;
     }
     return output.commit(error);
