@@ -6,7 +6,7 @@ set -euo pipefail
 GXV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 GXV_PACKAGES=(
   build-essential cmake ninja-build pkg-config clang clang-format git
-  libtiff-dev libpng-dev libjpeg62-turbo-dev libgsf-1-dev libgif-dev liblcms2-dev libexif-dev libgs-common
+  libtiff-dev libpng-dev libjpeg62-turbo-dev libgsf-1-dev libgif-dev libimagequant-dev liblcms2-dev libexif-dev libgs-common
   libcli11-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev chromium chromium-driver python3-selenium
