@@ -274,12 +274,11 @@ Bytes photoPixels(int width, int height)
 
 // How far frame's colours stray from source's where an eye averages them: the differences of
 // the channel means over 8 x 8 blocks (smaller at the right and bottom edges), as the 99th
-// percentile of all blocks and the largest among the blocks along the border.
+// percentile of all blocks and of the blocks along the border alone.
 std::pair<double, double> blockErrors(const GifFileType& gif, int frame, const Bytes& source, int width,
                                       int height)
 {
-    std::vector<double> all;
-    double border = 0;
+    std::vector<double> all, border;
     for (int by = 0; by < height; by += 8)
         for (int bx = 0; bx < width; bx += 8) {
             double sums[2][3] = {};
@@ -297,14 +296,15 @@ std::pair<double, double> blockErrors(const GifFileType& gif, int frame, const B
             for (int k = 0; k < 3; ++k) {
                 const double error = std::abs(sums[0][k] - sums[1][k]) / (w * h);
                 all.push_back(error);
-                if (getenv("XMAP") && error > 99)
-                    printf("block %d %d channel %d error %.2f\n", bx, by, k, error);
                 if (bx == 0 || by == 0 || bx + 8 >= width || by + 8 >= height)
-                    border = std::max(border, error);
+                    border.push_back(error);
             }
         }
-    std::sort(all.begin(), all.end());
-    return {all[size_t(std::ceil(all.size() * 0.99)) - 1], border};
+    auto percentile99 = [](std::vector<double>& errors) {
+        std::sort(errors.begin(), errors.end());
+        return errors[size_t(std::ceil(double(errors.size()) * 0.99)) - 1];
+    };
+    return {percentile99(all), percentile99(border)};
 }
 
 }  // namespace
@@ -328,10 +328,8 @@ TEST_F(ABitmapFileWriterTest, AnimatedGifFramesKeepTheirTonesWithoutBands)
         ASSERT_EQ(gif->ImageCount, 2);
         for (int frame = 0; frame < 2; ++frame) {
             const auto [p99, border] = blockErrors(*gif, frame, sources[frame], size.width, size.height);
-            if (getenv("XMAP"))
-                printf("frame %d p99 %.2f border %.2f\n", frame, p99, border);
             EXPECT_LE(p99, 2.5) << "frame " << frame;
-            EXPECT_LE(border, 4.0) << "frame " << frame;
+            EXPECT_LE(border, 2.5) << "frame " << frame << ", along the border";
         }
     }
 }

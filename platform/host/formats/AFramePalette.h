@@ -13,7 +13,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 class AFramePalette {
@@ -28,20 +27,14 @@ public:
 
 private:
     bool keepExactColours(const std::vector<uint8_t>& rgb);
-    void widenToExtremes(const std::vector<uint8_t>& rgb);
+    void widenToExtremes(const std::vector<uint8_t>& rgb, int width, int height, int stride);
     void map(const std::vector<uint8_t>& rgb, int width, int height, bool dither);
-    uint8_t nearest(int r, int g, int b);
-    void listCandidates(size_t cell, int r, int g, int b);
+    uint8_t fillCell(size_t cell, int r, int g, int b);
 
     std::vector<Colour> m_colours;
     std::vector<uint8_t> m_indices;
-    // For each cell of 8 x 8 x 8 levels, the range of m_candidates that can be nearest in it.
-    std::vector<uint32_t> m_cellStart;
-    std::vector<uint32_t> m_cellEnd;
-    struct Candidate {
-        uint8_t index;
-        int nearestSquared;  // the least squared distance of the colour to a pixel of the cell
-    };
-    std::vector<Candidate> m_candidates;
-    std::vector<std::pair<double, uint8_t>> m_distances;  // scratch of listCandidates
+    std::vector<uint8_t> m_nearest;  // a colour for each cell of 8 x 8 x 8 levels
+    std::vector<uint64_t> m_known;   // a bit for each cell whose colour is known
+    std::vector<int> m_channels[3];  // the colours' levels, channel by channel
+    std::vector<int> m_distances;
 };
