@@ -1,9 +1,9 @@
 // AAnimatedGifWriter: an animated GIF of host bitmaps through giflib, for a person to look at
-// a package's views before printing. Each frame gets its own palette: a frame of at most 256
-// colours keeps them exactly, any other is quantized to 256 by libimagequant and dithered, so
-// gradients and photographs keep their tones without bands; masks are flattened over white. Frames are added
-// one at a time, so only one frame's pixels are held at once, and the file appears under its name only when
-// close succeeds.
+// a package's views before printing. Each frame gets its own palette (AFramePalette): a frame of
+// at most 256 colours keeps them exactly, any other is brought down to 256 and dithered, so
+// gradients and photographs keep their tones without bands; masks are flattened over white.
+// Frames are added one at a time, so only one frame's pixels are held at once, and the file
+// appears under its name only when close succeeds.
 //
 //     AAnimatedGifWriter gif;
 //     if (!gif.open("preview.gif", {}, error)) ...
