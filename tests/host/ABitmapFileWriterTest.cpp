@@ -353,14 +353,12 @@ TEST_F(ABitmapFileWriterTest, AnimatedGifKeepsFlatArtworkExactly)
         ASSERT_TRUE(AAnimatedGifWriter::write({art.get()}, path, options, error)) << error;
         auto gif = slurpGif(path);
         ASSERT_TRUE(gif);
-        int wrong = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const GifColorType c = gifPixel(*gif, 0, x, y);
-                wrong += Bytes{c.Red, c.Green, c.Blue} !=
-                         Bytes(&px[(size_t(y) * width + x) * 3], &px[(size_t(y) * width + x) * 3] + 3);
-            }
-        EXPECT_EQ(wrong, 0) << "dither " << dither;
+        Bytes back;
+        for (int i = 0; i < width * height; ++i) {
+            const GifColorType c = gifPixel(*gif, 0, i % width, i / width);
+            back.insert(back.end(), {c.Red, c.Green, c.Blue});
+        }
+        EXPECT_TRUE(back == px) << "dither " << dither;
     }
 }
 
