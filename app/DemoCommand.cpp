@@ -159,8 +159,8 @@ int DemoCommand::run(HostSession& session)
 
     std::string gif = (folder / "DemoMotion_preview.gif").string();
     std::string sheet = (folder / "DemoMotion_views.png").string();
-    if (!PackageCommands::writePreview(session, vxv, gif, 12, 0, error) ||
-        !PackageCommands::writePreview(session, vxv, sheet, 0, 160, error))
+    if (!PackageCommands::writePreview(session, vxv, gif, 12, 0, true, error) ||
+        !PackageCommands::writePreview(session, vxv, sheet, 0, 160, true, error))
         return HostText::fail(error);
     std::cout << "Preview animation:  " << gif << "\n"
               << "Contact sheet:      " << sheet << "\n";

@@ -110,6 +110,8 @@ void PackageCommands::addTo(CLI::App& app)
     m_preview->add_option("--delay", m_delay, "GIF: hundredths of a second each view shows")
         ->capture_default_str()
         ->check(CLI::Range(0, 65535));
+    m_preview->add_flag("--dither,!--no-dither", m_dither,
+                        "GIF: dither frames of many colours (the default); --no-dither for flat artwork");
     m_preview
         ->add_option("--size", m_size,
                      "Largest side of the preview in pixels (0: full size for GIF, 256 a thumbnail for PNG)")
@@ -242,7 +244,7 @@ int PackageCommands::runJob(HostSession& session)
 int PackageCommands::runPreview(HostSession& session)
 {
     std::string error;
-    if (!writePreview(session, absolute(m_package), absolute(m_output), m_delay, m_size, error))
+    if (!writePreview(session, absolute(m_package), absolute(m_output), m_delay, m_size, m_dither, error))
         return HostText::fail(error);
     std::cout << "Preview written: " << HostText::shown(absolute(m_output)) << "\n";
     return 0;
@@ -340,7 +342,7 @@ bool PackageCommands::writeJob(HostSession& session, const std::string& vxv, con
 }
 
 bool PackageCommands::writePreview(HostSession& session, const std::string& vxv, const std::string& output,
-                                   int delay, int size, std::string& error)
+                                   int delay, int size, bool dither, std::string& error)
 {
     auto image = session.loadImage(vxv, error);
     if (!image)
@@ -362,6 +364,7 @@ bool PackageCommands::writePreview(HostSession& session, const std::string& vxv,
         AAnimatedGifOptions options;
         options.delay = delay;
         options.maxSide = size;
+        options.dither = dither;
         return AAnimatedGifWriter::write(frames, target, options, error);
     }
     error = "the preview must be a .gif (animation) or a .png (contact sheet): " + output;

@@ -39,7 +39,7 @@ public:
     static bool writeJob(HostSession& session, const std::string& vxv, const std::string& output,
                          std::string& error);
     static bool writePreview(HostSession& session, const std::string& vxv, const std::string& output,
-                             int delay, int size, std::string& error);
+                             int delay, int size, bool dither, std::string& error);
 
 private:
     int runInfo(HostSession& session);
@@ -63,4 +63,5 @@ private:
     PrintOverrides m_print;
     int m_delay = 10;
     int m_size = 0;
+    bool m_dither = true;
 };

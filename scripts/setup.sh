@@ -10,7 +10,7 @@ GXV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # manual page and Debian package add.
 GXV_BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libtiff-dev libpng-dev libjpeg62-turbo-dev libgsf-1-dev libgif-dev liblcms2-dev libexif-dev
+  libtiff-dev libpng-dev libjpeg62-turbo-dev libgsf-1-dev libgif-dev libimagequant-dev liblcms2-dev libexif-dev
   libcli11-dev nlohmann-json3-dev libstb-dev libcpp-httplib-dev libisal-dev
   libgtest-dev libgmock-dev
 )

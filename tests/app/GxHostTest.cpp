@@ -110,6 +110,9 @@ TEST_F(GxHostTest, DemoAndThePackageCommandsWorkEndToEnd)
     fs::path gif = dir / "views.gif";
     ok("preview " + vxv.string() + " -o " + gif.string() + " --size 100");
     EXPECT_EQ(readText(gif).substr(0, 6), "GIF89a");
+    fs::path flat = dir / "flat.gif";
+    ok("preview " + vxv.string() + " -o " + flat.string() + " --size 100 --no-dither");
+    EXPECT_EQ(readText(flat).substr(0, 6), "GIF89a");
 
     // The demo's frames, as pictures on the command line, make a motion view of their own, under
     // a name as long as its files' names allow (255 bytes for a view file), and print.

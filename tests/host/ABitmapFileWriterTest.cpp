@@ -17,6 +17,8 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -231,31 +233,133 @@ TEST_F(ABitmapFileWriterTest, AnimatedGifHoldsEveryFrameWithItsDelayAndLoops)
         }));
 }
 
-TEST_F(ABitmapFileWriterTest, AnimatedGifPalettesFollowEachFrame)
+namespace {
+
+// Smooth two-way gradients, as a sky or a studio backdrop.
+Bytes gradientPixels(int width, int height)
 {
-    // A smooth two-colour gradient over many more than 256 colours, shrunk by maxSide: the
-    // median-cut palette keeps every pixel close to its true colour.
     Bytes px;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 128; ++x)
-            px.insert(px.end(), {uint8_t(x * 2), uint8_t(y * 4), uint8_t(255 - x)});
-    auto gradient = bitmapOf(128, 64, 24, px);
-    AAnimatedGifOptions options;
-    options.maxSide = 64;
-    std::string error;
-    ASSERT_TRUE(AAnimatedGifWriter::write({gradient.get()}, dir.str("g.gif"), options, error)) << error;
-    auto gif = slurpGif(dir.str("g.gif"));
-    ASSERT_TRUE(gif);
-    ASSERT_EQ(std::tuple(gif->ImageCount, gif->SWidth, gif->SHeight), std::tuple(1, 64, 32));
-    int worst = 0;
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 64; ++x) {
-            // The shrunk pixel covers source pixels 2x..2x+1, 2y..2y+1.
-            const GifColorType c = gifPixel(*gif, 0, x, y);
-            worst = std::max({worst, std::abs(c.Red - (4 * x + 1)), std::abs(c.Green - (8 * y + 2)),
-                              std::abs(c.Blue - (255 - 2 * x - 0))});
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            px.insert(px.end(), {uint8_t(x * 255 / (width - 1)), uint8_t(60 + y * 150 / (height - 1)),
+                                 uint8_t(230 - (x + y) * 90 / (width + height))});
+    return px;
+}
+
+// Like a photograph: soft shading, a skin-toned face with a soft rim, a dark hard-edged shape
+// and grain.
+Bytes photoPixels(int width, int height)
+{
+    Bytes px;
+    uint32_t seed = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const double grain = double(seed >> 29) - 3.5;
+            const double shade = 0.5 + 0.25 * std::sin(x * 0.031 + y * 0.017) * std::cos(y * 0.023);
+            const double d = std::hypot(x - width * 0.6, y - height * 0.45) / (height * 0.3);
+            const double face = std::clamp(1.5 - d, 0.0, 1.0);
+            double rgb[3] = {90 + 120 * shade, 110 + 100 * shade, 160 + 60 * shade};
+            const double skin[3] = {224 - 30 * d, 172 - 40 * d, 140 - 40 * d};
+            for (int c = 0; c < 3; ++c) {
+                rgb[c] = rgb[c] * (1 - face) + skin[c] * face + grain;
+                if (x < width / 5 && y > height / 2)
+                    rgb[c] = 25 + c * 5 + grain;
+            }
+            for (double v : rgb)
+                px.push_back(uint8_t(std::clamp(std::lround(v), 0L, 255L)));
         }
-    EXPECT_LE(worst, 12);
+    return px;
+}
+
+// How far frame's colours stray from source's where an eye averages them: the differences of
+// the channel means over 8 x 8 blocks (smaller at the right and bottom edges), as the 99th
+// percentile of all blocks and of the blocks along the border alone.
+std::pair<double, double> blockErrors(const GifFileType& gif, int frame, const Bytes& source, int width,
+                                      int height)
+{
+    std::vector<double> all, border;
+    for (int by = 0; by < height; by += 8)
+        for (int bx = 0; bx < width; bx += 8) {
+            double sums[2][3] = {};
+            const int w = std::min(8, width - bx), h = std::min(8, height - by);
+            for (int y = by; y < by + h; ++y)
+                for (int x = bx; x < bx + w; ++x) {
+                    const GifColorType c = gifPixel(gif, frame, x, y);
+                    const uint8_t* s = &source[(size_t(y) * width + x) * 3];
+                    const uint8_t back[3] = {c.Red, c.Green, c.Blue};
+                    for (int k = 0; k < 3; ++k) {
+                        sums[0][k] += s[k];
+                        sums[1][k] += back[k];
+                    }
+                }
+            for (int k = 0; k < 3; ++k) {
+                const double error = std::abs(sums[0][k] - sums[1][k]) / (w * h);
+                all.push_back(error);
+                if (bx == 0 || by == 0 || bx + 8 >= width || by + 8 >= height)
+                    border.push_back(error);
+            }
+        }
+    auto percentile99 = [](std::vector<double>& errors) {
+        std::sort(errors.begin(), errors.end());
+        return errors[size_t(std::ceil(double(errors.size()) * 0.99)) - 1];
+    };
+    return {percentile99(all), percentile99(border)};
+}
+
+}  // namespace
+
+TEST_F(ABitmapFileWriterTest, AnimatedGifFramesKeepTheirTonesWithoutBands)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{320, 240}, {203, 150}};  // the second ends in part blocks
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        const Bytes sources[] = {gradientPixels(size.width, size.height),
+                                 photoPixels(size.width, size.height)};
+        auto gradient = bitmapOf(size.width, size.height, 24, sources[0]);
+        auto photo = bitmapOf(size.width, size.height, 24, sources[1]);
+        std::string error;
+        const std::string path = dir.str("tones.gif");
+        ASSERT_TRUE(AAnimatedGifWriter::write({gradient.get(), photo.get()}, path, {}, error)) << error;
+        auto gif = slurpGif(path);
+        ASSERT_TRUE(gif);
+        ASSERT_EQ(gif->ImageCount, 2);
+        for (int frame = 0; frame < 2; ++frame) {
+            const auto [p99, border] = blockErrors(*gif, frame, sources[frame], size.width, size.height);
+            EXPECT_LE(p99, 2.5) << "frame " << frame;
+            EXPECT_LE(border, 2.5) << "frame " << frame << ", along the border";
+        }
+    }
+}
+
+TEST_F(ABitmapFileWriterTest, AnimatedGifKeepsFlatArtworkExactly)
+{
+    // 256 colours in tiles of 5 x 3, ragged at the right and bottom edges.
+    const int width = 83, height = 49;
+    Bytes px;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int tile = (y / 3 * 17 + x / 5) % 256;
+            px.insert(px.end(), {uint8_t(tile), uint8_t(tile * 37), uint8_t(255 - tile / 2)});
+        }
+    auto art = bitmapOf(width, height, 24, px);
+    for (bool dither : {false, true}) {
+        AAnimatedGifOptions options;
+        options.dither = dither;
+        std::string error;
+        const std::string path = dir.str("art.gif");
+        ASSERT_TRUE(AAnimatedGifWriter::write({art.get()}, path, options, error)) << error;
+        auto gif = slurpGif(path);
+        ASSERT_TRUE(gif);
+        Bytes back;
+        for (int i = 0; i < width * height; ++i) {
+            const GifColorType c = gifPixel(*gif, 0, i % width, i / width);
+            back.insert(back.end(), {c.Red, c.Green, c.Blue});
+        }
+        EXPECT_TRUE(back == px) << "dither " << dither;
+    }
 }
 
 TEST_F(ABitmapFileWriterTest, UnfinishedOrEmptyAnimationsLeaveNoFile)

@@ -1,8 +1,9 @@
 // AAnimatedGifWriter: an animated GIF of host bitmaps through giflib, for a person to look at
-// a package's views before printing. Each frame gets its own 256-colour palette by median cut,
-// so photographs keep their tones; masks are flattened over white. Frames are added one at a
-// time, so only one frame's pixels are held at once, and the file appears under its name only
-// when close succeeds.
+// a package's views before printing. Each frame gets its own palette (AFramePalette): a frame of
+// at most 256 colours keeps them exactly, any other is brought down to 256 and dithered, so
+// gradients and photographs keep their tones without bands; masks are flattened over white.
+// Frames are added one at a time, so only one frame's pixels are held at once, and the file
+// appears under its name only when close succeeds.
 //
 //     AAnimatedGifWriter gif;
 //     if (!gif.open("preview.gif", {}, error)) ...
@@ -22,9 +23,10 @@ class ABitmapFileWriter;
 struct GifFileType;
 
 struct AAnimatedGifOptions {
-    int delay = 10;    // time each frame shows, in hundredths of a second
-    bool loop = true;  // play over and over (otherwise once)
-    int maxSide = 0;   // 0 keeps the first frame's size; else its larger side is at most this
+    int delay = 10;      // time each frame shows, in hundredths of a second
+    bool loop = true;    // play over and over (otherwise once)
+    int maxSide = 0;     // 0 keeps the first frame's size; else its larger side is at most this
+    bool dither = true;  // error diffusion for frames of many colours; off suits flat artwork
 };
 
 class AAnimatedGifWriter {

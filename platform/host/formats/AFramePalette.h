@@ -1,0 +1,40 @@
+// AFramePalette: one animation frame brought down to at most 256 colours, for a GIF. A frame
+// of at most 256 colours keeps them exactly; any other gets its palette from libimagequant
+// and, when dithered, is spread over it by Floyd-Steinberg error diffusion with the palette's
+// outermost colours moved out to the frame's own extremes, so the averages an eye sees over a
+// few pixels stay those of the source, up to the frame's edges. Without dithering each pixel
+// takes its nearest colour, which suits flat artwork.
+//
+//     AFramePalette palette;
+//     if (!palette.build(rgb, width, height, true, error)) ...
+//     palette.colours(); palette.indices();
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class AFramePalette {
+public:
+    using Colour = std::array<uint8_t, 3>;
+
+    // rgb holds width x height packed pixels. False with the reason in error.
+    bool build(const std::vector<uint8_t>& rgb, int width, int height, bool dither, std::string& error);
+    const std::vector<Colour>& colours() const { return m_colours; }
+    // One palette index a pixel, row by row (giflib masks a line in place as it codes it).
+    std::vector<uint8_t>& indices() { return m_indices; }
+
+private:
+    bool keepExactColours(const std::vector<uint8_t>& rgb);
+    void widenToExtremes(const std::vector<uint8_t>& rgb, int width, int height, int stride);
+    void map(const std::vector<uint8_t>& rgb, int width, int height, bool dither);
+    uint8_t fillCell(size_t cell, int r, int g, int b);
+
+    std::vector<Colour> m_colours;
+    std::vector<uint8_t> m_indices;
+    std::vector<uint8_t> m_nearest;  // a colour for each cell of 8 x 8 x 8 levels
+    std::vector<uint64_t> m_known;   // a bit for each cell whose colour is known
+    std::vector<int> m_channels[3];  // the colours' levels, channel by channel
+    std::vector<int> m_distances;
+};
