@@ -11,8 +11,11 @@
 #include <lcms2.h>
 #include <libexif/exif-data.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -296,12 +299,158 @@ TEST_F(ABitmapUprightColourTest, ATiffOfSeveralPagesIsReadOnlyAtTheChosenPage)
     } cases[] = {{"pages.tif", {}, "holds 2 pages; choose one of pages 1 to 2 as "},
                  {"pages.tif[1]", first, ""},
                  {"pages.tif[2]", second, ""},
-                 {"pages.tif[3]", {}, "no page 3; it holds 2"},
+                 {"pages.tif[3]", {}, "no page 3; it holds pages 1 to 2"},
+                 {"thumb.tif[2]", {}, "no page 2; it holds only page 1"},
                  {"thumb.tif", first, ""}};
     for (const Case& c : cases) {
         std::string error;
         std::unique_ptr<ABitmap> bitmap(readBitmapFile(AFilePath(dir.str(c.name).c_str()), error));
         EXPECT_EQ(bitmap ? pixels(*bitmap) : Bytes(), c.pixels) << c.name;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+namespace {
+
+// 16-bit samples as libtiff takes them (the machine's order) and as PNG stores them (big-endian).
+Bytes nativeBytes(const std::vector<uint16_t>& samples)
+{
+    Bytes out(samples.size() * 2);
+    std::memcpy(out.data(), samples.data(), out.size());
+    return out;
+}
+
+Bytes bigEndian(const std::vector<uint16_t>& samples)
+{
+    Bytes out;
+    for (uint16_t s : samples)
+        out.insert(out.end(), {uint8_t(s >> 8), uint8_t(s)});
+    return out;
+}
+
+// Deep shadows in fine steps, where 8 bits of a linear light lose most, then the whole range.
+std::vector<uint16_t> wideSamples(size_t count, int alphaEvery = 0)
+{
+    std::vector<uint16_t> out(count);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = uint16_t(i < count / 2 ? i * 7 % 700 : i * 2731 % 65536);
+    for (size_t i = size_t(alphaEvery) - 1; alphaEvery && i < count; i += size_t(alphaEvery))
+        out[i] = uint16_t(i * 9973 % 65536);
+    return out;
+}
+
+// The colour of grey or RGB samples (8 or 16 bits, then an alpha every `stride` samples when
+// stride passes the colours) in profile icc as sRGB, converted by LittleCMS without shortcuts
+// and in floating point, then rounded once.
+Bytes exactSrgb(const Bytes& icc, const std::vector<uint16_t>& samples, bool grey, int bits, int stride)
+{
+    const int colours = grey ? 1 : 3;
+    std::vector<uint16_t> colour;
+    for (size_t i = 0; i < samples.size(); i += size_t(stride))
+        colour.insert(colour.end(), samples.begin() + long(i), samples.begin() + long(i) + colours);
+    if (bits == 8)
+        for (uint16_t& s : colour)
+            s = uint16_t(s * 257);
+    cmsHPROFILE from = cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size()));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform = cmsCreateTransform(from, grey ? TYPE_GRAY_16 : TYPE_RGB_16, srgb, TYPE_RGB_DBL,
+                                                 INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
+    const size_t pixels = colour.size() / size_t(colours);
+    std::vector<double> light(pixels * 3);
+    cmsDoTransform(transform, colour.data(), light.data(), cmsUInt32Number(pixels));
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(from);
+    Bytes out;
+    for (double v : light)
+        out.push_back(uint8_t(std::lround(255 * std::clamp(v, 0.0, 1.0))));
+    return out;
+}
+
+// A press's grey: an output profile whose curve darkens the middle tones as ink spreads.
+Bytes dotGainGreyProfile()
+{
+    cmsToneCurve* gain = cmsBuildGamma(nullptr, 1.45);
+    cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), gain);
+    cmsFreeToneCurve(gain);
+    cmsSetDeviceClass(grey, cmsSigOutputClass);
+    return savedProfile(grey);
+}
+
+// Linear light with Rec.2020's primaries, as high-bit renderers write it.
+Bytes linearRec2020Profile()
+{
+    const cmsCIExyYTRIPLE primaries = {{0.708, 0.292, 1.0}, {0.170, 0.797, 1.0}, {0.131, 0.046, 1.0}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    cmsCIExyY d65;
+    cmsWhitePointFromTemp(&d65, 6504);
+    const Bytes out = savedProfile(cmsCreateRGBProfile(&d65, &primaries, curves));
+    cmsFreeToneCurve(linear);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(ABitmapUprightColourTest, GreyAndSixteenBitPicturesComeThroughTheirProfileFromTheirOwnDepth)
+{
+    const Bytes grey = dotGainGreyProfile(), rec2020 = linearRec2020Profile();
+    constexpr int kW = 24, kH = 6;
+    const std::vector<uint16_t> greys = wideSamples(kW * kH), greyAlpha = wideSamples(kW * kH * 2, 2),
+                                rgb = wideSamples(kW * kH * 3), rgba = wideSamples(kW * kH * 4, 4);
+    // 8-bit greys in flat 8 x 8 blocks, which a JPEG at full quality gives back exactly.
+    std::vector<uint16_t> blocks8(kW * 8);
+    for (size_t i = 0; i < blocks8.size(); ++i)
+        blocks8[i] = uint16_t((i % kW) / 8 * 97 + 20);
+    const Bytes blockBytes(blocks8.begin(), blocks8.end());
+
+    // 16-bit pictures are kH rows high, 8-bit ones 8.
+    auto png = [](int colorType, int depth, const Bytes& rows, const Bytes& icc, bool interlaced) {
+        PngSample s{kW, depth == 16 ? kH : 8, colorType, depth, rows};
+        s.icc = icc;
+        s.interlaced = interlaced;
+        return s;
+    };
+    auto tiff = [](int samples, int photometric, uint16_t extra, const Bytes& pixels, int bits,
+                   const Bytes& icc) {
+        TiffSample s{kW, bits == 16 ? kH : 8, samples, photometric, extra, pixels};
+        s.bits = bits;
+        s.icc = icc;
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> write;
+        const Bytes& icc;
+        const std::vector<uint16_t>& samples;
+        bool grey;
+        int bits, stride;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"grey.jpg", [&](const std::string& p) { JpegSample s{kW, 8, 1, JCS_GRAYSCALE, blockBytes}; s.icc = grey; writeJpeg(p, s); }, grey, blocks8, true, 8, 1},
+        {"grey.png", [&](const std::string& p) { writePng(p, png(PNG_COLOR_TYPE_GRAY, 8, blockBytes, grey, false)); }, grey, blocks8, true, 8, 1},
+        {"grey.tif", [&](const std::string& p) { writeTiff(p, tiff(1, PHOTOMETRIC_MINISBLACK, 0, blockBytes, 8, grey)); }, grey, blocks8, true, 8, 1},
+        {"grey16.png", [&](const std::string& p) { writePng(p, png(PNG_COLOR_TYPE_GRAY, 16, bigEndian(greys), grey, false)); }, grey, greys, true, 16, 1},
+        {"grey16.tif", [&](const std::string& p) { writeTiff(p, tiff(1, PHOTOMETRIC_MINISBLACK, 0, nativeBytes(greys), 16, grey)); }, grey, greys, true, 16, 1},
+        {"grey-alpha16.tif", [&](const std::string& p) { writeTiff(p, tiff(2, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA, nativeBytes(greyAlpha), 16, grey)); }, grey, greyAlpha, true, 16, 2},
+        {"rgb16.png", [&](const std::string& p) { writePng(p, png(PNG_COLOR_TYPE_RGB, 16, bigEndian(rgb), rec2020, true)); }, rec2020, rgb, false, 16, 3},
+        {"rgba16.png", [&](const std::string& p) { writePng(p, png(PNG_COLOR_TYPE_RGB_ALPHA, 16, bigEndian(rgba), rec2020, false)); }, rec2020, rgba, false, 16, 4},
+        {"rgb16.tif", [&](const std::string& p) { writeTiff(p, tiff(3, PHOTOMETRIC_RGB, 0, nativeBytes(rgb), 16, rec2020)); }, rec2020, rgb, false, 16, 3},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write(dir.str(c.name));
+        std::string error;
+        auto bitmap = readFile(dir.str(c.name), error);
+        ASSERT_TRUE(bitmap) << error;
+        const Bytes expected = exactSrgb(c.icc, c.samples, c.grey, c.bits, c.stride);
+        EXPECT_LE(maxDifference(pixels(*bitmap), expected), 1);
+        const int colours = c.grey ? 1 : 3;
+        Bytes mask;
+        for (size_t i = size_t(colours); c.stride > colours && i < c.samples.size(); i += size_t(c.stride))
+            mask.push_back(uint8_t((c.samples[i] * 255u + 32767) / 65535));
+        EXPECT_EQ(maskOf(*bitmap), mask);
     }
 }
