@@ -236,6 +236,14 @@ TEST(ABitmapFileReaderTest, DamageTheDecodersWarnOfRefusesThePictureButHarmlessW
     widened[frame + 6] = 100;
     widened[frame + 7] = 0xff;
     widened[frame + 8] = 0xdc;
+    // A progressive JPEG cut where its last scan starts: every row is there, without its finest
+    // detail.
+    JpegSample progressive{150, 103, 3, JCS_RGB, pattern(150, 103, 3)};
+    progressive.progressive = true;
+    writeJpeg(dir.str("progressive.jpg"), progressive);
+    Bytes scans = loadBytes(dir.str("progressive.jpg"));
+    const Bytes scan = {0xff, 0xda};
+    scans.resize(size_t(std::find_end(scans.begin(), scans.end(), scan.begin(), scan.end()) - scans.begin()));
     // A PNG header of 12 rows over the data of 16; one with its resolution's bytes damaged.
     Bytes shortPng = pngFile;
     Bytes header(pngFile.begin() + 16, pngFile.begin() + 29);
@@ -274,6 +282,7 @@ TEST(ABitmapFileReaderTest, DamageTheDecodersWarnOfRefusesThePictureButHarmlessW
         {"time.png", oddTime, nullptr, "ok.png"},
         {"stray.jpg", stray, "extraneous bytes before marker 0xd9)", nullptr},
         {"fill.jpg", fill, nullptr, "ok.jpg"},
+        {"scans.jpg", scans, "the file ends before the picture does (Premature end of JPEG file)", nullptr},
         {"unended.jpg", Bytes(jpeg.begin(), jpeg.end() - 2), nullptr, "ok.jpg"},
         {"unknown-tag.tif", unknownTag, nullptr, "ok.tif"},
     };

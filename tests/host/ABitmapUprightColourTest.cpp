@@ -291,6 +291,7 @@ TEST_F(ABitmapUprightColourTest, ATiffOfSeveralPagesIsReadOnlyAtTheChosenPage)
                    {{4, 4, 3, PHOTOMETRIC_RGB, 0, first}, {4, 4, 3, PHOTOMETRIC_RGB, 0, second}});
     // A thumbnail beside one picture is no second page.
     writeTiffPages(dir.str("thumb.tif"), {{4, 4, 3, PHOTOMETRIC_RGB, 0, first}, thumbnail});
+    writePng(dir.str("one.png"), PngSample{4, 4, PNG_COLOR_TYPE_RGB, 8, first});
 
     struct Case {
         std::string name;
@@ -301,6 +302,8 @@ TEST_F(ABitmapUprightColourTest, ATiffOfSeveralPagesIsReadOnlyAtTheChosenPage)
                  {"pages.tif[2]", second, ""},
                  {"pages.tif[3]", {}, "no page 3; it holds pages 1 to 2"},
                  {"thumb.tif[2]", {}, "no page 2; it holds only page 1"},
+                 {"one.png[2]", {}, "the PNG file has no page 2; it holds only page 1"},
+                 {"one.png[1]", first, ""},
                  {"thumb.tif", first, ""}};
     for (const Case& c : cases) {
         std::string error;
