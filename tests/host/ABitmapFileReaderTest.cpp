@@ -123,24 +123,6 @@ TEST(ABitmapFileReaderTest, EveryLayoutOfEveryFormatReadsAsRgbWithItsMaskAndReso
 // --- Damaged, foreign and oversized files
 // ----------------------------------------------------
 
-TEST(ABitmapFileReaderTest, TruncatedFilesFailWithTheirNameAndAReason)
-{
-    TempFolder dir;
-    writePng(dir.str("ok.png"), PngSample{64, 64, PNG_COLOR_TYPE_RGB, 8, noise(64, 64, 3)});
-    writeJpeg(dir.str("ok.jpg"), JpegSample{64, 64, 3, JCS_RGB, noise(64, 64, 3)});
-    writeTiff(dir.str("ok.tif"), TiffSample{64, 64, 3, PHOTOMETRIC_RGB, 0, noise(64, 64, 3)});
-    for (const char* name : {"ok.png", "ok.jpg", "ok.tif"}) {
-        const Bytes whole = loadBytes(dir.str(name));
-        ASSERT_GT(whole.size(), 200u);
-        const std::string cut = dir.str("cut");
-        saveBytes(cut, Bytes(whole.begin(), whole.begin() + whole.size() / 2));
-        std::string error;
-        EXPECT_FALSE(readFile(cut, error)) << name;
-        // The name and a reason after it.
-        EXPECT_TRUE(error.find(cut) != std::string::npos && error.size() > cut.size() + 4) << error;
-    }
-}
-
 TEST(ABitmapFileReaderTest, ForeignAndOversizedFilesAreRefusedBeforeThePixelsAreRead)
 {
     TempFolder dir;
@@ -231,11 +213,8 @@ TEST(ABitmapFileReaderTest, DamageTheDecodersWarnOfRefusesThePictureButHarmlessW
 
     // A frame header claiming 65500 x 100 over the data of 150 x 103.
     Bytes widened = jpeg;
-    const size_t frame = find(widened, {0xff, 0xc0});
-    widened[frame + 5] = 0;
-    widened[frame + 6] = 100;
-    widened[frame + 7] = 0xff;
-    widened[frame + 8] = 0xdc;
+    const Bytes size = {0, 100, 0xff, 0xdc};
+    std::copy(size.begin(), size.end(), widened.begin() + long(find(jpeg, {0xff, 0xc0}) + 5));
     // A progressive JPEG cut where its last scan starts: every row is there, without its finest
     // detail.
     JpegSample progressive{150, 103, 3, JCS_RGB, pattern(150, 103, 3)};
@@ -264,27 +243,29 @@ TEST(ABitmapFileReaderTest, DamageTheDecodersWarnOfRefusesThePictureButHarmlessW
     Bytes unknownTag = tiff;
     const size_t orientation = find(tiff, {0x12, 0x01, 0x03, 0x00, 0x01, 0x00});
     ASSERT_NE(orientation, std::string::npos);
-    unknownTag[orientation] = 0xe8;
-    unknownTag[orientation + 1] = 0xfd;
+    unknownTag[orientation] = 0xe8, unknownTag[orientation + 1] = 0xfd;
 
     struct Case {
         const char* name;
         Bytes bytes;
-        const char* refusal;  // null: reads as the undamaged file does
-        const char* original;
+        const char* refusal;  // null: reads as the undamaged file ("ok" and the same extension) does
     } cases[] = {
-        {"flipped.jpg", flipped(jpeg, 200), "Corrupt JPEG data", nullptr},
-        {"widened.jpg", widened, "the picture data is damaged (Corrupt JPEG data", nullptr},
-        {"short.png", shortPng, "the picture data is damaged (IDAT: Too much image data)", nullptr},
-        {"resolution.png", badResolution, "pHYs: CRC error", nullptr},
-        {"flipped-jpeg.tif", flipped(loadBytes(dir.str("ok-jpeg.tif")), 8), "JPEGLib: Corrupt JPEG data",
-         nullptr},
-        {"time.png", oddTime, nullptr, "ok.png"},
-        {"stray.jpg", stray, "extraneous bytes before marker 0xd9)", nullptr},
-        {"fill.jpg", fill, nullptr, "ok.jpg"},
-        {"scans.jpg", scans, "the file ends before the picture does (Premature end of JPEG file)", nullptr},
-        {"unended.jpg", Bytes(jpeg.begin(), jpeg.end() - 2), nullptr, "ok.jpg"},
-        {"unknown-tag.tif", unknownTag, nullptr, "ok.tif"},
+        {"flipped.jpg", flipped(jpeg, 200), "Corrupt JPEG data"},
+        {"widened.jpg", widened, "the picture data is damaged (Corrupt JPEG data"},
+        {"short.png", shortPng, "the picture data is damaged (IDAT: Too much image data)"},
+        {"resolution.png", badResolution, "pHYs: CRC error"},
+        {"flipped-jpeg.tif", flipped(loadBytes(dir.str("ok-jpeg.tif")), 8), "JPEGLib: Corrupt JPEG data"},
+        {"time.png", oddTime, nullptr},
+        {"stray.jpg", stray, "extraneous bytes before marker 0xd9)"},
+        {"fill.jpg", fill, nullptr},
+        {"scans.jpg", scans, "the file ends before the picture does (Premature end of JPEG file)"},
+        {"unended.jpg", Bytes(jpeg.begin(), jpeg.end() - 2), nullptr},
+        {"unknown-tag.tif", unknownTag, nullptr},
+        // Files cut in half, which the libraries themselves refuse.
+        {"cut.png", Bytes(pngFile.begin(), pngFile.begin() + long(pngFile.size() / 2)), "PNG: "},
+        {"cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)),
+         "the file ends before the picture does"},
+        {"cut.tif", Bytes(tiff.begin(), tiff.begin() + long(tiff.size() / 2)), "TIFF: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,7 +280,8 @@ TEST(ABitmapFileReaderTest, DamageTheDecodersWarnOfRefusesThePictureButHarmlessW
         }
         ASSERT_TRUE(bitmap) << error;
         std::string why;
-        auto original = readFile(dir.str(c.original), why);
+        auto original =
+            readFile(dir.str("ok" + std::string(c.name).substr(std::string(c.name).size() - 4)), why);
         ASSERT_TRUE(original) << why;
         EXPECT_EQ(pixels(*bitmap), pixels(*original));
     }

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 
 namespace {
 
@@ -112,13 +111,6 @@ Bytes wideGamutProfile()
     const Bytes out = savedProfile(cmsCreateRGBProfile(&white, &primaries, curves));
     cmsFreeToneCurve(gamma);
     return out;
-}
-
-// sRGB's own encoding of a light from 0 to 1.
-int srgbLevel(double light)
-{
-    const double encoded = light <= 0.0031308 ? 12.92 * light : 1.055 * std::pow(light, 1 / 2.4) - 0.055;
-    return int(std::lround(255 * encoded));
 }
 
 // Pixels of RGB or, with 4 samples, CMYK in the profile icc, as sRGB.
@@ -225,26 +217,8 @@ TEST_F(ABitmapUprightColourTest, AnEmbeddedProfileIsConvertedToSrgbAsLittleCmsDo
     EXPECT_EQ(read(dir.str("damaged.tif")), stored);
 }
 
-TEST_F(ABitmapUprightColourTest, GreyAndCmykPicturesComeThroughTheirOwnProfiles)
+TEST_F(ABitmapUprightColourTest, CmykPicturesComeThroughTheirOwnProfiles)
 {
-    // A grey profile with a linear tone curve: level v is light v / 255, which sRGB encodes by
-    // its own curve (mid-grey 128 becomes 188).
-    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-    const Bytes greyIcc = savedProfile(cmsCreateGrayProfile(cmsD50_xyY(), linear));
-    cmsFreeToneCurve(linear);
-    const Bytes levels = pattern(16, 16, 1, 5);
-    TiffSample tiff{16, 16, 1, PHOTOMETRIC_MINISBLACK, 0, levels};
-    tiff.icc = greyIcc;
-    writeTiff(dir.str("grey.tif"), tiff);
-    PngSample png{16, 16, PNG_COLOR_TYPE_GRAY, 8, levels};
-    png.icc = greyIcc;
-    writePng(dir.str("grey.png"), png);
-    Bytes expected;
-    for (uint8_t level : levels)
-        expected.insert(expected.end(), 3, uint8_t(srgbLevel(level / 255.0)));
-    for (const char* name : {"grey.tif", "grey.png"})
-        EXPECT_LE(maxDifference(read(dir.str(name)), expected), 1) << name;
-
     // Inks through a press profile, against LittleCMS converting the same inks; the formula
     // used without a profile is far from it.
     const Bytes press = loadBytes("/usr/share/color/icc/ghostscript/ps_cmyk.icc");
@@ -315,52 +289,29 @@ TEST_F(ABitmapUprightColourTest, ATiffOfSeveralPagesIsReadOnlyAtTheChosenPage)
 
 namespace {
 
-// 16-bit samples as libtiff takes them (the machine's order) and as PNG stores them (big-endian).
-Bytes nativeBytes(const std::vector<uint16_t>& samples)
+// 16-bit samples big-endian, as PNG stores them, or in the machine's order, as libtiff takes them.
+Bytes sampleBytes(const std::vector<uint16_t>& samples, bool bigEndian)
 {
     Bytes out(samples.size() * 2);
     std::memcpy(out.data(), samples.data(), out.size());
+    for (size_t i = 0; bigEndian && i < samples.size(); ++i)
+        out[i * 2] = uint8_t(samples[i] >> 8), out[i * 2 + 1] = uint8_t(samples[i]);
     return out;
 }
 
-Bytes bigEndian(const std::vector<uint16_t>& samples)
+// The colour of 16-bit grey or RGB samples (an alpha after them when stride passes the colours)
+// in profile icc as sRGB, converted by LittleCMS without shortcuts and in floating point.
+Bytes exactSrgb(const Bytes& icc, const std::vector<uint16_t>& samples, int colours, int stride)
 {
-    Bytes out;
-    for (uint16_t s : samples)
-        out.insert(out.end(), {uint8_t(s >> 8), uint8_t(s)});
-    return out;
-}
-
-// Deep shadows in fine steps, where 8 bits of a linear light lose most, then the whole range.
-std::vector<uint16_t> wideSamples(size_t count, int alphaEvery = 0)
-{
-    std::vector<uint16_t> out(count);
-    for (size_t i = 0; i < count; ++i)
-        out[i] = uint16_t(i < count / 2 ? i * 7 % 700 : i * 2731 % 65536);
-    for (size_t i = size_t(alphaEvery) - 1; alphaEvery && i < count; i += size_t(alphaEvery))
-        out[i] = uint16_t(i * 9973 % 65536);
-    return out;
-}
-
-// The colour of grey or RGB samples (8 or 16 bits, then an alpha every `stride` samples when
-// stride passes the colours) in profile icc as sRGB, converted by LittleCMS without shortcuts
-// and in floating point, then rounded once.
-Bytes exactSrgb(const Bytes& icc, const std::vector<uint16_t>& samples, bool grey, int bits, int stride)
-{
-    const int colours = grey ? 1 : 3;
     std::vector<uint16_t> colour;
     for (size_t i = 0; i < samples.size(); i += size_t(stride))
         colour.insert(colour.end(), samples.begin() + long(i), samples.begin() + long(i) + colours);
-    if (bits == 8)
-        for (uint16_t& s : colour)
-            s = uint16_t(s * 257);
     cmsHPROFILE from = cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size()));
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM transform = cmsCreateTransform(from, grey ? TYPE_GRAY_16 : TYPE_RGB_16, srgb, TYPE_RGB_DBL,
-                                                 INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
-    const size_t pixels = colour.size() / size_t(colours);
-    std::vector<double> light(pixels * 3);
-    cmsDoTransform(transform, colour.data(), light.data(), cmsUInt32Number(pixels));
+    cmsHTRANSFORM transform = cmsCreateTransform(from, colours == 1 ? TYPE_GRAY_16 : TYPE_RGB_16, srgb,
+                                                 TYPE_RGB_DBL, INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
+    std::vector<double> light(colour.size() / size_t(colours) * 3);
+    cmsDoTransform(transform, colour.data(), light.data(), cmsUInt32Number(light.size() / 3));
     cmsDeleteTransform(transform);
     cmsCloseProfile(srgb);
     cmsCloseProfile(from);
@@ -395,65 +346,65 @@ Bytes linearRec2020Profile()
 
 }  // namespace
 
+// 8-bit greys come in flat 8 x 8 blocks, which a JPEG at full quality gives back exactly; 16-bit
+// samples hold deep shadows in fine steps, where 8 bits of a linear light lose most, then the
+// whole range, with an alpha after the colour where the file has one.
 TEST_F(ABitmapUprightColourTest, GreyAndSixteenBitPicturesComeThroughTheirProfileFromTheirOwnDepth)
 {
     const Bytes grey = dotGainGreyProfile(), rec2020 = linearRec2020Profile();
-    constexpr int kW = 24, kH = 6;
-    const std::vector<uint16_t> greys = wideSamples(kW * kH), greyAlpha = wideSamples(kW * kH * 2, 2),
-                                rgb = wideSamples(kW * kH * 3), rgba = wideSamples(kW * kH * 4, 4);
-    // 8-bit greys in flat 8 x 8 blocks, which a JPEG at full quality gives back exactly.
-    std::vector<uint16_t> blocks8(kW * 8);
-    for (size_t i = 0; i < blocks8.size(); ++i)
-        blocks8[i] = uint16_t((i % kW) / 8 * 97 + 20);
-    const Bytes blockBytes(blocks8.begin(), blocks8.end());
-
-    // 16-bit pictures are kH rows high, 8-bit ones 8.
-    auto png = [](int colorType, int depth, const Bytes& rows, const Bytes& icc, bool interlaced) {
-        PngSample s{kW, depth == 16 ? kH : 8, colorType, depth, rows};
-        s.icc = icc;
-        s.interlaced = interlaced;
-        return s;
-    };
-    auto tiff = [](int samples, int photometric, uint16_t extra, const Bytes& pixels, int bits,
-                   const Bytes& icc) {
-        TiffSample s{kW, bits == 16 ? kH : 8, samples, photometric, extra, pixels};
-        s.bits = bits;
-        s.icc = icc;
-        return s;
-    };
-    struct Case {
+    constexpr int kW = 24, kH = 8;
+    const struct {
         const char* name;
-        std::function<void(const std::string&)> write;
-        const Bytes& icc;
-        const std::vector<uint16_t>& samples;
-        bool grey;
-        int bits, stride;
-    };
-    // clang-format off
-    const Case cases[] = {
-        {"grey.jpg", [&](const std::string& p) { JpegSample s{kW, 8, 1, JCS_GRAYSCALE, blockBytes}; s.icc = grey; writeJpeg(p, s); }, grey, blocks8, true, 8, 1},
-        {"grey.png", [&](const std::string& p) { writePng(p, png(PNG_COLOR_TYPE_GRAY, 8, blockBytes, grey, false)); }, grey, blocks8, true, 8, 1},
-        {"grey.tif", [&](const std::string& p) { writeTiff(p, tiff(1, PHOTOMETRIC_MINISBLACK, 0, blockBytes, 8, grey)); }, grey, blocks8, true, 8, 1},
-        {"grey16.png", [&](const std::string& p) { writePng(p, png(PNG_COLOR_TYPE_GRAY, 16, bigEndian(greys), grey, false)); }, grey, greys, true, 16, 1},
-        {"grey16.tif", [&](const std::string& p) { writeTiff(p, tiff(1, PHOTOMETRIC_MINISBLACK, 0, nativeBytes(greys), 16, grey)); }, grey, greys, true, 16, 1},
-        {"grey-alpha16.tif", [&](const std::string& p) { writeTiff(p, tiff(2, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA, nativeBytes(greyAlpha), 16, grey)); }, grey, greyAlpha, true, 16, 2},
-        {"rgb16.png", [&](const std::string& p) { writePng(p, png(PNG_COLOR_TYPE_RGB, 16, bigEndian(rgb), rec2020, true)); }, rec2020, rgb, false, 16, 3},
-        {"rgba16.png", [&](const std::string& p) { writePng(p, png(PNG_COLOR_TYPE_RGB_ALPHA, 16, bigEndian(rgba), rec2020, false)); }, rec2020, rgba, false, 16, 4},
-        {"rgb16.tif", [&](const std::string& p) { writeTiff(p, tiff(3, PHOTOMETRIC_RGB, 0, nativeBytes(rgb), 16, rec2020)); }, rec2020, rgb, false, 16, 3},
-    };
-    // clang-format on
-    for (const Case& c : cases) {
+        int colours;
+        bool alpha;
+    } cases[] = {{"grey.jpg", 1, false},   {"grey.png", 1, false},        {"grey.tif", 1, false},
+                 {"grey16.png", 1, false}, {"grey-alpha16.tif", 1, true}, {"grey16.tif", 1, false},
+                 {"rgb16.png", 3, false},  {"rgba16.png", 3, true},       {"rgb16.tif", 3, false}};
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        c.write(dir.str(c.name));
+        const std::string name = c.name, path = dir.str(name), format = name.substr(name.size() - 3);
+        const bool wide = name.find("16") != std::string::npos;
+        const int stride = c.colours + c.alpha;
+        std::vector<uint16_t> samples(size_t(kW * kH * stride));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = uint16_t(!wide                                        ? (i % kW) / 8 * 97 + 20
+                                  : c.alpha && i % stride == size_t(c.colours) ? i * 9973 % 65536
+                                  : i < samples.size() / 2                     ? i * 7 % 700
+                                                                               : i * 2731 % 65536);
+        const Bytes& icc = c.colours == 1 ? grey : rec2020;
+        const Bytes narrow(samples.begin(), samples.end());
+        if (format == "jpg") {
+            JpegSample jpeg{kW, kH, 1, JCS_GRAYSCALE, narrow};
+            jpeg.icc = icc;
+            writeJpeg(path, jpeg);
+        } else if (format == "png") {
+            const int types[] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+                                 PNG_COLOR_TYPE_RGB_ALPHA};
+            PngSample png{kW, kH, types[stride], wide ? 16 : 8, wide ? sampleBytes(samples, true) : narrow};
+            png.icc = icc;
+            png.interlaced = !c.alpha;
+            writePng(path, png);
+        } else {
+            TiffSample tiff{kW,
+                            kH,
+                            stride,
+                            c.colours == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB,
+                            uint16_t(c.alpha ? EXTRASAMPLE_UNASSALPHA : 0),
+                            wide ? sampleBytes(samples, false) : narrow};
+            tiff.bits = wide ? 16 : 8;
+            tiff.icc = icc;
+            writeTiff(path, tiff);
+        }
+        std::vector<uint16_t> levels = samples;
+        for (uint16_t& level : levels)
+            level = uint16_t(wide ? level : level * 257);
         std::string error;
-        auto bitmap = readFile(dir.str(c.name), error);
+        auto bitmap = readFile(path, error);
         ASSERT_TRUE(bitmap) << error;
-        const Bytes expected = exactSrgb(c.icc, c.samples, c.grey, c.bits, c.stride);
-        EXPECT_LE(maxDifference(pixels(*bitmap), expected), 1);
-        const int colours = c.grey ? 1 : 3;
+        EXPECT_LE(maxDifference(pixels(*bitmap), exactSrgb(icc, levels, c.colours, stride)), 1);
         Bytes mask;
-        for (size_t i = size_t(colours); c.stride > colours && i < c.samples.size(); i += size_t(c.stride))
-            mask.push_back(uint8_t((c.samples[i] * 255u + 32767) / 65535));
+        for (size_t i = size_t(c.colours); c.alpha && i < samples.size(); i += size_t(stride))
+            mask.push_back(uint8_t((samples[i] * 255u + 32767) / 65535));
         EXPECT_EQ(maskOf(*bitmap), mask);
     }
 }
