@@ -309,6 +309,14 @@ std::unique_ptr<ColorTransform> inksToSrgb(TIFF* tiff, int width)
                                   ColorTransform::Intent::Perceptual, why);
 }
 
+// Pixels the decoder could not give; libtiff's own error says why when it gave one.
+bool pixelsUnreadable(std::string& reason)
+{
+    if (reason.empty())
+        reason = "the TIFF picture's pixels could not be read";
+    return false;
+}
+
 // The inks as stored, a row at a time, through `inks` into the canvas; a fifth sample is the
 // alpha libtiff found (associated alpha is divided back out of the inks first).
 bool readInks(TIFF* tiff, const TIFFRGBAImage& rgba, const ColorTransform& inks,
@@ -321,11 +329,8 @@ bool readInks(TIFF* tiff, const TIFFRGBAImage& rgba, const ColorTransform& inks,
     std::vector<uint8_t> cmyk(width * 4);
     for (int y = 0; y < canvas.height(); ++y) {
         const uint8_t* row = stored.row(uint32_t(y));
-        if (!row) {
-            if (reason.empty())
-                reason = "the TIFF picture's pixels could not be read";
-            return false;
-        }
+        if (!row)
+            return pixelsUnreadable(reason);
         if (samples == 4) {
             inks.convert(row, canvas.rgbRow(y), width);
             continue;
@@ -358,11 +363,8 @@ bool decodePixels(TIFF* tiff, TIFFRGBAImage& rgba, ABitmapFileReader::Canvas& ca
         const int rows = std::min(band, h - top);
         rgba.row_offset = top;
         rgba.col_offset = 0;
-        if (!TIFFRGBAImageGet(&rgba, pixels.data(), uint32_t(w), uint32_t(rows))) {
-            if (reason.empty())
-                reason = "the TIFF picture's pixels could not be read";
-            return false;
-        }
+        if (!TIFFRGBAImageGet(&rgba, pixels.data(), uint32_t(w), uint32_t(rows)))
+            return pixelsUnreadable(reason);
         for (int i = 0; i < rows; ++i)
             storeRow(pixels.data() + size_t(i) * w, w, canvas.rgbRow(top + i), canvas.maskRow(top + i));
     }
@@ -402,11 +404,8 @@ bool readWide(TIFF* tiff, const TIFFRGBAImage& rgba, int samples, ABitmapFileRea
     std::vector<uint16_t> row(size_t(canvas.width()) * size_t(samples));
     for (int y = 0; y < canvas.height(); ++y) {
         const uint8_t* bytes = stored.row(uint32_t(y));
-        if (!bytes) {
-            if (reason.empty())
-                reason = "the TIFF picture's pixels could not be read";
-            return false;
-        }
+        if (!bytes)
+            return pixelsUnreadable(reason);
         std::memcpy(row.data(), bytes, row.size() * 2);
         for (size_t i = 0; rgba.alpha == EXTRASAMPLE_ASSOCALPHA && i < row.size(); i += size_t(samples)) {
             const uint32_t alpha = row[i + size_t(samples) - 1];
