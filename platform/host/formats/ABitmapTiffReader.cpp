@@ -96,6 +96,8 @@ constexpr const char* kHarmlessWhileDecoding[] = {
     "unknown JFIF revision",          // JPEG strips, as for JPEG files
     "Unknown Adobe color transform",  //
     "bad ICC marker",                 //
+    // A strip without its end marker; one short of data for a row says so itself.
+    "Premature end of JPEG file",
 };
 
 int onTiffWarning(TIFF*, void* user, const char* module, const char* format, va_list args)
