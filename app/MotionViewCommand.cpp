@@ -161,8 +161,9 @@ std::string MotionViewCommand::makeMotionView(HostSession& session, const std::v
                                               std::optional<double> width, bool horizontal,
                                               std::string& error)
 {
+    // A page of a file of several ("scan.tif[2]") is checked as the file it is in.
     for (const std::string& picture : pictures)
-        if (!HostChecks::readableFile(fs::absolute(picture).string(), error))
+        if (!HostChecks::readableFile(pictureFileOf(fs::absolute(picture).string()), error))
             return {};
     if (!HostChecks::usableFolder(fs::absolute(folder).string(), error))
         return {};

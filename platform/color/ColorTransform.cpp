@@ -20,6 +20,10 @@ cmsUInt32Number formatOf(ColorTransform::Layout layout)
         return TYPE_CMYK_8_REV;
     case ColorTransform::Layout::Gray:
         return TYPE_GRAY_8;
+    case ColorTransform::Layout::Rgb16:
+        return TYPE_RGB_16;
+    case ColorTransform::Layout::Gray16:
+        return TYPE_GRAY_16;
     }
     return TYPE_RGB_8;
 }
@@ -28,11 +32,13 @@ ColorProfile::Space spaceOf(ColorTransform::Layout layout)
 {
     switch (layout) {
     case ColorTransform::Layout::Rgb:
+    case ColorTransform::Layout::Rgb16:
         return ColorProfile::Space::Rgb;
     case ColorTransform::Layout::Cmyk:
     case ColorTransform::Layout::InvertedCmyk:
         return ColorProfile::Space::Cmyk;
     case ColorTransform::Layout::Gray:
+    case ColorTransform::Layout::Gray16:
         return ColorProfile::Space::Gray;
     }
     return ColorProfile::Space::Other;
@@ -88,9 +94,13 @@ std::unique_ptr<ColorTransform> ColorTransform::create(const ColorProfile& from,
     if (intent == Intent::RelativeColorimetric)
         flags |= cmsFLAGS_BLACKPOINTCOMPENSATION;
     // One grey byte has 256 values, converted once each: LittleCMS's usual shortcut through a
-    // table of 16-bit samples costs up to ten levels in the darks of a linear grey.
-    if (fromLayout == Layout::Gray)
+    // table of 16-bit samples costs up to ten levels in the darks of a linear grey. Its shortcut
+    // for 16-bit sources, a coarse grid of the conversion, costs as much in the darks of a linear
+    // RGB; those pictures are rare enough to take the exact road.
+    const bool wide = fromLayout == Layout::Rgb16 || fromLayout == Layout::Gray16;
+    if (fromLayout == Layout::Gray || wide)
         flags |= cmsFLAGS_NOOPTIMIZE;
+
     // RGB to CMYK reads a cube of the conversion; LittleCMS fills it once, at 16 bits.
     const bool cube = fromLayout == Layout::Rgb && toLayout == Layout::Cmyk;
     cmsHTRANSFORM handle =
@@ -122,7 +132,8 @@ void ColorTransform::convert(const uint8_t* in, uint8_t* out, size_t pixels) con
 
 int ColorTransform::bytesPerPixel(Layout layout)
 {
-    return int(T_CHANNELS(formatOf(layout)) + T_EXTRA(formatOf(layout)));
+    const cmsUInt32Number format = formatOf(layout);
+    return int((T_CHANNELS(format) + T_EXTRA(format)) * T_BYTES(format));
 }
 
 bool ColorTransform::parseIntent(const std::string& name, Intent& intent)

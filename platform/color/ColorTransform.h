@@ -24,13 +24,16 @@ public:
         Saturation,
         AbsoluteColorimetric
     };
-    // The byte layouts of a pixel: RGB, CMYK with 0 as no ink, CMYK stored inverted (255 as
-    // no ink, as Adobe's JPEG files hold it), and one grey byte.
+    // The layouts of a pixel: RGB, CMYK with 0 as no ink, CMYK stored inverted (255 as no ink,
+    // as Adobe's JPEG files hold it), and one grey byte; then RGB and grey of 16-bit samples in
+    // the machine's byte order, as 16-bit pictures hold them.
     enum class Layout {
         Rgb,
         Cmyk,
         InvertedCmyk,
-        Gray
+        Gray,
+        Rgb16,
+        Gray16
     };
 
     ~ColorTransform();
@@ -44,10 +47,11 @@ public:
                                                   std::string& why);
 
     // Converts `pixels` pixels (a row: fewer than 2^32) from `in` to `out`; they may be the
-    // same buffer when the two layouts have the same size. Grey is converted exactly and slowly:
-    // callers convert its 256 levels once and look pixels up.
+    // same buffer when the two layouts have the same size. Grey and 16-bit sources are converted
+    // exactly and slowly: callers of grey convert its levels once and look pixels up.
     void convert(const uint8_t* in, uint8_t* out, size_t pixels) const;
 
+    // Bytes a pixel of the layout takes.
     static int bytesPerPixel(Layout layout);
     // The intent a user names: "perceptual", "relative", "saturation" or "absolute" (case
     // ignored); false for any other name.

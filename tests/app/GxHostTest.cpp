@@ -137,6 +137,21 @@ TEST_F(GxHostTest, ComposeFlattensMembersAtTheirDepthsIntoAPackageWithDepth)
               {"\"views\": 3", "\"width\": 480", "\"packageType\": 2", "\"farDepth\": -2.0", "\"lpi\": 40"});
 }
 
+// The pages of a TIFF of several are named as a picture is anywhere else; a page past the last
+// is refused naming the pages there are.
+TEST_F(GxHostTest, MotionViewTakesPagesOfAFileOfSeveral)
+{
+    const fs::path pages = dir / "mp.tif";
+    samples::writeTiffPages(pages.string(), {{8, 8, 3, PHOTOMETRIC_RGB, 0, samples::Bytes(192, 40)},
+                                             {8, 8, 3, PHOTOMETRIC_RGB, 0, samples::Bytes(192, 200)}});
+    const std::string page = "'" + pages.string() + "[";
+    ok("motion-view -o " + (dir / "out").string() + " --name Pages " + page + "1]' " + page + "2]'");
+    expectAll(ok("info --json " + (dir / "out" / "Pages" / "Pages.vxv").string()).out, {"\"views\": 2"});
+    expectRefused("motion-view -o " + (dir / "out").string() + " --name Third " + page + "1]' " + page +
+                      "3]'",
+                  1, "mp.tif: TIFF: the TIFF file has no page 3; it holds pages 1 to 2");
+}
+
 // Ctrl-C while a print is being written: the interlace is cancelled, gxhost says so and exits
 // with 1, and no part of the print is left.
 TEST_F(GxHostTest, CtrlCCancelsAnInterlaceAndLeavesNoFile)

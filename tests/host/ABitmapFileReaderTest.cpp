@@ -6,6 +6,10 @@
 #include "HostObjTestSupport.h"
 #include "PictureSamples.h"
 
+#include <zlib.h>
+
+#include <algorithm>
+
 namespace {
 
 using namespace samples;
@@ -119,24 +123,6 @@ TEST(ABitmapFileReaderTest, EveryLayoutOfEveryFormatReadsAsRgbWithItsMaskAndReso
 // --- Damaged, foreign and oversized files
 // ----------------------------------------------------
 
-TEST(ABitmapFileReaderTest, TruncatedFilesFailWithTheirNameAndAReason)
-{
-    TempFolder dir;
-    writePng(dir.str("ok.png"), PngSample{64, 64, PNG_COLOR_TYPE_RGB, 8, noise(64, 64, 3)});
-    writeJpeg(dir.str("ok.jpg"), JpegSample{64, 64, 3, JCS_RGB, noise(64, 64, 3)});
-    writeTiff(dir.str("ok.tif"), TiffSample{64, 64, 3, PHOTOMETRIC_RGB, 0, noise(64, 64, 3)});
-    for (const char* name : {"ok.png", "ok.jpg", "ok.tif"}) {
-        const Bytes whole = loadBytes(dir.str(name));
-        ASSERT_GT(whole.size(), 200u);
-        const std::string cut = dir.str("cut");
-        saveBytes(cut, Bytes(whole.begin(), whole.begin() + whole.size() / 2));
-        std::string error;
-        EXPECT_FALSE(readFile(cut, error)) << name;
-        // The name and a reason after it.
-        EXPECT_TRUE(error.find(cut) != std::string::npos && error.size() > cut.size() + 4) << error;
-    }
-}
-
 TEST(ABitmapFileReaderTest, ForeignAndOversizedFilesAreRefusedBeforeThePixelsAreRead)
 {
     TempFolder dir;
@@ -173,4 +159,130 @@ TEST(ABitmapFileReaderTest, ForeignAndOversizedFilesAreRefusedBeforeThePixelsAre
         EXPECT_NE(error.find(reason), std::string::npos) << error;
     }
     EXPECT_TRUE(readFile(dir.str("ok.tif"), error));
+}
+
+namespace {
+
+// A chunk of a PNG file from its start: its length, type and data, and the checksum over type
+// and data that a damaged file no longer matches.
+Bytes pngChunk(const char* type, const Bytes& data)
+{
+    Bytes chunk = {uint8_t(data.size() >> 24), uint8_t(data.size() >> 16), uint8_t(data.size() >> 8),
+                   uint8_t(data.size())};
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    const uint32_t crc = uint32_t(crc32(0, chunk.data() + 4, uInt(chunk.size() - 4)));
+    chunk.insert(chunk.end(), {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+    return chunk;
+}
+
+size_t find(const Bytes& in, const Bytes& what, size_t from = 0)
+{
+    const auto at = std::search(in.begin() + long(from), in.end(), what.begin(), what.end());
+    return at == in.end() ? std::string::npos : size_t(at - in.begin());
+}
+
+// `count` bytes of the first JPEG stream's entropy data, evenly spread, inverted.
+Bytes flipped(Bytes in, int count)
+{
+    const size_t first = find(in, {0xff, 0xda}) + 20, end = find(in, {0xff, 0xd9}, first);
+    for (int i = 0; i < count; ++i)
+        in[first + size_t(i) * ((end - first) / size_t(count))] ^= 0xff;
+    return in;
+}
+
+}  // namespace
+
+// libjpeg, libpng and libtiff read on past damaged data with a warning. A warning about the
+// pixels refuses the picture in the library's words; one about what is said beside them (an
+// unknown tag, a malformed time stamp, stray bytes before the end) does not.
+TEST(ABitmapFileReaderTest, DamageTheDecodersWarnOfRefusesThePictureButHarmlessWarningsDoNot)
+{
+    TempFolder dir;
+    writeJpeg(dir.str("ok.jpg"), JpegSample{150, 103, 3, JCS_RGB, pattern(150, 103, 3)});
+    PngSample png{16, 16, PNG_COLOR_TYPE_RGB, 8, pattern(16, 16, 3)};
+    png.pixelsPerMetre = 2835;
+    writePng(dir.str("ok.png"), png);
+    writeTiff(dir.str("ok.tif"), TiffSample{32, 32, 3, PHOTOMETRIC_RGB, 0, pattern(32, 32, 3)});
+    TiffSample jpegTiles{32, 32, 3, PHOTOMETRIC_RGB, 0, noise(32, 32, 3)};
+    jpegTiles.tile = 16;
+    jpegTiles.compression = COMPRESSION_JPEG;
+    writeTiff(dir.str("ok-jpeg.tif"), jpegTiles);
+    const Bytes jpeg = loadBytes(dir.str("ok.jpg")), pngFile = loadBytes(dir.str("ok.png")),
+                tiff = loadBytes(dir.str("ok.tif"));
+
+    // A frame header claiming 65500 x 100 over the data of 150 x 103.
+    Bytes widened = jpeg;
+    const Bytes size = {0, 100, 0xff, 0xdc};
+    std::copy(size.begin(), size.end(), widened.begin() + long(find(jpeg, {0xff, 0xc0}) + 5));
+    // A progressive JPEG cut where its last scan starts: every row is there, without its finest
+    // detail.
+    JpegSample progressive{150, 103, 3, JCS_RGB, pattern(150, 103, 3)};
+    progressive.progressive = true;
+    writeJpeg(dir.str("progressive.jpg"), progressive);
+    Bytes scans = loadBytes(dir.str("progressive.jpg"));
+    const Bytes scan = {0xff, 0xda};
+    scans.resize(size_t(std::find_end(scans.begin(), scans.end(), scan.begin(), scan.end()) - scans.begin()));
+    // A PNG header of 12 rows over the data of 16; one with its resolution's bytes damaged.
+    Bytes shortPng = pngFile;
+    Bytes header(pngFile.begin() + 16, pngFile.begin() + 29);
+    header[7] = 12;
+    const Bytes ihdr = pngChunk("IHDR", header);
+    std::copy(ihdr.begin(), ihdr.end(), shortPng.begin() + 8);
+    Bytes badResolution = pngFile;
+    badResolution[find(pngFile, {'p', 'H', 'Y', 's'}) + 5] ^= 1;
+    // A time stamp of 3 bytes, where 7 are due.
+    Bytes oddTime = pngFile;
+    const Bytes time = pngChunk("tIME", {7, 1, 2});
+    oddTime.insert(oddTime.begin() + 33, time.begin(), time.end());
+    // Stray bytes before the end marker, and fill bytes, which are allowed; no end marker at all.
+    Bytes stray = jpeg, fill = jpeg;
+    stray.insert(stray.end() - 2, 64, 0);
+    fill.insert(fill.end() - 2, {0xff, 0xff});
+    // The orientation tag renamed to one nobody knows (65000).
+    Bytes unknownTag = tiff;
+    const size_t orientation = find(tiff, {0x12, 0x01, 0x03, 0x00, 0x01, 0x00});
+    ASSERT_NE(orientation, std::string::npos);
+    unknownTag[orientation] = 0xe8, unknownTag[orientation + 1] = 0xfd;
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* refusal;  // null: reads as the undamaged file ("ok" and the same extension) does
+    } cases[] = {
+        {"flipped.jpg", flipped(jpeg, 200), "Corrupt JPEG data"},
+        {"widened.jpg", widened, "the picture data is damaged (Corrupt JPEG data"},
+        {"short.png", shortPng, "the picture data is damaged (IDAT: Too much image data)"},
+        {"resolution.png", badResolution, "pHYs: CRC error"},
+        {"flipped-jpeg.tif", flipped(loadBytes(dir.str("ok-jpeg.tif")), 8), "JPEGLib: Corrupt JPEG data"},
+        {"time.png", oddTime, nullptr},
+        {"stray.jpg", stray, "extraneous bytes before marker 0xd9)"},
+        {"fill.jpg", fill, nullptr},
+        {"scans.jpg", scans, "the file ends before the picture does (Premature end of JPEG file)"},
+        {"unended.jpg", Bytes(jpeg.begin(), jpeg.end() - 2), nullptr},
+        {"unknown-tag.tif", unknownTag, nullptr},
+        // Files cut in half, which the libraries themselves refuse.
+        {"cut.png", Bytes(pngFile.begin(), pngFile.begin() + long(pngFile.size() / 2)), "PNG: "},
+        {"cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)),
+         "the file ends before the picture does"},
+        {"cut.tif", Bytes(tiff.begin(), tiff.begin() + long(tiff.size() / 2)), "TIFF: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        saveBytes(dir.str(c.name), c.bytes);
+        std::string error;
+        auto bitmap = readFile(dir.str(c.name), error);
+        if (c.refusal) {
+            EXPECT_FALSE(bitmap);
+            EXPECT_NE(error.find(dir.str(c.name) + ": "), std::string::npos) << error;
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(bitmap) << error;
+        std::string why;
+        auto original =
+            readFile(dir.str("ok" + std::string(c.name).substr(std::string(c.name).size() - 4)), why);
+        ASSERT_TRUE(original) << why;
+        EXPECT_EQ(pixels(*bitmap), pixels(*original));
+    }
 }

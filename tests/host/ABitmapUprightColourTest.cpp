@@ -11,8 +11,10 @@
 #include <lcms2.h>
 #include <libexif/exif-data.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -109,13 +111,6 @@ Bytes wideGamutProfile()
     const Bytes out = savedProfile(cmsCreateRGBProfile(&white, &primaries, curves));
     cmsFreeToneCurve(gamma);
     return out;
-}
-
-// sRGB's own encoding of a light from 0 to 1.
-int srgbLevel(double light)
-{
-    const double encoded = light <= 0.0031308 ? 12.92 * light : 1.055 * std::pow(light, 1 / 2.4) - 0.055;
-    return int(std::lround(255 * encoded));
 }
 
 // Pixels of RGB or, with 4 samples, CMYK in the profile icc, as sRGB.
@@ -222,26 +217,8 @@ TEST_F(ABitmapUprightColourTest, AnEmbeddedProfileIsConvertedToSrgbAsLittleCmsDo
     EXPECT_EQ(read(dir.str("damaged.tif")), stored);
 }
 
-TEST_F(ABitmapUprightColourTest, GreyAndCmykPicturesComeThroughTheirOwnProfiles)
+TEST_F(ABitmapUprightColourTest, CmykPicturesComeThroughTheirOwnProfiles)
 {
-    // A grey profile with a linear tone curve: level v is light v / 255, which sRGB encodes by
-    // its own curve (mid-grey 128 becomes 188).
-    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-    const Bytes greyIcc = savedProfile(cmsCreateGrayProfile(cmsD50_xyY(), linear));
-    cmsFreeToneCurve(linear);
-    const Bytes levels = pattern(16, 16, 1, 5);
-    TiffSample tiff{16, 16, 1, PHOTOMETRIC_MINISBLACK, 0, levels};
-    tiff.icc = greyIcc;
-    writeTiff(dir.str("grey.tif"), tiff);
-    PngSample png{16, 16, PNG_COLOR_TYPE_GRAY, 8, levels};
-    png.icc = greyIcc;
-    writePng(dir.str("grey.png"), png);
-    Bytes expected;
-    for (uint8_t level : levels)
-        expected.insert(expected.end(), 3, uint8_t(srgbLevel(level / 255.0)));
-    for (const char* name : {"grey.tif", "grey.png"})
-        EXPECT_LE(maxDifference(read(dir.str(name)), expected), 1) << name;
-
     // Inks through a press profile, against LittleCMS converting the same inks; the formula
     // used without a profile is far from it.
     const Bytes press = loadBytes("/usr/share/color/icc/ghostscript/ps_cmyk.icc");
@@ -288,6 +265,7 @@ TEST_F(ABitmapUprightColourTest, ATiffOfSeveralPagesIsReadOnlyAtTheChosenPage)
                    {{4, 4, 3, PHOTOMETRIC_RGB, 0, first}, {4, 4, 3, PHOTOMETRIC_RGB, 0, second}});
     // A thumbnail beside one picture is no second page.
     writeTiffPages(dir.str("thumb.tif"), {{4, 4, 3, PHOTOMETRIC_RGB, 0, first}, thumbnail});
+    writePng(dir.str("one.png"), PngSample{4, 4, PNG_COLOR_TYPE_RGB, 8, first});
 
     struct Case {
         std::string name;
@@ -296,12 +274,137 @@ TEST_F(ABitmapUprightColourTest, ATiffOfSeveralPagesIsReadOnlyAtTheChosenPage)
     } cases[] = {{"pages.tif", {}, "holds 2 pages; choose one of pages 1 to 2 as "},
                  {"pages.tif[1]", first, ""},
                  {"pages.tif[2]", second, ""},
-                 {"pages.tif[3]", {}, "no page 3; it holds 2"},
+                 {"pages.tif[3]", {}, "no page 3; it holds pages 1 to 2"},
+                 {"thumb.tif[2]", {}, "no page 2; it holds only page 1"},
+                 {"one.png[2]", {}, "the PNG file has no page 2; it holds only page 1"},
+                 {"one.png[1]", first, ""},
                  {"thumb.tif", first, ""}};
     for (const Case& c : cases) {
         std::string error;
         std::unique_ptr<ABitmap> bitmap(readBitmapFile(AFilePath(dir.str(c.name).c_str()), error));
         EXPECT_EQ(bitmap ? pixels(*bitmap) : Bytes(), c.pixels) << c.name;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+namespace {
+
+// 16-bit samples big-endian, as PNG stores them, or in the machine's order, as libtiff takes them.
+Bytes sampleBytes(const std::vector<uint16_t>& samples, bool bigEndian)
+{
+    Bytes out(samples.size() * 2);
+    std::memcpy(out.data(), samples.data(), out.size());
+    for (size_t i = 0; bigEndian && i < samples.size(); ++i)
+        out[i * 2] = uint8_t(samples[i] >> 8), out[i * 2 + 1] = uint8_t(samples[i]);
+    return out;
+}
+
+// The colour of 16-bit grey or RGB samples (an alpha after them when stride passes the colours)
+// in profile icc as sRGB, converted by LittleCMS without shortcuts and in floating point.
+Bytes exactSrgb(const Bytes& icc, const std::vector<uint16_t>& samples, int colours, int stride)
+{
+    std::vector<uint16_t> colour;
+    for (size_t i = 0; i < samples.size(); i += size_t(stride))
+        colour.insert(colour.end(), samples.begin() + long(i), samples.begin() + long(i) + colours);
+    cmsHPROFILE from = cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size()));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform = cmsCreateTransform(from, colours == 1 ? TYPE_GRAY_16 : TYPE_RGB_16, srgb,
+                                                 TYPE_RGB_DBL, INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
+    std::vector<double> light(colour.size() / size_t(colours) * 3);
+    cmsDoTransform(transform, colour.data(), light.data(), cmsUInt32Number(light.size() / 3));
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(from);
+    Bytes out;
+    for (double v : light)
+        out.push_back(uint8_t(std::lround(255 * std::clamp(v, 0.0, 1.0))));
+    return out;
+}
+
+// A press's grey: an output profile whose curve darkens the middle tones as ink spreads.
+Bytes dotGainGreyProfile()
+{
+    cmsToneCurve* gain = cmsBuildGamma(nullptr, 1.45);
+    cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), gain);
+    cmsFreeToneCurve(gain);
+    cmsSetDeviceClass(grey, cmsSigOutputClass);
+    return savedProfile(grey);
+}
+
+// Linear light with Rec.2020's primaries, as high-bit renderers write it.
+Bytes linearRec2020Profile()
+{
+    const cmsCIExyYTRIPLE primaries = {{0.708, 0.292, 1.0}, {0.170, 0.797, 1.0}, {0.131, 0.046, 1.0}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    cmsCIExyY d65;
+    cmsWhitePointFromTemp(&d65, 6504);
+    const Bytes out = savedProfile(cmsCreateRGBProfile(&d65, &primaries, curves));
+    cmsFreeToneCurve(linear);
+    return out;
+}
+
+}  // namespace
+
+// 8-bit greys come in flat 8 x 8 blocks, which a JPEG at full quality gives back exactly; 16-bit
+// samples hold deep shadows in fine steps, where 8 bits of a linear light lose most, then the
+// whole range, with an alpha after the colour where the file has one.
+TEST_F(ABitmapUprightColourTest, GreyAndSixteenBitPicturesComeThroughTheirProfileFromTheirOwnDepth)
+{
+    const Bytes grey = dotGainGreyProfile(), rec2020 = linearRec2020Profile();
+    constexpr int kW = 24, kH = 8;
+    const struct {
+        const char* name;
+        int colours;
+        bool alpha;
+    } cases[] = {{"grey.jpg", 1, false},   {"grey.png", 1, false},        {"grey.tif", 1, false},
+                 {"grey16.png", 1, false}, {"grey-alpha16.tif", 1, true}, {"grey16.tif", 1, false},
+                 {"rgb16.png", 3, false},  {"rgba16.png", 3, true},       {"rgb16.tif", 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name, path = dir.str(name), format = name.substr(name.size() - 3);
+        const bool wide = name.find("16") != std::string::npos;
+        const int stride = c.colours + c.alpha;
+        std::vector<uint16_t> samples(size_t(kW * kH * stride));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = uint16_t(!wide                                        ? (i % kW) / 8 * 97 + 20
+                                  : c.alpha && i % stride == size_t(c.colours) ? i * 9973 % 65536
+                                  : i < samples.size() / 2                     ? i * 7 % 700
+                                                                               : i * 2731 % 65536);
+        const Bytes& icc = c.colours == 1 ? grey : rec2020;
+        const Bytes narrow(samples.begin(), samples.end());
+        if (format == "jpg") {
+            JpegSample jpeg{kW, kH, 1, JCS_GRAYSCALE, narrow};
+            jpeg.icc = icc;
+            writeJpeg(path, jpeg);
+        } else if (format == "png") {
+            const int types[] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+                                 PNG_COLOR_TYPE_RGB_ALPHA};
+            PngSample png{kW, kH, types[stride], wide ? 16 : 8, wide ? sampleBytes(samples, true) : narrow};
+            png.icc = icc;
+            png.interlaced = !c.alpha;
+            writePng(path, png);
+        } else {
+            TiffSample tiff{kW,
+                            kH,
+                            stride,
+                            c.colours == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB,
+                            uint16_t(c.alpha ? EXTRASAMPLE_UNASSALPHA : 0),
+                            wide ? sampleBytes(samples, false) : narrow};
+            tiff.bits = wide ? 16 : 8;
+            tiff.icc = icc;
+            writeTiff(path, tiff);
+        }
+        std::vector<uint16_t> levels = samples;
+        for (uint16_t& level : levels)
+            level = uint16_t(wide ? level : level * 257);
+        std::string error;
+        auto bitmap = readFile(path, error);
+        ASSERT_TRUE(bitmap) << error;
+        EXPECT_LE(maxDifference(pixels(*bitmap), exactSrgb(icc, levels, c.colours, stride)), 1);
+        Bytes mask;
+        for (size_t i = size_t(c.colours); c.alpha && i < samples.size(); i += size_t(stride))
+            mask.push_back(uint8_t((samples[i] * 255u + 32767) / 65535));
+        EXPECT_EQ(maskOf(*bitmap), mask);
     }
 }

@@ -12,6 +12,7 @@
 #include "color/ColorProfile.h"
 #include "color/ColorTransform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -34,6 +35,12 @@ double usableDpi(double dpi)
 ABitmap* readAs(ABitmapFileReader::Format format, FILE* file, const ABitmapReadLimits& limits,
                 std::string& error)
 {
+    if (limits.page > 1 && format != ABitmapFileReader::Format::Tiff &&
+        format != ABitmapFileReader::Format::Unknown) {
+        error = std::string("the ") + ABitmapFileReader::formatName(format) + " file has no page " +
+                std::to_string(limits.page) + "; it holds only page 1";
+        return nullptr;
+    }
     // A decoder that runs out of memory part-way must not take the caller down with it.
     try {
         switch (format) {
@@ -148,19 +155,31 @@ bool splitPage(const std::string& name, std::string& file, int& page)
     return true;
 }
 
+// The page of the name, 0 for a name that reads a whole file; file then names the file.
+int pageOf(const std::string& name, std::string& file)
+{
+    int page = 0;
+    if (splitPage(name, file, page) && AFilePath(file.c_str()).exists() && !AFilePath(name.c_str()).exists())
+        return page;
+    file = name;
+    return 0;
+}
+
 }  // namespace
+
+std::string pictureFileOf(const std::string& name)
+{
+    std::string file;
+    pageOf(name, file);
+    return file;
+}
 
 ABitmap* readBitmapFile(const AFilePath& path, std::string& error)
 {
     ABitmapReadLimits limits;
-    AFilePath file = path;
-    std::string base;
-    int page = 0;
-    if (splitPage(path.str(), base, page) && AFilePath(base.c_str()).exists() && !path.exists()) {
-        file = AFilePath(base.c_str());
-        limits.page = page;
-    }
-    ABitmap* bitmap = ABitmapFileReader::read(file, error, limits);
+    std::string file;
+    limits.page = pageOf(path.str(), file);
+    ABitmap* bitmap = ABitmapFileReader::read(AFilePath(file.c_str()), error, limits);
     if (!bitmap && limits.page == 0 && error.find("choose one of pages") != std::string::npos)
         error += " as " + path.str() + "[1] and so on";
     return bitmap;
@@ -241,6 +260,51 @@ bool ABitmapFileReader::Canvas::setColourProfile(const void* icc, size_t size)
         *profile, m_fromGrey ? ColorTransform::Layout::Gray : ColorTransform::Layout::Rgb, *srgb,
         ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual, why);
     return m_toSrgb != nullptr;
+}
+
+bool ABitmapFileReader::Canvas::setWideColourProfile(const void* icc, size_t size, bool grey)
+{
+    std::string why;
+    auto profile = ColorProfile::fromMemory(icc, size, why);
+    if (!profile || profile->space() != (grey ? ColorProfile::Space::Gray : ColorProfile::Space::Rgb))
+        return false;
+    auto srgb = ColorProfile::srgb();
+    m_wide = ColorTransform::create(
+        *profile, grey ? ColorTransform::Layout::Gray16 : ColorTransform::Layout::Rgb16, *srgb,
+        ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual, why);
+    if (m_wide && grey) {
+        // Each of the 65536 levels once, as the 8-bit grey's 256: fewer conversions than the
+        // pixels of all but the smallest pictures.
+        std::vector<uint16_t> levels(65536);
+        for (size_t level = 0; level < levels.size(); ++level)
+            levels[level] = uint16_t(level);
+        m_wideGrey.resize(levels.size() * 3);
+        m_wide->convert(reinterpret_cast<const uint8_t*>(levels.data()), m_wideGrey.data(), levels.size());
+    }
+    return m_wide != nullptr;
+}
+
+void ABitmapFileReader::Canvas::putWideRow(int y, const uint16_t* samples)
+{
+    const bool grey = !m_wideGrey.empty();
+    const size_t colours = grey ? 1 : 3;
+    const size_t width = size_t(m_width);
+    const uint16_t* colour = samples;
+    if (uint8_t* mask = maskRow(y)) {
+        m_wideColour.resize(width * colours);
+        for (size_t x = 0; x < width; ++x, samples += colours + 1) {
+            std::copy_n(samples, colours, m_wideColour.data() + x * colours);
+            mask[x] = uint8_t((uint32_t(samples[colours]) * 255 + 32767) / 65535);
+        }
+        colour = m_wideColour.data();
+    }
+    uint8_t* out = rgbRow(y);
+    if (!grey) {
+        m_wide->convert(reinterpret_cast<const uint8_t*>(colour), out, width);
+        return;
+    }
+    for (size_t x = 0; x < width; ++x)
+        std::memcpy(out + x * 3, m_wideGrey.data() + size_t(colour[x]) * 3, 3);
 }
 
 void ABitmapFileReader::Canvas::toSrgb()

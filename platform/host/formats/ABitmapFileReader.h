@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ABitmap;
 class ABitmapOrientation;
@@ -87,6 +88,15 @@ public:
         // False when the profile is damaged or of another space; the colour is then taken as
         // sRGB.
         bool setColourProfile(const void* icc, size_t size);
+        // The file's samples are 16 bits and in this embedded profile, grey or RGB as `grey`
+        // says: its rows then come through putWideRow, converted to sRGB from their own depth
+        // rather than cut to 8 bits first. False when the profile is damaged or of another
+        // space; the reader then takes its 8-bit road, the colour taken as sRGB.
+        bool setWideColourProfile(const void* icc, size_t size, bool grey);
+        bool takesWideRows() const { return m_wide != nullptr; }
+        // Row y from 16-bit samples in the machine's byte order: grey or RGB, then the alpha
+        // when the canvas has a mask (unassociated).
+        void putWideRow(int y, const uint16_t* samples);
         // Hands the finished bitmap, upright and in sRGB, to the caller. Throws
         // std::bad_alloc when there is no memory to turn it upright.
         ABitmap* take();
@@ -103,7 +113,10 @@ public:
         int m_height = 0;
         int m_orientation = 1;
         std::unique_ptr<ColorTransform> m_toSrgb;
-        bool m_fromGrey = false;  // m_toSrgb reads one grey byte a pixel
+        bool m_fromGrey = false;                 // m_toSrgb reads one grey byte a pixel
+        std::unique_ptr<ColorTransform> m_wide;  // 16-bit samples to sRGB
+        std::vector<uint8_t> m_wideGrey;         // sRGB of each 16-bit grey level, when grey
+        std::vector<uint16_t> m_wideColour;      // a row's colour samples without the alpha
     };
 };
 
@@ -111,3 +124,7 @@ public:
 // "[N]", such as "scan.tif[2]", reads page N of a file of several pages when no file bears the
 // whole name.
 ABitmap* readBitmapFile(const AFilePath& path, std::string& error);
+
+// The file a picture's name reads from: "scan.tif" for "scan.tif[2]" when no file bears the
+// whole name, else the name itself. For the checks a caller makes before reading.
+std::string pictureFileOf(const std::string& name);

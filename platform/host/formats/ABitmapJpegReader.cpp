@@ -21,13 +21,16 @@ namespace {
 
 constexpr double kCentimetresPerInch = 2.54;
 
-// libjpeg's error manager, extended with the jump target for fatal errors and what the
-// warnings said. Plain data only: it is filled from inside the library.
+// libjpeg's error manager, extended with the jump target for fatal errors and the first
+// warning that says the pixels are damaged. Plain data only: it is filled from inside the
+// library.
 struct JpegErrors {
     jpeg_error_mgr base;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    bool truncated;
+    char damage[JMSG_LENGTH_MAX];  // libjpeg's words for the first damage; empty for none
+    bool multiScan;                // the file's pixels come in several scans
+    bool endSeen;                  // the file ended before its end marker
 };
 
 [[noreturn]] void onJpegError(j_common_ptr cinfo)
@@ -37,13 +40,43 @@ struct JpegErrors {
     std::longjmp(errors->jump, 1);
 }
 
-// libjpeg pads a file that ends early with grey and only warns; a picture missing its last
-// rows is a damaged picture, so that warning is remembered. Nothing is printed.
+// libjpeg goes on past damaged data with a warning, filling what it could not decode with grey
+// or with whatever the broken bits make. Those warnings mean the picture is not what was
+// stored. The few that leave every pixel as stored do not count: an unknown JFIF version or
+// Adobe transform code, and a damaged ICC profile (the colour is then taken as sRGB, as for any
+// unusable profile). Bytes left over before the end marker mean data the decoder did not take
+// for pixels, as a damaged code leaves (fill bytes of 0xff are allowed and raise no warning).
+// A file that stops early warns so as soon as libjpeg reads ahead to its end; of a single
+// scan, it is whole when the decoder never runs short of data for a row (which it warns of), so
+// only a file of several scans, which may lack whole scans, is refused for the early end alone.
+bool meansDamage(const jpeg_error_mgr& err, bool multiScan)
+{
+    switch (err.msg_code) {
+    case JWRN_ADOBE_XFORM:
+    case JWRN_JFIF_MAJOR:
+    case JWRN_BOGUS_ICC:
+        return false;
+    case JWRN_JPEG_EOF:
+        return multiScan;
+    default:
+        return true;
+    }
+}
+
+// Warnings (level -1) are kept when they mean damage; trace messages are dropped. Nothing is
+// printed.
 void onJpegMessage(j_common_ptr cinfo, int level)
 {
     auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
-        errors->truncated = true;
+    if (level >= 0)
+        return;
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF)
+        errors->endSeen = true;
+    if (errors->damage[0] || !meansDamage(*cinfo->err, errors->multiScan))
+        return;
+    (*cinfo->err->format_message)(cinfo, errors->damage);
+    if (!errors->damage[0])
+        std::strcpy(errors->damage, "damaged data");
 }
 
 // Owns the decompressor, which may be destroyed at any stage, a failed one included.
@@ -145,6 +178,16 @@ bool chooseOutputSpace(jpeg_decompress_struct& cinfo, bool& cmyk, std::string& r
     }
 }
 
+constexpr const char* kEndsEarly = "the file ends before the picture does";
+
+// The picture is refused in libjpeg's own words; a file cut short says so first, as for the
+// other formats.
+std::string damageText(const JpegErrors& errors)
+{
+    return std::string(errors.endSeen ? kEndsEarly : "the picture data is damaged") + " (" + errors.damage +
+           ")";
+}
+
 // Every libjpeg call that may fail runs here, after the setjmp; the objects it fills belong
 // to the caller so that the jump back skips no destructor.
 bool decode(JpegReadHandle& handle, FILE* file, ABitmapFileReader::Canvas& canvas,
@@ -161,6 +204,7 @@ bool decode(JpegReadHandle& handle, FILE* file, ABitmapFileReader::Canvas& canva
     jpeg_save_markers(&cinfo, kIccMarker, 0xffff);
     jpeg_read_header(&cinfo, TRUE);
     jpeg_read_icc_profile(&cinfo, &handle.icc, &handle.iccSize);
+    handle.errors.multiScan = jpeg_has_multiple_scans(&cinfo);
 
     bool cmyk = false;
     if (!chooseOutputSpace(cinfo, cmyk, reason))
@@ -183,7 +227,7 @@ bool decode(JpegReadHandle& handle, FILE* file, ABitmapFileReader::Canvas& canva
     }
     if (cmyk)
         scratch.resize(size_t(canvas.width()) * 4);
-    while (cinfo.output_scanline < cinfo.output_height && !handle.errors.truncated) {
+    while (cinfo.output_scanline < cinfo.output_height && !handle.errors.damage[0]) {
         const int y = int(cinfo.output_scanline);
         JSAMPROW row = cmyk ? scratch.data() : canvas.rgbRow(y);
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
@@ -193,11 +237,13 @@ bool decode(JpegReadHandle& handle, FILE* file, ABitmapFileReader::Canvas& canva
         else if (cmyk)
             cmykToRgb(scratch.data(), canvas.width(), cinfo.saw_Adobe_marker, canvas.rgbRow(y));
     }
-    if (handle.errors.truncated || cinfo.output_scanline < cinfo.output_height) {
-        reason = "the file ends before the picture does";
+    const bool allRowsRead = cinfo.output_scanline == cinfo.output_height;
+    if (!handle.errors.damage[0] && allRowsRead)
+        jpeg_finish_decompress(&cinfo);
+    if (handle.errors.damage[0] || !allRowsRead) {
+        reason = handle.errors.damage[0] ? damageText(handle.errors) : kEndsEarly;
         return false;
     }
-    jpeg_finish_decompress(&cinfo);
     return true;
 }
 

@@ -63,15 +63,40 @@ void requestRgb8(png_structp png, png_infop info)
         png_set_gray_to_rgb(png);
 }
 
-// What the file says about its pixels besides their values: which way up they are (an eXIf
-// chunk before the image data) and the ICC profile they are in (iCCP).
-void readColourAndOrientation(png_structp png, png_infop info, ABitmapFileReader::Canvas& canvas)
+bool embeddedProfile(png_structp png, png_infop info, png_bytep& profile, png_uint_32& size)
 {
     png_charp name = nullptr;
     int compression = 0;
+    return png_get_iCCP(png, info, &name, &compression, &profile, &size) && profile && size > 0;
+}
+
+// A 16-bit picture in a profile of its own is asked of libpng at 16 bits, in the machine's byte
+// order, with its grey kept grey: the canvas converts it from there. False for any other
+// picture, which is asked for as 8-bit RGB.
+bool requestWide(png_structp png, png_infop info, ABitmapFileReader::Canvas& canvas, bool& grey)
+{
+    png_bytep profile = nullptr;
+    png_uint_32 size = 0;
+    const int colorType = png_get_color_type(png, info);
+    grey = colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA;
+    if (png_get_bit_depth(png, info) != 16 || !embeddedProfile(png, info, profile, size) ||
+        !canvas.setWideColourProfile(profile, size, grey))
+        return false;
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    const uint16_t one = 1;
+    if (*reinterpret_cast<const uint8_t*>(&one) == 1)
+        png_set_swap(png);
+    return true;
+}
+
+// What the file says about its pixels besides their values: which way up they are (an eXIf
+// chunk before the image data) and, for 8-bit samples, the ICC profile they are in (iCCP).
+void readColourAndOrientation(png_structp png, png_infop info, ABitmapFileReader::Canvas& canvas)
+{
     png_bytep profile = nullptr;
     png_uint_32 profileSize = 0;
-    if (png_get_iCCP(png, info, &name, &compression, &profile, &profileSize) && profile)
+    if (!canvas.takesWideRows() && embeddedProfile(png, info, profile, profileSize))
         canvas.setColourProfile(profile, profileSize);
 #ifdef PNG_eXIf_SUPPORTED
     png_bytep exif = nullptr;
@@ -95,11 +120,30 @@ void splitAlpha(const uint8_t* rgba, int width, uint8_t* rgb, uint8_t* mask)
     }
 }
 
+// Rows of 16-bit samples, through the canvas's conversion; interlaced passes build whole rows
+// up in `rows` first.
+void readWideRows(png_structp png, int passes, int channels, ABitmapFileReader::Canvas& canvas,
+                  std::vector<uint16_t>& rows)
+{
+    const size_t rowSamples = size_t(canvas.width()) * size_t(channels);
+    const int h = canvas.height();
+    rows.resize(passes == 1 ? rowSamples : rowSamples * size_t(h));
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < h; ++y) {
+            uint16_t* row = rows.data() + (passes == 1 ? 0 : size_t(y) * rowSamples);
+            png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+            if (passes == 1)
+                canvas.putWideRow(y, row);
+        }
+    for (int y = 0; passes > 1 && y < h; ++y)
+        canvas.putWideRow(y, rows.data() + size_t(y) * rowSamples);
+}
+
 // Every libpng call that may fail runs here, after the setjmp. The objects it fills belong to
 // the caller, so the jump back from an error skips no destructor; nothing with a destructor
 // is made in this frame after the setjmp.
 bool decode(png_structp png, png_infop info, FILE* file, ABitmapFileReader::Canvas& canvas,
-            std::vector<uint8_t>& scratch, std::string& reason)
+            std::vector<uint8_t>& scratch, std::vector<uint16_t>& wideRows, std::string& reason)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -108,24 +152,30 @@ bool decode(png_structp png, png_infop info, FILE* file, ABitmapFileReader::Canv
 
     double dpiX = 0, dpiY = 0;
     readResolution(png, info, dpiX, dpiY);
-    requestRgb8(png, info);
+    bool grey = false;
+    const bool wide = requestWide(png, info, canvas, grey);
+    if (!wide)
+        requestRgb8(png, info);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     const int channels = png_get_channels(png, info);
-    if (channels != 3 && channels != 4) {
+    const int colours = wide && grey ? 1 : 3;
+    if (channels != colours && channels != colours + 1) {
         reason = "unexpected PNG sample layout";
         return false;
     }
-    if (!canvas.begin(width, height, dpiX, dpiY, channels == 4, reason))
+    if (!canvas.begin(width, height, dpiX, dpiY, channels == colours + 1, reason))
         return false;
     readColourAndOrientation(png, info, canvas);
     const int w = canvas.width();
     const int h = canvas.height();
 
-    if (!canvas.hasMask()) {
+    if (wide) {
+        readWideRows(png, passes, channels, canvas, wideRows);
+    } else if (!canvas.hasMask()) {
         // Interlaced passes build each row up in place, so the bitmap's rows are the buffer.
         for (int pass = 0; pass < passes; ++pass)
             for (int y = 0; y < h; ++y)
@@ -161,8 +211,14 @@ ABitmap* ABitmapPngReader::read(FILE* file, const ABitmapReadLimits& limits, std
     }
     ABitmapFileReader::Canvas canvas(limits);
     std::vector<uint8_t> scratch;
-    if (!decode(handle.png(), handle.info(), file, canvas, scratch, reason)) {
+    std::vector<uint16_t> wideRows;
+    if (!decode(handle.png(), handle.info(), file, canvas, scratch, wideRows, reason)) {
         error = reason.empty() ? "the PNG picture could not be read" : "PNG: " + reason;
+        return nullptr;
+    }
+    // libpng read on past it; the picture is not the one that was stored.
+    if (!handle.damage().empty()) {
+        error = "PNG: the picture data is damaged (" + handle.damage() + ")";
         return nullptr;
     }
     return canvas.take();

@@ -1,5 +1,7 @@
 #include "host/formats/ABitmapTiffReader.h"
 
+#include "host/formats/TiffStoredRows.h"
+
 #include "color/ColorProfile.h"
 #include "color/ColorTransform.h"
 
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -77,8 +80,37 @@ int onTiffError(TIFF*, void* user, const char*, const char* format, va_list args
     return 1;
 }
 
-int onTiffWarning(TIFF*, void*, const char*, const char*, va_list)
+// What libtiff warns of. Warnings while the directories are read are about tags (unknown
+// tags, tags out of order, a missing tag given its default) and leave the pixels as stored.
+// Once the pixels are decoded, a warning means the decoder went on past damaged data and
+// guessed (JPEG strips with corrupt data, fax lines cut short), except for the few listed
+// here, which the decoders give for pictures that come out whole.
+struct TiffWarnings {
+    bool decoding = false;
+    std::string damage;  // the module and libtiff's words for the first damage
+};
+
+constexpr const char* kHarmlessWhileDecoding[] = {
+    "not terminated with EOI code",   // LZW: every row was there
+    "ubsampling",                     // old-style JPEG: the data's own subsampling is used
+    "unknown JFIF revision",          // JPEG strips, as for JPEG files
+    "Unknown Adobe color transform",  //
+    "bad ICC marker",                 //
+    // A strip without its end marker; one short of data for a row says so itself.
+    "Premature end of JPEG file",
+};
+
+int onTiffWarning(TIFF*, void* user, const char* module, const char* format, va_list args)
 {
+    auto* warnings = static_cast<TiffWarnings*>(user);
+    if (!warnings || !warnings->decoding || !warnings->damage.empty())
+        return 1;
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    for (const char* harmless : kHarmlessWhileDecoding)
+        if (std::strstr(text, harmless))
+            return 1;
+    warnings->damage = std::string(module && *module ? module : "TIFF") + ": " + text;
     return 1;
 }
 
@@ -87,13 +119,13 @@ struct TiffCloser {
 };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
-TiffPtr openTiff(FILE* file, std::string* reason)
+TiffPtr openTiff(FILE* file, std::string* reason, TiffWarnings* warnings)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options)
         return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(options, onTiffError, reason);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, onTiffWarning, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, onTiffWarning, warnings);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAlloc);
     TiffPtr tiff(TIFFClientOpenExt("picture", "rm", file, readProc, writeProc, seekProc, closeProc, sizeProc,
                                    mapProc, unmapProc, options));
@@ -216,7 +248,10 @@ bool choosePage(TIFF* tiff, int page, std::string& reason)
         return false;
     }
     if (page < 0 || size_t(page) > count || count == 0) {
-        reason = "the TIFF file has no page " + std::to_string(page) + "; it holds " + std::to_string(count);
+        const std::string pages = count == 0   ? std::string("no page but reduced copies")
+                                  : count == 1 ? std::string("only page 1")
+                                               : "pages 1 to " + std::to_string(count);
+        reason = "the TIFF file has no page " + std::to_string(page) + "; it holds " + pages;
         return false;
     }
     if (!TIFFSetDirectory(tiff, pages[page == 0 ? 0 : size_t(page) - 1])) {
@@ -233,6 +268,17 @@ void readColourProfile(TIFF* tiff, ABitmapFileReader::Canvas& canvas)
     void* profile = nullptr;
     if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &profile) && profile && size > 0)
         canvas.setColourProfile(profile, size);
+}
+
+// Stored rows are read a row of tiles at a time: false when a row of tiles would pass the band
+// budget.
+bool fitsBand(TIFF* tiff, int width, int pixelBytes)
+{
+    uint32_t tileLength = 0;
+    return !TIFFIsTiled(tiff) ||
+           (TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength) && tileLength > 0 &&
+            uint64_t(tileLength) * uint64_t(width) * uint64_t(pixelBytes) <= kMaxBandBytes &&
+            TIFFTileSize64(tiff) <= uint64_t(kMaxTiffAlloc));
 }
 
 // The transform from the inks of an 8-bit CMYK picture (with at most one extra sample, in
@@ -253,11 +299,8 @@ std::unique_ptr<ColorTransform> inksToSrgb(TIFF* tiff, int width)
     TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkset);
     if ((samples != 4 && samples != 5) || bits != 8 || planar != PLANARCONFIG_CONTIG || inkset != INKSET_CMYK)
         return nullptr;
-    // A row of tiles is read whole; one too large for the band budget goes the formula's way.
-    uint32_t tileLength = 0;
-    if (TIFFIsTiled(tiff) && (!TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength) || tileLength == 0 ||
-                              uint64_t(tileLength) * uint64_t(width) * samples > kMaxBandBytes ||
-                              TIFFTileSize64(tiff) > uint64_t(kMaxTiffAlloc)))
+    // A row of tiles too large for the band budget goes the formula's way.
+    if (!fitsBand(tiff, width, samples))
         return nullptr;
     std::string why;
     auto profile = ColorProfile::fromMemory(icc, size, why);
@@ -268,64 +311,13 @@ std::unique_ptr<ColorTransform> inksToSrgb(TIFF* tiff, int width)
                                   ColorTransform::Intent::Perceptual, why);
 }
 
-// The rows of a contiguous 8-bit picture as stored, top to bottom, from its strips or from
-// its tiles a row of tiles at a time.
-class StoredRows {
-public:
-    StoredRows(TIFF* tiff, int width, int samples) : m_tiff(tiff), m_width(width), m_samples(samples)
-    {
-        m_rowBytes = size_t(width) * size_t(samples);
-        if (TIFFIsTiled(tiff)) {
-            TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &m_tileWidth);
-            TIFFGetField(tiff, TIFFTAG_TILELENGTH, &m_tileLength);
-            m_tile.resize(size_t(TIFFTileSize64(tiff)));
-            m_band.resize(m_rowBytes * m_tileLength);
-        } else {
-            m_band.resize(std::max<size_t>(size_t(TIFFScanlineSize64(tiff)), m_rowBytes));
-        }
-    }
-
-    // Row y, asked for in order; null when it cannot be read.
-    const uint8_t* row(uint32_t y)
-    {
-        if (m_tileLength == 0)
-            return TIFFReadScanline(m_tiff, m_band.data(), y, 0) < 0 ? nullptr : m_band.data();
-        const uint32_t top = y - y % m_tileLength;
-        if (!m_bandRead || top != m_bandTop) {
-            if (!readTileRow(top))
-                return nullptr;
-            m_bandTop = top;
-            m_bandRead = true;
-        }
-        return m_band.data() + size_t(y - top) * m_rowBytes;
-    }
-
-private:
-    bool readTileRow(uint32_t top)
-    {
-        if (m_tileWidth == 0)
-            return false;
-        const size_t tileRowBytes = size_t(m_tileWidth) * size_t(m_samples);
-        for (uint32_t left = 0; left < uint32_t(m_width); left += m_tileWidth) {
-            if (TIFFReadTile(m_tiff, m_tile.data(), left, top, 0, 0) < 0)
-                return false;
-            const size_t bytes = size_t(std::min(m_tileWidth, uint32_t(m_width) - left)) * size_t(m_samples);
-            for (uint32_t r = 0; r < m_tileLength; ++r)
-                std::copy_n(m_tile.data() + r * tileRowBytes, bytes,
-                            m_band.data() + r * m_rowBytes + size_t(left) * size_t(m_samples));
-        }
-        return true;
-    }
-
-    TIFF* m_tiff;
-    int m_width;
-    int m_samples;
-    size_t m_rowBytes = 0;
-    uint32_t m_tileWidth = 0, m_tileLength = 0;
-    uint32_t m_bandTop = 0;
-    bool m_bandRead = false;
-    std::vector<uint8_t> m_tile, m_band;
-};
+// Pixels the decoder could not give; libtiff's own error says why when it gave one.
+bool pixelsUnreadable(std::string& reason)
+{
+    if (reason.empty())
+        reason = "the TIFF picture's pixels could not be read";
+    return false;
+}
 
 // The inks as stored, a row at a time, through `inks` into the canvas; a fifth sample is the
 // alpha libtiff found (associated alpha is divided back out of the inks first).
@@ -335,15 +327,12 @@ bool readInks(TIFF* tiff, const TIFFRGBAImage& rgba, const ColorTransform& inks,
     uint16_t samples = 4;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     const size_t width = size_t(canvas.width());
-    StoredRows stored(tiff, canvas.width(), samples);
+    TiffStoredRows stored(tiff, canvas.width(), samples);
     std::vector<uint8_t> cmyk(width * 4);
     for (int y = 0; y < canvas.height(); ++y) {
         const uint8_t* row = stored.row(uint32_t(y));
-        if (!row) {
-            if (reason.empty())
-                reason = "the TIFF picture's pixels could not be read";
-            return false;
-        }
+        if (!row)
+            return pixelsUnreadable(reason);
         if (samples == 4) {
             inks.convert(row, canvas.rgbRow(y), width);
             continue;
@@ -363,7 +352,77 @@ bool readInks(TIFF* tiff, const TIFFRGBAImage& rgba, const ColorTransform& inks,
     return true;
 }
 
-bool decode(TIFF* tiff, int page, ABitmapFileReader::Canvas& canvas, std::string& reason)
+bool decodePixels(TIFF* tiff, TIFFRGBAImage& rgba, ABitmapFileReader::Canvas& canvas, std::string& reason)
+{
+    if (auto inks = inksToSrgb(tiff, canvas.width()))
+        return readInks(tiff, rgba, *inks, canvas, reason);
+
+    const int w = canvas.width();
+    const int h = canvas.height();
+    const int band = bandRows(tiff, w, h);
+    std::vector<uint32_t> pixels(size_t(w) * size_t(band));
+    for (int top = 0; top < h; top += band) {
+        const int rows = std::min(band, h - top);
+        rgba.row_offset = top;
+        rgba.col_offset = 0;
+        if (!TIFFRGBAImageGet(&rgba, pixels.data(), uint32_t(w), uint32_t(rows)))
+            return pixelsUnreadable(reason);
+        for (int i = 0; i < rows; ++i)
+            storeRow(pixels.data() + size_t(i) * w, w, canvas.rgbRow(top + i), canvas.maskRow(top + i));
+    }
+    return true;
+}
+
+// The samples a pixel of a 16-bit grey or RGB picture in a profile of its own has, when they are
+// contiguous with at most an alpha after the colour: the canvas then converts them from 16
+// bits. 0 for any other picture, which libtiff's RGBA reader decodes at 8 bits.
+int wideSamplesOf(TIFF* tiff, const TIFFRGBAImage& rgba, ABitmapFileReader::Canvas& canvas)
+{
+    uint16_t photometric = 0, samples = 0, bits = 0, planar = 0, format = 0;
+    uint32_t size = 0;
+    void* icc = nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    if (bits != 16 || planar != PLANARCONFIG_CONTIG || format != SAMPLEFORMAT_UINT ||
+        !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) ||
+        (photometric != PHOTOMETRIC_MINISBLACK && photometric != PHOTOMETRIC_RGB) ||
+        !TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &icc) || !icc || size == 0)
+        return 0;
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK;
+    if (samples != (grey ? 1 : 3) + (rgba.alpha ? 1 : 0) || !fitsBand(tiff, canvas.width(), samples * 2) ||
+        !canvas.setWideColourProfile(icc, size, grey))
+        return 0;
+    return samples;
+}
+
+// The 16-bit samples as stored, a row at a time, through the canvas's conversion; associated
+// alpha is divided back out of the colour first.
+bool readWide(TIFF* tiff, const TIFFRGBAImage& rgba, int samples, ABitmapFileReader::Canvas& canvas,
+              std::string& reason)
+{
+    TiffStoredRows stored(tiff, canvas.width(), samples, 2);
+    std::vector<uint16_t> row(size_t(canvas.width()) * size_t(samples));
+    for (int y = 0; y < canvas.height(); ++y) {
+        const uint8_t* bytes = stored.row(uint32_t(y));
+        if (!bytes)
+            return pixelsUnreadable(reason);
+        std::memcpy(row.data(), bytes, row.size() * 2);
+        for (size_t i = 0; rgba.alpha == EXTRASAMPLE_ASSOCALPHA && i < row.size(); i += size_t(samples)) {
+            const uint32_t alpha = row[i + size_t(samples) - 1];
+            for (size_t c = 0; c + 1 < size_t(samples); ++c)
+                row[i + c] =
+                    alpha ? uint16_t(std::min<uint32_t>(65535, (row[i + c] * 65535u + alpha / 2) / alpha))
+                          : 0;
+        }
+        canvas.putWideRow(y, row.data());
+    }
+    return true;
+}
+
+bool decode(TIFF* tiff, int page, ABitmapFileReader::Canvas& canvas, TiffWarnings& warnings,
+            std::string& reason)
 {
     if (!choosePage(tiff, page, reason))
         return false;
@@ -389,25 +448,16 @@ bool decode(TIFF* tiff, int page, ABitmapFileReader::Canvas& canvas, std::string
                                 : ORIENTATION_TOPLEFT;
     rgba.req_orientation = uint16_t(orientation);
     canvas.setOrientation(orientation);
-    readColourProfile(tiff, canvas);
-    if (auto inks = inksToSrgb(tiff, canvas.width()))
-        return readInks(tiff, rgba, *inks, canvas, reason);
-
-    const int w = canvas.width();
-    const int h = canvas.height();
-    const int band = bandRows(tiff, w, h);
-    std::vector<uint32_t> pixels(size_t(w) * size_t(band));
-    for (int top = 0; top < h; top += band) {
-        const int rows = std::min(band, h - top);
-        rgba.row_offset = top;
-        rgba.col_offset = 0;
-        if (!TIFFRGBAImageGet(&rgba, pixels.data(), uint32_t(w), uint32_t(rows))) {
-            if (reason.empty())
-                reason = "the TIFF picture's pixels could not be read";
-            return false;
-        }
-        for (int i = 0; i < rows; ++i)
-            storeRow(pixels.data() + size_t(i) * w, w, canvas.rgbRow(top + i), canvas.maskRow(top + i));
+    const int wideSamples = wideSamplesOf(tiff, rgba, canvas);
+    if (!wideSamples)
+        readColourProfile(tiff, canvas);
+    warnings.decoding = true;
+    if (!(wideSamples ? readWide(tiff, rgba, wideSamples, canvas, reason)
+                      : decodePixels(tiff, rgba, canvas, reason)))
+        return false;
+    if (!warnings.damage.empty()) {
+        reason = "the picture data is damaged (" + warnings.damage + ")";
+        return false;
     }
     return true;
 }
@@ -419,8 +469,9 @@ ABitmap* ABitmapTiffReader::read(FILE* file, const ABitmapReadLimits& limits, st
     std::string reason;
     ABitmapFileReader::Canvas canvas(limits);
     {
-        TiffPtr tiff = openTiff(file, &reason);
-        if (!tiff || !decode(tiff.get(), limits.page, canvas, reason)) {
+        TiffWarnings warnings;
+        TiffPtr tiff = openTiff(file, &reason, &warnings);
+        if (!tiff || !decode(tiff.get(), limits.page, canvas, warnings, reason)) {
             error = reason.empty() ? "the TIFF picture could not be read" : "TIFF: " + reason;
             return nullptr;
         }

@@ -1,6 +1,6 @@
 // Owns libpng's read or write structure and its info structure. A fatal libpng error keeps its
-// reason in the string given here and jumps back to the caller's setjmp on png(); warnings
-// (a bad ancillary chunk, an odd gamma) do not stop the work and are not printed.
+// reason in the string given here and jumps back to the caller's setjmp on png(). Warnings are
+// never printed; on a read, the first that means the picture is damaged is kept (damage()).
 #pragma once
 
 #include <png.h>
@@ -22,9 +22,18 @@ public:
     bool isValid() const { return m_png && m_info; }
     png_structp png() const { return m_png; }
     png_infop info() const { return m_info; }
+    // libpng's words for the first warning of a read that says the pixels or the file's bytes are
+    // damaged; empty when there was none.
+    const std::string& damage() const { return m_messages.damage; }
+
+    struct Messages {
+        Direction direction;
+        std::string* reason;
+        std::string damage;
+    };
 
 private:
-    Direction m_direction;
+    Messages m_messages;
     png_structp m_png;
     png_infop m_info;
 };
