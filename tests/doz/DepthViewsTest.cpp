@@ -1,12 +1,12 @@
-// Views rendered from a picture and its depth map, checked against the composition of the same
-// depths pixel by pixel: where a square lands, what fills the hole it leaves, flat and
-// mirrored maps, a map resized and smoothed, and settings refused with nothing on disk.
+// Views rendered from a picture and its depth map, pixel by pixel: where a square lands and
+// what fills the hole it leaves, flat and mirrored maps, a map resized and smoothed, and
+// settings refused with nothing on disk. (Their agreement with a composition of the same
+// depths is checked end to end, through gxhost.)
 #include "DozTestSupport.h"
 
 #include "doz/DepthMapRows.h"
 #include "doz/DepthViewsRenderer.h"
 #include "doz/Parallax.h"
-#include "doz/VxComposition.h"
 
 #include <array>
 #include <cstring>
@@ -52,7 +52,7 @@ private:
 };
 
 using Rgb = std::array<uint8_t, 3>;
-constexpr Rgb kSquare{200, 30, 40}, kGround{20, 90, 160};
+constexpr Rgb kSquare{200, 30, 40};
 constexpr int kWidth = 48, kHeight = 12, kViews = 7;
 // The square's top row and side; its left column is the scene's.
 constexpr int kTop = 3, kSide = 6;
@@ -62,13 +62,13 @@ bool inSquare(int x, int y, int left)
     return x >= left && x < left + kSide && y >= kTop && y < kTop + kSide;
 }
 
-// A picture of the scene and its map: the square at level 65535 on a background at level 0.
-// A textured background gives every background pixel its own colour.
-void drawScene(MemoryRows& picture, MemoryRows& map, bool textured, int left)
+// A picture of the scene and its map: the square at level 65535 on a background at level 0
+// whose pixels all differ.
+void drawScene(MemoryRows& picture, MemoryRows& map, int left)
 {
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
-            const Rgb ground = textured ? Rgb{uint8_t(x * 5), uint8_t(y * 20), 7} : kGround;
+            const Rgb ground{uint8_t(x * 5), uint8_t(y * 20), 7};
             std::memcpy(picture.rgb(x, y), (inSquare(x, y, left) ? kSquare : ground).data(), 3);
             map.setLevel(x, y, inSquare(x, y, left) ? 65535 : 0);
         }
@@ -84,54 +84,13 @@ std::unique_ptr<ViewsPackage> render(MemoryRows& picture, RowSource& map,
     return views;
 }
 
-DepthViewsRenderer::Settings settingsFor(double nearDepth, double farDepth, double pixelsPerStep)
+DepthViewsRenderer::Settings settingsFor(double nearDepth, double farDepth, double pixelsPerStep,
+                                         bool blackIsNear = false)
 {
-    DepthViewsRenderer::Settings s;
-    s.views = kViews;
-    s.nearDepth = nearDepth;
-    s.farDepth = farDepth;
-    s.pixelsPerDepthStep = pixelsPerStep;
-    return s;
+    return {kViews, nearDepth, farDepth, blackIsNear, pixelsPerStep};
 }
 
 }  // namespace
-
-TEST(DepthViewsTest, ASquareLandsWhereTheCompositionPutsAMemberOfItsDepth)
-{
-    // The canvas's own scale (8 dpi), and squares in front of the print (a square behind an
-    // opaque background would be hidden in the composition), one far enough in front that it
-    // leaves the picture over its right edge in the outermost views.
-    constexpr int kLeft = 38;
-    for (double depth : {-1.5, -4.0}) {
-        SCOPED_TRACE("depth " + std::to_string(depth));
-        TempFolder tmp;
-        VxComposition composition;
-        ASSERT_EQ(composition.SetCanvasParams({kWidth, kHeight}, {kWidth / 8.0, kHeight / 8.0}, kViews), 0);
-        ViewsPackage ground, square;
-        doztest::makePackage(ground, tmp.str(), "ground", kFormatRGB, kWidth, kHeight, 1,
-                             [](int, int, int, int c) { return kGround[size_t(c)]; });
-        doztest::makePackage(square, tmp.str(), "square", kFormatRGB, kSide, kSide, 1,
-                             [](int, int, int, int c) { return kSquare[size_t(c)]; });
-        ASSERT_EQ(composition.AddViewsPackage(&ground, {0, 0}, 0.0), 0);
-        ASSERT_EQ(composition.AddViewsPackage(&square, {kLeft, kTop}, depth), 0);
-        std::unique_ptr<ViewsPackage> flat(composition.CreateFlattenedViewsPackage(tmp.str(), "flat"));
-        ASSERT_NE(flat, nullptr) << composition.GetLastErrorText();
-
-        MemoryRows picture(kWidth, kHeight, 3), map(kWidth, kHeight, 2);
-        drawScene(picture, map, false, kLeft);
-        auto views = render(picture, map, settingsFor(depth, 0.0, composition.parallaxScale()), tmp);
-        ASSERT_TRUE(views);
-        EXPECT_EQ(views->GetNearDepth(), std::min(depth, 0.0));
-        for (int v = 0; v < kViews; ++v) {
-            const doztest::Rows composed = doztest::readRows(*flat->GetImage(v));
-            const doztest::Rows rendered = doztest::readRows(*views->GetImage(v));
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x)
-                    ASSERT_TRUE(std::equal(&rendered[y][x * 3], &rendered[y][x * 3] + 3, &composed[y][x * 4]))
-                        << "view " << v << " at " << x << "," << y;
-        }
-    }
-}
 
 TEST(DepthViewsTest, HolesTakeTheBackgroundBesideThemNeverTheNearEdge)
 {
@@ -142,7 +101,7 @@ TEST(DepthViewsTest, HolesTakeTheBackgroundBesideThemNeverTheNearEdge)
     constexpr int kLeft = 20;
     for (double farDepth : {0.0, 1.0}) {
         MemoryRows picture(kWidth, kHeight, 3), map(kWidth, kHeight, 2);
-        drawScene(picture, map, true, kLeft);
+        drawScene(picture, map, kLeft);
         DepthViewsRenderer renderer(picture, map, settingsFor(-1.0, farDepth, 2.0));
         std::vector<uint8_t> rgb(picture.rowBytes()), out(picture.rowBytes());
         std::vector<uint16_t> levels(kWidth);
@@ -189,7 +148,7 @@ TEST(DepthViewsTest, FlatAndMirroredMapsGiveTheViewsTheyShould)
     // on a map gives the views of the map inverted.
     MemoryRows picture(kWidth, kHeight, 3), map(kWidth, kHeight, 2), flat(kWidth, kHeight, 2),
         inverted(kWidth, kHeight, 2);
-    drawScene(picture, map, true, 20);
+    drawScene(picture, map, 20);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             flat.setLevel(x, y, 0);
@@ -197,9 +156,7 @@ TEST(DepthViewsTest, FlatAndMirroredMapsGiveTheViewsTheyShould)
         }
     TempFolder tmp;
     auto still = render(picture, flat, settingsFor(2.0, 0.0, 3.0), tmp, "still");
-    DepthViewsRenderer::Settings blackNear = settingsFor(-1.0, 0.5, 2.0);
-    blackNear.blackIsNear = true;
-    auto mirrored = render(picture, map, blackNear, tmp, "mirrored");
+    auto mirrored = render(picture, map, settingsFor(-1.0, 0.5, 2.0, true), tmp, "mirrored");
     auto plain = render(picture, inverted, settingsFor(-1.0, 0.5, 2.0), tmp, "plain");
     ASSERT_TRUE(still && mirrored && plain);
     for (int v = 0; v < kViews; ++v) {
