@@ -6,6 +6,8 @@
 
 #include "ui/APrintSettingsDlg.h"
 
+#include "doz/DepthMapRows.h"
+
 class ADepthViewsOptionsDlg : public APrintSettingsDlg {
 public:
     static constexpr UINT IDD = 10541;
@@ -17,7 +19,7 @@ public:
     static constexpr int kSmoothEdit = 1075;
     static constexpr int kMinViews = 1;
     static constexpr int kMaxViews = 100;
-    static constexpr int kMaxSmooth = 200;
+    static constexpr int kMaxSmooth = vx_doz::DepthMapRows::kMaxSmoothRadius;
 
     explicit ADepthViewsOptionsDlg(CWnd* parent = nullptr) : APrintSettingsDlg(IDD, parent) {}
 
