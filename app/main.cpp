@@ -3,6 +3,7 @@
 #include "HostSession.h"
 #include "ComposeCommand.h"
 #include "DemoCommand.h"
+#include "DepthViewsCommand.h"
 #include "MotionViewCommand.h"
 #include "PackageCommands.h"
 #include "PitchTestCommand.h"
@@ -103,8 +104,9 @@ int runCommand(int argc, char** argv)
     ScriptCommand script;
     ComposeCommand compose;
     ServeCommand serve;
+    DepthViewsCommand depthViews;
     HostCommand* const commands[] = {&pitchTest, &packageCommands, &motionView, &demo,
-                                     &script,    &compose,         &serve};
+                                     &script,    &compose,         &serve,      &depthViews};
     for (HostCommand* command : commands)
         command->addTo(app);
     // Set after the commands are added, which would otherwise each repeat it.

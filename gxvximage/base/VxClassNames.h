@@ -13,4 +13,5 @@ constexpr const char* kMotionViewCreateTool = "AMotionViewCreateTool";
 constexpr const char* kPitchTestTool = "APitchTestTool";
 constexpr const char* kCompositionEditTool = "AVXCompositionEditTool";
 constexpr const char* kCompositionCreateTool = "AVXCompositionCreateTool";
+constexpr const char* kDepthViewsCreateTool = "ADepthViewsCreateTool";
 }  // namespace vxnames

@@ -53,6 +53,8 @@ inline constexpr unsigned kIntentPerceptual = 12701;   // rendering intents, in 
 inline constexpr unsigned kIntentRelative = 12702;
 inline constexpr unsigned kIntentSaturation = 12703;
 inline constexpr unsigned kIntentAbsolute = 12704;
+inline constexpr unsigned kCreateDepthViews = 12710;
+inline constexpr unsigned kRenderingViews = 12711;
 inline constexpr unsigned kPitchTestPrompt = 52148;
 
 // Bitmaps and icons

@@ -41,6 +41,8 @@ const AStringTableEntry kRows[] = {
     {kIntentRelative, "Relative colorimetric"},
     {kIntentSaturation, "Saturation"},
     {kIntentAbsolute, "Absolute colorimetric"},
+    {kCreateDepthViews, "Create Views from Depth Map..."},
+    {kRenderingViews, "Rendering views:"},
     {kCompositeView, "Composite View"},
     {kCreateCompositeView, "Create Composite View..."},
     {kViewsColumn, "Views"},

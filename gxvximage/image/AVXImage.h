@@ -36,8 +36,10 @@ class VxImage;
 
 class AVXImage : public ABitmap {
     // Flattening hands each image's package to the library: it brings the package up to date
-    // and takes the flattened package over as a new image.
+    // and takes the flattened package over as a new image; views rendered from a depth map
+    // are taken over the same way.
     friend class AVXComposition;
+    friend class ADepthViewsCreateTool;
 
 public:
     // Package types: none (not loaded), the library's plain package (frames may be inserted

@@ -8,6 +8,7 @@
 #include "filters/AVXVExportFilter.h"
 #include "image/AVXImage.h"
 
+#include "tools/ADepthViewsCreateTool.h"
 #include "tools/AMotionViewCreateTool.h"
 #include "tools/AVXImageEditTool.h"
 #include "tools/APitchTestTool.h"
@@ -43,6 +44,8 @@ const APlugInExportEntry kExportList[] = {
      &AVXComposition::stgetDisplayIconID},
     {kExportTool, 0, "AVXCompositionCreateTool", nullptr, &AVXCompositionCreateTool::stcreateInstance,
      &noDisplayId, &noDisplayId},
+    {kExportTool, 0, "ADepthViewsCreateTool", nullptr, &ADepthViewsCreateTool::stcreateInstance, &noDisplayId,
+     &noDisplayId},
     {kExportEnd, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -1,6 +1,7 @@
 #include "ui/VxDialogTemplates.h"
 
 #include "ui/ABlendOptionsDlg.h"
+#include "ui/ADepthViewsOptionsDlg.h"
 #include "ui/AFlattenOptionsDlg.h"
 #include "ui/AInsertFramesDlg.h"
 #include "ui/AMotionViewOptionsDlg.h"
@@ -61,6 +62,23 @@ DialogTemplate renderSettings()
                                      "Package name:", AFlattenOptionsDlg::kOrientationBox);
     t.controls.push_back({kLabel, K::Static, "Number of Views:", kStyleGroup});
     t.controls.push_back({AFlattenOptionsDlg::kNumberOfViewsEdit, K::Edit});
+    addOkCancel(t);
+    return t;
+}
+
+DialogTemplate depthViewsSettings()
+{
+    using D = ADepthViewsOptionsDlg;
+    DialogTemplate t = printSettings(D::IDD, "Depth Views Settings", "View name:", D::kOrientationBox);
+    t.controls.push_back({kLabel, K::Static, "Number of Views:", kStyleGroup});
+    t.controls.push_back({D::kNumberOfViewsEdit, K::Edit});
+    t.controls.push_back({kLabel, K::Static, "Near depth (inches):"});
+    t.controls.push_back({D::kNearEdit, K::Edit});
+    t.controls.push_back({kLabel, K::Static, "Far depth (inches):"});
+    t.controls.push_back({D::kFarEdit, K::Edit});
+    t.controls.push_back({D::kBlackNearCheck, K::CheckBox, "Black is near"});
+    t.controls.push_back({kLabel, K::Static, "Smooth edges (pixels):"});
+    t.controls.push_back({D::kSmoothEdit, K::Edit});
     addOkCancel(t);
     return t;
 }
@@ -218,8 +236,9 @@ void registerDialogTemplates()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (DialogTemplate (*make)() : {motionViewSettings, renderSettings, blendOptions, separators,
-                                         resizeOptions, viewOptions, interlaceSettings, pitchTestSettings})
+        for (DialogTemplate (*make)() :
+             {motionViewSettings, renderSettings, depthViewsSettings, blendOptions, separators, resizeOptions,
+              viewOptions, interlaceSettings, pitchTestSettings})
             AfxRegisterDialogTemplate(make());
     });
 }

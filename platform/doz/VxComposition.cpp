@@ -2,6 +2,7 @@
 
 #include "doz/CompositorRows.h"
 #include "doz/PackageFiles.h"
+#include "doz/Parallax.h"
 #include "doz/ViewsPackage.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <memory>
 #include <new>
-#include <numbers>
 #include <numeric>
 #include <system_error>
 
@@ -23,15 +23,7 @@ namespace {
 
 // The same limits as a package's, so a canvas that is accepted can always be written.
 constexpr long kMaxCanvasSide = kMaxViewSide;
-// Far beyond any canvas; keeps an absurd depth from overflowing a pixel position.
-constexpr double kMaxShift = 1e9;
-
 std::atomic<bool> throwOnNextAdd{false};
-
-long roundToPixel(double value)
-{
-    return long(std::floor(std::clamp(value, -kMaxShift, kMaxShift) + 0.5));
-}
 
 }  // namespace
 
@@ -114,19 +106,14 @@ double VxComposition::parallaxScale() const
 {
     if (parallaxScaleSet_)
         return parallaxScale_;
-    if (!canvasSet_ || views_ < 2)
+    if (!canvasSet_)
         return 0.0;
-    const double dpi = double(canvasPixels_.width) / canvasInches_.width;
-    if (!std::isfinite(dpi) || dpi <= 0.0)
-        return 1.0;
-    const double halfAngle = kLensViewingAngle / 2.0 * std::numbers::pi / 180.0;
-    return dpi * 2.0 * std::tan(halfAngle) / double(views_ - 1);
+    return Parallax::pixelsPerDepthStep(double(canvasPixels_.width) / canvasInches_.width, views_);
 }
 
 long VxComposition::shiftFor(const Member& member, int view) const
 {
-    const double steps = view - (views_ - 1) / 2.0;
-    return roundToPixel(member.depth * steps * parallaxScale());
+    return Parallax::shift(member.depth, Parallax::stepsFromMiddle(view, views_), parallaxScale());
 }
 
 VxStatus VxComposition::checkReady(const std::string& folder, const std::string& name)

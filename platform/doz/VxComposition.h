@@ -5,18 +5,12 @@
 // through the member's mask. Painting order is by depth, the farthest (largest depth)
 // first; members of equal depth keep the order in which they were added.
 //
-// Depth sets parallax. Output view v of n is (v - (n - 1) / 2) steps from the middle view;
-// a member of depth d lands in it shifted to the right by d * steps * parallaxScale()
-// pixels, rounded to the nearest pixel. So a member at depth 0 is the same in every view,
+// Depth sets parallax by the rule of Parallax: a member of depth d lands in each view shifted
+// by d * steps * parallaxScale() pixels. So a member at depth 0 is the same in every view,
 // and members of positive and negative depth move in opposite directions across the views.
-// Positive depth lies behind the print plane, negative in front of it.
-//
-// Depth is in inches of the print. Unless a scale is set, it is derived so that a member
-// appears that far behind (or before) the print: the views spread over the lens's field of
-// view (kLensViewingAngle), so between the outermost views a point d inches deep moves by
-// 2 * d * tan(angle / 2) inches of the print, that is at the canvas's resolution
-// canvasDpi * 2 * tan(angle / 2) / (n - 1) pixels per inch of depth and view step. The print
-// shift is then the same whatever the canvas resolution and the number of views.
+// Positive depth lies behind the print plane, negative in front of it. Depth is in inches
+// of the print: unless a scale is set, it follows the canvas's resolution, so the print
+// shift is the same whatever the canvas resolution and the number of views.
 //
 // A member with m views contributes to output view v its view round(v * (m - 1) / (n - 1)),
 // the one at the same relative place in its sequence; a one-view member shows its only
@@ -32,6 +26,7 @@
 // holds a row per member, not whole views.
 #pragma once
 
+#include "doz/Parallax.h"
 #include "doz/VxTypes.h"
 
 #include <functional>
@@ -58,7 +53,7 @@ class VxComposition {
 public:
     // The field of view, in degrees, of the lenses the flattened packages are made for: a
     // common 3D lens. The views of a package are seen across it.
-    static constexpr double kLensViewingAngle = 30.0;
+    static constexpr double kLensViewingAngle = Parallax::kLensViewingAngle;
 
     // Reports progress in percent (0..100) while flattening; returning false cancels, which
     // then fails with nothing left on disk.

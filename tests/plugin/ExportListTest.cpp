@@ -25,7 +25,8 @@ const ExpectedRow kExpected[] = {{4, 0, "AVXImportFilter", nullptr, 0, 0, 60},
                                  {2, 0, "APitchTestTool", nullptr, 0, 0, 60},
                                  {2, 0, "AVXCompositionEditTool", nullptr, 0, 0, 60},
                                  {1, 0x1000, "AVXComposition", "AVXCompositionEditTool", 12555, 5401, 70},
-                                 {2, 0, "AVXCompositionCreateTool", nullptr, 0, 0, 60}};
+                                 {2, 0, "AVXCompositionCreateTool", nullptr, 0, 0, 60},
+                                 {2, 0, "ADepthViewsCreateTool", nullptr, 0, 0, 60}};
 
 }  // namespace
 

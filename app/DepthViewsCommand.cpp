@@ -1,0 +1,155 @@
+#include "DepthViewsCommand.h"
+
+#include "HostChecks.h"
+#include "HostSession.h"
+#include "HostText.h"
+
+#include "image/AVXImage.h"
+#include "tools/ADepthViewsCreateTool.h"
+#include "ui/ADepthViewsOptionsDlg.h"
+
+#include "host/formats/ABitmapFileReader.h"
+#include "host/model/ABitmap.h"
+#include "host/model/ADatabase.h"
+#include "host/progress/AProgressReporter.h"
+#include "mfc/DialogScript.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Settings = ADepthViewsOptionsDlg;
+
+// Depths may lie on either side of the print, so any finite number is taken.
+CLI::Validator finiteNumber()
+{
+    return CLI::Validator(
+        [](std::string& text) {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            return !text.empty() && end && *end == '\0' && std::isfinite(value)
+                       ? std::string()
+                       : "\"" + text + "\" is not a finite number of inches";
+        },
+        "INCHES");
+}
+
+}  // namespace
+
+void DepthViewsCommand::addTo(CLI::App& app)
+{
+    m_command =
+        app.add_subcommand("depth-views", "Make a 3D image (views package) from a picture and its depth map");
+    using namespace HostChecks;
+    m_command->add_option("picture", m_picture, "PNG, JPEG or TIFF picture")
+        ->required()
+        ->check(nonEmptyPath());
+    m_command->add_option("depthmap", m_map, "Grey PNG, JPEG or TIFF depth map (8 or 16 bits), white near")
+        ->required()
+        ->check(nonEmptyPath());
+    m_command->add_option("-o,--output", m_folder, "Folder the package folder is made in")
+        ->required()
+        ->check(nonEmptyPath());
+    m_command->add_option("--name", m_name, "Package name (default: Depth1)")->check(packageName());
+    m_command->add_option("--views", m_views, "Number of views")
+        ->capture_default_str()
+        ->check(CLI::Range(Settings::kMinViews, Settings::kMaxViews));
+    m_command->add_option("--near", m_near, "Depth of the map's near end, inches in front of the print")
+        ->capture_default_str()
+        ->check(finiteNumber());
+    m_command->add_option("--far", m_far, "Depth of the map's far end, inches (negative: behind the print)")
+        ->capture_default_str()
+        ->check(finiteNumber());
+    m_command->add_option("--lpi", m_lpi, "Lenses per inch of the lens sheet (default 15)")
+        ->check(positiveUpTo(kMaxLpi));
+    m_command->add_option("--dpi", m_dpi, "Printer resolution in dots per inch (default 600)")
+        ->check(positiveUpTo(kMaxDpi));
+    m_command->add_option("--width", m_width, "Print width in inches (default: the picture's width)")
+        ->check(positiveUpTo(kMaxInches));
+    m_command->add_flag("--black-near", m_blackNear, "Black is near in the map (white is by default)");
+    m_command->add_option("--smooth", m_smooth, "Soften the map's edges over this many pixels")
+        ->capture_default_str()
+        ->check(CLI::Range(0, Settings::kMaxSmooth));
+}
+
+bool DepthViewsCommand::placePictures(HostSession& session, std::string& error) const
+{
+    // The map is read first and kept as grey only, so that its colour copy is gone before the
+    // picture is read.
+    std::unique_ptr<ABitmap> read(readBitmapFile(AFilePath(m_map.c_str()), error));
+    std::unique_ptr<ABitmap> map(read ? ADepthViewsCreateTool::greyCopy(*read, error) : nullptr);
+    read.reset();
+    std::unique_ptr<ABitmap> picture(map ? readBitmapFile(AFilePath(m_picture.c_str()), error) : nullptr);
+    if (!picture)
+        return false;
+    picture->setName(fs::path(m_picture).stem().string().c_str());
+    map->setName(fs::path(m_map).stem().string().c_str());
+    ADatabase* database = session.document().getDatabase(0);
+    ASelection* selection = session.view().getSelection();
+    selection->resetSelection(0);
+    for (std::unique_ptr<ABitmap>* bitmap : {&picture, &map}) {
+        ABitmap* placed = bitmap->get();
+        if (!database->insertObject(bitmap->release())) {
+            error = "cannot place the picture and its map in the document";
+            return false;
+        }
+        selection->addSelection(placed, 0, 0);
+    }
+    return true;
+}
+
+int DepthViewsCommand::run(HostSession& session)
+{
+    std::string error;
+    for (const std::string& path : {m_picture, m_map})
+        if (!HostChecks::readableFile(fs::absolute(path).string(), error))
+            return HostText::fail(error);
+    if (!HostChecks::usableFolder(fs::absolute(m_folder).string(), error) || !placePictures(session, error))
+        return HostText::fail(error);
+
+    DialogScript settings;
+    if (!m_name.empty())
+        settings.type(Settings::kNameEdit, m_name);
+    if (m_lpi)
+        settings.type(Settings::kLensLpiEdit, HostText::number(*m_lpi));
+    if (m_dpi)
+        settings.type(Settings::kResolutionEdit, HostText::number(*m_dpi));
+    if (m_width)
+        settings.type(Settings::kOutputWidthEdit, HostText::number(*m_width));
+    settings.type(Settings::kNumberOfViewsEdit, std::to_string(m_views))
+        .type(Settings::kNearEdit, HostText::number(m_near))
+        .type(Settings::kFarEdit, HostText::number(m_far))
+        .type(Settings::kSmoothEdit, std::to_string(m_smooth));
+    if (m_blackNear)
+        settings.click(Settings::kBlackNearCheck);
+    settings.ok();
+    session.responder().addDialog(Settings::IDD, settings);
+
+    if (!session.runTool("ADepthViewsCreateTool", error))
+        return HostText::fail(error);
+    auto* image = dynamic_cast<AVXImage*>(session.view().getSelection()->getSelectedChild(0));
+    if (!image)
+        return HostText::fail("the tool made no 3D image");
+    const std::string name = image->getName().str();
+    const fs::path packageFolder = fs::absolute(m_folder) / name;
+    HostChecks::MadeFolders made;
+    if (!made.make(packageFolder, error))
+        return HostText::fail(error);
+    const fs::path vxv = packageFolder / (name + ".vxv");
+    AProgressReporter saving(1, 1, "Saving: ");
+    if (!image->saveAs(AFilePath(vxv.string().c_str()), &saving))
+        return HostText::fail(saving.checkCancel() ? std::string("cancelled")
+                                                   : "Unable to write view package to disk: " + vxv.string() +
+                                                         "\n" + image->getLastErrorText());
+    made.keep();
+    std::cout << "Views package written: " << vxv.string() << " (" << image->getNumberOfFrames()
+              << " views, depths " << m_far << " to " << m_near << " inches)\n";
+    return 0;
+}

@@ -1,0 +1,353 @@
+#include "tools/ADepthViewsCreateTool.h"
+
+#include "base/VxClassNames.h"
+#include "base/VxStringIds.h"
+#include "composition/AUROP_SelectSwap.h"
+#include "image/AVXImage.h"
+#include "image/AVXProductionParams.h"
+#include "package/ATemporaryPackage.h"
+#include "package/AViewsPackageWrapper.h"
+#include "ui/ADepthViewsOptionsDlg.h"
+#include "ui/VxFailureBox.h"
+
+#include "host/model/ABitmap.h"
+#include "host/model/ADatabase.h"
+#include "host/model/ADocView.h"
+#include "host/model/ADocument.h"
+#include "host/progress/AProgressReporter.h"
+#include "mfc/AfxMessageBox.h"
+#include "pxrl/HTOBitmap.h"
+
+#include "doz/DepthMapRows.h"
+#include "doz/DepthViewsRenderer.h"
+#include "doz/Parallax.h"
+#include "doz/ViewsPackage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+const AString ADepthViewsCreateTool::m_ClassName(vxnames::kDepthViewsCreateTool);
+
+namespace {
+
+// A grey written as colour (a JPEG's YCbCr, a profile converted to sRGB) may stray this far
+// between its channels and still be grey.
+constexpr int kGreySpread = 2;
+
+bool isBitmapClass(const ARoot* object)
+{
+    if (!object)
+        return false;
+    const AString& name = object->getClassName();
+    return name == "ABitmap" || name == "ATransparentBitmap";
+}
+
+// The grey of a pixel of bpp bytes (one of grey, or colour first).
+int greyOf(const uint8_t* pixel, int bpp)
+{
+    return bpp >= 3 ? (pixel[0] + pixel[1] + pixel[2] + 1) / 3 : pixel[0];
+}
+
+// A bitmap's pixels as rows of R, G, B, or of the 16-bit levels of its grey.
+class BitmapRows : public vx_doz::RowSource {
+public:
+    BitmapRows(const HTOBitmap& pixels, bool levels) : m_pixels(pixels), m_levels(levels) {}
+    int width() const override { return m_pixels.width(); }
+    int height() const override { return m_pixels.height(); }
+    int bytesPerPixel() const override { return m_levels ? 2 : 3; }
+    vx_doz::VxStatus readRow(int y, uint8_t* out) override
+    {
+        const uint8_t* row = m_pixels.row(y);
+        const int bpp = m_pixels.bytesPerPixel();
+        const int width = m_pixels.width();
+        for (int x = 0; x < width; ++x, row += bpp) {
+            const int r = row[0], g = bpp >= 3 ? row[1] : r, b = bpp >= 3 ? row[2] : r;
+            if (!m_levels) {
+                out[x * 3] = uint8_t(r);
+                out[x * 3 + 1] = uint8_t(g);
+                out[x * 3 + 2] = uint8_t(b);
+                continue;
+            }
+            const uint16_t level = uint16_t(greyOf(row, bpp) * 257);
+            std::memcpy(out + x * 2, &level, 2);
+        }
+        return vx_doz::kVxOk;
+    }
+
+private:
+    const HTOBitmap& m_pixels;
+    bool m_levels;
+};
+
+std::string sizeText(int width, int height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// Where the map has colour, as "x, y"; empty when it is grey throughout.
+std::string colouredPixel(const HTOBitmap& map)
+{
+    const int bpp = map.bytesPerPixel();
+    if (bpp < 3)
+        return {};
+    for (int y = 0; y < map.height(); ++y) {
+        const uint8_t* row = map.row(y);
+        for (int x = 0; x < map.width(); ++x, row += bpp) {
+            const auto [low, high] = std::minmax({row[0], row[1], row[2]});
+            if (high - low > kGreySpread)
+                return std::to_string(x) + ", " + std::to_string(y);
+        }
+    }
+    return {};
+}
+
+// The library's depths are positive behind the print, the user's in front, as a composite
+// view's members' are (AVXComposition hands them over negated the same way).
+vx_doz::DepthViewsRenderer::Settings librarySettings(const ADepthViewsCreateTool::Settings& settings,
+                                                     int width, double widthInches)
+{
+    vx_doz::DepthViewsRenderer::Settings s;
+    s.views = settings.views;
+    s.nearDepth = -settings.nearDepth;
+    s.farDepth = -settings.farDepth;
+    s.blackIsNear = settings.blackIsNear;
+    s.widthInches = widthInches;
+    // The resolution as a composite view of the new image would take it: the image's pixels
+    // over its print width as the package stores it (a float), and the canvas's inches back.
+    const double dpi = double(width) / double(float(widthInches));
+    s.pixelsPerDepthStep =
+        vx_doz::Parallax::pixelsPerDepthStep(double(width) / (double(width) / dpi), s.views);
+    return s;
+}
+
+}  // namespace
+
+ADepthViewsCreateTool::ADepthViewsCreateTool()
+{
+    setDirtySelection(1);
+    loadToolName(vxres::kCreateDepthViews);
+    setCommandID(kCommandId);
+    setBitmapID(vxres::kIconViewPackage);
+}
+
+ADepthViewsCreateTool::~ADepthViewsCreateTool() = default;
+
+ARoot* ADepthViewsCreateTool::stcreateInstance()
+{
+    return new (std::nothrow) ADepthViewsCreateTool();
+}
+
+int ADepthViewsCreateTool::isValid()
+{
+    if (!ATool::isValid())
+        return 0;
+    ADocView* view = ADocView::GetActiveView();
+    ASelection* selection = view ? view->getSelection() : nullptr;
+    return selection && selection->numberOfSelected() == 2 && isBitmapClass(selection->getSelectedChild(0)) &&
+                   isBitmapClass(selection->getSelectedChild(1))
+               ? 1
+               : 0;
+}
+
+std::string ADepthViewsCreateTool::whyNotDepthMap(const ABitmap& picture, const ABitmap& map)
+{
+    const HTOBitmap* pixels = map.getPixelsToRead();
+    if (!pixels)
+        return "the depth map's pixels cannot be read: " + map.getPixelError();
+    const int w = pixels->width(), h = pixels->height();
+    if (w <= 1 && h <= 1)
+        return "the depth map is a single pixel, which places nothing at any depth";
+    const int pw = picture.getWidth(), ph = picture.getHeight();
+    // Shapes within a pixel of each other are the same shape rounded.
+    if (std::abs(double(w) * ph - double(h) * pw) >= std::max(pw, ph))
+        return "the depth map is " + sizeText(w, h) + " pixels, another shape than the picture's " +
+               sizeText(pw, ph);
+    if (std::string at = colouredPixel(*pixels); !at.empty())
+        return "the depth map is not grey: it has colour at pixel " + at;
+    return {};
+}
+
+ABitmap* ADepthViewsCreateTool::greyCopy(const ABitmap& map, std::string& error)
+{
+    const HTOBitmap* pixels = map.getPixelsToRead();
+    if (!pixels) {
+        error = "the depth map's pixels cannot be read: " + map.getPixelError();
+        return nullptr;
+    }
+    if (std::string at = colouredPixel(*pixels); !at.empty()) {
+        error = "the depth map is not grey: it has colour at pixel " + at;
+        return nullptr;
+    }
+    const int width = pixels->width(), height = pixels->height(), bpp = pixels->bytesPerPixel();
+    auto grey = std::make_unique<ABitmap>();
+    HTOBitmap* raster =
+        grey->createBitmap(width, height, map.getXDPI(), map.getYDPI(), 8, 1, BI_GREY, 0, nullptr)
+            ? grey->getHTOBitmap()
+            : nullptr;
+    if (!raster) {
+        error = "there is no memory for the depth map's " + sizeText(width, height) + " pixels";
+        return nullptr;
+    }
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* from = pixels->row(y);
+        uint8_t* to = raster->row(y);
+        for (int x = 0; x < width; ++x, from += bpp)
+            to[x] = uint8_t(greyOf(from, bpp));
+    }
+    grey->setName(map.getName().c_str());
+    return grey.release();
+}
+
+AVXImage* ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap& map,
+                                           const Settings& settings, double widthInches,
+                                           const std::string& name, AProgressReporter* progress,
+                                           std::string& error)
+{
+    const HTOBitmap* colour = picture.getPixelsToRead();
+    const HTOBitmap* grey = map.getPixelsToRead();
+    if (!colour || !grey) {
+        error = "the pixels cannot be read: " + (colour ? map : picture).getPixelError();
+        return nullptr;
+    }
+    BitmapRows pictureRows(*colour, false);
+    BitmapRows mapLevels(*grey, true);
+    vx_doz::DepthMapRows mapRows(mapLevels, colour->width(), colour->height(), settings.smoothPixels);
+    vx_doz::DepthViewsRenderer renderer(pictureRows, mapRows,
+                                        librarySettings(settings, colour->width(), widthInches));
+    if (progress) {
+        progress->setPrefix(vxres::kRenderingViews);
+        renderer.SetProgress([progress](int percent) {
+            if (progress->checkCancel())
+                return false;
+            progress->setProgress(nullptr, percent * 9 / 10);
+            return true;
+        });
+    }
+    std::unique_ptr<AViewsPackageWrapper> wrapper(ATemporaryPackage::make(
+        [&](const std::string& folder, const std::string& packageName) {
+            return renderer.CreateViewsPackage(folder, packageName);
+        },
+        "rendering views", error));
+    if (!wrapper) {
+        if (error.empty())
+            error = renderer.GetLastErrorText();
+        return nullptr;
+    }
+    auto image = std::make_unique<AVXImage>();
+    if (!image->load(wrapper.release(), progress, 90, 10)) {
+        error = "the rendered views cannot be loaded: " + image->getLastErrorText();
+        return nullptr;
+    }
+    AVXProductionParams params;
+    params.setPrint(widthInches, settings.printerDpi, settings.lensLpi, settings.lensOrientation == 1);
+    image->setProductionParams(params);
+    image->setName(name.c_str());
+    return image.release();
+}
+
+bool ADepthViewsCreateTool::askSettings(const ABitmap& picture, double& widthInches, std::string& name)
+{
+    ADepthViewsOptionsDlg dlg;
+    dlg.m_outputWidth = picture.getBoundingBox().Width();
+    dlg.m_lensLpi = m_settings.lensLpi;
+    dlg.m_printerResolution = m_settings.printerDpi;
+    dlg.m_orientation = m_settings.lensOrientation;
+    dlg.m_numberOfViews = m_settings.views;
+    dlg.m_near = m_settings.nearDepth;
+    dlg.m_far = m_settings.farDepth;
+    dlg.m_blackNear = m_settings.blackIsNear ? 1 : 0;
+    dlg.m_smooth = m_settings.smoothPixels;
+    AString proposed;
+    proposed.Format("%s%d", "Depth", m_packageCounter);
+    dlg.m_name = proposed.c_str();
+    ++m_packageCounter;
+
+    Settings chosen;
+    const bool accepted = dlg.askUntilUsable([&] {
+        chosen = {dlg.m_lensLpi, dlg.m_printerResolution, dlg.m_orientation, dlg.m_numberOfViews, dlg.m_near,
+                  dlg.m_far,     dlg.m_blackNear != 0,    dlg.m_smooth};
+        AVXProductionParams params;
+        params.setPrint(dlg.m_outputWidth, dlg.m_printerResolution, dlg.m_lensLpi, dlg.horizontalLenses());
+        if (std::string why = params.whyUnusable(); !why.empty())
+            return why;
+        return vx_doz::DepthViewsRenderer::whyUnplaceable(
+            librarySettings(chosen, picture.getWidth(), dlg.m_outputWidth), picture.getWidth());
+    });
+    if (!accepted)
+        return false;
+    m_settings = chosen;
+    widthInches = dlg.m_outputWidth;
+    name = dlg.m_name;
+    return true;
+}
+
+int ADepthViewsCreateTool::onToolStart()
+{
+    auto end = [this](int result) {
+        notifyEnd();
+        return result;
+    };
+    auto fail = [&](const std::string& why) {
+        showFailure(AString::loadString(vxres::kFailedToCreateViewsPackage), why, MB_ICONSTOP);
+        return end(0);
+    };
+    if (!isValid())
+        return fail("select a picture and then its depth map");
+    ASelection* selection = ADocView::GetActiveView()->getSelection();
+    const auto* picture = static_cast<const ABitmap*>(selection->getSelectedChild(0));
+    const auto* map = static_cast<const ABitmap*>(selection->getSelectedChild(1));
+    if (std::string why = whyNotDepthMap(*picture, *map); !why.empty())
+        return fail(why);
+
+    double widthInches = 0;
+    std::string name;
+    if (!askSettings(*picture, widthInches, name))
+        return end(1);
+    std::string error;
+    std::unique_ptr<AVXImage> image;
+    {
+        AProgressReporter progress(1, 1, vxres::kCreating);
+        image.reset(makeImage(*picture, *map, m_settings, widthInches, name, &progress, error));
+        if (!image && progress.checkCancel())
+            return end(0);
+    }
+    if (!image)
+        return fail(error);
+    // Beside the picture, which it shows in depth.
+    const AFRect box = picture->getBoundingBox();
+    const AFRect own = image->getBoundingBox();
+    image->move(box.right - own.left, box.top - own.top);
+    if (!placeImage(image.get()))
+        return fail("the 3D image could not be put in the document");
+    image.release();
+    return end(1);
+}
+
+bool ADepthViewsCreateTool::placeImage(AVXImage* image)
+{
+    ADocView* view = ADocView::GetActiveView();
+    ASelection* selection = view->getSelection();
+    ADocument* document = view->GetDocument();
+    ADatabase* db = selection->getDatabase();
+    if (!document || !db || db->getOwnerDocument() != document)
+        return false;
+    AObList before;
+    selection->getSelectedChildren(before);
+    if (!preChangeObject(0, nullptr))
+        return false;
+    if (!db->insertObject(image, nullptr, 0, 0)) {
+        abortChangeObject();
+        return false;
+    }
+    selection->resetSelection(0);
+    if (db->hasObjectFlag(kObjRecordUndo)) {
+        AObList after;
+        after.AddTail(image);
+        document->getUndoList().addOp(new AUROP_SelectSwap(document, before, after));
+    }
+    postChangeObject(getToolName().c_str(), 0, 2);
+    selection->addSelection(image, 0, 1);
+    return true;
+}
