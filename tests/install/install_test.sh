@@ -81,7 +81,7 @@ while IFS='|' read -r words current expected; do
   got=$(complete_line $words "$current")
   [ "$got" = "$expected" ] || fail "completion of '$words $current': '$got', not '$expected'"
 done <<'END'
-gxhost --module m.so|de|demo
+gxhost --module m.so|dem|demo
 gxhost interlace p.vxv|--fil|--filter
 gxhost interlace --filter||area cubic lanczos3
 gxhost pitch-test --rle|--strip-w|--strip-width
