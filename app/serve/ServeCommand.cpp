@@ -63,8 +63,15 @@ int ServeCommand::run(HostSession& session)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     const Workspace workspace(m_workspace);
-    // Names typed into the module's dialogs (a pitch test's file) land in the workspace.
+    if (!workspace.gate().isOpen())
+        return HostText::fail("cannot open the workspace " + m_workspace);
+    // Names typed into the module's dialogs (a pitch test's file) land in the workspace, and
+    // every file the server or the module opens while serving is opened through its gate.
     fs::current_path(workspace.root());
+    struct GateScope {
+        explicit GateScope(const gxv_fault::FileGate& gate) { gxv_fault::FileGate::install(&gate); }
+        ~GateScope() { gxv_fault::FileGate::install(nullptr); }
+    } gateScope(workspace.gate());
     ServeState state;
     BrowserResponder responder(state, workspace);
     AfxResponderScope responderScope(responder);

@@ -1,16 +1,21 @@
 // gxhost serve as a page's neighbours would meet it: every request that lacks the secret, names
 // a foreign host or site, reaches out of the workspace or is too big is refused, and the server
-// still answers the next good one; files survive the upload and download round trip; many
-// previews at once, frames and lens views, are all drawn.
+// still answers the next good one; nothing in the canary folder beside the workspace is ever
+// read or written; files survive the upload and download round trip; many previews at once,
+// frames and lens views, are all drawn.
 #include <gtest/gtest.h>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include "host/PictureWriters.h"
+#include "support/FolderSnapshot.h"
 #include "support/TempFolder.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,8 +37,10 @@ protected:
     void SetUp() override
     {
         fs::create_directories(workspace);
-        std::ofstream(base / "secret.txt") << "outside";
-        fs::create_directory_symlink(base, workspace / "way-out");
+        fs::create_directories(outside);
+        std::ofstream(outside / "secret.txt") << "outside";
+        fs::create_directory_symlink(outside, workspace / "way-out");
+        canary = folderSnapshot(outside);
         startServer();
     }
     void TearDown() override
@@ -44,6 +51,7 @@ protected:
             waitpid(server, &status, 0);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the server did not stop cleanly";
         }
+        EXPECT_EQ(folderSnapshot(outside), canary) << "the folder beside the workspace was written";
     }
 
     void startServer()
@@ -138,8 +146,44 @@ protected:
         EXPECT_EQ(sent->status, 200) << sent->body;
     }
 
+    // A connection of its own, for what a client library would not send.
+    int connectRaw() const
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval wait{30, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    }
+    // Sends head, then body in chunks of the chunked encoding until it is all sent or the server
+    // stops reading; the answer's status, 0 when the server dropped the connection instead.
+    int sendChunked(const std::string& head, size_t bodySize)
+    {
+        const int fd = connectRaw();
+        send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+        const std::string chunk = "10000\r\n" + std::string(0x10000, '{') + "\r\n";
+        for (size_t sent = 0; sent < bodySize; sent += 0x10000)
+            if (send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0)
+                break;
+        send(fd, "0\r\n\r\n", 5, MSG_NOSIGNAL);
+        char answer[64] = {};
+        const ssize_t got = recv(fd, answer, sizeof answer - 1, 0);
+        close(fd);
+        return got > 12 ? std::atoi(answer + 9) : 0;
+    }
+    std::string headOf(const std::string& path, const std::string& more) const
+    {
+        return "POST " + withToken(path) + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" + more +
+               "\r\n";
+    }
+
     TempFolder m_base;
-    const fs::path base = m_base.path(), workspace = base / "workspace";
+    const fs::path base = m_base.path(), workspace = base / "workspace", outside = base / "outside";
+    std::map<std::string, std::string> canary;
     pid_t server = 0;
     int port = 0;
     std::string token;
@@ -164,18 +208,32 @@ TEST_F(ServeTest, OnlyTheSecretOrItsCookieIsServedAndRefusalsKeepServing)
          {{"Host", "attacker.example:" + std::to_string(port)}}},
         {"another site's page", withToken("/api/state"), {{"Origin", "http://attacker.example"}}},
         {"another port's page", withToken("/api/state"), {{"Origin", "http://127.0.0.1:1"}}},
-        {"a step out", withToken("/api/download?path=../secret.txt"), {}},
-        {"an absolute path", withToken("/api/download?path=" + (base / "secret.txt").string()), {}},
-        {"a link out", withToken("/api/download?path=way-out/secret.txt"), {}},
+        {"two hosts, its own first", withToken("/api/state"), {{"Host", own}, {"Host", "attacker.example"}}},
+        {"a step out", withToken("/api/download?path=../outside/secret.txt"), {}},
+        {"an absolute path", withToken("/api/download?path=" + (outside / "secret.txt").string()), {}},
+        {"a link out first", withToken("/api/download?path=way-out/secret.txt"), {}},
+        {"a link out between", withToken("/api/download?path=in/way-out/secret.txt"), {}},
+        {"a link out last", withToken("/api/download?path=in/secret-link"), {}},
         {"a folder through a link out", withToken("/api/files?folder=way-out"), {}},
+        {"a folder through a link out between", withToken("/api/files?folder=in/way-out"), {}},
+        {"a 5,000-character name", withToken("/api/download?path=" + std::string(5000, 'a')), {}},
     };
+    fs::create_directory(workspace / "in");
+    fs::create_directory_symlink(outside, workspace / "in" / "way-out");
+    fs::create_symlink(outside / "secret.txt", workspace / "in" / "secret-link");
     for (const Case& c : cases) {
         auto reply = client().Get(c.path.c_str(), c.headers);
         ASSERT_TRUE(reply) << c.what;
         EXPECT_EQ(std::pair(reply->status, reply->body.find("outside")), std::pair(403, std::string::npos))
-            << c.what;
+            << c.what << ": " << reply->body;
+        // The message says what is wrong in the page's terms, never with the server's paths.
+        EXPECT_EQ(reply->body.find(base.string()), std::string::npos) << c.what << ": " << reply->body;
         expectStillServing();
     }
+    auto longName = client().Get(withToken("/api/download?path=" + std::string(5000, 'a')).c_str());
+    EXPECT_NE(longName->body.find("too long"), std::string::npos) << longName->body;
+    auto listing = client().Get(withToken("/api/files?folder=in").c_str());
+    EXPECT_EQ(json::parse(listing->body)["entries"], json::array()) << "links out are listed";
     // The first page sets a cookie that stands for the secret.
     auto page = client().Get(withToken("/").c_str());
     ASSERT_TRUE(page);
@@ -210,7 +268,7 @@ TEST_F(ServeTest, UploadsComeBackByteForByteAndOversizedUploadsOrMalformedAction
     httplib::MultipartFormDataItems sneaky = {{"file", "x", "../../escaped.txt", "text/plain"}};
     reply = client().Post(withToken("/api/upload?folder=way-out").c_str(), sneaky);
     EXPECT_TRUE(reply && reply->status == 403);
-    EXPECT_FALSE(fs::exists(base / "escaped.txt"));
+    EXPECT_FALSE(fs::exists(outside / "escaped.txt"));
 
     for (const char* body : {"not json", "[1,2]", R"({"action":"place","paths":[12]})"}) {
         reply = client().Post(withToken("/api/action").c_str(), body, "application/json");
@@ -264,6 +322,10 @@ TEST_F(ServeTest, AFileNameTypedIntoADialogStaysInTheWorkspace)
     constexpr int kPitchTestDialog = 10512, kOutputFile = 1081;
     json dialog = nextQuestion("dialog");
     ASSERT_EQ(dialog["dialogId"], kPitchTestDialog);
+    // The print is offered inside the workspace, by its workspace name, not in the home folder.
+    for (const json& control : dialog["controls"])
+        if (control["id"] == kOutputFile)
+            EXPECT_EQ(control["text"], "pitchtest.tif");
     const std::string outside = (base / "escaped.tif").string();
     answer(dialog,
            {{"actions",
@@ -277,4 +339,184 @@ TEST_F(ServeTest, AFileNameTypedIntoADialogStaysInTheWorkspace)
     answer(dialog, {{"actions", {{{"do", "click"}, {"id", 2}}}}});
     waitForJob(job);
     EXPECT_FALSE(fs::exists(base / "escaped.tif"));
+}
+
+TEST_F(ServeTest, EveryKindOfAnswerForbidsFramingAndOnlyThePageFilesMayBeKept)
+{
+    std::ofstream(workspace / "file.bin") << "bytes";
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string body;  // POSTed when not empty
+        int status;
+        const char* cacheControl;
+    };
+    const std::vector<Case> cases = {
+        {"the page", withToken("/"), "", 200, "no-store"},
+        {"a script", withToken("/app.js"), "", 200, "no-cache"},
+        {"the state", withToken("/api/state"), "", 200, "no-store"},
+        {"a download", withToken("/api/download?path=file.bin"), "", 200, "no-store"},
+        {"a refusal", "/api/state", "", 403, "no-store"},
+        {"no such page", withToken("/nothing.html"), "", 404, "no-store"},
+        {"a body that is no JSON", withToken("/api/action"), "not json", 400, "no-store"},
+        {"an action too large", withToken("/api/action"), std::string(100000, ' '), 413, "no-store"},
+    };
+    for (const Case& c : cases) {
+        auto reply = c.body.empty() ? client().Get(c.path.c_str())
+                                    : client().Post(c.path.c_str(), c.body, "application/json");
+        ASSERT_TRUE(reply) << c.what;
+        EXPECT_EQ(reply->status, c.status) << c.what;
+        const std::pair<const char*, std::string> expected[] = {
+            {"Content-Security-Policy",
+             "default-src 'self'; img-src 'self' blob: data:; style-src 'self'; script-src 'self'; "
+             "connect-src 'self'; object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'"},
+            {"X-Frame-Options", "DENY"},
+            {"X-Content-Type-Options", "nosniff"},
+            {"Referrer-Policy", "no-referrer"},
+            {"Cache-Control", c.cacheControl}};
+        for (const auto& [name, value] : expected) {
+            EXPECT_EQ(reply->get_header_value_count(name), 1u) << c.what << ": " << name;
+            EXPECT_EQ(reply->get_header_value(name), value) << c.what;
+        }
+    }
+}
+
+TEST_F(ServeTest, BodiesAreLimitedWhateverTheirEncoding)
+{
+    const std::string multipart = "Content-Type: multipart/form-data; boundary=XyZ\r\n";
+    const std::string upload = "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"big.bin\"\r\n"
+                               "Content-Type: application/octet-stream\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::string head;
+        std::string start;  // the first bytes of the body, in a chunk of their own
+        size_t size;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"a chunked upload of 3 MB", headOf("/api/upload", multipart + "Transfer-Encoding: chunked\r\n"), upload,
+         3u << 20, 413},
+        {"a chunked action of 3 MB", headOf("/api/action", "Transfer-Encoding: chunked\r\n"), "{\"a\":\"", 3u << 20,
+         413},
+        {"a chunked body where none is read",
+         "GET " + withToken("/api/state") + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+             "\r\nTransfer-Encoding: chunked\r\n\r\n",
+         "x", 1u << 20, 411},
+        {"a compressed action", headOf("/api/answer", "Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n"),
+         "x", 1u << 16, 413},
+    };
+    for (const Case& c : cases) {
+        char length[16];
+        std::snprintf(length, sizeof length, "%zx\r\n", c.start.size());
+        const int status = sendChunked(c.head + length + c.start + "\r\n", c.size);
+        // Refused with its status, or cut off as soon as the limit is passed.
+        EXPECT_TRUE(status == c.status || status == 0) << c.what << ": " << status;
+        expectStillServing();
+    }
+    // With its length declared, an action is refused before it is read.
+    auto reply = client().Post(withToken("/api/action").c_str(), std::string(3u << 20, ' '), "application/json");
+    EXPECT_TRUE(!reply || reply->status == 413);
+    EXPECT_FALSE(fs::exists(workspace / "big.bin"));
+    EXPECT_EQ(folderSnapshot(workspace).size(), 1u) << "an upload left a part behind";  // way-out/
+    expectStillServing();
+}
+
+TEST_F(ServeTest, AnUploadReplacesALinkAndALinkSwappedInIsNeverFollowed)
+{
+    // A dangling link, a link to an outside file, and a link folder swapped in while requests run.
+    fs::create_symlink(outside / "planted.txt", workspace / "dangling.txt");
+    fs::create_symlink(outside / "secret.txt", workspace / "secret.txt");
+    for (const char* name : {"dangling.txt", "secret.txt"}) {
+        httplib::MultipartFormDataItems files = {{"file", "inside", name, "text/plain"}};
+        auto reply = client().Post(withToken("/api/upload").c_str(), files);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 200) << name << ": " << reply->body;
+        EXPECT_FALSE(fs::is_symlink(workspace / name)) << name;
+        EXPECT_EQ(readText(workspace / name), "inside") << name;
+    }
+    fs::create_directory(workspace / "real");
+    std::ofstream(workspace / "real" / "secret.txt") << "in";
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        // "flip" is a folder inside at one moment, a link out the next.
+        for (int i = 0; !done; ++i) {
+            std::error_code ec;
+            fs::remove(workspace / "flip.new", ec);
+            if (i % 2)
+                fs::create_directory_symlink(workspace / "real", workspace / "flip.new", ec);
+            else
+                fs::create_directory_symlink(outside, workspace / "flip.new", ec);
+            fs::rename(workspace / "flip.new", workspace / "flip", ec);
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        auto reply = client().Get(withToken("/api/download?path=flip/secret.txt").c_str());
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->body.find("outside"), std::string::npos) << "read through a swapped link";
+        httplib::MultipartFormDataItems files = {{"file", "x", "swapped.txt", "text/plain"}};
+        client().Post(withToken("/api/upload?folder=flip").c_str(), files);
+    }
+    done = true;
+    swapper.join();
+}
+
+TEST_F(ServeTest, ADocumentNamingAPackageOutsideIsRefusedByName)
+{
+    samples::Bytes pixels(16 * 12 * 3, 100);
+    for (const char* name : {"a.tif", "b.tif"})
+        samples::writeTiff((outside / name).string(), {16, 12, 3, PHOTOMETRIC_RGB, 0, pixels});
+    const std::string gxhost = (fs::current_path() / "gxhost").string();
+    const std::string made = gxhost + " motion-view -o " + outside.string() + " --name P --dpi 100 --lpi 20 " +
+                             (outside / "a.tif").string() + " " + (outside / "b.tif").string() + " >/dev/null";
+    ASSERT_EQ(std::system(made.c_str()), 0);
+    // The same package named from inside the workspace as ../outside/P/P.vxv and by its absolute path.
+    const std::string relative = "cd " + workspace.string() + " && ";
+    struct Case {
+        const char* document;
+        std::string placed;
+    };
+    const std::vector<Case> cases = {{"up.gxd", "../outside/P/P.vxv"}, {"absolute.gxd", (outside / "P/P.vxv").string()}};
+    for (const Case& c : cases) {
+        const std::string script = "import " + c.placed + "\nsave " + c.document + "\n";
+        writeText(base / "script.txt", script);
+        ASSERT_EQ(std::system((relative + gxhost + " run " + (base / "script.txt").string() + " >/dev/null").c_str()), 0);
+    }
+    fs::remove(base / "script.txt");
+    canary = folderSnapshot(outside);
+    for (const Case& c : cases) {
+        const json job = waitForJob(startAction(json{{"action", "open"}, {"path", c.document}}.dump()));
+        EXPECT_FALSE(job["ok"].get<bool>()) << c.document;
+        EXPECT_NE(job["error"].get<std::string>().find("outside the workspace: ../outside/P/"), std::string::npos)
+            << job["error"];
+        // Nothing of the outside package is shown, and a save has nothing of it to write back.
+        const json state = client().Get(withToken("/api/state").c_str()) ? json::parse(
+                                client().Get(withToken("/api/state").c_str())->body) : json();
+        EXPECT_EQ(state["document"]["objects"].dump().find("\"frames\""), std::string::npos) << state["document"];
+        waitForJob(startAction(json{{"action", "save"}, {"path", c.document}}.dump()));
+    }
+}
+
+TEST_F(ServeTest, AGoodRequestIsAnsweredWhileFiftyPollsAndFiftyHalfSentRequestsAreHeld)
+{
+    const uint64_t version = json::parse(client().Get(withToken("/api/state").c_str())->body)["version"];
+    std::vector<int> halfSent;
+    for (int i = 0; i < 50; ++i) {
+        halfSent.push_back(connectRaw());
+        const std::string head = "GET " + withToken("/api/state") + " HTTP/1.1\r\nHost: 127.0.0.1";
+        send(halfSent.back(), head.data(), head.size(), MSG_NOSIGNAL);
+    }
+    std::vector<std::thread> polls;
+    for (int i = 0; i < 50; ++i)
+        polls.emplace_back([&] { client().Get(withToken("/api/state?since=" + std::to_string(version)).c_str()); });
+    httplib::Client good("127.0.0.1", port);
+    good.set_connection_timeout(5, 0);
+    good.set_read_timeout(5, 0);
+    auto reply = good.Get(withToken("/api/files").c_str());
+    EXPECT_TRUE(reply && reply->status == 200) << "the good request waited more than 5 s";
+    // A change ends the polls that wait.
+    waitForJob(startAction(R"({"action":"undo"})"));
+    for (std::thread& poll : polls)
+        poll.join();
+    for (int fd : halfSent)
+        close(fd);
 }
