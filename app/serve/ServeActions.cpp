@@ -102,7 +102,10 @@ void ServeActions::run(uint64_t jobId, const json& request)
         error = std::string(action == "open" ? "the document names a file outside the workspace"
                                              : "a file outside the workspace was refused") +
                 ": " +
-                fs::absolute(refused.front()).lexically_normal().lexically_relative(m_workspace.root()).generic_string();
+                fs::absolute(refused.front())
+                    .lexically_normal()
+                    .lexically_relative(m_workspace.root())
+                    .generic_string();
     }
     publishDocument();
     m_state.endJob(jobId, ok, ok ? std::string() : m_workspace.withWorkspaceNames(error), std::move(result));

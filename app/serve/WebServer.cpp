@@ -86,7 +86,8 @@ std::optional<json> bodyOf(const httplib::Request& request, httplib::Response& r
         return !tooLarge;
     });
     if (tooLarge || response.status == 413) {
-        fail(response, 413, "the request's body is larger than " + std::to_string(kLargestSmallBody >> 10) + " KB");
+        fail(response, 413,
+             "the request's body is larger than " + std::to_string(kLargestSmallBody >> 10) + " KB");
         return std::nullopt;
     }
     if (!whole) {
@@ -169,7 +170,8 @@ void WebServer::addRoutes()
                            request.get_header_value("Cookie"));
         // Two Host headers may be read differently by a proxy and by this server.
         if (refused.empty() && request.get_header_value_count("Host") > 1)
-            refused = "a request names one host, not " + std::to_string(request.get_header_value_count("Host"));
+            refused =
+                "a request names one host, not " + std::to_string(request.get_header_value_count("Host"));
         if (refused.empty() && hasUnboundedBody(request) && !m_limitedBodies.count(request.path)) {
             fail(response, 411, "this request's body must come with its length");
             return httplib::Server::HandlerResponse::Handled;
@@ -179,7 +181,8 @@ void WebServer::addRoutes()
         fail(response, 403, refused);
         return httplib::Server::HandlerResponse::Handled;
     });
-    m_server.set_post_routing_handler([](const httplib::Request&, httplib::Response& response) { secure(response); });
+    m_server.set_post_routing_handler(
+        [](const httplib::Request&, httplib::Response& response) { secure(response); });
     m_server.Get(R"(/([a-z]*\.(html|js|css))?)", [this](const httplib::Request& request,
                                                         httplib::Response& response) {
         const std::string name = request.matches[1].str().empty() ? "index.html" : request.matches[1].str();
@@ -294,7 +297,8 @@ void WebServer::addFileRoutes()
         response.set_content_provider(size_t(std::max<off_t>(size, 0)), "application/octet-stream",
                                       [in](size_t offset, size_t length, httplib::DataSink& sink) {
                                           std::vector<char> chunk(std::min<size_t>(length, 1 << 20));
-                                          const ssize_t got = ::pread(*in, chunk.data(), chunk.size(), off_t(offset));
+                                          const ssize_t got =
+                                              ::pread(*in, chunk.data(), chunk.size(), off_t(offset));
                                           return got > 0 && sink.write(chunk.data(), size_t(got));
                                       });
     });
@@ -330,7 +334,8 @@ void WebServer::addFileRoutes()
                 return error.empty();
             });
         if (received > m_options.maxUpload || response.status == 413)
-            return fail(response, 413, "the upload is larger than " + std::to_string(m_options.maxUpload >> 20) + " MB");
+            return fail(response, 413,
+                        "the upload is larger than " + std::to_string(m_options.maxUpload >> 20) + " MB");
         if (!error.empty())
             return fail(response, error.rfind("cannot write", 0) == 0 ? 500 : 403, error);
         if (!whole || files.empty())

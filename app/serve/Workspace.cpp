@@ -128,7 +128,7 @@ std::optional<nlohmann::json> Workspace::list(const std::string& folder, std::st
     nlohmann::json entries = nlohmann::json::array();
     while (const dirent* entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
-        if (name == "." || name == "..")
+        if (name == "." || name == ".." || (prefix.empty() && name == kScratchFolder))
             continue;
         // A link out of the workspace is not shown: it could not be opened anyway.
         const int opened = m_gate.openName(prefix + name, O_PATH);
@@ -170,9 +170,17 @@ int Workspace::openToRead(const std::string& name, std::string& error) const
 Workspace::NewFile Workspace::create(const std::string& name, std::string& error) const
 {
     NewFile file;
-    if (!resolve(name, error))
+    // Only the folder is checked: whatever holds the name now, a link out included, is
+    // replaced by the new file, never written through.
+    error = whatIsWrongWith(name);
+    if (!error.empty())
         return file;
     file.m_folder = m_gate.openParent(name, file.m_leaf);
+    if (file.m_folder < 0) {
+        error = errno == EXDEV || errno == ELOOP ? "the name leads out of the workspace: " + name
+                                                 : "no such folder in the workspace: " + name;
+        return file;
+    }
     for (int attempt = 0; file.m_folder >= 0 && file.m_fd < 0 && attempt < 8; ++attempt) {
         file.m_temporary = "." + file.m_leaf.substr(0, 200) + "." + randomSuffix() + ".part";
         file.m_fd = ::openat(file.m_folder, file.m_temporary.c_str(),

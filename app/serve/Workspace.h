@@ -20,6 +20,9 @@ public:
     // root must be an existing folder; it is kept in its canonical form.
     explicit Workspace(const std::filesystem::path& root);
 
+    // The folder of the workspace that holds the module's working copies; not listed.
+    static constexpr const char* kScratchFolder = ".gxhost-scratch";
+
     const std::filesystem::path& root() const { return m_root; }
     const gxv_fault::FileGate& gate() const { return m_gate; }
 

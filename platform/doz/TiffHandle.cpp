@@ -24,8 +24,8 @@ std::unique_ptr<TiffHandle> TiffHandle::open(const std::string& path, const char
 {
     // Opened here rather than by libtiff, so that the file is reached through the file gate.
     const bool writes = std::strchr(mode, 'w') != nullptr;
-    const int fd = gxv_fault::gatedOpen(path.c_str(), writes ? O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC
-                                                              : O_RDONLY | O_CLOEXEC, 0666);
+    const int fd = gxv_fault::gatedOpen(
+        path.c_str(), writes ? O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC : O_RDONLY | O_CLOEXEC, 0666);
     if (fd < 0) {
         whyNot = "cannot open " + path + ": " + std::strerror(errno);
         return nullptr;

@@ -185,8 +185,7 @@ int FileGate::openParent(const std::string& name, std::string& leaf) const
         errno = EINVAL;
         return -1;
     }
-    return openName(slash == std::string::npos ? std::string() : name.substr(0, slash),
-                    O_PATH | O_DIRECTORY);
+    return openName(slash == std::string::npos ? std::string() : name.substr(0, slash), O_PATH | O_DIRECTORY);
 }
 
 void FileGate::install(const FileGate* gate)

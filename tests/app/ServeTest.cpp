@@ -38,7 +38,7 @@ protected:
     {
         fs::create_directories(workspace);
         fs::create_directories(outside);
-        std::ofstream(outside / "secret.txt") << "outside";
+        std::ofstream(outside / "secret.txt") << "canary";
         fs::create_directory_symlink(outside, workspace / "way-out");
         canary = folderSnapshot(outside);
         startServer();
@@ -177,8 +177,8 @@ protected:
     }
     std::string headOf(const std::string& path, const std::string& more) const
     {
-        return "POST " + withToken(path) + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" + more +
-               "\r\n";
+        return "POST " + withToken(path) + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" +
+               more + "\r\n";
     }
 
     TempFolder m_base;
@@ -224,7 +224,7 @@ TEST_F(ServeTest, OnlyTheSecretOrItsCookieIsServedAndRefusalsKeepServing)
     for (const Case& c : cases) {
         auto reply = client().Get(c.path.c_str(), c.headers);
         ASSERT_TRUE(reply) << c.what;
-        EXPECT_EQ(std::pair(reply->status, reply->body.find("outside")), std::pair(403, std::string::npos))
+        EXPECT_EQ(std::pair(reply->status, reply->body.find("canary")), std::pair(403, std::string::npos))
             << c.what << ": " << reply->body;
         // The message says what is wrong in the page's terms, never with the server's paths.
         EXPECT_EQ(reply->body.find(base.string()), std::string::npos) << c.what << ": " << reply->body;
@@ -369,7 +369,8 @@ TEST_F(ServeTest, EveryKindOfAnswerForbidsFramingAndOnlyThePageFilesMayBeKept)
         const std::pair<const char*, std::string> expected[] = {
             {"Content-Security-Policy",
              "default-src 'self'; img-src 'self' blob: data:; style-src 'self'; script-src 'self'; "
-             "connect-src 'self'; object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'"},
+             "connect-src 'self'; object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors "
+             "'none'"},
             {"X-Frame-Options", "DENY"},
             {"X-Content-Type-Options", "nosniff"},
             {"Referrer-Policy", "no-referrer"},
@@ -381,11 +382,25 @@ TEST_F(ServeTest, EveryKindOfAnswerForbidsFramingAndOnlyThePageFilesMayBeKept)
     }
 }
 
+// size zero bytes, compressed by gzip.
+std::string gzipped(size_t size)
+{
+    FILE* out = popen(("head -c " + std::to_string(size) + " /dev/zero | gzip -c").c_str(), "r");
+    std::string bytes;
+    char buffer[4096];
+    for (size_t got; out && (got = fread(buffer, 1, sizeof buffer, out)) > 0;)
+        bytes.append(buffer, got);
+    if (out)
+        pclose(out);
+    return bytes;
+}
+
 TEST_F(ServeTest, BodiesAreLimitedWhateverTheirEncoding)
 {
     const std::string multipart = "Content-Type: multipart/form-data; boundary=XyZ\r\n";
-    const std::string upload = "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"big.bin\"\r\n"
-                               "Content-Type: application/octet-stream\r\n\r\n";
+    const std::string upload =
+        "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"big.bin\"\r\n"
+        "Content-Type: application/octet-stream\r\n\r\n";
     struct Case {
         const char* what;
         std::string head;
@@ -394,16 +409,17 @@ TEST_F(ServeTest, BodiesAreLimitedWhateverTheirEncoding)
         int status;
     };
     const std::vector<Case> cases = {
-        {"a chunked upload of 3 MB", headOf("/api/upload", multipart + "Transfer-Encoding: chunked\r\n"), upload,
+        {"a chunked upload of 3 MB", headOf("/api/upload", multipart + "Transfer-Encoding: chunked\r\n"),
+         upload, 3u << 20, 413},
+        {"a chunked action of 3 MB", headOf("/api/action", "Transfer-Encoding: chunked\r\n"), "{\"a\":\"",
          3u << 20, 413},
-        {"a chunked action of 3 MB", headOf("/api/action", "Transfer-Encoding: chunked\r\n"), "{\"a\":\"", 3u << 20,
-         413},
         {"a chunked body where none is read",
          "GET " + withToken("/api/state") + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
              "\r\nTransfer-Encoding: chunked\r\n\r\n",
          "x", 1u << 20, 411},
-        {"a compressed action", headOf("/api/answer", "Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n"),
-         "x", 1u << 16, 413},
+        {"a compressed action of 3 MB",
+         headOf("/api/answer", "Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n"), gzipped(3u << 20),
+         0, 413},
     };
     for (const Case& c : cases) {
         char length[16];
@@ -414,10 +430,11 @@ TEST_F(ServeTest, BodiesAreLimitedWhateverTheirEncoding)
         expectStillServing();
     }
     // With its length declared, an action is refused before it is read.
-    auto reply = client().Post(withToken("/api/action").c_str(), std::string(3u << 20, ' '), "application/json");
+    auto reply =
+        client().Post(withToken("/api/action").c_str(), std::string(3u << 20, ' '), "application/json");
     EXPECT_TRUE(!reply || reply->status == 413);
-    EXPECT_FALSE(fs::exists(workspace / "big.bin"));
-    EXPECT_EQ(folderSnapshot(workspace).size(), 1u) << "an upload left a part behind";  // way-out/
+    for (const auto& [name, bytes] : folderSnapshot(workspace))
+        EXPECT_EQ(name.find("big.bin"), std::string::npos) << "a refused upload left " << name;
     expectStillServing();
 }
 
@@ -452,7 +469,7 @@ TEST_F(ServeTest, AnUploadReplacesALinkAndALinkSwappedInIsNeverFollowed)
     for (int i = 0; i < 300; ++i) {
         auto reply = client().Get(withToken("/api/download?path=flip/secret.txt").c_str());
         ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->body.find("outside"), std::string::npos) << "read through a swapped link";
+        EXPECT_EQ(reply->body.find("canary"), std::string::npos) << "read through a swapped link";
         httplib::MultipartFormDataItems files = {{"file", "x", "swapped.txt", "text/plain"}};
         client().Post(withToken("/api/upload?folder=flip").c_str(), files);
     }
@@ -466,8 +483,9 @@ TEST_F(ServeTest, ADocumentNamingAPackageOutsideIsRefusedByName)
     for (const char* name : {"a.tif", "b.tif"})
         samples::writeTiff((outside / name).string(), {16, 12, 3, PHOTOMETRIC_RGB, 0, pixels});
     const std::string gxhost = (fs::current_path() / "gxhost").string();
-    const std::string made = gxhost + " motion-view -o " + outside.string() + " --name P --dpi 100 --lpi 20 " +
-                             (outside / "a.tif").string() + " " + (outside / "b.tif").string() + " >/dev/null";
+    const std::string made = gxhost + " motion-view -o " + outside.string() +
+                             " --name P --dpi 100 --lpi 20 " + (outside / "a.tif").string() + " " +
+                             (outside / "b.tif").string() + " >/dev/null";
     ASSERT_EQ(std::system(made.c_str()), 0);
     // The same package named from inside the workspace as ../outside/P/P.vxv and by its absolute path.
     const std::string relative = "cd " + workspace.string() + " && ";
@@ -475,24 +493,48 @@ TEST_F(ServeTest, ADocumentNamingAPackageOutsideIsRefusedByName)
         const char* document;
         std::string placed;
     };
-    const std::vector<Case> cases = {{"up.gxd", "../outside/P/P.vxv"}, {"absolute.gxd", (outside / "P/P.vxv").string()}};
+    const std::vector<Case> cases = {{"up.gxd", "../outside/P/P.vxv"},
+                                     {"absolute.gxd", (outside / "P/P.vxv").string()}};
     for (const Case& c : cases) {
         const std::string script = "import " + c.placed + "\nsave " + c.document + "\n";
         writeText(base / "script.txt", script);
-        ASSERT_EQ(std::system((relative + gxhost + " run " + (base / "script.txt").string() + " >/dev/null").c_str()), 0);
+        ASSERT_EQ(std::system(
+                      (relative + gxhost + " run " + (base / "script.txt").string() + " >/dev/null").c_str()),
+                  0);
     }
     fs::remove(base / "script.txt");
     canary = folderSnapshot(outside);
+    // Runs an action to its end, answering Yes (or the only button) to every message on the way.
+    auto runAnswering = [&](const json& action) {
+        const json id = startAction(action.dump());
+        for (;;) {
+            const json state = pollUntil(
+                [&](const json& s) {
+                    return s["question"].is_object() ||
+                           (s["job"]["id"] == id && !s["job"]["running"].get<bool>());
+                },
+                "the end of " + action.dump());
+            if (!state["question"].is_object())
+                return state["job"];
+            json button = state["question"]["buttons"][0]["id"];
+            for (const json& b : state["question"]["buttons"])
+                if (b["label"] == "Yes")
+                    button = b["id"];
+            answer(state["question"], {{"button", button}});
+        }
+    };
     for (const Case& c : cases) {
-        const json job = waitForJob(startAction(json{{"action", "open"}, {"path", c.document}}.dump()));
+        const json job = runAnswering({{"action", "open"}, {"path", c.document}});
         EXPECT_FALSE(job["ok"].get<bool>()) << c.document;
-        EXPECT_NE(job["error"].get<std::string>().find("outside the workspace: ../outside/P/"), std::string::npos)
+        EXPECT_NE(job["error"].get<std::string>().find("outside the workspace: ../outside/P/"),
+                  std::string::npos)
             << job["error"];
-        // Nothing of the outside package is shown, and a save has nothing of it to write back.
-        const json state = client().Get(withToken("/api/state").c_str()) ? json::parse(
-                                client().Get(withToken("/api/state").c_str())->body) : json();
-        EXPECT_EQ(state["document"]["objects"].dump().find("\"frames\""), std::string::npos) << state["document"];
-        waitForJob(startAction(json{{"action", "save"}, {"path", c.document}}.dump()));
+        // No frame of the outside package is shown, and a save answered Yes writes nothing there.
+        const json objects =
+            json::parse(client().Get(withToken("/api/state").c_str())->body)["document"]["objects"];
+        for (const json& object : objects)
+            EXPECT_EQ(object.value("frames", 0), 0) << object;
+        runAnswering({{"action", "save"}, {"path", c.document}});
     }
 }
 
@@ -506,8 +548,17 @@ TEST_F(ServeTest, AGoodRequestIsAnsweredWhileFiftyPollsAndFiftyHalfSentRequestsA
         send(halfSent.back(), head.data(), head.size(), MSG_NOSIGNAL);
     }
     std::vector<std::thread> polls;
+    std::atomic<int> turnedAway{0}, answered{0};
     for (int i = 0; i < 50; ++i)
-        polls.emplace_back([&] { client().Get(withToken("/api/state?since=" + std::to_string(version)).c_str()); });
+        polls.emplace_back([&] {
+            auto poll = client().Get(withToken("/api/state?since=" + std::to_string(version)).c_str());
+            turnedAway += poll && poll->status == 429;
+            ++answered;
+        });
+    // One browser keeps a few polls waiting, not fifty: the rest come back at once.
+    for (int i = 0; i < 100 && answered < 44; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(turnedAway.load(), 44);
     httplib::Client good("127.0.0.1", port);
     good.set_connection_timeout(5, 0);
     good.set_read_timeout(5, 0);
