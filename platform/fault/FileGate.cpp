@@ -253,6 +253,8 @@ FILE* gatedFopen(const char* path, const char* mode)
         flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
     else if (mode[0] == 'a')
         flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    if (std::strchr(mode, 'x'))
+        flags |= O_EXCL;
     const int fd = gatedOpen(path, flags | O_CLOEXEC, 0666);
     FILE* file = fd >= 0 ? ::fdopen(fd, mode) : nullptr;
     if (!file && fd >= 0)

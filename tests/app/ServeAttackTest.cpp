@@ -174,10 +174,12 @@ TEST_F(ServeTest, ADocumentNamingAPackageOutsideIsRefusedByName)
     // Runs an action to its end, answering Yes (or the only button) to every message on the way.
     auto runAnswering = [&](const json& action) {
         const json id = startAction(action.dump());
+        json answered;
         for (;;) {
+            // A question answered a moment ago may still be shown; it is not answered twice.
             const json state = pollUntil(
                 [&](const json& s) {
-                    return s["question"].is_object() ||
+                    return (s["question"].is_object() && s["question"]["id"] != answered) ||
                            (s["job"]["id"] == id && !s["job"]["running"].get<bool>());
                 },
                 "the end of " + action.dump());
@@ -188,6 +190,7 @@ TEST_F(ServeTest, ADocumentNamingAPackageOutsideIsRefusedByName)
                 if (b["label"] == "Yes")
                     button = b["id"];
             answer(state["question"], {{"button", button}});
+            answered = state["question"]["id"];
         }
     };
     for (const Case& c : cases) {
