@@ -4,6 +4,8 @@
 // beside the workspace is read or written.
 #include "app/ServeServer.h"
 
+#include <memory>
+
 TEST_F(ServeTest, EveryKindOfAnswerForbidsFramingAndOnlyThePageFilesMayBeKept)
 {
     std::ofstream(workspace / "file.bin") << "bytes";
@@ -47,16 +49,13 @@ TEST_F(ServeTest, EveryKindOfAnswerForbidsFramingAndOnlyThePageFilesMayBeKept)
 
 namespace {
 
-// size zero bytes, compressed by gzip.
+// size zero bytes, compressed by gzip (a thousandth of their size).
 std::string gzipped(size_t size)
 {
-    FILE* out = popen(("head -c " + std::to_string(size) + " /dev/zero | gzip -c").c_str(), "r");
-    std::string bytes;
-    char buffer[4096];
-    for (size_t got; out && (got = fread(buffer, 1, sizeof buffer, out)) > 0;)
-        bytes.append(buffer, got);
-    if (out)
-        pclose(out);
+    std::unique_ptr<FILE, int (*)(FILE*)> out(
+        popen(("head -c " + std::to_string(size) + " /dev/zero | gzip -c").c_str(), "r"), pclose);
+    std::string bytes(size / 100, '\0');
+    bytes.resize(out ? fread(bytes.data(), 1, bytes.size(), out.get()) : 0);
     return bytes;
 }
 
