@@ -4,8 +4,6 @@
 // beside the workspace is read or written.
 #include "app/ServeServer.h"
 
-#include <memory>
-
 TEST_F(ServeTest, EveryKindOfAnswerForbidsFramingAndOnlyThePageFilesMayBeKept)
 {
     std::ofstream(workspace / "file.bin") << "bytes";
@@ -47,52 +45,36 @@ TEST_F(ServeTest, EveryKindOfAnswerForbidsFramingAndOnlyThePageFilesMayBeKept)
     }
 }
 
-namespace {
-
-// size zero bytes, compressed by gzip (a thousandth of their size).
-std::string gzipped(size_t size)
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> out(
-        popen(("head -c " + std::to_string(size) + " /dev/zero | gzip -c").c_str(), "r"), pclose);
-    std::string bytes(size / 100, '\0');
-    bytes.resize(out ? fread(bytes.data(), 1, bytes.size(), out.get()) : 0);
-    return bytes;
-}
-
-}  // namespace
-
 TEST_F(ServeTest, BodiesAreLimitedWhateverTheirEncoding)
 {
-    const std::string multipart = "Content-Type: multipart/form-data; boundary=XyZ\r\n";
-    const std::string upload =
-        "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"big.bin\"\r\n"
-        "Content-Type: application/octet-stream\r\n\r\n";
+    // 3 MB sent in chunks without a length, one of them compressed on the way.
     struct Case {
         const char* what;
-        std::string head;
-        std::string start;  // the first bytes of the body, in a chunk of their own
-        size_t size;
+        const char* path;
+        const char* type;
+        bool compressed;
         int status;
     };
     const std::vector<Case> cases = {
-        {"a chunked upload of 3 MB", headOf("/api/upload", multipart + "Transfer-Encoding: chunked\r\n"),
-         upload, 3u << 20, 413},
-        {"a chunked action of 3 MB", headOf("/api/action", "Transfer-Encoding: chunked\r\n"), "{\"a\":\"",
-         3u << 20, 413},
-        {"a chunked body where none is read",
-         "GET " + withToken("/api/state") + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-             "\r\nTransfer-Encoding: chunked\r\n\r\n",
-         "x", 1u << 20, 411},
-        {"a compressed action of 3 MB",
-         headOf("/api/answer", "Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n"), gzipped(3u << 20),
-         0, 413},
+        {"a chunked upload", "/api/upload", "multipart/form-data; boundary=XyZ", false, 413},
+        {"a chunked action", "/api/action", "application/json", false, 413},
+        {"a compressed answer", "/api/answer", "application/json", true, 413},
+        {"a chunked body where none is read", "/api/files", "application/json", false, 411},
     };
+    const std::string upload =
+        "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"big.bin\"\r\n\r\n";
     for (const Case& c : cases) {
-        char length[16];
-        std::snprintf(length, sizeof length, "%zx\r\n", c.start.size());
-        const int status = sendChunked(c.head + length + c.start + "\r\n", c.size);
+        httplib::Client sender = client();
+        sender.set_compress(c.compressed);
+        auto reply = sender.Post(
+            withToken(c.path).c_str(),
+            [&](size_t offset, httplib::DataSink& sink) {
+                const std::string chunk = offset == 0 ? upload : std::string(1 << 16, '{');
+                return offset < (3u << 20) ? sink.write(chunk.data(), chunk.size()) : (sink.done(), true);
+            },
+            c.type);
         // Refused with its status, or cut off as soon as the limit is passed.
-        EXPECT_TRUE(status == c.status || status == 0) << c.what << ": " << status;
+        EXPECT_TRUE(!reply || reply->status == c.status) << c.what << ": " << (reply ? reply->status : 0);
         expectStillServing();
     }
     // With its length declared, an action is refused before it is read.

@@ -41,6 +41,8 @@ protected:
         std::ofstream(outside / "secret.txt") << "canary";
         fs::create_directory_symlink(outside, workspace / "way-out");
         canary = folderSnapshot(outside);
+        // A server that stops reading a body it refuses must not end the test sending it.
+        signal(SIGPIPE, SIG_IGN);
         startServer();
     }
     void TearDown() override
@@ -159,28 +161,6 @@ protected:
         EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         return fd;
     }
-    // Sends head, then body in chunks of the chunked encoding until it is all sent or the server
-    // stops reading; the answer's status, 0 when the server dropped the connection instead.
-    int sendChunked(const std::string& head, size_t bodySize)
-    {
-        const int fd = connectRaw();
-        send(fd, head.data(), head.size(), MSG_NOSIGNAL);
-        const std::string chunk = "10000\r\n" + std::string(0x10000, '{') + "\r\n";
-        for (size_t sent = 0; sent < bodySize; sent += 0x10000)
-            if (send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0)
-                break;
-        send(fd, "0\r\n\r\n", 5, MSG_NOSIGNAL);
-        char answer[64] = {};
-        const ssize_t got = recv(fd, answer, sizeof answer - 1, 0);
-        close(fd);
-        return got > 12 ? std::atoi(answer + 9) : 0;
-    }
-    std::string headOf(const std::string& path, const std::string& more) const
-    {
-        return "POST " + withToken(path) + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" +
-               more + "\r\n";
-    }
-
     TempFolder m_base;
     const fs::path base = m_base.path(), workspace = base / "workspace", outside = base / "outside";
     std::map<std::string, std::string> canary;
