@@ -115,7 +115,7 @@ json BrowserResponder::describe(const CDialog& dialog)
 int BrowserResponder::answerMessageBox(const std::string& text, UINT type)
 {
     const json answer = m_state.ask({{"kind", "message"},
-                                     {"text", text},
+                                     {"text", m_workspace.withWorkspaceNames(text)},
                                      {"icon", (type & MB_ICONMASK) == MB_ICONSTOP ? "stop" : "info"},
                                      {"buttons", buttonsOf(type)}});
     if (answer.is_object() && answer.contains("button") && answer["button"].is_number_integer())
@@ -126,6 +126,8 @@ int BrowserResponder::answerMessageBox(const std::string& text, UINT type)
 void BrowserResponder::actOnDialog(CDialog& dialog, int round)
 {
     json question = describe(dialog);
+    for (json& control : question["controls"])
+        control["text"] = m_workspace.withWorkspaceNames(control["text"].get<std::string>());
     question["kind"] = "dialog";
     question["round"] = round;
     json answer = m_state.ask(std::move(question));

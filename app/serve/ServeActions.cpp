@@ -10,6 +10,7 @@
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
 #include "base/VxStringIds.h"
+#include "fault/FileGate.h"
 
 #include "host/model/ABitmap.h"
 #include "pxrl/HTOBitmap.h"
@@ -78,6 +79,7 @@ void ServeActions::run(uint64_t jobId, const json& request)
     const auto& table = handlers();
     const auto it =
         std::find_if(table.begin(), table.end(), [&](const auto& entry) { return entry.first == action; });
+    gxv_fault::FileGate::takeRefused();
     try {
         if (it == table.end())
             error = "unknown action " + action;
@@ -92,8 +94,21 @@ void ServeActions::run(uint64_t jobId, const json& request)
         ok = false;
         error = e.what();
     }
+    // The gate refused a file outside the workspace (a document's package, a remembered
+    // output): the action did not do what was asked, and the message names the file.
+    const std::vector<std::string> refused = gxv_fault::FileGate::takeRefused();
+    if (!refused.empty()) {
+        ok = false;
+        error = std::string(action == "open" ? "the document names a file outside the workspace"
+                                             : "a file outside the workspace was refused") +
+                ": " +
+                fs::absolute(refused.front())
+                    .lexically_normal()
+                    .lexically_relative(m_workspace.root())
+                    .generic_string();
+    }
     publishDocument();
-    m_state.endJob(jobId, ok, ok ? std::string() : error, std::move(result));
+    m_state.endJob(jobId, ok, ok ? std::string() : m_workspace.withWorkspaceNames(error), std::move(result));
 }
 
 bool ServeActions::script(const std::vector<std::string>& lines, std::string& error)

@@ -15,6 +15,7 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <pthread.h>
@@ -63,8 +64,24 @@ int ServeCommand::run(HostSession& session)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     const Workspace workspace(m_workspace);
-    // Names typed into the module's dialogs (a pitch test's file) land in the workspace.
+    if (!workspace.gate().isOpen())
+        return HostText::fail("cannot open the workspace " + m_workspace);
+    // Names typed into the module's dialogs (a pitch test's file) land in the workspace, and
+    // every file the server or the module opens while serving is opened through its gate.
     fs::current_path(workspace.root());
+    // The module keeps working copies of packages in the temporary folder; while serving, that
+    // is a folder of the workspace, the only place its files may be.
+    const fs::path scratch = workspace.root() / Workspace::kScratchFolder;
+    std::error_code ec;
+    fs::create_directory(scratch, ec);
+    if (fs::is_symlink(scratch, ec) || !fs::is_directory(scratch, ec))
+        return HostText::fail("cannot make the folder " + std::string(Workspace::kScratchFolder) +
+                              " in the workspace");
+    setenv("TMPDIR", scratch.c_str(), 1);
+    struct GateScope {
+        explicit GateScope(const gxv_fault::FileGate& gate) { gxv_fault::FileGate::install(&gate); }
+        ~GateScope() { gxv_fault::FileGate::install(nullptr); }
+    } gateScope(workspace.gate());
     ServeState state;
     BrowserResponder responder(state, workspace);
     AfxResponderScope responderScope(responder);

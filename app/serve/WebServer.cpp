@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -17,6 +17,16 @@ using json = nlohmann::json;
 namespace {
 
 constexpr auto kLongPoll = std::chrono::seconds(20);
+// Each waiting poll holds a connection and its thread; a page needs one, a few tabs a few more.
+constexpr int kPollsPerClient = 6;
+// A connection that has not sent its whole request by then is dropped, so that half-sent
+// requests cannot hold the threads every page needs.
+constexpr time_t kRequestSeconds = 3;
+// The page's requests other than uploads are small JSON objects.
+constexpr size_t kLargestSmallBody = 64u << 10;
+const char* const kSecurityPolicy =
+    "default-src 'self'; img-src 'self' blob: data:; style-src 'self'; script-src 'self'; "
+    "connect-src 'self'; object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 constexpr auto kPictureWait = std::chrono::seconds(30);
 constexpr int kDefaultPreviewSize = 512;
 // Each pixel of a lens preview costs print rows; a screen never needs more.
@@ -34,10 +44,57 @@ void reply(httplib::Response& response, const json& body)
     response.set_content(body.dump(), "application/json");
 }
 
-// The request's body as JSON; nothing (and the response filled) when it is not.
-std::optional<json> bodyOf(const httplib::Request& request, httplib::Response& response)
+// Headers every answer carries: no other page may frame, embed or script this one, and
+// nothing but the page's own files is kept by the browser.
+void secure(httplib::Response& response)
 {
-    json body = json::parse(request.body, nullptr, false);
+    static const std::pair<const char*, const char*> kHeaders[] = {
+        {"Content-Security-Policy", kSecurityPolicy},
+        {"X-Frame-Options", "DENY"},
+        {"X-Content-Type-Options", "nosniff"},
+        {"Referrer-Policy", "no-referrer"}};
+    for (const auto& [name, value] : kHeaders) {
+        response.headers.erase(name);
+        response.set_header(name, value);
+    }
+    if (!response.has_header("Cache-Control"))
+        response.set_header("Cache-Control", "no-store");
+}
+
+// A body the library does not bound by itself (one sent in chunks or compressed) may only go
+// to a route that reads it with its own limit.
+bool hasUnboundedBody(const httplib::Request& request)
+{
+    return request.has_header("Transfer-Encoding") || request.has_header("Content-Encoding");
+}
+
+// The request's body as JSON, read up to kLargestSmallBody whatever its transfer encoding;
+// nothing (and the response filled) when it is larger or no JSON object.
+std::optional<json> bodyOf(const httplib::Request& request, httplib::Response& response,
+                           const httplib::ContentReader& reader)
+{
+    if (request.is_multipart_form_data()) {
+        fail(response, 415, "the request's body is not a JSON object");
+        return std::nullopt;
+    }
+    std::string text;
+    bool tooLarge = false;
+    const bool whole = reader([&](const char* data, size_t length) {
+        tooLarge = text.size() + length > kLargestSmallBody;
+        if (!tooLarge)
+            text.append(data, length);
+        return !tooLarge;
+    });
+    if (tooLarge || response.status == 413) {
+        fail(response, 413,
+             "the request's body is larger than " + std::to_string(kLargestSmallBody >> 10) + " KB");
+        return std::nullopt;
+    }
+    if (!whole) {
+        fail(response, 400, "the request's body did not arrive whole");
+        return std::nullopt;
+    }
+    json body = json::parse(text, nullptr, false);
     if (body.is_discarded() || !body.is_object()) {
         fail(response, 400, "the request's body is not a JSON object");
         return std::nullopt;
@@ -62,9 +119,11 @@ WebServer::WebServer(const Options& options, const Workspace& workspace, ServeSt
                      ModuleWorker& worker, ServeActions& actions)
     : m_options(options), m_workspace(workspace), m_state(state), m_worker(worker), m_actions(actions)
 {
-    // Long polls and a browser's parallel connections each hold a thread while they wait.
-    m_server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // Each connection holds a thread while it is open: the waiting polls (a few), the
+    // browser's parallel requests, and half-sent requests until they are dropped.
+    m_server.new_task_queue = [] { return new httplib::ThreadPool(128); };
     m_server.set_keep_alive_timeout(2);
+    m_server.set_read_timeout(kRequestSeconds, 0);
     m_server.set_payload_max_length(options.maxUpload);
     m_server.set_exception_handler(
         [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
@@ -105,15 +164,25 @@ void WebServer::stop()
 void WebServer::addRoutes()
 {
     m_server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-        const std::string refused =
+        std::string refused =
             m_guard->check(request.get_header_value("Host"), request.get_header_value("Origin"),
                            request.has_param("token") ? request.get_param_value("token") : std::string(),
                            request.get_header_value("Cookie"));
+        // Two Host headers may be read differently by a proxy and by this server.
+        if (refused.empty() && request.get_header_value_count("Host") > 1)
+            refused =
+                "a request names one host, not " + std::to_string(request.get_header_value_count("Host"));
+        if (refused.empty() && hasUnboundedBody(request) && !m_limitedBodies.count(request.path)) {
+            fail(response, 411, "this request's body must come with its length");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (refused.empty())
             return httplib::Server::HandlerResponse::Unhandled;
         fail(response, 403, refused);
         return httplib::Server::HandlerResponse::Handled;
     });
+    m_server.set_post_routing_handler(
+        [](const httplib::Request&, httplib::Response& response) { secure(response); });
     m_server.Get(R"(/([a-z]*\.(html|js|css))?)", [this](const httplib::Request& request,
                                                         httplib::Response& response) {
         const std::string name = request.matches[1].str().empty() ? "index.html" : request.matches[1].str();
@@ -123,22 +192,50 @@ void WebServer::addRoutes()
         // The page keeps the secret as a cookie only this server's pages send back.
         response.set_header("Set-Cookie", std::string(RequestGuard::kCookieName) + "=" + m_guard->token() +
                                               "; Path=/; HttpOnly; SameSite=Strict");
-        response.set_header("Cache-Control", "no-store");
+        // The page itself carries the secret's cookie; its scripts and styles may be kept.
+        response.set_header("Cache-Control", name == "index.html" ? "no-store" : "no-cache");
         response.set_content(reinterpret_cast<const char*>(asset->data), asset->size, asset->contentType);
     });
     m_server.Get("/api/state", [this](const httplib::Request& request, httplib::Response& response) {
         const int since = intParam(request, "since", 0);
-        reply(response, since > 0 ? m_state.waitForChange(uint64_t(since), kLongPoll) : m_state.snapshot());
+        if (since <= 0)
+            return reply(response, m_state.snapshot());
+        PollSlot slot(*this, request.remote_addr);
+        if (!slot.taken)
+            return fail(response, 429, "too many pages of this browser are waiting for changes");
+        reply(response, m_state.waitForChange(uint64_t(since), kLongPoll));
     });
     addJobRoutes();
     addFileRoutes();
     addPreviewRoutes();
 }
 
+void WebServer::postSmall(const std::string& path, httplib::Server::HandlerWithContentReader handler)
+{
+    m_limitedBodies.insert(path);
+    m_server.Post(path, std::move(handler));
+}
+
+WebServer::PollSlot::PollSlot(WebServer& server, const std::string& client) : server(server), client(client)
+{
+    std::lock_guard lock(server.m_pollMutex);
+    int& polls = server.m_pollsByClient[client];
+    taken = polls < kPollsPerClient;
+    polls += taken;
+}
+
+WebServer::PollSlot::~PollSlot()
+{
+    std::lock_guard lock(server.m_pollMutex);
+    if (taken && --server.m_pollsByClient[client] == 0)
+        server.m_pollsByClient.erase(client);
+}
+
 void WebServer::addJobRoutes()
 {
-    m_server.Post("/api/action", [this](const httplib::Request& request, httplib::Response& response) {
-        auto body = bodyOf(request, response);
+    postSmall("/api/action", [this](const httplib::Request& request, httplib::Response& response,
+                                    const httplib::ContentReader& reader) {
+        auto body = bodyOf(request, response, reader);
         if (!body)
             return;
         if (m_state.isJobRunning())
@@ -148,8 +245,9 @@ void WebServer::addJobRoutes()
         m_worker.post([this, job, request = std::move(*body)] { m_actions.run(job, request); });
         reply(response, {{"job", job}});
     });
-    m_server.Post("/api/answer", [this](const httplib::Request& request, httplib::Response& response) {
-        auto body = bodyOf(request, response);
+    postSmall("/api/answer", [this](const httplib::Request& request, httplib::Response& response,
+                                    const httplib::ContentReader& reader) {
+        auto body = bodyOf(request, response, reader);
         if (!body)
             return;
         const json id = body->value("id", json(nullptr));
@@ -158,8 +256,9 @@ void WebServer::addJobRoutes()
             return fail(response, 409, "that question is no longer asked");
         reply(response, {{"ok", true}});
     });
-    m_server.Post("/api/cancel", [this](const httplib::Request& request, httplib::Response& response) {
-        auto body = bodyOf(request, response);
+    postSmall("/api/cancel", [this](const httplib::Request& request, httplib::Response& response,
+                                    const httplib::ContentReader& reader) {
+        auto body = bodyOf(request, response, reader);
         if (!body)
             return;
         // The page names the job it saw running, so a late Cancel cannot stop the next one.
@@ -183,44 +282,69 @@ void WebServer::addFileRoutes()
     });
     m_server.Get("/api/download", [this](const httplib::Request& request, httplib::Response& response) {
         std::string error;
-        const auto file = m_workspace.resolve(request.get_param_value("path"), error);
-        std::error_code ec;
+        const std::string name = request.get_param_value("path");
+        const auto file = m_workspace.resolve(name, error);
         if (!file)
             return fail(response, 403, error);
-        if (!fs::is_regular_file(*file, ec))
-            return fail(response, 404, "no such file in the workspace");
-        auto in = std::make_shared<std::ifstream>(*file, std::ios::binary);
-        const auto size = fs::file_size(*file, ec);
+        // Served from the descriptor the gate opened: what was checked is what is sent.
+        const int fd = m_workspace.openToRead(name, error);
+        if (fd < 0)
+            return fail(response, error.find("leads out") != std::string::npos ? 403 : 404, error);
+        auto in = std::shared_ptr<int>(new int(fd), [](int* f) { ::close(*f), delete f; });
+        const off_t size = ::lseek(fd, 0, SEEK_END);
         response.set_header("Content-Disposition",
                             "attachment; filename=\"" + file->filename().string() + "\"");
-        response.set_content_provider(size_t(size), "application/octet-stream",
+        response.set_content_provider(size_t(std::max<off_t>(size, 0)), "application/octet-stream",
                                       [in](size_t offset, size_t length, httplib::DataSink& sink) {
                                           std::vector<char> chunk(std::min<size_t>(length, 1 << 20));
-                                          in->seekg(std::streamoff(offset));
-                                          in->read(chunk.data(), std::streamsize(chunk.size()));
-                                          if (in->gcount() <= 0)
-                                              return false;
-                                          return sink.write(chunk.data(), size_t(in->gcount()));
+                                          const ssize_t got =
+                                              ::pread(*in, chunk.data(), chunk.size(), off_t(offset));
+                                          return got > 0 && sink.write(chunk.data(), size_t(got));
                                       });
     });
-    m_server.Post("/api/upload", [this](const httplib::Request& request, httplib::Response& response) {
-        if (!request.is_multipart_form_data() || request.files.empty())
+    m_limitedBodies.insert("/api/upload");
+    m_server.Post("/api/upload", [this](const httplib::Request& request, httplib::Response& response,
+                                        const httplib::ContentReader& reader) {
+        if (!request.is_multipart_form_data())
             return fail(response, 400, "an upload sends its files as multipart form data");
         const std::string folder = request.get_param_value("folder");
+        // Each file is written as it arrives, under a new name that takes the place of the
+        // target only when the whole upload has come.
+        std::vector<std::pair<std::string, Workspace::NewFile>> files;
+        std::string error;
+        size_t received = 0;
+        const bool whole = reader(
+            [&](const httplib::MultipartFormData& part) {
+                // Only a plain name is taken from the browser; the folder is the page's choice.
+                const std::string name = fs::path(part.filename).filename().string();
+                if (name.empty() || name == "." || name == "..") {
+                    error = "an uploaded file needs a name";
+                    return false;
+                }
+                const std::string target = (folder.empty() ? "" : folder + "/") + name;
+                files.emplace_back(target, m_workspace.create(target, error));
+                return files.back().second.isOpen();
+            },
+            [&](const char* data, size_t length) {
+                received += length;
+                if (received > m_options.maxUpload)
+                    return false;
+                if (!files.back().second.write(data, length))
+                    error = "cannot write " + files.back().first + " into the workspace";
+                return error.empty();
+            });
+        if (received > m_options.maxUpload || response.status == 413)
+            return fail(response, 413,
+                        "the upload is larger than " + std::to_string(m_options.maxUpload >> 20) + " MB");
+        if (!error.empty())
+            return fail(response, error.rfind("cannot write", 0) == 0 ? 500 : 403, error);
+        if (!whole || files.empty())
+            return fail(response, 400, "the upload did not arrive whole");
         json saved = json::array();
-        for (const auto& [field, part] : request.files) {
-            // Only a plain name is taken from the browser; the folder is the page's choice.
-            const std::string name = fs::path(part.filename).filename().string();
-            std::string error;
-            const std::string target = (folder.empty() ? "" : folder + "/") + name;
-            const auto file = name.empty() || name == "." ? std::nullopt : m_workspace.resolve(target, error);
-            if (!file)
-                return fail(response, 403, error.empty() ? "an uploaded file needs a name" : error);
-            std::ofstream out(*file, std::ios::binary | std::ios::trunc);
-            out.write(part.content.data(), std::streamsize(part.content.size()));
-            if (!out.flush())
+        for (auto& [name, file] : files) {
+            if (!file.commit())
                 return fail(response, 500, "cannot write " + name + " into the workspace");
-            saved.push_back(m_workspace.nameOf(*file));
+            saved.push_back(fs::path(name).lexically_normal().generic_string());
         }
         reply(response, {{"saved", saved}});
     });

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 class ModuleWorker;
@@ -45,6 +46,16 @@ private:
     void addJobRoutes();
     void addFileRoutes();
     void addPreviewRoutes();
+    // A POST route whose body is read with the small limit, whatever its transfer encoding.
+    void postSmall(const std::string& path, httplib::Server::HandlerWithContentReader handler);
+    // One of the few waiting polls a client may hold; taken is false when it has them all.
+    struct PollSlot {
+        PollSlot(WebServer& server, const std::string& client);
+        ~PollSlot();
+        WebServer& server;
+        std::string client;
+        bool taken = false;
+    };
     // A preview made on the worker, or from the cache when the document has not changed since.
     // onQueued is called when this request is the one that sets the making going.
     bool cachedPicture(const std::string& key, const std::function<std::string(std::string&)>& make,
@@ -58,6 +69,10 @@ private:
     httplib::Server m_server;
     int m_port = 0;
     std::unique_ptr<RequestGuard> m_guard;
+    // The routes that read their bodies with a limit of their own.
+    std::set<std::string> m_limitedBodies;
+    std::mutex m_pollMutex;
+    std::map<std::string, int> m_pollsByClient;
     std::mutex m_cacheMutex;
     std::map<std::string, std::string> m_pictures;
     struct Picture {

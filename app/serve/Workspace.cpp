@@ -1,10 +1,34 @@
 #include "serve/Workspace.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
-Workspace::Workspace(const fs::path& root) : m_root(fs::canonical(root)) {}
+namespace {
+
+// The longest name the page may send, and the longest part of it: the system's own limits.
+constexpr size_t kLongestName = 4096, kLongestPart = 255;
+
+std::string randomSuffix()
+{
+    static thread_local std::mt19937_64 numbers{std::random_device{}()};
+    static const char kHex[] = "0123456789abcdef";
+    std::string suffix;
+    for (uint64_t bits = numbers(), i = 0; i < 12; ++i, bits >>= 4)
+        suffix += kHex[bits & 15];
+    return suffix;
+}
+
+}  // namespace
+
+Workspace::Workspace(const fs::path& root) : m_root(fs::canonical(root)), m_gate(m_root.string()) {}
 
 bool Workspace::isInside(const fs::path& canonical) const
 {
@@ -12,44 +36,60 @@ bool Workspace::isInside(const fs::path& canonical) const
     return rootEnd == m_root.end();
 }
 
+std::string Workspace::whatIsWrongWith(const std::string& name) const
+{
+    if (name.find('\0') != std::string::npos || name.find('\\') != std::string::npos)
+        return "the name holds characters a workspace name cannot have";
+    size_t longestPart = 0;
+    for (const fs::path& part : fs::path(name))
+        longestPart = std::max(longestPart, part.native().size());
+    if (name.size() > kLongestName || longestPart > kLongestPart)
+        return "the name is too long (" + std::to_string(name.size()) + " characters): a name may have " +
+               std::to_string(kLongestName) + ", and each of its folders " + std::to_string(kLongestPart);
+    const fs::path relative(name);
+    if (relative.is_absolute() || relative.has_root_name() || relative.has_root_directory())
+        return "a workspace name starts at the workspace, not at the root of the disk";
+    for (const fs::path& part : relative)
+        if (part == "..")
+            return "a name may not step out of its folder: " + name;
+    return {};
+}
+
 std::optional<fs::path> Workspace::resolve(const std::string& name, std::string& error) const
 {
-    if (name.find('\0') != std::string::npos || name.find('\\') != std::string::npos) {
-        error = "the name holds characters a workspace name cannot have";
+    error = whatIsWrongWith(name);
+    if (!error.empty())
+        return std::nullopt;
+    // The gate walks the name as the kernel will: a link anywhere on the way that points out
+    // is refused here, whether or not the last part exists yet.
+    const int fd = m_gate.openName(name, O_PATH);
+    const int why = errno;
+    if (fd >= 0)
+        ::close(fd);
+    std::string leaf;
+    const int folder = fd >= 0 || why != ENOENT ? -1 : m_gate.openParent(name, leaf);
+    if (folder >= 0)
+        ::close(folder);
+    if (fd < 0 && folder < 0) {
+        error = why == EXDEV || why == ELOOP || errno == EXDEV || errno == ELOOP
+                    ? "the name leads out of the workspace: " + name
+                    : "no such folder in the workspace: " + fs::path(name).parent_path().string();
         return std::nullopt;
     }
-    const fs::path relative(name);
-    if (relative.is_absolute() || relative.has_root_name() || relative.has_root_directory()) {
-        error = "only names inside the workspace are served, not " + name;
-        return std::nullopt;
-    }
-    for (const fs::path& part : relative) {
-        if (part == "..") {
-            error = "a name may not step out of its folder: " + name;
-            return std::nullopt;
-        }
-    }
-    // weakly_canonical follows every link on the way that exists, so a link pointing out is
-    // seen here even when the last part is still to be written.
-    std::error_code ec;
-    const fs::path resolved = fs::weakly_canonical(m_root / relative, ec);
-    if (ec || !isInside(resolved)) {
-        error = "the name leads out of the workspace: " + name;
-        return std::nullopt;
-    }
-    return resolved;
+    return (m_root / fs::path(name).lexically_normal()).lexically_normal();
 }
 
 bool Workspace::keepsInside(const std::string& typed) const
 {
     if (typed.find_first_of("/\\") == std::string::npos && typed != ".." && typed.rfind('~', 0) != 0)
         return true;
+    if (typed.rfind('~', 0) == 0)
+        return false;
     std::string error;
     if (!fs::path(typed).is_absolute())
-        return typed.rfind('~', 0) != 0 && resolve(typed, error).has_value();
-    std::error_code ec;
-    const fs::path resolved = fs::weakly_canonical(typed, ec);
-    return !ec && isInside(resolved);
+        return resolve(typed, error).has_value();
+    const auto name = m_gate.nameOf(fs::path(typed).lexically_normal().string());
+    return name && (name->empty() || resolve(*name, error).has_value());
 }
 
 std::string Workspace::nameOf(const fs::path& inside) const
@@ -58,31 +98,141 @@ std::string Workspace::nameOf(const fs::path& inside) const
     return relative == "." ? std::string() : relative;
 }
 
+std::string Workspace::withWorkspaceNames(std::string text) const
+{
+    const std::string root = m_root.string() + "/";
+    for (size_t at = text.find(root); at != std::string::npos; at = text.find(root, at))
+        text.erase(at, root.size());
+    const std::string bare = m_root.string();
+    for (size_t at = text.find(bare); at != std::string::npos; at = text.find(bare, at + 1)) {
+        const char next = at + bare.size() < text.size() ? text[at + bare.size()] : ' ';
+        if (!std::isalnum(static_cast<unsigned char>(next)) && next != '_' && next != '-' && next != '.')
+            text.replace(at, bare.size(), "the workspace");
+    }
+    return text;
+}
+
 std::optional<nlohmann::json> Workspace::list(const std::string& folder, std::string& error) const
 {
-    const auto path = resolve(folder.empty() ? "." : folder, error);
-    if (!path)
+    if (!resolve(folder.empty() ? "." : folder, error))
         return std::nullopt;
-    std::error_code ec;
-    if (!fs::is_directory(*path, ec)) {
+    const std::string prefix = folder.empty() || folder == "." ? "" : folder + "/";
+    const int fd = m_gate.openName(folder, O_RDONLY | O_DIRECTORY);
+    DIR* listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!listing) {
+        if (fd >= 0)
+            ::close(fd);
         error = "not a folder of the workspace: " + folder;
         return std::nullopt;
     }
     nlohmann::json entries = nlohmann::json::array();
-    for (const fs::directory_entry& entry : fs::directory_iterator(*path, ec)) {
-        // A link out of the workspace is not shown: it could not be opened anyway.
-        const fs::path target = fs::weakly_canonical(entry.path(), ec);
-        if (ec || !isInside(target))
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == ".." || (prefix.empty() && name == kScratchFolder))
             continue;
-        const bool isFolder = entry.is_directory(ec);
-        entries.push_back({{"name", nameOf(entry.path())},
+        // A link out of the workspace is not shown: it could not be opened anyway.
+        const int opened = m_gate.openName(prefix + name, O_PATH);
+        struct stat about {};
+        const bool seen = opened >= 0 && ::fstat(opened, &about) == 0;
+        if (opened >= 0)
+            ::close(opened);
+        if (!seen)
+            continue;
+        const bool isFolder = S_ISDIR(about.st_mode);
+        entries.push_back({{"name", fs::path(prefix + name).lexically_normal().generic_string()},
                            {"folder", isFolder},
-                           {"size", isFolder ? 0 : static_cast<std::uintmax_t>(entry.file_size(ec))}});
+                           {"size", isFolder ? 0 : static_cast<std::uintmax_t>(about.st_size)}});
     }
+    ::closedir(listing);
     std::sort(entries.begin(), entries.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
         if (a["folder"] != b["folder"])
             return a["folder"].get<bool>();
         return a["name"].get<std::string>() < b["name"].get<std::string>();
     });
     return entries;
+}
+
+int Workspace::openToRead(const std::string& name, std::string& error) const
+{
+    if (!resolve(name, error))
+        return -1;
+    const int fd = m_gate.openName(name, O_RDONLY);
+    struct stat about {};
+    if (fd >= 0 && ::fstat(fd, &about) == 0 && S_ISREG(about.st_mode))
+        return fd;
+    error = fd < 0 && (errno == EXDEV || errno == ELOOP) ? "the name leads out of the workspace: " + name
+                                                         : "no such file in the workspace: " + name;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+Workspace::NewFile Workspace::create(const std::string& name, std::string& error) const
+{
+    NewFile file;
+    // Only the folder is checked: whatever holds the name now, a link out included, is
+    // replaced by the new file, never written through.
+    error = whatIsWrongWith(name);
+    if (!error.empty())
+        return file;
+    file.m_folder = m_gate.openParent(name, file.m_leaf);
+    if (file.m_folder < 0) {
+        error = errno == EXDEV || errno == ELOOP ? "the name leads out of the workspace: " + name
+                                                 : "no such folder in the workspace: " + name;
+        return file;
+    }
+    for (int attempt = 0; file.m_folder >= 0 && file.m_fd < 0 && attempt < 8; ++attempt) {
+        file.m_temporary = "." + file.m_leaf.substr(0, 200) + "." + randomSuffix() + ".part";
+        file.m_fd = ::openat(file.m_folder, file.m_temporary.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    }
+    if (!file.isOpen())
+        error = "cannot write " + name + " into the workspace";
+    return file;
+}
+
+Workspace::NewFile::NewFile(NewFile&& other) noexcept
+    : m_folder(other.m_folder), m_fd(other.m_fd), m_temporary(std::move(other.m_temporary)),
+      m_leaf(std::move(other.m_leaf))
+{
+    other.m_folder = other.m_fd = -1;
+}
+
+Workspace::NewFile::~NewFile()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlinkat(m_folder, m_temporary.c_str(), 0);
+    }
+    if (m_folder >= 0)
+        ::close(m_folder);
+}
+
+bool Workspace::NewFile::write(const char* data, size_t length)
+{
+    while (m_fd >= 0 && length > 0) {
+        const ssize_t written = ::write(m_fd, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        length -= size_t(written);
+    }
+    return m_fd >= 0;
+}
+
+bool Workspace::NewFile::commit()
+{
+    if (m_fd < 0 || ::close(m_fd) != 0) {
+        m_fd = -1;
+        ::unlinkat(m_folder, m_temporary.c_str(), 0);
+        return false;
+    }
+    m_fd = -1;
+    // renameat replaces whatever holds the name, a link included, and never follows it.
+    if (::renameat(m_folder, m_temporary.c_str(), m_folder, m_leaf.c_str()) == 0)
+        return true;
+    ::unlinkat(m_folder, m_temporary.c_str(), 0);
+    return false;
 }

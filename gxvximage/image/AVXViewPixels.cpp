@@ -1,5 +1,7 @@
 #include "image/AVXViewPixels.h"
 
+#include "fault/FileGate.h"
+
 #include "doz/TiffReader.h"
 
 #include "pxrl/HTOBitmap.h"
@@ -66,7 +68,7 @@ AVXViewPixels::open(const std::string& path, const std::string& name, std::strin
         *exhausted = false;
     auto file = std::make_shared<File>();
     file->name = name;
-    file->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    file->fd = gxv_fault::gatedOpen(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file->fd >= 0 && rlim_t(file->fd) >= highestHeldDescriptor()) {
         ::close(file->fd);
         file->fd = -1;

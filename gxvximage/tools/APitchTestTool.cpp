@@ -3,6 +3,7 @@
 #include "base/VxClassNames.h"
 
 #include "doz/PitchTestJob.h"
+#include "fault/FileGate.h"
 #include "host/core/AArchive.h"
 #include "host/model/ADocView.h"
 #include "host/core/AFile.h"
@@ -44,6 +45,17 @@ AFilePath APitchTestTool::defaultOutputFile()
     if (!home || !*home)
         return AFilePath("pitchtest.tif");
     return AFilePath(home) + "pitchtest.tif";
+}
+
+AFilePath APitchTestTool::offeredOutputFile(const AFilePath& remembered)
+{
+    // Where files may only be written inside one folder (gxhost serve's workspace), the print
+    // is offered there, by its name in that folder; a remembered place outside is not shown.
+    const gxv_fault::FileGate* gate = gxv_fault::FileGate::installed();
+    if (!gate)
+        return remembered;
+    const auto name = gate->nameOf(remembered.str());
+    return AFilePath(name && !name->empty() ? name->c_str() : "pitchtest.tif");
 }
 
 int APitchTestTool::arcaSerialize(AArchive& ar)
@@ -110,7 +122,7 @@ int APitchTestTool::onToolStart()
 bool APitchTestTool::askSettings(AVXPitchTestDlg& dlg)
 {
     Settings& s = m_settings;
-    dlg.m_outputFileName = s.outputFile.str();
+    dlg.m_outputFileName = offeredOutputFile(s.outputFile).str();
     dlg.m_printerDpi = s.printerDpi;
     dlg.m_outputTiffDpi = s.printerDpi;
     dlg.m_firstLpi = s.firstLpi;

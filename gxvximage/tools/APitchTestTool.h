@@ -51,6 +51,8 @@ public:
     // "pitchtest.tif" in the user's home folder (the current folder when there is none): a
     // place that exists and can be written on this system, unlike a drive's root.
     static AFilePath defaultOutputFile();
+    // The output file the dialog offers for the remembered one.
+    static AFilePath offeredOutputFile(const AFilePath& remembered);
 
 private:
     // Offers the remembered settings; on OK remembers the new ones. False when cancelled.

@@ -1,5 +1,6 @@
 #include "doz/PackageFiles.h"
 
+#include "fault/FileGate.h"
 #include "fault/KillSwitch.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ VxStatus writeFileAtomically(const fs::path& path, const std::string& bytes, std
 {
     fs::path temp = temporarySibling(path);
     gxv_fault::fileCallReached();
-    FilePtr file(fopen(temp.c_str(), "wb"));
+    FilePtr file(gxv_fault::gatedFopen(temp.c_str(), "wb"));
     if (!file) {
         why = "cannot create " + path.string() + ": " + std::strerror(errno);
         return kVxFailed;
@@ -95,7 +96,7 @@ VxStatus writeFileAtomically(const fs::path& path, const std::string& bytes, std
         return kVxFailed;
     }
     gxv_fault::fileCallReached();
-    fs::rename(temp, path, ec);
+    gxv_fault::gatedRename(temp, path, ec);
     if (ec) {
         const std::string reason = ec.message();
         removeFile(temp);
@@ -118,7 +119,7 @@ VxStatus copyFileAtomically(const fs::path& from, const fs::path& to, std::strin
         return kVxFailed;
     gxv_fault::fileCallReached();
     std::error_code ec;
-    fs::rename(temp, to, ec);
+    gxv_fault::gatedRename(temp, to, ec);
     if (ec) {
         removeFile(temp);
         why = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
@@ -168,13 +169,13 @@ bool copyBytes(int in, int out, int& error)
 VxStatus copyFileDurably(const fs::path& from, const fs::path& to, std::string& why)
 {
     gxv_fault::fileCallReached();
-    Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor in(gxv_fault::gatedOpen(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0) {
         why = "cannot read " + from.string();
         return kVxFailed;
     }
     gxv_fault::fileCallReached();
-    Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    Descriptor out(gxv_fault::gatedOpen(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (out.fd < 0) {
         why = "cannot create " + to.string();
         return kVxFailed;
@@ -233,7 +234,7 @@ VxStatus linkOrCopyFile(const fs::path& from, const fs::path& to, bool durable, 
     // The file may have been written without a flush (a scratch view): its second name is
     // only worth keeping with its contents on disk.
     gxv_fault::fileCallReached();
-    Descriptor file(::open(to.c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor file(gxv_fault::gatedOpen(to.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.fd < 0 || ::fsync(file.fd) != 0) {
         removeFile(to);
         why = "cannot flush " + to.string();
@@ -245,7 +246,7 @@ VxStatus linkOrCopyFile(const fs::path& from, const fs::path& to, bool durable, 
 VxStatus syncFolder(const fs::path& folder, std::string& why)
 {
     gxv_fault::fileCallReached();
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor dir(gxv_fault::gatedOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd < 0 || ::fsync(dir.fd) != 0) {
         why = "cannot flush the folder " + folder.string();
         return kVxFailed;
@@ -283,13 +284,13 @@ VxStatus readSmallFile(const fs::path& path, size_t maxBytes, std::string& bytes
         why = path.string() + " is too large (" + std::to_string(size) + " bytes)";
         return kVxFailed;
     }
-    std::ifstream in(path, std::ios::binary);
+    FilePtr in(gxv_fault::gatedFopen(path.c_str(), "rb"));
     if (!in) {
         why = "cannot open " + path.string() + ": " + std::strerror(errno);
         return kVxFailed;
     }
     bytes.assign(size_t(size), '\0');
-    if (!in.read(bytes.data(), std::streamsize(size))) {
+    if (fread(bytes.data(), 1, size_t(size), in.get()) != size_t(size)) {
         why = "cannot read " + path.string();
         return kVxFailed;
     }

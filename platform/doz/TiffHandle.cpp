@@ -2,12 +2,14 @@
 // handlers of libtiff 4.5 let every reader and writer own its messages instead.
 #include "doz/TiffHandle.h"
 
+#include "fault/FileGate.h"
 #include "fault/KillSwitch.h"
 
 #include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 
 namespace vx_doz {
@@ -20,7 +22,15 @@ constexpr tmsize_t kMaxSingleAlloc = tmsize_t(256) << 20;
 
 std::unique_ptr<TiffHandle> TiffHandle::open(const std::string& path, const char* mode, std::string& whyNot)
 {
-    return openWith(path, mode, whyNot, -1);
+    // Opened here rather than by libtiff, so that the file is reached through the file gate.
+    const bool writes = std::strchr(mode, 'w') != nullptr;
+    const int fd = gxv_fault::gatedOpen(
+        path.c_str(), writes ? O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC : O_RDONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        whyNot = "cannot open " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    return openWith(path, mode, whyNot, fd);
 }
 
 std::unique_ptr<TiffHandle> TiffHandle::openDescriptor(int fd, const std::string& name, const char* mode,

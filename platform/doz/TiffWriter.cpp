@@ -1,5 +1,7 @@
 #include "doz/TiffWriter.h"
 
+#include "fault/FileGate.h"
+
 #include "doz/PackageFiles.h"
 #include "doz/RowSource.h"
 #include "doz/StripCompression.h"
@@ -328,7 +330,7 @@ VxStatus TiffWriter::finish()
     handle_.reset();
     std::error_code ec;
     gxv_fault::fileCallReached();
-    fs::rename(tempPath_, path_, ec);
+    gxv_fault::gatedRename(tempPath_, path_, ec);
     if (ec) {
         fs::remove(tempPath_, ec);
         tempPath_.clear();

@@ -1,5 +1,7 @@
 #include "doz/ViewsPackage.h"
 
+#include "fault/FileGate.h"
+
 #include "doz/PackageFiles.h"
 #include "doz/PackageFolder.h"
 #include "doz/TiffReader.h"
@@ -224,7 +226,7 @@ VxStatus ViewsPackage::copyViewsTo(const fs::path& target, bool durable)
             return fail(why);
         gxv_fault::fileCallReached();
         std::error_code ec;
-        fs::rename(temp, to, ec);
+        gxv_fault::gatedRename(temp, to, ec);
         if (ec) {
             removeFile(temp);
             return fail("cannot copy " + (folder_ / view.fileName).string() + " to " + to.string() + ": " +
@@ -304,7 +306,7 @@ void repointLinks(const fs::path& folder, const PackageManifest& old, const fs::
         const fs::path temp = temporarySibling(link);
         fs::create_symlink(fs::absolute(target / written.views[i].fileName, ec), temp, ec);
         if (!ec)
-            fs::rename(temp, link, ec);
+            gxv_fault::gatedRename(temp, link, ec);
         if (ec)
             removeFile(temp);
     }

@@ -1,5 +1,6 @@
 #include "win/CompoundFileWriter.h"
 
+#include "fault/FileGate.h"
 #include "fault/DurableFiles.h"
 #include "fault/OrphanedTemporaries.h"
 
@@ -104,7 +105,7 @@ HRESULT CompoundFileWriter::create(const fs::path& target, std::shared_ptr<Compo
     gxv_fault::fileCallReached();
     // Written straight into our own temporary file: libgsf's own way would write into a
     // second temporary file of its own, which a killed program would leave behind unknown.
-    FILE* stream = std::fopen(file->m_temporary.c_str(), "wb");
+    FILE* stream = gxv_fault::gatedFopen(file->m_temporary.c_str(), "wb");
     if (!stream) {
         SetLastErrorFromErrno(errno);
         return STG_E_ACCESSDENIED;
@@ -232,7 +233,7 @@ HRESULT CompoundFileWriter::finish()
         fail(writeFailure());
     if (SUCCEEDED(m_failure)) {
         gxv_fault::fileCallReached();
-        fs::rename(m_temporary, m_target, ec);
+        gxv_fault::gatedRename(m_temporary, m_target, ec);
         if (ec)
             fail(hresultFromWinError(winErrorFromCode(ec)));
         else

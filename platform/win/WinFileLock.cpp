@@ -3,6 +3,7 @@
 #include "win/WinPath.h"
 
 #include "fault/KillSwitch.h"
+#include "fault/FileGate.h"
 
 #include <cerrno>
 #include <chrono>
@@ -44,7 +45,7 @@ bool WinFileLock::acquire(const std::string& path, unsigned waitMs, std::string&
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
         gxv_fault::fileCallReached();
-        const int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        const int fd = gxv_fault::gatedOpen(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0) {
             why = "cannot make the lock file " + path + ": " + std::strerror(errno);
             return false;

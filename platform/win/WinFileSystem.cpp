@@ -2,6 +2,7 @@
 // WinFindFile.cpp and WinMoveFile.cpp.
 #include "win/WinFileSystem.h"
 
+#include "fault/FileGate.h"
 #include "win/WinFaultInjector.h"
 #include "win/WinPath.h"
 
@@ -129,7 +130,7 @@ UINT GetTempFileNameA(const char* folder, const char* prefix, UINT unique, char*
         if (candidate.size() + 1 > MAX_LONG_PATH)
             return fail(ERROR_BUFFER_OVERFLOW);
         // "x" makes the creation exclusive: an existing file is never reused.
-        std::FILE* file = std::fopen(candidate.c_str(), "wx");
+        std::FILE* file = gxv_fault::gatedFopen(candidate.c_str(), "wx");
         if (!file) {
             if (errno == EEXIST)
                 continue;

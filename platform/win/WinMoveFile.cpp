@@ -3,6 +3,7 @@
 // complete.
 #include "win/WinFileSystem.h"
 
+#include "fault/FileGate.h"
 #include "win/WinFaultInjector.h"
 #include "win/WinPath.h"
 
@@ -44,7 +45,7 @@ BOOL copyThenDelete(const fs::path& from, const fs::path& to)
         fs::remove(staging, ec);
         return fail(error ? error : ERROR_WRITE_FAULT);
     }
-    fs::rename(staging, to, ec);
+    gxv_fault::gatedRename(staging, to, ec);
     if (ec) {
         const DWORD error = winErrorFromCode(ec);
         fs::remove(staging, ec);
@@ -88,7 +89,7 @@ BOOL MoveFileExA(const char* fromPath, const char* toPath, DWORD flags)
     if (!fs::is_directory(to->parent_path(), ec))
         return fail(ERROR_PATH_NOT_FOUND);
 
-    fs::rename(*from, *to, ec);
+    gxv_fault::gatedRename(*from, *to, ec);
     if (!ec)
         return TRUE;
     if (ec.value() == EXDEV)

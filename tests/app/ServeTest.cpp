@@ -2,150 +2,7 @@
 // a foreign host or site, reaches out of the workspace or is too big is refused, and the server
 // still answers the next good one; files survive the upload and download round trip; many
 // previews at once, frames and lens views, are all drawn.
-#include <gtest/gtest.h>
-
-#include <httplib.h>
-#include <nlohmann/json.hpp>
-#include "host/PictureWriters.h"
-#include "support/TempFolder.h"
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdio>
-#include <functional>
-#include <thread>
-#include <vector>
-
-namespace fs = std::filesystem;
-using json = nlohmann::json;
-
-extern char** environ;
-
-namespace {
-
-class ServeTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        fs::create_directories(workspace);
-        std::ofstream(base / "secret.txt") << "outside";
-        fs::create_directory_symlink(base, workspace / "way-out");
-        startServer();
-    }
-    void TearDown() override
-    {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            int status = 0;
-            waitpid(server, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the server did not stop cleanly";
-        }
-    }
-
-    void startServer()
-    {
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string exe = (fs::current_path() / "gxhost").string(), ws = workspace.string();
-        const char* argv[] = {exe.c_str(), "serve",        "--workspace", ws.c_str(),
-                              "--no-open", "--max-upload", "1",           nullptr};
-        ASSERT_EQ(
-            posix_spawn(&server, exe.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        FILE* lines = fdopen(out[0], "r");
-        char line[512];
-        while (fgets(line, sizeof line, lines)) {
-            const std::string text = line;
-            const size_t at = text.find("http://127.0.0.1:");
-            if (at == std::string::npos)
-                continue;
-            port = std::stoi(text.substr(at + 17));
-            token = text.substr(text.find("token=") + 6);
-            token.erase(token.find_last_not_of("\r\n") + 1);
-            break;
-        }
-        // The server's later output is not read; the pipe stays open so that it may write.
-        ASSERT_GT(port, 0) << "gxhost serve printed no address";
-    }
-
-    httplib::Client client() const
-    {
-        httplib::Client c("127.0.0.1", port);
-        c.set_read_timeout(60, 0);
-        return c;
-    }
-    std::string withToken(const std::string& path) const
-    {
-        return path + (path.find('?') == std::string::npos ? "?" : "&") + "token=" + token;
-    }
-    // The server still serves: the next good request gets its answer.
-    void expectStillServing()
-    {
-        auto reply = client().Get(withToken("/api/state").c_str());
-        EXPECT_TRUE(reply && reply->status == 200);
-    }
-    // Long-polls the state as the page does until `until` holds for it.
-    json pollUntil(const std::function<bool(const json&)>& until, const std::string& what)
-    {
-        uint64_t version = 0;
-        for (int i = 0; i < 100; ++i) {
-            auto reply = client().Get(withToken("/api/state?since=" + std::to_string(version)).c_str());
-            json state = json::parse(reply->body);
-            version = state["version"].get<uint64_t>();
-            if (until(state))
-                return state;
-        }
-        ADD_FAILURE() << what << " never came";
-        return json::object();
-    }
-    // The job's record once it has ended.
-    json waitForJob(const json& job)
-    {
-        return pollUntil(
-            [&](const json& s) {
-                return s["job"].is_object() && s["job"]["id"] == job && !s["job"]["running"].get<bool>();
-            },
-            "the job's end")["job"];
-    }
-    // The module's next question of kind.
-    json nextQuestion(const std::string& kind)
-    {
-        return pollUntil(
-            [&](const json& s) { return s["question"].is_object() && s["question"]["kind"] == kind; },
-            kind)["question"];
-    }
-    // Starts an action the server accepts; its job's id.
-    json startAction(const std::string& body)
-    {
-        auto reply = client().Post(withToken("/api/action").c_str(), body, "application/json");
-        EXPECT_TRUE(reply && reply->status == 200) << body;
-        return reply ? json::parse(reply->body, nullptr, false)["job"] : json();
-    }
-    void answer(const json& question, const json& reply)
-    {
-        auto sent = client().Post(withToken("/api/answer").c_str(),
-                                  json{{"id", question["id"]}, {"answer", reply}}.dump(), "application/json");
-        ASSERT_TRUE(sent);
-        EXPECT_EQ(sent->status, 200) << sent->body;
-    }
-
-    TempFolder m_base;
-    const fs::path base = m_base.path(), workspace = base / "workspace";
-    pid_t server = 0;
-    int port = 0;
-    std::string token;
-};
-
-}  // namespace
+#include "app/ServeServer.h"
 
 TEST_F(ServeTest, OnlyTheSecretOrItsCookieIsServedAndRefusalsKeepServing)
 {
@@ -164,18 +21,32 @@ TEST_F(ServeTest, OnlyTheSecretOrItsCookieIsServedAndRefusalsKeepServing)
          {{"Host", "attacker.example:" + std::to_string(port)}}},
         {"another site's page", withToken("/api/state"), {{"Origin", "http://attacker.example"}}},
         {"another port's page", withToken("/api/state"), {{"Origin", "http://127.0.0.1:1"}}},
-        {"a step out", withToken("/api/download?path=../secret.txt"), {}},
-        {"an absolute path", withToken("/api/download?path=" + (base / "secret.txt").string()), {}},
-        {"a link out", withToken("/api/download?path=way-out/secret.txt"), {}},
+        {"two hosts, its own first", withToken("/api/state"), {{"Host", own}, {"Host", "attacker.example"}}},
+        {"a step out", withToken("/api/download?path=../outside/secret.txt"), {}},
+        {"an absolute path", withToken("/api/download?path=" + (outside / "secret.txt").string()), {}},
+        {"a link out first", withToken("/api/download?path=way-out/secret.txt"), {}},
+        {"a link out between", withToken("/api/download?path=in/way-out/secret.txt"), {}},
+        {"a link out last", withToken("/api/download?path=in/secret-link"), {}},
         {"a folder through a link out", withToken("/api/files?folder=way-out"), {}},
+        {"a folder through a link out between", withToken("/api/files?folder=in/way-out"), {}},
+        {"a 5,000-character name", withToken("/api/download?path=" + std::string(5000, 'a')), {}},
     };
+    fs::create_directory(workspace / "in");
+    fs::create_directory_symlink(outside, workspace / "in" / "way-out");
+    fs::create_symlink(outside / "secret.txt", workspace / "in" / "secret-link");
     for (const Case& c : cases) {
         auto reply = client().Get(c.path.c_str(), c.headers);
         ASSERT_TRUE(reply) << c.what;
-        EXPECT_EQ(std::pair(reply->status, reply->body.find("outside")), std::pair(403, std::string::npos))
-            << c.what;
+        EXPECT_EQ(std::pair(reply->status, reply->body.find("canary")), std::pair(403, std::string::npos))
+            << c.what << ": " << reply->body;
+        // The message says what is wrong in the page's terms, never with the server's paths.
+        EXPECT_EQ(reply->body.find(base.string()), std::string::npos) << c.what << ": " << reply->body;
         expectStillServing();
     }
+    auto longName = client().Get(withToken("/api/download?path=" + std::string(5000, 'a')).c_str());
+    EXPECT_NE(longName->body.find("too long"), std::string::npos) << longName->body;
+    auto listing = client().Get(withToken("/api/files?folder=in").c_str());
+    EXPECT_EQ(json::parse(listing->body)["entries"], json::array()) << "links out are listed";
     // The first page sets a cookie that stands for the secret.
     auto page = client().Get(withToken("/").c_str());
     ASSERT_TRUE(page);
@@ -210,7 +81,7 @@ TEST_F(ServeTest, UploadsComeBackByteForByteAndOversizedUploadsOrMalformedAction
     httplib::MultipartFormDataItems sneaky = {{"file", "x", "../../escaped.txt", "text/plain"}};
     reply = client().Post(withToken("/api/upload?folder=way-out").c_str(), sneaky);
     EXPECT_TRUE(reply && reply->status == 403);
-    EXPECT_FALSE(fs::exists(base / "escaped.txt"));
+    EXPECT_FALSE(fs::exists(outside / "escaped.txt"));
 
     for (const char* body : {"not json", "[1,2]", R"({"action":"place","paths":[12]})"}) {
         reply = client().Post(withToken("/api/action").c_str(), body, "application/json");
@@ -264,6 +135,12 @@ TEST_F(ServeTest, AFileNameTypedIntoADialogStaysInTheWorkspace)
     constexpr int kPitchTestDialog = 10512, kOutputFile = 1081;
     json dialog = nextQuestion("dialog");
     ASSERT_EQ(dialog["dialogId"], kPitchTestDialog);
+    // The print is offered inside the workspace, by its workspace name, not in the home folder.
+    for (const json& control : dialog["controls"]) {
+        if (control["id"] == kOutputFile) {
+            EXPECT_EQ(control["text"], "pitchtest.tif");
+        }
+    }
     const std::string outside = (base / "escaped.tif").string();
     answer(dialog,
            {{"actions",

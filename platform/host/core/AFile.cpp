@@ -1,5 +1,7 @@
 #include "host/core/AFile.h"
 
+#include "fault/FileGate.h"
+
 int AFile::Open(const AFilePath& path, unsigned flags)
 {
     Close();
@@ -8,7 +10,7 @@ int AFile::Open(const AFilePath& path, unsigned flags)
         mode = (flags & kReadWrite) ? "w+b" : "wb";
     else if (flags & (kWrite | kReadWrite))
         mode = "r+b";
-    m_file.reset(std::fopen(path.getNativePath().c_str(), mode));
+    m_file.reset(gxv_fault::gatedFopen(path.getNativePath().c_str(), mode));
     // Callers read and write in small records (a job file copies in 1 KB chunks); a larger buffer
     // than stdio's default keeps that from costing one system call every few kilobytes.
     if (m_file) {

@@ -1,5 +1,7 @@
 #include "host/core/AFileStream.h"
 
+#include "fault/FileGate.h"
+
 #include "win/WinFaultInjector.h"
 
 #include "fault/KillSwitch.h"
@@ -13,7 +15,7 @@ std::unique_ptr<AFileStream> AFileStream::open(const AFilePath& path, Mode mode,
 {
     const std::string native = path.getNativePath();
     gxv_fault::fileCallReached();
-    FILE* f = std::fopen(native.c_str(), mode == Mode::Read ? "rb" : "wb");
+    FILE* f = gxv_fault::gatedFopen(native.c_str(), mode == Mode::Read ? "rb" : "wb");
     if (!f) {
         error = "cannot open " + native + ": " + std::strerror(errno);
         return nullptr;

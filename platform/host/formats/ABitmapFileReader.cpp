@@ -1,5 +1,7 @@
 #include "host/formats/ABitmapFileReader.h"
 
+#include "fault/FileGate.h"
+
 #include "host/model/ABitmap.h"
 #include "host/formats/ABitmapJpegReader.h"
 #include "host/formats/ABitmapOrientation.h"
@@ -95,7 +97,7 @@ const char* ABitmapFileReader::formatName(Format format)
 ABitmap* ABitmapFileReader::read(const AFilePath& path, std::string& error, const ABitmapReadLimits& limits)
 {
     const std::string name = path.str();
-    FilePtr file(std::fopen(path.getNativePath().c_str(), "rb"));
+    FilePtr file(gxv_fault::gatedFopen(path.getNativePath().c_str(), "rb"));
     if (!file) {
         error = name + ": " + std::strerror(errno);
         return nullptr;

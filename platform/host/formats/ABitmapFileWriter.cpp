@@ -1,5 +1,7 @@
 #include "host/formats/ABitmapFileWriter.h"
 
+#include "fault/FileGate.h"
+
 #include "host/model/ABitmap.h"
 #include "host/model/ATransparentBitmap.h"
 
@@ -105,7 +107,7 @@ bool ABitmapFileWriter::open(std::string& error)
                              .c_str());
         m_tempPath = temp.str();
         gxv_fault::fileCallReached();
-        fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        fd = gxv_fault::gatedOpen(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -169,7 +171,7 @@ bool ABitmapFileWriter::commit(std::string& error)
     m_fd = -1;
     if (written)
         gxv_fault::fileCallReached();
-    if (!written || std::rename(m_tempPath.c_str(), m_target.getNativePath().c_str()) != 0) {
+    if (!written || gxv_fault::gatedRename(m_tempPath.c_str(), m_target.getNativePath().c_str()) != 0) {
         error = m_target.str() + ": " + (reason.empty() ? systemReason() : reason);
         discard();
         return false;

@@ -1,5 +1,6 @@
 #include "host/model/ADocument.h"
 
+#include "fault/FileGate.h"
 #include "fault/KillSwitch.h"
 #include "fault/OrphanedTemporaries.h"
 
@@ -110,7 +111,7 @@ int ADocument::saveToFile(const AFilePath& path, const std::function<std::string
         return fail("Cannot write the document: %s", error.c_str());
     }
     gxv_fault::fileCallReached();
-    std::filesystem::rename(partial, target, ec);
+    gxv_fault::gatedRename(partial, target, ec);
     if (ec) {
         std::filesystem::remove(partial, ec);
         return fail("Cannot replace %s", target.c_str());
