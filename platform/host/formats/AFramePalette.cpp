@@ -242,14 +242,16 @@ template <int Count>
     // A wanted level with the error carried to it is bounded, so that a level no colour
     // reaches cannot pile up error for ever.
     const Lanes low = {-64 * 16, -64 * 16, -64 * 16, 0}, high = {319 * 16, 319 * 16, 319 * 16, 0};
-    const Lanes lowestCell = {0, 0, 0, 0}, highestCell = {31, 31, 31, 0};
-    static_assert(CellColours::kBits == 5);
+    constexpr int bits = CellColours::kBits, last = (1 << bits) - 1;
+    const Lanes lowestCell = {0, 0, 0, 0}, highestCell = {last, last, last, 0};
     const uint8_t* nearest = cells.nearest();
     const uint64_t* known = cells.known();
     const uint8_t* source[Count];
     uint8_t* indices[Count];
     Lanes* errors[Count];
-    Lanes ahead[Count], behind[Count], under[Count];  // the error still to be placed
+    // The error still to be placed: on the next pixel, and in the row below, under the pixel
+    // behind and under this one.
+    Lanes ahead[Count], behind[Count], under[Count];
     for (int k = 0; k < Count; ++k) {
         source[k] = rows[k].source;
         indices[k] = rows[k].indices;
@@ -264,8 +266,9 @@ template <int Count>
             const uint8_t* p = source[k] + x * 3;
             const Lanes wanted =
                 clamped(Lanes{p[0], p[1], p[2], 0} * 16 + errors[k][x] + ahead[k], low, high);
-            const Lanes cell = clamped((wanted + 8) >> 7, lowestCell, highestCell);
-            const size_t at = size_t(cell[0] << 10 | cell[1] << 5 | cell[2]);
+            // The cell of the level the wanted value rounds to.
+            const Lanes cell = clamped((wanted + 8) >> (4 + CellColours::kShift), lowestCell, highestCell);
+            const size_t at = size_t(cell[0] << (2 * bits) | cell[1] << bits | cell[2]);
             const uint8_t chosen = known[at >> 6] >> (at & 63) & 1 ? nearest[at] : cells.fill(at);
             indices[k][x] = chosen;
             // Split as Floyd and Steinberg's 7, 3, 5 and 1 sixteenths, the last part taking what
