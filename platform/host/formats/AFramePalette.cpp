@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -40,19 +41,6 @@ constexpr double kLevelGamma = 0.5499;
 // How far a channel's outermost colours may be moved out to the frame's extremes: enough for the
 // shortfall of cluster means, not so far that a stray pixel stretches the whole palette.
 constexpr int kMaxReach = 16;
-
-constexpr int kCellBits = 5;
-
-// A wanted level with the error carried to it, in sixteenths, bounded so that a level no colour
-// reaches cannot pile up error for ever.
-int bounded(int sixteenths)
-{
-    return std::clamp(sixteenths, -64 * 16, 319 * 16);
-}
-int level(int sixteenths)
-{
-    return std::clamp((sixteenths + 8) >> 4, 0, 255);
-}
 
 }  // namespace
 
@@ -158,118 +146,188 @@ void AFramePalette::widenToExtremes(const std::vector<uint8_t>& rgb, int width, 
     }
 }
 
+namespace {
+
+// The loops that look at every pixel or every colour are built also for newer x86 instruction
+// sets, chosen when the program loads: the base x86-64 set has no minimum or maximum across
+// 32-bit lanes, which bound every pixel and find the nearest colour.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define GXV_NEAREST_LOOP [[gnu::noinline]] __attribute__((target_clones("avx2", "sse4.1", "default")))
+#define GXV_DIFFUSION_LOOP __attribute__((target_clones("avx2", "sse4.1", "default")))
+#else
+#define GXV_NEAREST_LOOP [[gnu::noinline]]
+#define GXV_DIFFUSION_LOOP
+#endif
+
 // A pixel takes the colour nearest to the centre of its cell of 8 x 8 x 8 levels, found when a
 // pixel first falls in the cell: a few levels further at most than the pixel's own nearest, which
-// the diffusion carries on like any other error, for a table look-up a pixel.
-uint8_t AFramePalette::fillCell(size_t cell, int r, int g, int b)
-{
-    constexpr int shift = 8 - kCellBits;
-    constexpr int half = 1 << (shift - 1);
-    const int centre[3] = {(r >> shift << shift) + half, (g >> shift << shift) + half,
-                           (b >> shift << shift) + half};
-    // Two plain loops, which the compiler turns into vector code.
-    const size_t count = m_colours.size();
-    int* distances = m_distances.data();
-    for (size_t i = 0; i < count; ++i) {
-        const int dr = m_channels[0][i] - centre[0], dg = m_channels[1][i] - centre[1];
-        const int db = m_channels[2][i] - centre[2];
-        distances[i] = dr * dr + dg * dg + db * db;
+// the diffusion carries on like any other error, for a table look-up a pixel. A byte a cell and a
+// bit for whether it is known keep the table within the first-level cache.
+class CellColours {
+public:
+    static constexpr int kBits = 5;  // a cell's side, as bits of a level
+    static constexpr int kShift = 8 - kBits;
+
+    explicit CellColours(const std::vector<AFramePalette::Colour>& colours)
+        : m_nearest(size_t(1) << (3 * kBits)), m_known(m_nearest.size() / 64)
+    {
+        for (int c = 0; c < 3; ++c)
+            for (const AFramePalette::Colour& colour : colours)
+                m_channels[c].push_back(colour[c]);
     }
-    const auto best = uint8_t(std::min_element(distances, distances + count) - distances);
-    m_nearest[cell] = best;
-    m_known[cell >> 6] |= uint64_t(1) << (cell & 63);
-    return best;
+    static size_t cellOf(int r, int g, int b)
+    {
+        return size_t((r >> kShift) << (2 * kBits) | (g >> kShift) << kBits | (b >> kShift));
+    }
+    uint8_t colourOf(size_t cell)
+    {
+        return m_known[cell >> 6] >> (cell & 63) & 1 ? m_nearest[cell] : fill(cell);
+    }
+    // For loops that keep the table's whereabouts in registers.
+    const uint8_t* nearest() const { return m_nearest.data(); }
+    const uint64_t* known() const { return m_known.data(); }
+
+    GXV_NEAREST_LOOP uint8_t fill(size_t cell)
+    {
+        constexpr int half = 1 << (kShift - 1);
+        constexpr size_t mask = (size_t(1) << kBits) - 1;
+        const int centre[3] = {int(cell >> (2 * kBits)) << kShift | half,
+                               int(cell >> kBits & mask) << kShift | half, int(cell & mask) << kShift | half};
+        // Each distance with its colour's index in the low byte: the least of them is the
+        // nearest colour, the first of equals as a search would find it, in one loop the
+        // compiler turns into vector code.
+        int least = std::numeric_limits<int>::max();
+        for (size_t i = 0; i < m_channels[0].size(); ++i) {
+            const int dr = m_channels[0][i] - centre[0], dg = m_channels[1][i] - centre[1];
+            const int db = m_channels[2][i] - centre[2];
+            least = std::min(least, (dr * dr + dg * dg + db * db) << 8 | int(i));
+        }
+        const auto best = uint8_t(least & 0xff);
+        m_nearest[cell] = best;
+        m_known[cell >> 6] |= uint64_t(1) << (cell & 63);
+        return best;
+    }
+
+private:
+    std::vector<uint8_t> m_nearest;
+    std::vector<uint64_t> m_known;
+    std::vector<int> m_channels[3];  // the colours' levels, channel by channel
+};
+
+// A pixel's red, green and blue (and a spare lane) in sixteenths of a level, so that its error
+// is carried and split in one vector register.
+using Lanes = int32_t __attribute__((vector_size(16)));
+
+Lanes clamped(Lanes v, Lanes low, Lanes high)
+{
+    v = v < low ? low : v;
+    return v > high ? high : v;
 }
 
+// Rows of several bands of the frame travelling the same way, diffused a pixel of each band in
+// turn: each pixel waits on the one before it, and independent runs keep the processor busy
+// while it does. A band's row buffer holds the error carried down from its row above; as the
+// row goes, the error for the row below is gathered in registers and written behind the pixel,
+// where the buffer has been read.
+struct BandRow {
+    const uint8_t* source;  // the row's first pixel
+    uint8_t* indices;
+    Lanes* errors;  // the buffer's entry for the first pixel, with one spare either side
+};
+
+template <int Count>
+[[gnu::always_inline]] inline void diffuseRows(const BandRow* rows, int width, bool forward,
+                                               CellColours& cells, const Lanes* sixteenths)
+{
+    // A wanted level with the error carried to it is bounded, so that a level no colour
+    // reaches cannot pile up error for ever.
+    const Lanes low = {-64 * 16, -64 * 16, -64 * 16, 0}, high = {319 * 16, 319 * 16, 319 * 16, 0};
+    constexpr int bits = CellColours::kBits, last = (1 << bits) - 1;
+    const Lanes lowestCell = {0, 0, 0, 0}, highestCell = {last, last, last, 0};
+    const uint8_t* nearest = cells.nearest();
+    const uint64_t* known = cells.known();
+    const uint8_t* source[Count];
+    uint8_t* indices[Count];
+    Lanes* errors[Count];
+    // The error still to be placed: on the next pixel, and in the row below, under the pixel
+    // behind and under this one.
+    Lanes ahead[Count], behind[Count], under[Count];
+    for (int k = 0; k < Count; ++k) {
+        source[k] = rows[k].source;
+        indices[k] = rows[k].indices;
+        errors[k] = rows[k].errors;
+        ahead[k] = behind[k] = under[k] = Lanes{};
+    }
+    const std::ptrdiff_t step = forward ? 1 : -1;
+    std::ptrdiff_t x = forward ? 0 : width - 1;
+    for (int n = 0; n < width; ++n, x += step) {
+#pragma GCC unroll 4
+        for (int k = 0; k < Count; ++k) {
+            const uint8_t* p = source[k] + x * 3;
+            const Lanes wanted =
+                clamped(Lanes{p[0], p[1], p[2], 0} * 16 + errors[k][x] + ahead[k], low, high);
+            // The cell of the level the wanted value rounds to.
+            const Lanes cell = clamped((wanted + 8) >> (4 + CellColours::kShift), lowestCell, highestCell);
+            const size_t at = size_t(cell[0] << (2 * bits) | cell[1] << bits | cell[2]);
+            const uint8_t chosen = known[at >> 6] >> (at & 63) & 1 ? nearest[at] : cells.fill(at);
+            indices[k][x] = chosen;
+            // Split as Floyd and Steinberg's 7, 3, 5 and 1 sixteenths, the last part taking what
+            // rounding left so that no error is lost.
+            const Lanes left = wanted - sixteenths[chosen];
+            const Lanes twice = left + left, four = twice + twice;
+            const Lanes next = (four + four - left) >> 4, back = (twice + left) >> 4;
+            const Lanes down = (four + left) >> 4;
+            errors[k][x - step] = behind[k] + back;
+            behind[k] = under[k] + down;
+            under[k] = left - next - back - down;
+            ahead[k] = next;
+        }
+    }
+    for (int k = 0; k < Count; ++k)
+        errors[k][x - step] = behind[k];
+}
+
+constexpr int kBands = 4;
+
+GXV_DIFFUSION_LOOP void diffuseBandRows(const BandRow* rows, int count, int width, bool forward,
+                                        CellColours& cells, const Lanes* sixteenths)
+{
+    if (count == kBands)
+        return diffuseRows<kBands>(rows, width, forward, cells, sixteenths);
+    for (int k = 0; k < count; ++k)
+        diffuseRows<1>(rows + k, width, forward, cells, sixteenths);
+}
+
+}  // namespace
+
 // Each pixel takes the colour nearest to it; dithered, by Floyd-Steinberg over serpentine rows
-// with the whole error carried on, in sixteenths of a level: two rows of errors are all it holds
-// besides the frame.
+// with the whole error carried on, in sixteenths of a level: a row of errors a band is all it
+// holds besides the frame.
 void AFramePalette::map(const std::vector<uint8_t>& rgb, int width, int height, bool dither)
 {
-    // A byte a cell and a bit for whether it is known keep the table within the first-level cache.
-    m_nearest.assign(size_t(1) << (3 * kCellBits), 0);
-    m_known.assign(m_nearest.size() / 64, 0);
-    m_distances.assign(m_colours.size(), 0);
-    std::vector<std::array<int, 4>> sixteenths;
-    for (const Colour& colour : m_colours)
-        sixteenths.push_back({colour[0] * 16, colour[1] * 16, colour[2] * 16, 0});
-    for (size_t c = 0; c < 3; ++c) {
-        m_channels[c].clear();
-        for (const Colour& colour : m_colours)
-            m_channels[c].push_back(colour[c]);
-    }
-    constexpr int shift = 8 - kCellBits;
-    auto nearest = [this](int r, int g, int b) {
-        const size_t cell =
-            size_t((r >> shift) << (2 * kCellBits) | (g >> shift) << kCellBits | (b >> shift));
-        return m_known[cell >> 6] >> (cell & 63) & 1 ? m_nearest[cell] : fillCell(cell, r, g, b);
-    };
+    CellColours cells(m_colours);
     if (!dither) {
         for (size_t i = 0; i < m_indices.size(); ++i)
-            m_indices[i] = nearest(rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]);
+            m_indices[i] = cells.colourOf(CellColours::cellOf(rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]));
         return;
     }
-    // The top and bottom halves are diffused side by side, a pixel of each in turn: each pixel
-    // waits on the one before it, and two independent runs keep the processor busy while it does.
-    // The halves' seam starts afresh, a single row without error carried into it.
-    struct Run {
-        int first, last;  // rows
-        std::vector<int> here, below;
-        const uint8_t* source;
-        uint8_t* index;
-        int* error;
-        int* next;
-        std::ptrdiff_t step;
-    };
-    const int middle = height / 2;
-    Run runs[2] = {{0, middle, {}, {}, nullptr, nullptr, nullptr, nullptr, 0},
-                   {middle, height, {}, {}, nullptr, nullptr, nullptr, nullptr, 0}};
-    for (Run& run : runs) {
-        run.here.assign(size_t(width + 2) * 3, 0);
-        run.below.assign(run.here.size(), 0);
-    }
-    auto startRow = [&](Run& run, int y) {
-        std::fill(run.below.begin(), run.below.end(), 0);
-        const bool forward = y % 2 == 0;
-        const int x = forward ? 0 : width - 1;
-        run.step = forward ? 3 : -3;
-        run.source = rgb.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
-        run.index = m_indices.data() + size_t(y) * size_t(width) + size_t(x);
-        run.error = run.here.data() + size_t(x + 1) * 3;
-        run.next = run.below.data() + size_t(x + 1) * 3;
-    };
-    auto diffuse = [&](Run& run) {
-        const int r = bounded(run.source[0] * 16 + run.error[0]);
-        const int g = bounded(run.source[1] * 16 + run.error[1]);
-        const int b = bounded(run.source[2] * 16 + run.error[2]);
-        const uint8_t chosen = nearest(level(r), level(g), level(b));
-        *run.index = chosen;
-        const int left[3] = {r - sixteenths[chosen][0], g - sixteenths[chosen][1], b - sixteenths[chosen][2]};
-        const std::ptrdiff_t step = run.step;
-        for (std::ptrdiff_t c = 0; c < 3; ++c) {
-            // The parts add up to the whole error, so none is lost to rounding.
-            const int ahead = left[c] * 7 >> 4, behind = left[c] * 3 >> 4, under = left[c] * 5 >> 4;
-            run.error[c + step] += ahead;
-            run.next[c - step] += behind;
-            run.next[c] += under;
-            run.next[c + step] += left[c] - ahead - behind - under;
+    std::vector<Lanes> sixteenths(kMaxColours, Lanes{});
+    for (size_t i = 0; i < m_colours.size(); ++i)
+        sixteenths[i] = Lanes{m_colours[i][0], m_colours[i][1], m_colours[i][2], 0} * 16;
+    // The frame is cut into bands of rows diffused side by side; each band's first row starts
+    // afresh, without error carried into it from the band above.
+    const int bandRows = (height + kBands - 1) / kBands;
+    std::vector<Lanes> buffers[kBands];
+    for (std::vector<Lanes>& buffer : buffers)
+        buffer.assign(size_t(width) + 2, Lanes{});
+    for (int row = 0; row < bandRows; ++row) {
+        BandRow rows[kBands];
+        int count = 0;
+        for (int k = 0; k < kBands && k * bandRows + row < height; ++k, ++count) {
+            const size_t y = size_t(k * bandRows + row);
+            rows[k] = {rgb.data() + y * size_t(width) * 3, m_indices.data() + y * size_t(width),
+                       buffers[k].data() + 1};
         }
-        run.source += step;
-        run.index += step / 3;
-        run.error += step;
-        run.next += step;
-    };
-    for (int row = 0; row < height - middle; ++row) {
-        const bool both = runs[0].first + row < runs[0].last;
-        if (both)
-            startRow(runs[0], runs[0].first + row);
-        startRow(runs[1], runs[1].first + row);
-        for (int n = 0; n < width; ++n) {
-            if (both)
-                diffuse(runs[0]);
-            diffuse(runs[1]);
-        }
-        for (Run& run : runs)
-            std::swap(run.here, run.below);
+        diffuseBandRows(rows, count, width, row % 2 == 0, cells, sixteenths.data());
     }
 }

@@ -29,12 +29,7 @@ private:
     bool keepExactColours(const std::vector<uint8_t>& rgb);
     void widenToExtremes(const std::vector<uint8_t>& rgb, int width, int height, int stride);
     void map(const std::vector<uint8_t>& rgb, int width, int height, bool dither);
-    uint8_t fillCell(size_t cell, int r, int g, int b);
 
     std::vector<Colour> m_colours;
     std::vector<uint8_t> m_indices;
-    std::vector<uint8_t> m_nearest;  // a colour for each cell of 8 x 8 x 8 levels
-    std::vector<uint64_t> m_known;   // a bit for each cell whose colour is known
-    std::vector<int> m_channels[3];  // the colours' levels, channel by channel
-    std::vector<int> m_distances;
 };
