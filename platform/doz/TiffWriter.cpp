@@ -338,10 +338,10 @@ gxv::Status TiffWriter::finish()
         return fail("cannot move the finished file into place at " + path_);
     }
     tempPath_.clear();
-    std::string ignored;
+    // The print is in place; a folder that cannot be flushed is no reason to call it failed.
     if (durable_)
-        syncFolder(fs::path(path_).parent_path().empty() ? fs::path(".") : fs::path(path_).parent_path(),
-                   ignored);
+        static_cast<void>(syncFolder(fs::path(path_).parent_path().empty() ? fs::path(".")
+                                                                           : fs::path(path_).parent_path()));
     return {};
 }
 
