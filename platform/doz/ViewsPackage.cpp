@@ -7,6 +7,7 @@
 #include "doz/TiffReader.h"
 
 #include "fault/KillSwitch.h"
+#include "status/Status.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,10 +26,8 @@ VxStatus guarded(std::string& error, const char* action, Body&& body)
 {
     try {
         return body();
-    } catch (const std::exception& e) {
-        error = std::string(action) + " failed: " + e.what();
     } catch (...) {
-        error = std::string(action) + " failed";
+        error = std::string(action) + " failed: " + gxv::currentExceptionReason();
     }
     return kVxFailed;
 }
