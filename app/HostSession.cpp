@@ -48,10 +48,12 @@ bool HostSession::open(const std::string& modulePath, std::string& error)
 
 std::unique_ptr<ARoot> HostSession::create(const char* className, std::string& error) const
 {
-    std::unique_ptr<ARoot> object(AClassRegistry::create(className));
-    if (!object)
-        error = std::string("the module does not provide ") + className;
-    return object;
+    gxv::Expected<ARoot*> made = AClassRegistry::make(className);
+    if (made)
+        return std::unique_ptr<ARoot>(*made);
+    error = AClassRegistry::isRegistered(className) ? made.reason()
+                                                    : std::string("the module does not provide ") + className;
+    return nullptr;
 }
 
 std::unique_ptr<AVXImage> HostSession::loadImage(const std::string& vxvPath, std::string& error)

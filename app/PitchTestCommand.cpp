@@ -22,7 +22,7 @@ using Dlg = AVXPitchTestDlg;
 
 std::string documentError(HostSession& session, const std::string& fallback)
 {
-    const AString& why = session.document().getLastError();
+    const AString& why = session.document().lastError();
     return why.IsEmpty() ? fallback : why.str();
 }
 

@@ -178,8 +178,8 @@ bool ScriptRunner::openOrSave(const std::string& action, const std::string& path
     if (!(action == "open" ? document.openFromFile(file) : document.saveToFile(file, whyNotReplace))) {
         error = unansweredSince(m_session, unansweredBefore);
         if (error.empty())
-            error = document.getLastError().IsEmpty() ? "cannot " + action + " " + path
-                                                      : document.getLastError().str();
+            error =
+                document.lastError().IsEmpty() ? "cannot " + action + " " + path : document.lastError().str();
         return false;
     }
     for (const AString& skipped : document.getSkippedObjects())

@@ -14,6 +14,7 @@
 #include "host/core/ARoot.h"
 #include "host/formats/LibraryVersions.h"
 #include "GxvVersion.h"
+#include "status/Status.h"
 
 #include <CLI/CLI.hpp>
 
@@ -72,10 +73,8 @@ int main(int argc, char** argv)
 {
     try {
         return runCommand(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << "gxhost: " << e.what() << "\n";
     } catch (...) {
-        std::cerr << "gxhost: an unexpected error ended the command\n";
+        std::cerr << "gxhost: " << gxv::currentExceptionReason() << "\n";
     }
     return 1;
 }

@@ -9,6 +9,7 @@ function(gxv_platform_library name)
   endif()
   add_library(${name} SHARED ${_sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/platform)
+  target_link_libraries(${name} PUBLIC gxstatus)
 endfunction()
 
 # gxv_test_suite(NAME DIR LIBS...): one GoogleTest executable for a test folder; each test

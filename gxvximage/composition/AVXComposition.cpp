@@ -13,6 +13,7 @@
 
 #include "host/progress/AProgressReporter.h"
 #include "host/core/AQuickMatrix.h"
+#include "status/Status.h"
 
 #include <cmath>
 #include <cstdint>
@@ -203,7 +204,7 @@ bool AVXComposition::addMember(AVxCompositionWrapper& composition, AVXImage& ima
         status = composition.AddViewsPackage(member->getWrapper()->getPackage(), at, -image.getDepth());
     } catch (...) {
         m_libraryThrew = true;
-        return failMember(which + ": " + kLibraryException);
+        return failMember(which + ": " + kLibraryException + " (" + gxv::currentExceptionReason() + ")");
     }
     if (status != vx_doz::kVxOk)
         return failMember(which + ": " + inUserTerms(composition.getLastErrorText(), *member, image));

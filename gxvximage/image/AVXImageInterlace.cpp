@@ -16,6 +16,7 @@
 
 #include "doz/ProductionJob.h"
 #include "doz/ViewsPackage.h"
+#include "status/Status.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,8 +109,10 @@ void AVXImage::getProductionParams(AVXProductionParams& out) const
 {
     if (!m_wrapper)
         return;
+    // This face has no room for a reason: a record the library could not fill keeps the
+    // fields it had, and the next set or interlace reports what the library refuses.
     if (const vx_doz::ProductionParams* params = m_wrapper->getProductionParams())
-        out.copyFrom(*params);
+        static_cast<void>(out.copyFrom(*params));
 }
 
 void AVXImage::setProductionParams(const AVXProductionParams& params)
@@ -122,7 +125,10 @@ void AVXImage::setProductionParams(const AVXProductionParams& params)
         m_lastError = "the print settings were not changed: " + why;
         return;
     }
-    params.copyTo(*m_wrapper->getProductionParams());
+    if (const gxv::Status copied = params.copyTo(*m_wrapper->getProductionParams()); !copied) {
+        m_lastError = "the print settings were not changed: " + copied.reason();
+        return;
+    }
     m_lastError = keepSettingsInWorkingCopy(*m_wrapper);
     m_packageUnsaved = 1;
     // The image prints as wide as the print.
@@ -139,9 +145,14 @@ int AVXImage::onSetProductionParams(const AVXProductionParams& params)
     // Compared as the package would store them: a value single precision cannot hold
     // exactly (720.3 DPI) entered again is no change.
     vx_doz::ProductionParams narrowed = *m_wrapper->getProductionParams();
-    params.copyTo(narrowed);
     AVXProductionParams asStored = params;
-    asStored.copyFrom(narrowed);
+    gxv::Status copied = params.copyTo(narrowed);
+    if (copied)
+        copied = asStored.copyFrom(narrowed);
+    if (!copied) {
+        m_lastError = "the print settings were not changed: " + copied.reason();
+        return 0;
+    }
     if (current == asStored)
         return 0;
     std::string why;
@@ -199,7 +210,10 @@ int AVXImage::interlaceToTIFF(AFilePath path, double dpi, AProgressReporter* pro
 
     try {
         vx_doz::ProductionParams jobParams = *m_wrapper->getProductionParams();
-        settings.copyTo(jobParams);
+        if (const gxv::Status copied = settings.copyTo(jobParams); !copied) {
+            m_lastError = "cannot interlace: " + copied.reason();
+            return 0;
+        }
         vx_doz::ProductionJob job;
         job.SetViewsPackage(m_wrapper->getPackage());
         job.SetProductionParams(jobParams);
@@ -214,11 +228,8 @@ int AVXImage::interlaceToTIFF(AFilePath path, double dpi, AProgressReporter* pro
         }
         m_wrapper->getProductionParams()->SetFinalImageFullName(path.str());
         keepSettingsInWorkingCopy(*m_wrapper);
-    } catch (const std::exception& e) {
-        m_lastError = std::string("interlacing failed: ") + e.what();
-        return 0;
     } catch (...) {
-        m_lastError = "interlacing failed in the production library";
+        m_lastError = "interlacing failed: " + gxv::currentExceptionReason();
         return 0;
     }
     m_lastError.clear();
@@ -269,7 +280,7 @@ int AVXImage::prepareGetInterlaceImage()
         m_interlacePackage = m_wrapper->getPackage();
     } catch (...) {
         doneGetInterlaceImage();
-        m_lastError = "interlacing failed in the production library";
+        m_lastError = "interlacing failed in the production library: " + gxv::currentExceptionReason();
         return 0;
     }
     m_lastError.clear();

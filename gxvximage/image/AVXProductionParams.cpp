@@ -3,6 +3,7 @@
 
 #include "doz/ProductionJob.h"
 #include "doz/ProductionParams.h"
+#include "status/Status.h"
 
 #include <cmath>
 
@@ -18,7 +19,7 @@ bool isSame(double a, double b)
 
 }  // namespace
 
-void AVXProductionParams::copyTo(vx_doz::ProductionParams& params) const
+gxv::Status AVXProductionParams::copyTo(vx_doz::ProductionParams& params) const
 {
     try {
         params.SetWidthInches(static_cast<float>(m_width));
@@ -35,11 +36,13 @@ void AVXProductionParams::copyTo(vx_doz::ProductionParams& params) const
         if (m_renderingIntent >= 0 && m_renderingIntent <= 3)
             params.SetRenderingIntent(static_cast<ColorTransform::Intent>(m_renderingIntent));
     } catch (...) {
-        // The settings are only as complete as the library let them be.
+        return gxv::Status::failure("the library did not take the print settings: " +
+                                    gxv::currentExceptionReason());
     }
+    return {};
 }
 
-void AVXProductionParams::copyFrom(const vx_doz::ProductionParams& params)
+gxv::Status AVXProductionParams::copyFrom(const vx_doz::ProductionParams& params)
 {
     try {
         m_width = params.GetWidthInches();
@@ -55,15 +58,20 @@ void AVXProductionParams::copyFrom(const vx_doz::ProductionParams& params)
         m_outputProfile = AString(params.GetOutputProfilePath());
         m_renderingIntent = static_cast<int>(params.GetRenderingIntent());
     } catch (...) {
-        // Fields not read keep their values.
+        return gxv::Status::failure("the library did not give the print settings: " +
+                                    gxv::currentExceptionReason());
     }
+    return {};
 }
 
 bool AVXProductionParams::isUsable(std::string& why) const
 {
     // Judged on the values as the package will hold them, by the library that prints them.
     vx_doz::ProductionParams stored;
-    copyTo(stored);
+    if (const gxv::Status copied = copyTo(stored); !copied) {
+        why = copied.reason();
+        return false;
+    }
     why = vx_doz::ProductionJob::WhyUnusable(stored);
     return why.empty();
 }

@@ -6,6 +6,7 @@
 
 #include "doz/PrintOptions.h"
 #include "host/core/AString.h"
+#include "status/Status.h"
 
 #include <string>
 
@@ -40,11 +41,11 @@ public:
     vx_doz::PrintCompression m_compression = vx_doz::PrintCompression::None;  // of the print file
 
     // Writes the record into the library's parameters; the numbers narrow to float. A library
-    // that throws stops the copy where it is.
-    void copyTo(vx_doz::ProductionParams& params) const;
+    // that throws stops the copy where it is, and the status says why.
+    gxv::Status copyTo(vx_doz::ProductionParams& params) const;
     // Reads the record from the library's parameters; a library that throws leaves the fields
-    // not yet read as they were.
-    void copyFrom(const vx_doz::ProductionParams& params);
+    // not yet read as they were, and the status says why.
+    gxv::Status copyFrom(const vx_doz::ProductionParams& params);
 
     // True when the library can interlace with these settings, as they will be stored (in
     // single precision): width, resolution and pitch positive and finite, and no more lenses

@@ -2,6 +2,7 @@
 
 #include "jobfile/VXPJobSources.h"
 #include "jobfile/VXPJobWriter.h"
+#include "status/Status.h"
 
 #include <exception>
 #include <string>
@@ -41,10 +42,8 @@ int createVXPCompoundFile(const AFilePath& folder, const AStringArray& names, AF
         if (written)
             return 1;
         return failed(reason);
-    } catch (const std::exception& e) {
-        return failed(std::string("the job file could not be written: ") + e.what());
     } catch (...) {
-        return failed("the job file could not be written");
+        return failed("the job file could not be written: " + gxv::currentExceptionReason());
     }
 }
 

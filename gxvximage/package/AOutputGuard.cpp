@@ -45,9 +45,9 @@ bool hasManifestExtension(const fs::path& path)
 // The manifest at path, when path holds one.
 bool readManifest(const fs::path& path, vx_doz::PackageManifest& manifest)
 {
-    std::string text, why;
-    return vx_doz::readSmallFile(path, vx_doz::kMaxManifestBytes, text, why) == vx_doz::kVxOk &&
-           vx_doz::PackageManifest::parse(text, manifest, why) == vx_doz::kVxOk;
+    const gxv::Expected<std::string> text = vx_doz::readSmallFile(path, vx_doz::kMaxManifestBytes);
+    std::string why;
+    return text && vx_doz::PackageManifest::parse(*text, manifest, why) == vx_doz::kVxOk;
 }
 
 // A picture named "mp.tif[2]" is page 2 of mp.tif.

@@ -7,6 +7,7 @@
 #include "win/WinFileLock.h"
 
 #include "doz/ViewsPackage.h"
+#include "status/Status.h"
 
 #include <exception>
 #include <memory>
@@ -48,12 +49,9 @@ AViewsPackageWrapper* ATemporaryPackage::make(const MakeFn& make, const std::str
     bool threw = false;
     try {
         package.reset(make(folder, name));
-    } catch (const std::exception& e) {
-        threw = true;
-        error = "the library failed while " + doing + ": " + e.what();
     } catch (...) {
         threw = true;
-        error = "the library failed while " + doing;
+        error = "the library failed while " + doing + ": " + gxv::currentExceptionReason();
     }
     if (!package) {
         // A refusal leaves nothing behind; what an exception left half written is nobody's

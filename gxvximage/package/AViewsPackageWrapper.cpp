@@ -9,6 +9,7 @@
 #include "host/progress/AProgressReporter.h"
 #include "host/core/AStringArray.h"
 #include "win/WinFileLock.h"
+#include "status/Status.h"
 
 #include <cstdlib>
 #include <exception>
@@ -54,10 +55,8 @@ VxStatus callLibrary(std::string& thrown, Call&& call)
     thrown.clear();
     try {
         return call();
-    } catch (const std::exception& e) {
-        thrown = std::string("the library threw an exception: ") + e.what();
     } catch (...) {
-        thrown = "the library threw an exception";
+        thrown = "the library threw an exception: " + gxv::currentExceptionReason();
     }
     return vx_doz::kVxFailed;
 }
@@ -480,11 +479,9 @@ VxStatus AViewsPackageWrapper::savePackageAs(const std::string& path)
     KeptPrintSettings kept(m_package);
     try {
         return saveTo(path);
-    } catch (const std::exception& e) {
-        // The staging folder and the moved files have been put right on the way out.
-        fail("cannot save to " + path + ": " + e.what());
     } catch (...) {
-        fail("cannot save to " + path + ": unexpected exception");
+        // The staging folder and the moved files have been put right on the way out.
+        fail("cannot save to " + path + ": " + gxv::currentExceptionReason());
     }
     restoreWorkingPackage();
     return vx_doz::kVxFailed;

@@ -185,7 +185,7 @@ bool APitchTestTool::writePrint(const AVXPitchTestDlg& dlg, std::string& written
     // The user who stopped the print knows it was not made.
     if (!cancelled)
         showFailure(kFailedMessage,
-                    path ? job.lastError()
+                    path ? job.GetLastErrorText()
                          : "\"" + dlg.m_outputFileName + "\" is not a file name this system can write to",
                     MB_ICONSTOP);
     return false;

@@ -151,9 +151,8 @@ VxStatus DepthViewsRenderer::renderInto(ViewsPackage& output)
 ViewsPackage* DepthViewsRenderer::CreateViewsPackage(const std::string& folder, const std::string& name)
 {
     std::error_code ec;
-    std::string why;
-    if (!isPlainFileName(name, why)) {
-        fail("cannot name the package so: " + why);
+    if (const gxv::Status plain = isPlainFileName(name); !plain) {
+        fail("cannot name the package so: " + plain.reason());
         return nullptr;
     }
     if (!fs::is_directory(pathFromCaller(folder), ec)) {

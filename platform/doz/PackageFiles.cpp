@@ -17,6 +17,7 @@
 namespace vx_doz {
 
 namespace fs = std::filesystem;
+using gxv::Status;
 
 fs::path pathFromCaller(const std::string& path)
 {
@@ -25,31 +26,22 @@ fs::path pathFromCaller(const std::string& path)
     return fs::path(generic);
 }
 
-bool isPlainFileName(const std::string& name, std::string& why)
+Status isPlainFileName(const std::string& name)
 {
-    if (name.empty()) {
-        why = "empty file name";
-        return false;
-    }
-    if (name.size() > 255) {
-        why = "file name longer than 255 bytes";
-        return false;
-    }
-    if (name == "." || name == "..") {
-        why = "file name \"" + name + "\" refers to a folder";
-        return false;
-    }
+    if (name.empty())
+        return Status::failure("empty file name");
+    if (name.size() > 255)
+        return Status::failure("file name longer than 255 bytes");
+    if (name == "." || name == "..")
+        return Status::failure("file name \"" + name + "\" refers to a folder");
     for (unsigned char c : name) {
-        if (c == '/' || c == '\\' || c == ':') {
-            why = "file name \"" + name + "\" contains a path separator";
-            return false;
-        }
+        if (c == '/' || c == '\\' || c == ':')
+            return Status::failure("file name \"" + name + "\" contains a path separator");
         if (c < 0x20 || c == 0x7f) {
-            why = "file name contains a control character";
-            return false;
+            return Status::failure("file name contains a control character");
         }
     }
-    return true;
+    return {};
 }
 
 fs::path temporarySibling(const fs::path& path)
@@ -71,15 +63,13 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 }  // namespace
 
-VxStatus writeFileAtomically(const fs::path& path, const std::string& bytes, std::string& why, bool durable)
+Status writeFileAtomically(const fs::path& path, const std::string& bytes, bool durable)
 {
     fs::path temp = temporarySibling(path);
     gxv_fault::fileCallReached();
     FilePtr file(gxv_fault::gatedFopen(temp.c_str(), "wb"));
-    if (!file) {
-        why = "cannot create " + path.string() + ": " + std::strerror(errno);
-        return kVxFailed;
-    }
+    if (!file)
+        return Status::failure("cannot create " + path.string() + ": " + std::strerror(errno));
     gxv_fault::fileCallReached();
     bool written =
         fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() && fflush(file.get()) == 0;
@@ -92,40 +82,36 @@ VxStatus writeFileAtomically(const fs::path& path, const std::string& bytes, std
     std::error_code ec;
     if (!written) {
         removeFile(temp);
-        why = "cannot write " + path.string() + ": " + std::strerror(writeError);
-        return kVxFailed;
+        return Status::failure("cannot write " + path.string() + ": " + std::strerror(writeError));
     }
     gxv_fault::fileCallReached();
     gxv_fault::gatedRename(temp, path, ec);
     if (ec) {
         const std::string reason = ec.message();
         removeFile(temp);
-        why = "cannot replace " + path.string() + ": " + reason;
-        return kVxFailed;
+        return Status::failure("cannot replace " + path.string() + ": " + reason);
     }
     // The rename is only lasting once the folder's entries are on disk too. It has happened,
     // though, and readers see the new file: a folder that cannot be flushed is no reason to
     // report a failure that a caller would answer by undoing what is already in place.
-    std::string ignored;
     if (durable)
-        syncFolder(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ignored);
-    return kVxOk;
+        static_cast<void>(syncFolder(path.parent_path().empty() ? fs::path(".") : path.parent_path()));
+    return {};
 }
 
-VxStatus copyFileAtomically(const fs::path& from, const fs::path& to, std::string& why)
+Status copyFileAtomically(const fs::path& from, const fs::path& to)
 {
     fs::path temp = temporarySibling(to);
-    if (copyFileDurably(from, temp, why))
-        return kVxFailed;
+    if (Status copied = copyFileDurably(from, temp); !copied)
+        return copied;
     gxv_fault::fileCallReached();
     std::error_code ec;
     gxv_fault::gatedRename(temp, to, ec);
     if (ec) {
         removeFile(temp);
-        why = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
-        return kVxFailed;
+        return Status::failure("cannot copy " + from.string() + " to " + to.string() + ": " + ec.message());
     }
-    return kVxOk;
+    return {};
 }
 
 namespace {
@@ -166,20 +152,16 @@ bool copyBytes(int in, int out, int& error)
 }
 }  // namespace
 
-VxStatus copyFileDurably(const fs::path& from, const fs::path& to, std::string& why)
+Status copyFileDurably(const fs::path& from, const fs::path& to)
 {
     gxv_fault::fileCallReached();
     Descriptor in(gxv_fault::gatedOpen(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd < 0) {
-        why = "cannot read " + from.string();
-        return kVxFailed;
-    }
+    if (in.fd < 0)
+        return Status::failure("cannot read " + from.string());
     gxv_fault::fileCallReached();
     Descriptor out(gxv_fault::gatedOpen(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (out.fd < 0) {
-        why = "cannot create " + to.string();
-        return kVxFailed;
-    }
+    if (out.fd < 0)
+        return Status::failure("cannot create " + to.string());
     int error = 0;
     bool copied = copyBytes(in.fd, out.fd, error);
     gxv_fault::fileCallReached();
@@ -194,10 +176,9 @@ VxStatus copyFileDurably(const fs::path& from, const fs::path& to, std::string& 
     out.fd = -1;
     if (!copied) {
         removeFile(to);
-        why = "cannot write " + to.string() + ": " + std::strerror(error ? error : EIO);
-        return kVxFailed;
+        return Status::failure("cannot write " + to.string() + ": " + std::strerror(error ? error : EIO));
     }
-    return kVxOk;
+    return {};
 }
 
 namespace {
@@ -209,7 +190,7 @@ void allowHardLinks(bool allowed)
     hardLinksAllowed = allowed;
 }
 
-VxStatus linkOrCopyFile(const fs::path& from, const fs::path& to, bool durable, std::string& why)
+Status linkOrCopyFile(const fs::path& from, const fs::path& to, bool durable)
 {
     gxv_fault::fileCallReached();
     // A name that is itself a link (a view a scratch copy reads from elsewhere) stands for the
@@ -217,41 +198,36 @@ VxStatus linkOrCopyFile(const fs::path& from, const fs::path& to, bool durable, 
     errno = EXDEV;
     if (!hardLinksAllowed || ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         // Another file system, or one without links.
-        if (errno == EEXIST) {
-            why = "cannot create " + to.string() + ": it exists";
-            return kVxFailed;
-        }
+        if (errno == EEXIST)
+            return Status::failure("cannot create " + to.string() + ": it exists");
         if (durable)
-            return copyFileDurably(from, to, why);
+            return copyFileDurably(from, to);
         std::error_code ec;
         const fs::path file = fs::canonical(from, ec);
         if (!ec)
             fs::create_symlink(file, to, ec);
-        return ec ? copyFileDurably(from, to, why) : kVxOk;
+        return ec ? copyFileDurably(from, to) : Status();
     }
     if (!durable)
-        return kVxOk;
+        return {};
     // The file may have been written without a flush (a scratch view): its second name is
     // only worth keeping with its contents on disk.
     gxv_fault::fileCallReached();
     Descriptor file(gxv_fault::gatedOpen(to.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.fd < 0 || ::fsync(file.fd) != 0) {
         removeFile(to);
-        why = "cannot flush " + to.string();
-        return kVxFailed;
+        return Status::failure("cannot flush " + to.string());
     }
-    return kVxOk;
+    return {};
 }
 
-VxStatus syncFolder(const fs::path& folder, std::string& why)
+Status syncFolder(const fs::path& folder)
 {
     gxv_fault::fileCallReached();
     Descriptor dir(gxv_fault::gatedOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd < 0 || ::fsync(dir.fd) != 0) {
-        why = "cannot flush the folder " + folder.string();
-        return kVxFailed;
-    }
-    return kVxOk;
+    if (dir.fd < 0 || ::fsync(dir.fd) != 0)
+        return Status::failure("cannot flush the folder " + folder.string());
+    return {};
 }
 
 bool removeFile(const fs::path& path)
@@ -262,39 +238,28 @@ bool removeFile(const fs::path& path)
     return !ec;
 }
 
-VxStatus readSmallFile(const fs::path& path, size_t maxBytes, std::string& bytes, std::string& why)
+gxv::Expected<std::string> readSmallFile(const fs::path& path, size_t maxBytes)
 {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    if (!fs::is_regular_file(status)) {
-        if (!fs::exists(status))
-            why = path.string() + ": no such file";
-        else if (fs::is_directory(status))
-            why = path.string() + " is a folder, not a file";
-        else
-            why = path.string() + " is not a regular file";
-        return kVxFailed;
-    }
+    if (!fs::exists(status))
+        return Status::failure(path.string() + ": no such file");
+    if (fs::is_directory(status))
+        return Status::failure(path.string() + " is a folder, not a file");
+    if (!fs::is_regular_file(status))
+        return Status::failure(path.string() + " is not a regular file");
     uintmax_t size = fs::file_size(path, ec);
-    if (ec) {
-        why = "cannot read the size of " + path.string();
-        return kVxFailed;
-    }
-    if (size > maxBytes) {
-        why = path.string() + " is too large (" + std::to_string(size) + " bytes)";
-        return kVxFailed;
-    }
+    if (ec)
+        return Status::failure("cannot read the size of " + path.string());
+    if (size > maxBytes)
+        return Status::failure(path.string() + " is too large (" + std::to_string(size) + " bytes)");
     FilePtr in(gxv_fault::gatedFopen(path.c_str(), "rb"));
-    if (!in) {
-        why = "cannot open " + path.string() + ": " + std::strerror(errno);
-        return kVxFailed;
-    }
-    bytes.assign(size_t(size), '\0');
-    if (fread(bytes.data(), 1, size_t(size), in.get()) != size_t(size)) {
-        why = "cannot read " + path.string();
-        return kVxFailed;
-    }
-    return kVxOk;
+    if (!in)
+        return Status::failure("cannot open " + path.string() + ": " + std::strerror(errno));
+    std::string bytes(size_t(size), '\0');
+    if (fread(bytes.data(), 1, size_t(size), in.get()) != size_t(size))
+        return Status::failure("cannot read " + path.string());
+    return bytes;
 }
 
 }  // namespace vx_doz

@@ -45,10 +45,10 @@ std::set<std::string> namedByManifests(const fs::path& folder, const std::vector
         if (fs::path(file).extension() != ".vxv")
             continue;
         named.insert(file);
-        std::string text, why;
+        std::string why;
         PackageManifest m;
-        if (readSmallFile(folder / file, kMaxManifestBytes, text, why) ||
-            PackageManifest::parse(text, m, why))
+        const gxv::Expected<std::string> text = readSmallFile(folder / file, kMaxManifestBytes);
+        if (!text || PackageManifest::parse(*text, m, why))
             continue;
         for (const auto& view : m.views)
             named.insert(view.fileName);
@@ -110,8 +110,7 @@ void removeUnreferencedFiles(const fs::path& folder, const std::string& name, co
         for (const auto& view : previous->views)
             candidates.insert(view.fileName);
     for (const std::string& file : candidates) {
-        std::string why;
-        if (keep.count(file) || !isPlainFileName(file, why))
+        if (keep.count(file) || !isPlainFileName(file))
             continue;
         std::error_code ec;
         if (fs::is_regular_file(fs::symlink_status(folder / file, ec)))

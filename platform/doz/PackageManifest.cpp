@@ -169,9 +169,8 @@ bool readViews(const json& list, std::vector<PackageManifest::View>& views, std:
         }
         PackageManifest::View view;
         view.fileName = entry["file"].get<std::string>();
-        std::string nameWhy;
-        if (!isPlainFileName(view.fileName, nameWhy)) {
-            why = "view " + std::to_string(views.size()) + ": " + nameWhy;
+        if (const gxv::Status plain = isPlainFileName(view.fileName); !plain) {
+            why = "view " + std::to_string(views.size()) + ": " + plain.reason();
             return false;
         }
         if (!seen.insert(view.fileName).second) {

@@ -85,26 +85,24 @@ VxStatus PitchTestJob::writeRows(PitchTestRows& rows)
 {
     TiffWriter writer;
     const auto compression = rleCompress_ ? TiffWriter::Compression::PackBits : TiffWriter::Compression::None;
-    if (writer.open(outputFile_, rows.width(), rows.height(), 3, dpi_, compression) != kVxOk)
-        return fail("Cannot write the pitch test: " + writer.lastError());
-
+    gxv::Status status = writer.open(outputFile_, rows.width(), rows.height(), 3, dpi_, compression);
     int reported = -1;
-    bool cancelled = false;
     auto onRow = [&](int done, int total) {
         const int percent = int(100LL * done / total);
         if (!progress_ || percent == reported)
             return true;
         reported = percent;
-        cancelled = !progress_(percent);
-        return !cancelled;
+        return progress_(percent);
     };
-    if (writer.writeAll(rows, onRow) != kVxOk || writer.finish() != kVxOk) {
-        writer.abandon();
-        if (cancelled)
-            return fail("The pitch test was cancelled; no file was written.");
-        return fail("Cannot write the pitch test: " + writer.lastError());
-    }
-    return kVxOk;
+    if (status)
+        status = writer.writeAll(rows, onRow);
+    if (status)
+        status = writer.finish();
+    if (status.isCancelled())
+        status = status.reworded("The pitch test was cancelled; no file was written.");
+    else
+        status = status.prefixed("Cannot write the pitch test: ");
+    return vxStatusOf(status, lastError_);
 }
 
 VxStatus PitchTestJob::WritePitchTestToFile()

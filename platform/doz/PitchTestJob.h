@@ -16,7 +16,7 @@
 // strip of rows at a time so that memory stays at a few rows whatever the print size.
 //
 // Usage: make one job, call the setters, then WritePitchTestToFile(). A failed write leaves
-// no file behind, not even a partial one, and says why in lastError().
+// no file behind, not even a partial one, and says why in GetLastErrorText().
 #pragma once
 
 #include "doz/VxTypes.h"
@@ -63,11 +63,11 @@ public:
     void SetProgress(ProgressFn progress) { progress_ = std::move(progress); }
 
     // Checks the settings and writes the file. 0 when the whole file was written; otherwise
-    // nonzero, no file at the output path that was not there before, and lastError() says why.
+    // nonzero, no file at the output path that was not there before, and GetLastErrorText() says why.
     VxStatus WritePitchTestToFile();
 
     // Why the last WritePitchTestToFile() failed; empty after a success.
-    const std::string& lastError() const { return lastError_; }
+    const std::string& GetLastErrorText() const { return lastError_; }
 
 private:
     VxStatus fail(std::string why);

@@ -243,9 +243,9 @@ VxStatus ProductionJob::WriteFinalImageToFile()
     colour->convertIn(writer);
     const TiffWriter::Compression scheme[] = {TiffWriter::Compression::None, TiffWriter::Compression::Lzw,
                                               TiffWriter::Compression::Deflate};
-    VxStatus status = writer.open(path, printWidth_, printHeight_, colour->bytesPerPixel(), params_.GetDpi(),
-                                  scheme[int(compression)]);
-    if (status == kVxOk) {
+    gxv::Status status = writer.open(path, printWidth_, printHeight_, colour->bytesPerPixel(),
+                                     params_.GetDpi(), scheme[int(compression)]);
+    if (status) {
         int reported = -1;
         status = writer.writeAll(*print_, [&](int done, int total) {
             int percent = int(int64_t(done) * 100 / total);
@@ -255,15 +255,14 @@ VxStatus ProductionJob::WriteFinalImageToFile()
             return progress_(percent);
         });
     }
-    if (status == kVxOk)
+    if (status)
         status = writer.finish();
-    why = writer.lastError();
-    if (status != kVxOk && rows_ && !rows_->lastError().empty())
-        why += " (" + rows_->lastError() + ")";
+    if (status.isCancelled())
+        status = status.reworded("interlacing cancelled; " + path + " was not written");
+    else if (!status && rows_ && !rows_->lastError().empty())
+        status = status.reworded(status.reason() + " (" + rows_->lastError() + ")");
     EndJob();
-    if (status != kVxOk)
-        return fail(why == "cancelled" ? "interlacing cancelled; " + path + " was not written" : why);
-    return kVxOk;
+    return vxStatusOf(status, error_);
 }
 
 }  // namespace vx_doz

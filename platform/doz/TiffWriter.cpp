@@ -89,10 +89,10 @@ std::function<bool(int, uint8_t*, size_t, std::vector<uint8_t>&)> TiffWriter::en
     };
 }
 
-VxStatus TiffWriter::fail(std::string text)
+gxv::Status TiffWriter::fail(std::string text)
 {
-    error_ = std::move(text);
-    return kVxFailed;
+    failed_ = gxv::Status::failure(std::move(text));
+    return failed_;
 }
 
 void TiffWriter::setConversion(int samples, std::function<RowConverter()> make)
@@ -143,11 +143,11 @@ void TiffWriter::describe(TiffHandle& handle, int width, int height, int samples
     }
 }
 
-VxStatus TiffWriter::open(const std::string& path, int width, int height, int samplesPerPixel, double dpi,
-                          Compression compression, BigTiff bigTiff)
+gxv::Status TiffWriter::open(const std::string& path, int width, int height, int samplesPerPixel, double dpi,
+                             Compression compression, BigTiff bigTiff)
 {
     abandon();
-    error_.clear();
+    failed_ = {};
     if (path.empty())
         return fail("no output file name given");
     if (width <= 0 || height <= 0)
@@ -189,7 +189,7 @@ VxStatus TiffWriter::open(const std::string& path, int width, int height, int sa
     rowsInStrip_ = 0;
     nextRow_ = 0;
     nextStrip_ = 0;
-    return kVxOk;
+    return {};
 }
 
 bool TiffWriter::putStrip(uint32_t index, const uint8_t* data, size_t bytes, std::string& why)
@@ -236,7 +236,7 @@ void TiffWriter::submitStrip()
 }
 
 // Stops the pipeline and reports its first failure; callers reach it once a write has failed.
-VxStatus TiffWriter::writeFailed()
+gxv::Status TiffWriter::writeFailed()
 {
     std::string why;
     pipeline_->finish(why);
@@ -244,7 +244,7 @@ VxStatus TiffWriter::writeFailed()
     return fail("cannot write " + path_ + ": " + why);
 }
 
-VxStatus TiffWriter::writeRow(const uint8_t* row)
+gxv::Status TiffWriter::writeRow(const uint8_t* row)
 {
     if (!handle_)
         return fail("no TIFF file is open for writing");
@@ -258,10 +258,10 @@ VxStatus TiffWriter::writeRow(const uint8_t* row)
     ++nextRow_;
     if (rowsInStrip_ == rowsPerStrip_)
         submitStrip();
-    return kVxOk;
+    return {};
 }
 
-VxStatus TiffWriter::writeAll(RowSource& source, const Progress& progress)
+gxv::Status TiffWriter::writeAll(RowSource& source, const Progress& progress)
 {
     if (!handle_)
         return fail("no TIFF file is open for writing");
@@ -284,19 +284,20 @@ VxStatus TiffWriter::writeAll(RowSource& source, const Progress& progress)
             ++rowsInStrip_;
             if (progress && !progress(nextRow_ + 1, height_)) {
                 abandon();
-                return fail("cancelled");
+                failed_ = gxv::Status::cancelled();
+                return failed_;
             }
         }
         if (rowsInStrip_ == rowsPerStrip_)
             submitStrip();
     }
-    return kVxOk;
+    return {};
 }
 
-VxStatus TiffWriter::finish()
+gxv::Status TiffWriter::finish()
 {
     if (!handle_)
-        return fail(error_.empty() ? "no TIFF file is open for writing" : error_);
+        return failed_.isOk() ? fail("no TIFF file is open for writing") : failed_;
     if (nextRow_ != height_) {
         std::string text = "only " + std::to_string(nextRow_) + " of " + std::to_string(height_) +
                            " rows were written to " + path_;
@@ -337,11 +338,11 @@ VxStatus TiffWriter::finish()
         return fail("cannot move the finished file into place at " + path_);
     }
     tempPath_.clear();
-    std::string ignored;
+    // The print is in place; a folder that cannot be flushed is no reason to call it failed.
     if (durable_)
-        syncFolder(fs::path(path_).parent_path().empty() ? fs::path(".") : fs::path(path_).parent_path(),
-                   ignored);
-    return kVxOk;
+        static_cast<void>(syncFolder(fs::path(path_).parent_path().empty() ? fs::path(".")
+                                                                           : fs::path(path_).parent_path()));
+    return {};
 }
 
 void TiffWriter::abandon()

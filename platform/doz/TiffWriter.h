@@ -7,6 +7,7 @@
 #pragma once
 
 #include "doz/VxTypes.h"
+#include "status/Status.h"
 
 #include <cstdint>
 #include <functional>
@@ -54,21 +55,23 @@ public:
     // Starts a file of 8-bit samples: 1 (grey), 3 (RGB) or 4 (RGB plus an unassociated
     // extra sample, such as a mask, or CMYK after setColour). `dpi` > 0 sets the resolution tags in pixels an
     // inch.
-    VxStatus open(const std::string& path, int width, int height, int samplesPerPixel, double dpi = 0.0,
-                  Compression compression = Compression::None, BigTiff bigTiff = BigTiff::Auto);
+    gxv::Status open(const std::string& path, int width, int height, int samplesPerPixel, double dpi = 0.0,
+                     Compression compression = Compression::None, BigTiff bigTiff = BigTiff::Auto);
 
     // Appends the next row: width * samplesPerPixel bytes.
-    VxStatus writeRow(const uint8_t* row);
+    gxv::Status writeRow(const uint8_t* row);
 
     // Writes every row of `source` (which must match the size and samples given to open). Rows
     // are computed on the calling thread straight into strip buffers that another thread
     // compresses and writes. `progress`, when given, is told each finished row on the calling
-    // thread; returning false cancels the write, which then fails and abandons the file.
+    // thread; returning false cancels the write, which then abandons the file and returns a
+    // cancelled status.
     using Progress = std::function<bool(int done, int total)>;
-    VxStatus writeAll(RowSource& source, const Progress& progress = {});
+    gxv::Status writeAll(RowSource& source, const Progress& progress = {});
 
-    // Completes the file and moves it to the target name. Fails when rows are missing.
-    VxStatus finish();
+    // Completes the file and moves it to the target name. Fails when rows are missing; after
+    // a failed or cancelled call, returns that call's status again.
+    gxv::Status finish();
 
     // Whether finish() puts the file on disk before its name (the default). Scratch files
     // that no crash needs to find again skip the flushes.
@@ -80,21 +83,20 @@ public:
     bool isOpen() const { return handle_ != nullptr; }
     int rowsWritten() const { return nextRow_; }
     bool isBigTiff() const { return bigTiff_; }
-    const std::string& lastError() const { return error_; }
 
     // Whether an image of these dimensions needs BigTIFF, however badly it compresses.
     static bool needsBigTiff(int width, int height, int samplesPerPixel,
                              Compression compression = Compression::None);
 
 private:
-    VxStatus fail(std::string text);
+    gxv::Status fail(std::string text);
     void describe(TiffHandle& handle, int width, int height, int samplesPerPixel, double dpi,
                   Compression compression) const;
     // The strip being filled, from the pipeline (started on first use); null when a write failed.
     uint8_t* stripBuffer();
     void submitStrip();
     // Ends the pipeline after a write failed on it, abandons the file and says why.
-    VxStatus writeFailed();
+    gxv::Status writeFailed();
     // Writes one strip as it goes in the file: already compressed, unless libtiff compresses it.
     bool putStrip(uint32_t index, const uint8_t* data, size_t bytes, std::string& why);
     // Converts and compresses a strip for putStrip; null when putStrip takes the strip as it is.
@@ -108,7 +110,7 @@ private:
     uint8_t* strip_ = nullptr;
     std::string path_;
     std::string tempPath_;
-    std::string error_;
+    gxv::Status failed_;     // the failure that ended the file, for a finish() after it
     size_t rowBytes_ = 0;    // a row in the file
     size_t inRowBytes_ = 0;  // a row as given, before conversion
     int width_ = 0;

@@ -7,6 +7,7 @@
 #include "doz/TiffReader.h"
 
 #include "fault/KillSwitch.h"
+#include "status/Status.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,10 +26,8 @@ VxStatus guarded(std::string& error, const char* action, Body&& body)
 {
     try {
         return body();
-    } catch (const std::exception& e) {
-        error = std::string(action) + " failed: " + e.what();
     } catch (...) {
-        error = std::string(action) + " failed";
+        error = std::string(action) + " failed: " + gxv::currentExceptionReason();
     }
     return kVxFailed;
 }
@@ -96,9 +95,8 @@ void ViewsPackage::releaseViews()
 
 VxStatus ViewsPackage::resolveTarget(const std::string& folder, const std::string& name, fs::path& target)
 {
-    std::string why;
-    if (!isPlainFileName(name, why))
-        return fail("invalid package name: " + why);
+    if (const gxv::Status plain = isPlainFileName(name); !plain)
+        return fail("invalid package name: " + plain.reason());
     fs::path parent = pathFromCaller(folder);
     std::error_code ec;
     if (parent.empty() || !fs::is_directory(parent, ec))
@@ -117,9 +115,8 @@ VxStatus ViewsPackage::makePackage(const std::string& folder, const std::string&
     fs::path target;
     if (VxStatus status = resolveTarget(folder, name, target))
         return status;
-    std::string why;
-    if (writeFileAtomically(target / (name + ".vxv"), m.serialize(), why))
-        return fail(why);
+    if (const gxv::Status written = writeFileAtomically(target / (name + ".vxv"), m.serialize()); !written)
+        return vxStatusOf(written, error_);
     images_.clear();
     folder_ = target;
     name_ = name;
@@ -192,11 +189,12 @@ VxStatus ViewsPackage::LoadPackage(const std::string& vxvPath)
 {
     return guarded(error_, "loading a package", [&]() -> VxStatus {
         fs::path manifestPath = pathFromCaller(vxvPath);
-        std::string text, why;
-        if (readSmallFile(manifestPath, kMaxManifestBytes, text, why))
-            return fail("cannot load package: " + why);
+        const gxv::Expected<std::string> text = readSmallFile(manifestPath, kMaxManifestBytes);
+        if (!text)
+            return fail("cannot load package: " + text.reason());
         PackageManifest m;
-        if (PackageManifest::parse(text, m, why))
+        std::string why;
+        if (PackageManifest::parse(*text, m, why))
             return fail("cannot load package " + manifestPath.string() + ": " + why);
         fs::path folder = manifestPath.parent_path();
         if (folder.empty())
@@ -221,9 +219,8 @@ VxStatus ViewsPackage::copyViewsTo(const fs::path& target, bool durable)
             continue;
         const fs::path to = target / view.fileName;
         const fs::path temp = temporarySibling(to);
-        std::string why;
-        if (linkOrCopyFile(folder_ / view.fileName, temp, durable, why))
-            return fail(why);
+        if (const gxv::Status linked = linkOrCopyFile(folder_ / view.fileName, temp, durable); !linked)
+            return vxStatusOf(linked, error_);
         gxv_fault::fileCallReached();
         std::error_code ec;
         gxv_fault::gatedRename(temp, to, ec);
@@ -256,9 +253,9 @@ VxStatus ViewsPackage::SavePackageAs(const std::string& folder, const std::strin
             if (VxStatus status = copyViewsTo(target, !scratch))
                 return status;
         }
-        std::string why;
-        if (writeFileAtomically(manifestPath, manifest_.serialize(), why, !scratch))
-            return fail(why);
+        if (const gxv::Status written = writeFileAtomically(manifestPath, manifest_.serialize(), !scratch);
+            !written)
+            return vxStatusOf(written, error_);
         releaseViews();
         folder_ = target;
         name_ = name;
@@ -276,15 +273,15 @@ VxStatus ViewsPackage::writeGeneration(const fs::path& target, const std::string
         PackageManifest::View& view = written.views[i];
         std::string source = view.fileName;
         view.fileName = ownedViewFileName(name, generation, int(i) + 1);
-        std::string why;
-        if (!isPlainFileName(view.fileName, why))
+        if (!isPlainFileName(view.fileName))
             return fail("package name \"" + name + "\" is too long for its view files");
         if (!view.hasPixels)
             continue;
-        if (linkOrCopyFile(folder_ / source, target / view.fileName, true, why)) {
+        if (const gxv::Status linked = linkOrCopyFile(folder_ / source, target / view.fileName, true);
+            !linked) {
             for (const fs::path& file : made)
                 removeFile(file);
-            return fail(why);
+            return vxStatusOf(linked, error_);
         }
         made.push_back(target / view.fileName);
     }
@@ -318,9 +315,8 @@ VxStatus ViewsPackage::SavePackageInto(const std::string& folder, const std::str
     return guarded(error_, "saving a package", [&]() -> VxStatus {
         if (VxStatus status = requireSavable())
             return status;
-        std::string why;
-        if (!isPlainFileName(name, why))
-            return fail("invalid package name: " + why);
+        if (const gxv::Status plain = isPlainFileName(name); !plain)
+            return fail("invalid package name: " + plain.reason());
         fs::path target = pathFromCaller(folder);
         std::error_code ec;
         if (target.empty() || !fs::is_directory(target, ec))
@@ -329,21 +325,21 @@ VxStatus ViewsPackage::SavePackageInto(const std::string& folder, const std::str
 
         // The manifest being replaced, if it can be read: its views go once the new one is in.
         std::optional<PackageManifest> previous;
-        std::string text;
-        if (!readSmallFile(manifestPath, kMaxManifestBytes, text, why)) {
+        if (const gxv::Expected<std::string> text = readSmallFile(manifestPath, kMaxManifestBytes)) {
             previous.emplace();
-            if (PackageManifest::parse(text, *previous, why))
+            std::string why;
+            if (PackageManifest::parse(*text, *previous, why))
                 previous.reset();
         }
         PackageManifest written;
         const int generation = nextGeneration(target, name, previous ? &*previous : nullptr);
         if (VxStatus status = writeGeneration(target, name, generation, written))
             return status;
-        if (writeFileAtomically(manifestPath, written.serialize(), why)) {
+        if (const gxv::Status stored = writeFileAtomically(manifestPath, written.serialize()); !stored) {
             for (const auto& view : written.views)
                 if (view.hasPixels)
                     removeFile(target / view.fileName);
-            return fail(why);
+            return vxStatusOf(stored, error_);
         }
         releaseViews();
         repointLinks(folder_, manifest_, target, written);
@@ -358,10 +354,8 @@ VxStatus ViewsPackage::SavePackageInto(const std::string& folder, const std::str
 
 VxStatus ViewsPackage::writeManifest()
 {
-    std::string why;
-    if (writeFileAtomically(folder_ / (name_ + ".vxv"), manifest_.serialize(), why, !scratch_))
-        return fail(why);
-    return kVxOk;
+    return vxStatusOf(writeFileAtomically(folder_ / (name_ + ".vxv"), manifest_.serialize(), !scratch_),
+                      error_);
 }
 
 VxStatus ViewsPackage::recordViewWritten(int index)

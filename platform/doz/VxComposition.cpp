@@ -119,9 +119,8 @@ long VxComposition::shiftFor(const Member& member, int view) const
 VxStatus VxComposition::checkReady(const std::string& folder, const std::string& name)
 {
     std::error_code ec;
-    std::string why;
-    if (!isPlainFileName(name, why))
-        return fail("cannot name the flattened package so: " + why);
+    if (const gxv::Status plain = isPlainFileName(name); !plain)
+        return fail("cannot name the flattened package so: " + plain.reason());
     if (!fs::is_directory(pathFromCaller(folder), ec))
         return fail("folder " + folder + " does not exist");
     if (fs::exists(pathFromCaller(folder) / name, ec) || ec)

@@ -83,17 +83,17 @@ VxStatus VxImage::WriteScanline(const void* buffer, int row)
         release();
         auto writer = std::make_unique<TiffWriter>();
         writer->setDurable(!package_.scratch_);
-        if (writer->open(filePath(), GetImageWidth(), GetImageHeight(), bytesPerPixel(GetImageFormat())) !=
-            kVxOk)
-            return fail(writer->lastError());
+        const gxv::Status opened =
+            writer->open(filePath(), GetImageWidth(), GetImageHeight(), bytesPerPixel(GetImageFormat()));
+        if (!opened)
+            return vxStatusOf(opened, error_);
         writer_ = std::move(writer);
     }
     if (!writer_ || writer_->rowsWritten() != row)
         return fail("rows of view " + filePath() + " must be written in order from row 0");
-    if (writer_->writeRow(static_cast<const uint8_t*>(buffer)) != kVxOk) {
-        error_ = writer_->lastError();
+    if (const gxv::Status written = writer_->writeRow(static_cast<const uint8_t*>(buffer)); !written) {
         writer_.reset();
-        return kVxFailed;
+        return vxStatusOf(written, error_);
     }
     return kVxOk;
 }
@@ -104,8 +104,8 @@ VxStatus VxImage::Close()
     if (!writer_)
         return kVxOk;
     std::unique_ptr<TiffWriter> writer = std::move(writer_);
-    if (writer->finish() != kVxOk)
-        return fail(writer->lastError());
+    if (const gxv::Status finished = writer->finish(); !finished)
+        return vxStatusOf(finished, error_);
     if (package_.recordViewWritten(index_) != kVxOk)
         return fail(package_.GetLastErrorText());
     return kVxOk;

@@ -1,6 +1,10 @@
 // Basic value types shared by every part of the lenticular library.
 #pragma once
 
+#include "status/Status.h"
+
+#include <string>
+
 namespace vx_doz {
 
 // Result of every library call: 0 is success, any other value failure. Callers never
@@ -9,6 +13,16 @@ using VxStatus = int;
 
 constexpr VxStatus kVxOk = 0;
 constexpr VxStatus kVxFailed = 1;
+
+// Inside the library a call returns a gxv::Status; the classes callers see turn it into the
+// VxStatus of their face here, with a failure's reason (a cancel's too) as their last-error text.
+inline VxStatus vxStatusOf(const gxv::Status& status, std::string& lastError)
+{
+    if (status.isOk())
+        return kVxOk;
+    lastError = status.reason();
+    return kVxFailed;
+}
 
 // Pixel layout of a package's views.
 enum ImageFormat : int {

@@ -119,13 +119,15 @@ TEST(PackageFilesFullDisk, AWriteThatDoesNotFitFailsAndKeepsTheOldFile)
     TempFolder tmp;
     const fs::path manifest = tmp.path() / "P.vxv";
     writeText(manifest, "the old manifest");
-    std::string why;
+    gxv::Status written;
     {
         DiskFullScope full(100);
         ASSERT_TRUE(full.active());
-        EXPECT_EQ(vx_doz::writeFileAtomically(manifest, std::string(5000, 'x'), why), vx_doz::kVxFailed);
+        written = vx_doz::writeFileAtomically(manifest, std::string(5000, 'x'));
     }
-    EXPECT_NE(why.find("cannot write " + manifest.string()), std::string::npos) << why;
+    EXPECT_FALSE(written);
+    EXPECT_NE(written.reason().find("cannot write " + manifest.string()), std::string::npos)
+        << written.reason();
     EXPECT_EQ(readText(manifest), "the old manifest");
     EXPECT_EQ(tmp.entries(), std::set<std::string>{"P.vxv"});
 }

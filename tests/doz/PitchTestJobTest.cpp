@@ -132,7 +132,7 @@ TEST_F(PitchTestJobTest, LinesFollowEachStripsPitchAcrossTheWholeWidth)
                          .widthInches = c.widthInches,
                          .heightInches = 0.1f,
                          .midLinesOnly = c.midLinesOnly};
-        ASSERT_EQ(write(s), 0) << job_.lastError();
+        ASSERT_EQ(write(s), 0) << job_.GetLastErrorText();
         const Image image = read();
         ASSERT_EQ(image.width, std::lround(c.widthInches * c.dpi));
         for (int i = 0; i < s.strips; ++i)  // each strip at its labelled, two-decimal LPI
@@ -144,7 +144,7 @@ TEST_F(PitchTestJobTest, StripsAreLabelledAndSeparatedByBlankRows)
 {
     Settings s;
     s.widthInches = 8.0f;
-    ASSERT_EQ(write(s), 0) << job_.lastError();
+    ASSERT_EQ(write(s), 0) << job_.GetLastErrorText();
     Image image = read();
     const int gap = PitchTestRows::gapRowsFor(s.dpi);
     ASSERT_EQ(image.height, s.strips * stripRows(s) + (s.strips - 1) * gap);
@@ -191,7 +191,7 @@ TEST_F(PitchTestJobTest, FileCarriesDpiTagsAndOptionalPackBits)
     Settings s;
     s.widthInches = 6.0f;
     s.rle = true;
-    ASSERT_EQ(write(s), 0) << job_.lastError();
+    ASSERT_EQ(write(s), 0) << job_.GetLastErrorText();
     const Image packed = read();
     EXPECT_EQ(std::tuple(packed.compression, packed.samples, packed.xres, packed.unit),
               std::tuple(COMPRESSION_PACKBITS, 3, 300.0f, RESUNIT_INCH));
@@ -215,7 +215,7 @@ TEST_F(PitchTestJobTest, BadSettingsAreRefusedWithAReasonAndNoFile)
     for (const auto& [what, s] : cases) {
         SCOPED_TRACE(what);
         EXPECT_NE(write(s), 0);
-        EXPECT_FALSE(job_.lastError().empty());
+        EXPECT_FALSE(job_.GetLastErrorText().empty());
         EXPECT_TRUE(fs::is_empty(dir_)) << "a file was left behind";
     }
 }
@@ -229,7 +229,7 @@ TEST_F(PitchTestJobTest, CancelLeavesAnEarlierPrintAsItWas)
     const auto before = fs::file_size(path_);
     s.strips = 5;
     EXPECT_NE(write(s, [](int p) { return p < 50; }), 0);
-    EXPECT_NE(job_.lastError().find("cancelled"), std::string::npos) << job_.lastError();
+    EXPECT_NE(job_.GetLastErrorText().find("cancelled"), std::string::npos) << job_.GetLastErrorText();
     EXPECT_EQ(fs::file_size(path_), before);
     EXPECT_EQ(folder_.entryCount(), 1u);
 }

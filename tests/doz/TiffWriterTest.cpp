@@ -73,9 +73,9 @@ TEST(TiffWriter, WritesPixelsAndResolutionThatLibtiffReadsBack)
                         invert(in, out, pixels);
                     };
                 });
-            ASSERT_EQ(writer.open(path, w, h, samples, 300.0, compression), 0) << writer.lastError();
-            ASSERT_EQ(writer.writeAll(rows), 0) << writer.lastError();
-            ASSERT_EQ(writer.finish(), 0) << writer.lastError();
+            for (const gxv::Status& step : {writer.open(path, w, h, samples, 300.0, compression),
+                                            writer.writeAll(rows), writer.finish()})
+                ASSERT_TRUE(step) << step.reason();
             EXPECT_FALSE(shared) << "a converter served two threads";
             EXPECT_EQ(folder.entryCount(), 1u) << "no temporary file stays behind";
 
@@ -103,22 +103,29 @@ TEST(TiffWriter, UnfinishedFilesNeverAppear)
     std::vector<uint8_t> row(30, 7);
     {
         TiffWriter writer;
-        ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
-        writer.writeRow(row.data());
-        EXPECT_NE(writer.finish(), 0) << "rows are missing";
-        EXPECT_NE(writer.lastError().find("1 of 5"), std::string::npos) << writer.lastError();
+        ASSERT_TRUE(writer.open(path, 10, 5, 3));
+        ASSERT_TRUE(writer.writeRow(row.data()));
+        EXPECT_NE(writer.finish().reason().find("1 of 5"), std::string::npos) << "rows are missing";
     }
     {
         TiffWriter writer;  // destroyed without finish
-        ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
-        writer.writeRow(row.data());
+        ASSERT_TRUE(writer.open(path, 10, 5, 3));
+        ASSERT_TRUE(writer.writeRow(row.data()));
+    }
+    {
+        // A cancel stays a cancel, for the caller to tell the user it was not written.
+        TiffWriter writer;
+        GradientRows rows(10, 5, 3, false);
+        ASSERT_TRUE(writer.open(path, 10, 5, 3));
+        EXPECT_TRUE(writer.writeAll(rows, [](int done, int) { return done < 2; }).isCancelled());
+        EXPECT_TRUE(writer.finish().isCancelled());
     }
     EXPECT_EQ(folder.entryCount(), 0u);
 
     // An existing file keeps its content until a replacement is complete.
     writeText(folder.path() / "out.tif", "old");
     TiffWriter writer;
-    ASSERT_EQ(writer.open(path, 10, 5, 3), 0);
+    ASSERT_TRUE(writer.open(path, 10, 5, 3));
     writer.abandon();
     EXPECT_EQ(readText(folder.path() / "out.tif"), "old");
 }
@@ -128,11 +135,10 @@ TEST(TiffWriter, RefusesWhatItCannotWrite)
     TempFolder folder;
     TiffWriter writer;
     std::string missing = (folder.path() / "no such folder" / "out.tif").string();
-    EXPECT_NE(writer.open(missing, 10, 10, 3), 0);
-    EXPECT_NE(writer.lastError().find(missing), std::string::npos) << writer.lastError();
-    EXPECT_NE(writer.open((folder.path() / "a.tif").string(), 0, 10, 3), 0);
-    EXPECT_NE(writer.open((folder.path() / "a.tif").string(), 10, 10, 2), 0);
-    EXPECT_NE(writer.writeRow(std::vector<uint8_t>(30).data()), 0) << "nothing is open";
+    EXPECT_NE(writer.open(missing, 10, 10, 3).reason().find(missing), std::string::npos);
+    EXPECT_FALSE(writer.open((folder.path() / "a.tif").string(), 0, 10, 3));
+    EXPECT_FALSE(writer.open((folder.path() / "a.tif").string(), 10, 10, 2));
+    EXPECT_FALSE(writer.writeRow(std::vector<uint8_t>(30).data())) << "nothing is open";
     EXPECT_EQ(folder.entryCount(), 0u);
 
     EXPECT_FALSE(TiffWriter::needsBigTiff(12000, 9000, 3));

@@ -40,6 +40,8 @@ TEST(AClassRegistryTest, AWellFormedListRegistersEveryRowUntilUnregistered)
     EXPECT_TRUE(made && made->getClassName() == "FakeImage");
     for (const char* refused : {"FakeThrows", "NoSuchClass", static_cast<const char*>(nullptr)})
         EXPECT_EQ(AClassRegistry::create(refused), nullptr);
+    // What a factory threw is the reason given, not swallowed.
+    EXPECT_NE(AClassRegistry::make("FakeThrows").reason().find(std::bad_alloc().what()), std::string::npos);
 
     AClassRegistry::Entry entry;
     ASSERT_TRUE(AClassRegistry::find("FakeImage", entry));

@@ -66,10 +66,10 @@ TEST_F(ADocumentTest, SavedDocumentReopensWithTheSameTree)
         ADocument written;
         buildTree(written);
         written.setUnitType(AUnits::kCentimeter);
-        ASSERT_EQ(written.saveToFile(path), 1) << written.getLastError().c_str();
+        ASSERT_EQ(written.saveToFile(path), 1) << written.lastError().c_str();
         EXPECT_EQ(std::pair(written.isModified(), written.getFilePath()), std::pair(false, AFilePath(path)));
     }
-    ASSERT_EQ(doc.openFromFile(path), 1) << doc.getLastError().c_str();
+    ASSERT_EQ(doc.openFromFile(path), 1) << doc.lastError().c_str();
     ADatabase* db = doc.getDatabase();
     ASSERT_EQ(std::tuple(doc.getUnitType(), db->getChildCount(), db->getOwnerDocument()),
               std::tuple(AUnits::kCentimeter, 3, &doc));
@@ -110,7 +110,7 @@ TEST_F(ADocumentTest, FailedOpenOrSaveLeavesTheDocumentAndTheFolderAsTheyWere)
         dir.write("bad.gxd", damaged);
         EXPECT_EQ(doc.openFromFile(dir.str("bad.gxd")), 0);
         EXPECT_EQ(
-            std::tuple(doc.getLastError().IsEmpty(), doc.getDatabase()->getChildCount(), doc.getFilePath()),
+            std::tuple(doc.lastError().IsEmpty(), doc.getDatabase()->getChildCount(), doc.getFilePath()),
             std::tuple(false, 3, AFilePath(good)));
     }
     EXPECT_EQ(doc.openFromFile(dir.str("missing.gxd")), 0);

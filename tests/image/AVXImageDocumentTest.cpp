@@ -83,13 +83,13 @@ const auto imageAt = [](const ADocument& doc, int index) -> AVXImage* {
 std::unique_ptr<ADocument> openDocument(const std::string& path)
 {
     auto doc = std::make_unique<ADocument>();
-    EXPECT_EQ(doc->openFromFile(AFilePath(path)), 1) << doc->getLastError().c_str();
+    EXPECT_EQ(doc->openFromFile(AFilePath(path)), 1) << doc->lastError().c_str();
     return doc;
 }
 
 void saveDocument(ADocument& doc, const std::string& path)
 {
-    ASSERT_EQ(doc.saveToFile(AFilePath(path)), 1) << doc.getLastError().c_str();
+    ASSERT_EQ(doc.saveToFile(AFilePath(path)), 1) << doc.lastError().c_str();
 }
 
 // The one message shown: its text up to the first line break, and its type.

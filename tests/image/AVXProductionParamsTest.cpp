@@ -18,9 +18,9 @@ using Record = AVXProductionParams;
 Record throughLibrary(const Record& p)
 {
     vx_doz::ProductionParams library;
-    p.copyTo(library);
+    EXPECT_TRUE(p.copyTo(library));
     AVXProductionParams back;
-    back.copyFrom(library);
+    EXPECT_TRUE(back.copyFrom(library));
     return back;
 }
 

@@ -159,7 +159,7 @@ public:
             ADocument older;
             older.getDatabase()->insertObject(
                 vxdoc::savedImage((docs / "B" / "Q.vxv").string(), 4, kWidth, kHeight));
-            EXPECT_EQ(older.saveToFile(AFilePath(docPath().string())), 1) << older.getLastError().c_str();
+            EXPECT_EQ(older.saveToFile(AFilePath(docPath().string())), 1) << older.lastError().c_str();
             m_olderFrames = framesOf(*firstImage(older));
         }
         m_image = vxdoc::savedImage(package().string(), 3, kWidth, kHeight);
@@ -199,7 +199,7 @@ public:
         EXPECT_EQ(framesOfDocument(docPath()), m_olderFrames);
         const Frames package = framesOnDisk(this->package());
         EXPECT_TRUE(package == m_saved || package == m_edited) << "the package is neither old nor new";
-        EXPECT_EQ(std::tuple(m_document.getLastError().IsEmpty(), bool(m_document.isModified()),
+        EXPECT_EQ(std::tuple(m_document.lastError().IsEmpty(), bool(m_document.isModified()),
                              m_document.getFilePath().str() == docPath().string(), framesOf(*m_image)),
                   std::tuple(false, true, false, m_edited));
     }

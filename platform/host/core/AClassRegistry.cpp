@@ -1,6 +1,7 @@
 #include "host/core/AClassRegistry.h"
 
 #include "host/core/APlugInModule.h"
+#include "status/Status.h"
 
 #include <algorithm>
 #include <mutex>
@@ -114,19 +115,29 @@ void AClassRegistry::unregisterClass(const char* className)
 
 ARoot* AClassRegistry::create(const char* className)
 {
+    gxv::Expected<ARoot*> made = make(className);
+    return made ? *made : nullptr;
+}
+
+gxv::Expected<ARoot*> AClassRegistry::make(const char* className)
+{
     Factory factory = nullptr;
     {
         std::lock_guard lock(registryMutex());
         const Entry* entry = className ? findLocked(className) : nullptr;
         if (!entry)
-            return nullptr;
+            return gxv::Status::failure(std::string("no class named ") + (className ? className : "(none)") +
+                                        " is registered");
         factory = entry->createInstance;
     }
     // The factory runs without the lock: a constructor may itself look classes up.
     try {
-        return factory();
+        if (ARoot* made = factory())
+            return made;
+        return gxv::Status::failure(std::string("the factory of ") + className + " made nothing");
     } catch (...) {
-        return nullptr;
+        return gxv::Status::failure(std::string("making a ") + className +
+                                    " failed: " + gxv::currentExceptionReason());
     }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "host/core/APlugInExport.h"
+#include "status/Expected.h"
 
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ public:
 
     // A new default instance of className, or null for an unknown class or a failed factory.
     static ARoot* create(const char* className);
+    // The same, with the reason when there is none: no such class, or what its factory threw.
+    static gxv::Expected<ARoot*> make(const char* className);
     static bool isRegistered(const char* className);
     // A copy of the entry of className; false when there is none.
     static bool find(const char* className, Entry& entry);

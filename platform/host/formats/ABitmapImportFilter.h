@@ -16,6 +16,6 @@ public:
     ARoot* createInstance() const override { return stcreateInstance(); }
 
     // The picture as a bitmap named after the file, its top-left corner at point; null with
-    // the reader's reason in getLastError.
+    // the reader's reason in lastError().
     AObject* importFile(AFile* file, const AFPoint& point, ADocument* document) override;
 };

@@ -43,7 +43,7 @@ public:
     virtual void cleanup() {}
     // Why the last importFile gave nothing, for the host to tell the user; empty when the
     // filter gave no reason (it may have told the user itself).
-    const AString& getLastError() const { return m_lastError; }
+    const AString& lastError() const { return m_lastError; }
 
 protected:
     void setLastError(const char* reason) { m_lastError = reason; }

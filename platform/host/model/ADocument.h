@@ -59,7 +59,7 @@ public:
     // Writes the document to path. The file is written beside the target and moved over it
     // only when complete, so a failed save never damages the file that was there. On success
     // the document takes path as its file path and is no longer modified. 1 or 0 (reason in
-    // getLastError). A caller that may yet refuse what the objects did while they were written
+    // lastError). A caller that may yet refuse what the objects did while they were written
     // (a question left unanswered) gives whyNotReplace: a reason it returns stops the save
     // before the file that was there is replaced.
     int saveToFile(const AFilePath& path, const std::function<std::string()>& whyNotReplace = {});
@@ -68,7 +68,7 @@ public:
     // While it is read, the document reports path as its file path, so objects can find
     // their files beside it.
     int openFromFile(const AFilePath& path);
-    const AString& getLastError() const { return m_error; }
+    const AString& lastError() const { return m_error; }
     // Objects the last open or save had to leave out (unknown classes, damaged records,
     // objects that could not be written), one line each, for the user to be told.
     const std::vector<AString>& getSkippedObjects() const { return m_skipped; }

@@ -172,8 +172,8 @@ int AMergeTool::onButtonDown(const AFPoint& where, unsigned flags)
     std::unique_ptr<AObject> object(file ? filter->importFile(file.get(), where, doc) : nullptr);
     file.reset();
     if (filter) {
-        if (!object && !filter->getLastError().IsEmpty())
-            AfxMessageBox("Cannot place " + m_path.getFileName().str() + "\n" + filter->getLastError().str(),
+        if (!object && !filter->lastError().IsEmpty())
+            AfxMessageBox("Cannot place " + m_path.getFileName().str() + "\n" + filter->lastError().str(),
                           MB_ICONSTOP);
         filter->cleanup();
     }
