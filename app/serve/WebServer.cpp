@@ -3,6 +3,7 @@
 #include "serve/ModuleWorker.h"
 #include "serve/ServeActions.h"
 #include "serve/ServeState.h"
+#include "serve/StudioRoutes.h"
 #include "serve/WebAssets.h"
 #include "serve/Workspace.h"
 
@@ -133,6 +134,7 @@ void WebServer::addRoutes()
     addJobRoutes();
     addFileRoutes();
     addPreviewRoutes();
+    StudioRoutes::add(m_server, m_worker, m_actions);
 }
 
 void WebServer::addJobRoutes()
