@@ -11,7 +11,9 @@ const kPointsPerInch = 72;
 function pageZoom() {
   if (studio.zoom) return studio.zoom;
   const area = studio.drawn ? studio.drawn.area : [-0.5, -0.5, 9, 11.5];
-  const room = Math.max(200, $('document-view').clientWidth - 24);
+  // The view's outer width: a scroll bar coming or going must not change the fit (and so the
+  // picture, and so the scroll bar again).
+  const room = Math.max(200, $('document-view').offsetWidth - 32);
   return Math.max(4, room / (area[2] - area[0]));
 }
 
@@ -37,8 +39,12 @@ async function showPage() {
     picture.dataset.generation = state.generation;
     $('zoom-text').textContent = Math.round(drawn.zoom / kPointsPerInch * 100) + '%';
     drawOutlines();
-    // Fitting to the view needs the area, known only once the first picture came.
-    if (!studio.zoom && Math.abs(pageZoom() - drawn.zoom) > 0.01 * drawn.zoom) showPage();
+    // Fitting to the view needs the area, known only once the first picture came: one more
+    // picture at most for each change.
+    if (!studio.zoom && studio.refitted !== state.generation && Math.abs(pageZoom() - drawn.zoom) > 0.01 * drawn.zoom) {
+      studio.refitted = state.generation;
+      showPage();
+    }
   } catch (e) {
     studio.asked = '';
     say('page picture: ' + e.message, true);
