@@ -275,7 +275,7 @@ fetch('/api/lens?object=' + number + '&angle=' + angle + '&size=512').then(async
   const out = [image.width, image.height];
   for (let i = 0; i < image.data.length; i += 4) out.push(image.data[i], image.data[i + 1], image.data[i + 2]);
   done(out);
-});"""
+}).catch((e) => done(String(e)));"""
 
 
 def read_ppm(path):
@@ -335,6 +335,7 @@ def lens_through_print(page, workspace, folder):
     print_file = read_ppm(ppm)
     for angle in (-100, 20, 100):
         seen = page.driver.execute_async_script(LENS, card["number"], angle)
+        assert isinstance(seen, list), "angle %d: %s" % (angle, seen)
         width, height = seen[0], seen[1]
         expected = band_average(print_file, card["print"]["dpi"], card["print"]["lpi"], card["frames"],
                                 angle / 100, width, height)
@@ -402,6 +403,8 @@ def run(gxhost, folder, root):
     folder = folder or os.path.join(root, "screenshots")
     os.makedirs(folder, exist_ok=True)
     with served(gxhost, root, Studio) as (workspace, _, pictures, page):
+        # A print's rows take their time in a sanitizer's build.
+        page.driver.set_script_timeout(300)
         drop_and_place(page, pictures, folder)
         motion_view(page, folder)
         labels_beside_fields(page, folder)
