@@ -5,6 +5,7 @@
 
 #include "mfc/AfxMessageBox.h"
 #include "mfc/CDialog.h"
+#include "mfc/DialogLayout.h"
 #include "mfc/DialogScript.h"
 
 #include <cstdio>
@@ -106,9 +107,17 @@ json BrowserResponder::describe(const ControlState& c)
 json BrowserResponder::describe(const CDialog& dialog)
 {
     json controls = json::array();
-    for (const ControlState& c : dialog.controls())
-        if (c.visible)
-            controls.push_back(describe(c));
+    // The controls are the template's, in its order, so its layout places them one for one.
+    const std::vector<DialogRect> layout = AfxFindDialogLayout(dialog.templateId());
+    const bool placed = layout.size() == dialog.controls().size();
+    for (size_t i = 0; i < dialog.controls().size(); ++i) {
+        const ControlState& c = dialog.controls()[i];
+        if (!c.visible)
+            continue;
+        controls.push_back(describe(c));
+        if (placed)
+            controls.back()["rect"] = {layout[i].x, layout[i].y, layout[i].width, layout[i].height};
+    }
     return {{"dialogId", dialog.templateId()}, {"title", dialog.title()}, {"controls", std::move(controls)}};
 }
 

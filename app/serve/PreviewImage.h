@@ -6,6 +6,8 @@
 // preview costs a few hundred print rows.
 #pragma once
 
+#include "doz/LensView.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,29 +16,18 @@ class HTOBitmap;
 
 namespace PreviewImage {
 
+// width x height RGB pixels (rows packed tightly) as a PNG; empty when they cannot be encoded.
+std::string rgbPng(int width, int height, const uint8_t* rgb);
+
 // The raster scaled (nearest pixel) so that its larger side is at most maxSide, as a PNG.
 // Empty when the raster has no pixels of a kind a preview shows.
 std::string framePng(const HTOBitmap& raster, int maxSide);
 
-struct LensSheet {
-    double dpi = 0;           // printer dots per inch of the interlaced print
-    double lpi = 0;           // lenses per inch of the sheet
-    bool horizontal = false;  // lenses run across: the views alternate by rows
-};
+using LensSheet = vx_doz::LensSheet;
+using PrintRows = vx_doz::PrintRows;
 
-// The interlaced print as the preview reads it: its size and any row, 3 bytes a pixel (RGB).
-struct PrintRows {
-    int width = 0;
-    int height = 0;
-    // Fills row y; false when it cannot be made.
-    std::function<bool(int y, uint8_t* rgb)> read;
-};
-
-// What one eye sees through the sheet laid on the print: each lens shows the part of its strip
-// that the angle (-1 the left edge of the lens's view, +1 the right) looks at. One pixel a lens
-// across the lenses, the same scale along them, at most maxSide pixels. stop is asked between
-// rows: when it says true the preview is dropped. Empty with the reason in error when the print
-// cannot be read, has no lens pitch, or the preview was stopped.
+// What one eye sees through the sheet laid on the print (vx_doz::lookThroughLenses) as a PNG;
+// empty with the reason in error when it cannot be seen.
 std::string lensPng(const PrintRows& print, const LensSheet& sheet, double angle, int maxSide,
                     const std::function<bool()>& stop, std::string& error);
 

@@ -55,7 +55,7 @@ const std::map<std::string, ToolChoice>& toolChoices()
 }  // namespace
 
 ServeActions::ServeActions(HostSession& session, const Workspace& workspace, ServeState& state)
-    : m_session(session), m_workspace(workspace), m_state(state)
+    : m_session(session), m_workspace(workspace), m_state(state), m_studio(session)
 {}
 
 const std::vector<std::pair<std::string, ServeActions::Handler>>& ServeActions::handlers()
@@ -81,10 +81,12 @@ void ServeActions::run(uint64_t jobId, const json& request)
         std::find_if(table.begin(), table.end(), [&](const auto& entry) { return entry.first == action; });
     gxv_fault::FileGate::takeRefused();
     try {
-        if (it == table.end())
-            error = "unknown action " + action;
-        else
+        if (it != table.end())
             ok = (this->*(it->second))(request, result, error);
+        else if (const auto studied = m_studio.run(action, request, result, error))
+            ok = *studied;
+        else
+            error = "unknown action " + action;
     } catch (const json::exception& e) {
         // A malformed request from the page; the module was not called with it.
         ok = false;
@@ -171,6 +173,13 @@ bool ServeActions::place(const json& request, json&, std::string& error)
         return false;
     }
     const int before = m_session.document().getDatabase(0)->getChildren().GetCount();
+    // Everything placed at once comes back with one Undo.
+    AUndoList& history = m_session.document().getUndoList();
+    history.beginStep("Place");
+    struct StepEnd {
+        AUndoList& history;
+        ~StepEnd() { history.endStep(); }
+    } stepEnd{history};
     std::string line = "place";
     for (const json& name : request["paths"]) {
         const auto file = m_workspace.resolve(name.is_string() ? name.get<std::string>() : "", error);
@@ -184,9 +193,11 @@ bool ServeActions::place(const json& request, json&, std::string& error)
     }
     if (line != "place" && !script({line}, error))
         return false;
+    const int after = m_session.document().getDatabase(0)->getChildren().GetCount();
+    if (request.contains("at"))
+        m_studio.setDown(before + 1, request["at"]);
     // What was placed is selected, as after an import in the editor.
     std::string select = "select";
-    const int after = m_session.document().getDatabase(0)->getChildren().GetCount();
     for (int number = before + 1; number <= after; ++number)
         select += " " + std::to_string(number);
     return script({after > before ? select : "select none"}, error);
@@ -307,6 +318,16 @@ bool ServeActions::savePackage(const json& request, json& result, std::string& e
         return false;
     }
     result["package"] = m_workspace.nameOf(vxv);
+    // A package is a folder of files; what the browser downloads is all of them in one job file.
+    const fs::path job = *folder / name / (name + ".vxp");
+    AFilePath jobPath(job.string().c_str());
+    AProgressReporter gathering(1, 1, "Job file: ");
+    if (!image->saveAsVXP(jobPath, &gathering)) {
+        error =
+            gathering.checkCancel() ? "cancelled" : "Failed to write the job file " + m_workspace.nameOf(job);
+        return false;
+    }
+    result["download"] = m_workspace.nameOf(job);
     return true;
 }
 
@@ -353,8 +374,9 @@ std::string ServeActions::lensPng(int number, double angle, int size, const std:
                                      image->readInterlaceData(ARect(0, y, width, y + 1), rgb, width * 3);
                                      return image->getLastErrorText().empty();
                                  }};
-    return PreviewImage::lensPng(rows, {params.m_dpi, params.m_lpi, params.m_rotate != 0}, angle, size, stop,
-                                 error);
+    return PreviewImage::lensPng(
+        rows, {params.m_dpi, params.m_lpi, params.m_rotate != 0, image->getNumberOfFrames()}, angle, size,
+        stop, error);
 }
 
 void ServeActions::publishDocument()
@@ -367,7 +389,8 @@ json ServeActions::describeObject(int number, AObject& object) const
     json described = {{"number", number},
                       {"class", object.getClassName().str()},
                       {"name", object.getName().str()},
-                      {"selected", m_session.view().getSelection()->isSelected(&object)}};
+                      {"selected", m_session.view().getSelection()->isSelected(&object)},
+                      {"box", StudioActions::boxOf(object)}};
     if (auto* image = dynamic_cast<AVXImage*>(&object)) {
         described["frames"] = image->getNumberOfFrames();
         described["currentFrame"] = image->getCurrentFrame();
@@ -394,9 +417,9 @@ json ServeActions::describeObject(int number, AObject& object) const
                                    {"depth", member->getDepth()},
                                    {"frames", member->getNumberOfFrames()}});
         }
-        // Nearest first, as the eye meets them.
+        // Nearest first, as the eye meets them: a positive depth lies behind the print.
         std::stable_sort(members.begin(), members.end(), [](const json& a, const json& b) {
-            return a["depth"].get<double>() > b["depth"].get<double>();
+            return a["depth"].get<double>() < b["depth"].get<double>();
         });
         described["members"] = std::move(members);
     }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "serve/PreviewImage.h"
+#include "serve/StudioActions.h"
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,9 @@ public:
     void run(uint64_t jobId, const json& request);
     // Publishes what the document holds now.
     void publishDocument();
+
+    // The page of the document: what the designer's hand does on it, and its picture.
+    StudioActions& studio() { return m_studio; }
 
     // The object at a 1-based number of the document's list, or null.
     AObject* objectAt(int number) const;
@@ -77,4 +81,5 @@ private:
     HostSession& m_session;
     const Workspace& m_workspace;
     ServeState& m_state;
+    StudioActions m_studio;
 };

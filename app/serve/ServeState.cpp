@@ -2,6 +2,27 @@
 
 using json = nlohmann::json;
 
+namespace {
+
+constexpr int kCancelButton = 2;
+
+// Whether an answer turns the question down: no answer, a Cancel button, or a dialog's round
+// that ends on its Cancel button.
+bool declines(const json& answer)
+{
+    if (!answer.is_object())
+        return true;
+    if (answer.contains("button"))
+        return answer["button"] == kCancelButton;
+    if (answer.contains("actions") && answer["actions"].is_array() && !answer["actions"].empty()) {
+        const json& last = answer["actions"].back();
+        return last.is_object() && last.value("do", "") == "click" && last.value("id", 0) == kCancelButton;
+    }
+    return false;
+}
+
+}  // namespace
+
 json ServeState::stateLocked() const
 {
     return {{"version", m_version},   {"generation", m_generation.load()},
@@ -46,6 +67,7 @@ void ServeState::beginJob(uint64_t id, const std::string& name)
 {
     std::lock_guard lock(m_mutex);
     m_runningJob = id;
+    m_lastAnswerDeclined = false;
     m_job = {{"id", id}, {"name", name}, {"running", true}};
     changedLocked();
 }
@@ -59,7 +81,8 @@ void ServeState::endJob(uint64_t id, bool ok, const std::string& error, json res
              {"ok", ok},
              {"error", error},
              {"result", std::move(result)},
-             {"name", m_job.is_object() ? m_job.value("name", "") : ""}};
+             {"name", m_job.is_object() ? m_job.value("name", "") : ""},
+             {"cancelled", ok && m_lastAnswerDeclined}};
     m_progress = nullptr;
     changedLocked();
 }
@@ -87,11 +110,13 @@ json ServeState::ask(json question)
     const uint64_t id = ++m_questionId;
     question["id"] = id;
     m_question = std::move(question);
+    m_progress = nullptr;
     m_answer.reset();
     changedLocked();
     m_changed.wait(lock, [&] { return m_answer.has_value() || m_stopping; });
     json answer = m_stopping && !m_answer ? json(nullptr) : std::move(*m_answer);
     m_answer.reset();
+    m_lastAnswerDeclined = declines(answer);
     m_question = nullptr;
     changedLocked();
     return answer;

@@ -31,7 +31,8 @@ public:
     void clearProgress();
 
     // Publishes a question and waits until the page answers it (or the server stops, when the
-    // answer is null).
+    // answer is null). While it waits no progress is shown: the work is waiting for the user.
+    // A job whose last question the user turned down (Cancel, or no answer) ends as cancelled.
     json ask(json question);
 
     // --- Written by the HTTP threads ------------------------------------------------------
@@ -66,6 +67,7 @@ private:
     json m_question = nullptr;
     uint64_t m_questionId = 0;
     std::optional<json> m_answer;
+    bool m_lastAnswerDeclined = false;
     // 0: none. Read by the worker at every progress step, so kept outside the mutex.
     std::atomic<uint64_t> m_runningJob{0};
     std::atomic<uint64_t> m_cancelledJob{0};

@@ -3,6 +3,7 @@
 #include "serve/ModuleWorker.h"
 #include "serve/ServeActions.h"
 #include "serve/ServeState.h"
+#include "serve/StudioRoutes.h"
 #include "serve/WebAssets.h"
 #include "serve/Workspace.h"
 
@@ -208,6 +209,7 @@ void WebServer::addRoutes()
     addJobRoutes();
     addFileRoutes();
     addPreviewRoutes();
+    StudioRoutes::add(m_server, m_worker, m_actions);
 }
 
 void WebServer::postSmall(const std::string& path, httplib::Server::HandlerWithContentReader handler)

@@ -96,16 +96,42 @@ async function showFolder(folder) {
   }
 }
 
-async function upload() {
-  const files = $('upload-input').files;
-  if (!files.length) return;
+// A question of the page's own (not the module's): resolves true for its OK button.
+function confirmOnPage(text, okLabel) {
+  $('confirm-text').textContent = text;
+  $('confirm-ok').textContent = okLabel;
+  $('confirm').hidden = false;
+  return new Promise((resolve) => {
+    const end = (yes) => { $('confirm').hidden = true; resolve(yes); };
+    $('confirm-ok').onclick = () => end(true);
+    $('confirm-cancel').onclick = () => end(false);
+  });
+}
+
+// Uploads files into the folder shown, asking before any replaces a file of the same name;
+// the names saved, or nothing when the user kept the old files.
+async function uploadFiles(files) {
+  if (!files.length) return null;
+  const listed = await call('/api/files?folder=' + encodeURIComponent(state.folder)).catch(() => ({ entries: [] }));
+  const prefix = state.folder ? state.folder + '/' : '';
+  const existing = new Set(listed.entries.map((e) => e.name));
+  const clashes = [...files].map((f) => f.name).filter((name) => existing.has(prefix + name));
+  if (clashes.length && !await confirmOnPage('Replace ' + clashes.join(', ') + ' in the workspace?', 'Replace'))
+    return say('Upload cancelled: nothing was replaced'), null;
   const form = new FormData();
   for (const file of files) form.append('file', file, file.name);
   const response = await fetch('/api/upload?folder=' + encodeURIComponent(state.folder), { method: 'POST', body: form });
   const reply = await response.json().catch(() => ({ error: response.statusText }));
-  if (!response.ok) return say(reply.error, true);
-  for (const name of reply.saved) state.picked.add(name);
+  if (!response.ok) return say(reply.error, true), null;
   say('Uploaded ' + reply.saved.join(', '));
+  showFolder(state.folder);
+  return reply.saved;
+}
+
+async function upload() {
+  const saved = await uploadFiles($('upload-input').files);
+  if (saved) for (const name of saved) state.picked.add(name);
+  $('upload-input').value = '';
   showFolder(state.folder);
 }
 
@@ -120,8 +146,25 @@ function toggleSelection(number, alone) {
   act({ action: 'select', objects: [...chosen] });
 }
 
+// A number as the user would have typed it: the float noise of stored values rounded away.
+function fmt(value) {
+  return String(Number(Number(value).toPrecision(6)));
+}
+
 function printText(print) {
-  return print ? ', ' + print.width + ' in at ' + print.dpi + ' dpi, ' + print.lpi + ' lpi' : '';
+  return print ? ', ' + fmt(print.width) + ' in at ' + fmt(print.dpi) + ' dpi, ' + fmt(print.lpi) + ' lpi' : '';
+}
+
+const kKinds = { AVXImage: '3D image', AVXComposition: 'Composite view', ABitmap: 'Picture' };
+
+function kindOf(object) {
+  return kKinds[object.class] || object.class;
+}
+
+function detailOf(object) {
+  if (object.members) return kindOf(object) + ', ' + object.members.length + ' members';
+  if (object.frames) return object.frames + ' frames' + printText(object.print);
+  return kindOf(object);
 }
 
 function showDocument(doc) {
@@ -133,14 +176,15 @@ function showDocument(doc) {
                            onclick: (e) => toggleSelection(object.number, !(e.ctrlKey || e.shiftKey || e.metaKey)) },
       el('td', {}, el('input', { type: 'checkbox', checked: object.selected,
                                  onclick: (e) => { e.stopPropagation(); toggleSelection(object.number, false); } })),
-      el('td', {}, String(object.number)), el('td', {}, object.name || object.class),
-      el('td', { className: 'muted' }, object.frames ? object.frames + ' frames' + printText(object.print) : object.class));
+      el('td', {}, String(object.number)), el('td', {}, object.name || kindOf(object)),
+      el('td', { className: 'muted' }, detailOf(object)));
     body.append(row);
   }
   $('undo').disabled = !doc.canUndo;
   $('redo').disabled = !doc.canRedo;
   showToolPage(doc.page);
   showLook();
+  showPage();
 }
 
 // --- Tool pages, drawn with the dialog renderer's controls --------------------------------
@@ -218,6 +262,8 @@ function renderDialog(box, q) {
   let radioGroup = 0;
   let previous = '';
   const inputs = [];
+  // A template that places its controls is drawn as it places them; one that does not flows.
+  const placed = q.controls.length > 0 && q.controls.every((c) => c.rect);
   const send = (id) => {
     const actions = [];
     for (const { c, input } of inputs) {
@@ -261,9 +307,26 @@ function renderDialog(box, q) {
     default: node = el('span', { className: 'label' }, c.text);
     }
     previous = c.kind;
-    form.append(el('div', { className: 'control ' + c.kind }, node));
+    const holder = el('div', { className: 'control ' + c.kind }, node);
+    if (placed) place(holder, c.rect);
+    form.append(holder);
+  }
+  if (placed) {
+    form.className = 'dialog placed';
+    form.style.width = Math.max(...q.controls.map((c) => c.rect[0] + c.rect[2])) * kDialogUnit[0] + 'px';
+    form.style.height = Math.max(...q.controls.map((c) => c.rect[1] + c.rect[3])) * kDialogUnit[1] + 'px';
   }
   box.append(form);
+}
+
+// Screen pixels of one dialog unit across and down, as a dialog font of 8 points has them.
+const kDialogUnit = [1.75, 1.75];
+
+function place(node, rect) {
+  node.style.left = rect[0] * kDialogUnit[0] + 'px';
+  node.style.top = rect[1] * kDialogUnit[1] + 'px';
+  node.style.width = rect[2] * kDialogUnit[0] + 'px';
+  node.style.height = rect[3] * kDialogUnit[1] + 'px';
 }
 
 function renderFile(box, q) {
@@ -300,18 +363,14 @@ function showLook() {
   const strip = $('frames');
   strip.replaceChildren(...Array.from({ length: target.members ? 0 : frames }, (_, i) =>
     el('img', { src: previewUrl(target.number, i, 96), title: 'Frame ' + (i + 1), alt: 'frame ' + (i + 1) })));
-  state.frame = 0;
-  $('animation').src = previewUrl(target.number, 0, 384);
-  $('lens').hidden = !target.frames;
+  // The frame chosen on the 3D image's page is the one shown.
+  state.frame = target.currentFrame || 0;
+  if (!target.members) $('animation').src = previewUrl(target.number, state.frame, 384);
+  // A picture has its one frame and no print; a composite shows its layers instead.
+  $('frames-look').hidden = !!target.members;
+  $('lens-look').hidden = !target.frames;
   if (target.frames) showLens();
-  const members = $('members');
-  members.replaceChildren();
-  if (target.members) {
-    members.append(el('h3', {}, 'Members, nearest first'));
-    for (const m of target.members)
-      members.append(el('figure', {}, el('img', { src: previewUrl(target.number, 0, 160, m.member) }),
-                        el('figcaption', {}, m.name + ' — depth ' + m.depth)));
-  }
+  showLayers(target);
 }
 
 function previewUrl(number, frame, size, member) {
@@ -338,19 +397,19 @@ function play() {
 }
 
 // --- Jobs and the state loop ---------------------------------------------------------------
-function showJob(job, progress) {
+function showJob(job, progress, question) {
   const running = job && job.running;
   $('status').textContent = running ? (job.cancelling ? 'Cancelling: ' : 'Working: ') + job.name : 'Ready';
   $('status').dataset.state = running ? 'busy' : 'ready';
-  $('progress').hidden = !running && !progress;
-  if (progress) {
-    $('progress-text').textContent = progress.prefix + ' ' + progress.text;
-    $('progress-bar').value = progress.percent;
-  }
+  // Progress belongs to work under way: none is shown once the job ended or while the module
+  // waits for the user.
+  $('progress').hidden = !running || !!question;
+  $('progress-text').textContent = running && progress ? progress.prefix + ' ' + progress.text : '';
+  $('progress-bar').value = running && progress ? progress.percent : 0;
   if (job && !job.running && job.id !== state.lastJob) {
     state.lastJob = job.id;
     if (!job.ok) say(job.name + ': ' + job.error, true);
-    else say(job.name + ': done');
+    else say(job.name + (job.cancelled ? ': cancelled' : ': done'));
     const download = job.result && (job.result.download || job.result.package);
     if (download)
       $('downloads').prepend(el('li', {}, el('a', { href: '/api/download?path=' + encodeURIComponent(download),
@@ -367,7 +426,7 @@ async function loop() {
         state.version = s.version;
         state.generation = s.generation;
         state.job = s.job;
-        showJob(s.job, s.progress);
+        showJob(s.job, s.progress, s.question);
         showDocument(s.document);
         showQuestion(s.question);
         jobEnded(s.job);
@@ -379,8 +438,15 @@ async function loop() {
   }
 }
 
-$('open-doc').onclick = () => { const [path] = state.picked; if (path) act({ action: 'open', path }); };
-$('place').onclick = () => { if (state.picked.size) act({ action: 'place', paths: [...state.picked] }); };
+// The ticked files are used once: a tool that took them leaves the list clear for the next.
+function usePicked() {
+  const picked = [...state.picked];
+  state.picked.clear();
+  for (const box of $('files').querySelectorAll('input[type=checkbox]')) box.checked = false;
+  return picked;
+}
+$('open-doc').onclick = () => { const [path] = usePicked(); if (path) act({ action: 'open', path }); };
+$('place').onclick = () => { const paths = usePicked(); if (paths.length) act({ action: 'place', paths }); };
 $('upload').onclick = upload;
 $('undo').onclick = () => act({ action: 'undo' });
 $('redo').onclick = () => act({ action: 'redo' });
@@ -395,6 +461,35 @@ $('fps').onchange = () => { if (state.playing) { play(); play(); } };
 $('angle').oninput = showLens;
 for (const button of document.querySelectorAll('[data-tool]'))
   button.onclick = () => act({ action: 'tool', name: button.dataset.tool });
+
+// Keys: Esc and Enter answer the question on screen as its Cancel and its OK; elsewhere, away
+// from text fields, Ctrl+Z undoes and Ctrl+Shift+Z (or Ctrl+Y) redoes.
+function defaultButton(box, cancelling) {
+  const wanted = cancelling ? ['[data-button="cancel"]', '[data-button="2"]', '[data-button="7"]', 'button[data-id="2"]']
+                            : ['[data-button="ok"]', '[data-button="1"]', '[data-button="6"]', 'button[data-id="1"]'];
+  for (const css of wanted) {
+    const found = box.querySelector(css);
+    if (found && !found.disabled) return found;
+  }
+  return null;
+}
+
+document.addEventListener('keydown', (event) => {
+  const asking = !$('confirm').hidden ? $('confirm') : !$('question').hidden ? $('question') : null;
+  if (asking) {
+    if (event.key !== 'Escape' && event.key !== 'Enter') return;
+    if (event.key === 'Enter' && event.target.tagName === 'BUTTON') return;
+    const button = defaultButton(asking.firstElementChild, event.key === 'Escape');
+    if (button) { event.preventDefault(); button.click(); }
+    return;
+  }
+  if (['INPUT', 'SELECT', 'TEXTAREA'].includes(event.target.tagName)) return;
+  const key = event.key.toLowerCase();
+  if (!(event.ctrlKey || event.metaKey) || (key !== 'z' && key !== 'y')) return;
+  event.preventDefault();
+  const redoing = key === 'y' || event.shiftKey;
+  if (redoing ? state.document.canRedo : state.document.canUndo) act({ action: redoing ? 'redo' : 'undo' });
+});
 
 showFolder('');
 loop();

@@ -242,6 +242,9 @@ protected:
     void trimFramePixels();
     // Gives every frame and mask the image's matrix.
     void updateFramesMatrices();
+    // Every frame (and its mask) takes the image's resolution, so it prints and draws at the
+    // image's size: after the frames were made and whenever the print width changes it.
+    void updateFramesResolution();
     // Output draws the image's own raster, which is the current frame's: its mask must go with
     // it, or a masked package would print opaque.
     const HTOBitmap* getDrawMask() const override;

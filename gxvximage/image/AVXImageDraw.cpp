@@ -104,6 +104,17 @@ void AVXImage::updateFramesMatrices()
     }
 }
 
+void AVXImage::updateFramesResolution()
+{
+    for (ARoot* entry : m_frames) {
+        auto* frame = static_cast<ABitmap*>(entry);
+        frame->onSetDPI(getXDPI(), getYDPI());
+        if (auto* transparent = dynamic_cast<ATransparentBitmap*>(frame))
+            if (ABitmap* mask = transparent->getMaskBitmap())
+                mask->onSetDPI(getXDPI(), getYDPI());
+    }
+}
+
 int AVXImage::move(double dx, double dy)
 {
     AFigure::move(dx, dy);

@@ -134,6 +134,7 @@ void AVXImage::setProductionParams(const AVXProductionParams& params)
     // The image prints as wide as the print.
     const double dpi = getWidth() / params.m_width;
     onSetDPI(dpi, dpi);
+    updateFramesResolution();
 }
 
 int AVXImage::onSetProductionParams(const AVXProductionParams& params)

@@ -158,13 +158,7 @@ int AVXImage::create(const AObList& bitmaps, AProgressReporter* progress)
         return fail(why);
     }
     // The bitmaps are frames now: they print at the image's size and sit where it sits.
-    for (ARoot* entry : m_frames) {
-        auto* frame = static_cast<ABitmap*>(entry);
-        frame->onSetDPI(getXDPI(), getYDPI());
-        if (auto* transparent = dynamic_cast<ATransparentBitmap*>(frame))
-            if (ABitmap* mask = transparent->getMaskBitmap())
-                mask->onSetDPI(getXDPI(), getYDPI());
-    }
+    updateFramesResolution();
     updateFramesMatrices();
     return 1;
 }

@@ -5,7 +5,9 @@
 #include "doz/ProductionParams.h"
 #include "status/Status.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -15,6 +17,18 @@ constexpr double kSameValue = 1e-5;
 bool isSame(double a, double b)
 {
     return std::fabs(a - b) < kSameValue;
+}
+
+// A value the package keeps in single precision, as the user typed it: the shortest decimal
+// that stores as the same float (40.2, not 40.20000076293945), so dialogs and pages show it so.
+double asTyped(float stored)
+{
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text - 1, stored);
+    if (error != std::errc())
+        return stored;
+    *end = '\0';
+    return std::strtod(text, nullptr);
 }
 
 }  // namespace
@@ -45,15 +59,15 @@ gxv::Status AVXProductionParams::copyTo(vx_doz::ProductionParams& params) const
 gxv::Status AVXProductionParams::copyFrom(const vx_doz::ProductionParams& params)
 {
     try {
-        m_width = params.GetWidthInches();
-        m_dpi = params.GetDpi();
-        m_lpi = params.GetLpi();
+        m_width = asTyped(params.GetWidthInches());
+        m_dpi = asTyped(params.GetDpi());
+        m_lpi = asTyped(params.GetLpi());
         m_rotate = params.DoRotate() ? 1 : 0;
         m_horizontalFlip = params.DoHorizontalFlip() ? 1 : 0;
         m_finalImageFullName = AString(params.GetFinalImageFullName());
         m_filter = params.GetFilter();
         m_marks = params.GetMarks();
-        m_marksHeight = params.GetMarksHeight();
+        m_marksHeight = asTyped(params.GetMarksHeight());
         m_compression = params.GetCompression();
         m_outputProfile = AString(params.GetOutputProfilePath());
         m_renderingIntent = static_cast<int>(params.GetRenderingIntent());

@@ -22,6 +22,16 @@
 
 namespace {
 
+// A depth as the user typed it: at least one decimal, and as many more (up to three) as the
+// value has, so 0.25 reads 0.25 and not a rounded 0.2.
+std::string lengthText(double value, const char* symbol)
+{
+    std::string text = AString::format("%.3f", value).str();
+    while (text.size() > 1 && text.back() == '0' && text[text.size() - 2] != '.')
+        text.pop_back();
+    return text + symbol;
+}
+
 // Lengths show in the unit of the active document's rulers; inches without a document.
 int rulerUnitType(const ADocument* document)
 {
@@ -75,10 +85,9 @@ std::string AVXCompositionPage::depthText(const AVXImage& view) const
     const int unit = rulerUnitType(active ? active->GetDocument() : nullptr);
     const char* symbol = AUnits::unitSymbol(unit);
     if (view.getPackageType() == AVXImage::kPackageWithDepth)
-        return AString::format("%.1f%s : %.1f%s", AUnits::inchToUnit(view.getNearDepth(), unit), symbol,
-                               AUnits::inchToUnit(view.getFarDepth(), unit), symbol)
-            .str();
-    return AString::format("%.1f%s", AUnits::inchToUnit(view.getDepth(), unit), symbol).str();
+        return lengthText(AUnits::inchToUnit(view.getNearDepth(), unit), symbol) + " : " +
+               lengthText(AUnits::inchToUnit(view.getFarDepth(), unit), symbol);
+    return lengthText(AUnits::inchToUnit(view.getDepth(), unit), symbol);
 }
 
 void AVXCompositionPage::updatePageFromTool()

@@ -10,8 +10,11 @@
 #include "ui/AVXPitchTestDlg.h"
 #include "ui/AViewOptDialog.h"
 
+#include "mfc/DialogLayout.h"
 #include "mfc/DialogTemplate.h"
 
+#include <cassert>
+#include <initializer_list>
 #include <mutex>
 
 namespace vxdlg {
@@ -19,6 +22,14 @@ namespace {
 
 using K = ControlKind;
 constexpr int kLabel = IDC_STATIC;
+
+// Places the template's controls, in their order, at rects (dialog units), so that a screen
+// draws every label beside the field it names.
+void layOut(const DialogTemplate& t, std::initializer_list<DialogRect> rects)
+{
+    assert(rects.size() == t.controls.size());
+    AfxRegisterDialogLayout(t.id, rects);
+}
 
 // The two buttons that end every dialog; OK starts a group so radio groups before it end.
 void addOkCancel(DialogTemplate& t)
@@ -122,6 +133,25 @@ DialogTemplate separators()
         {AInsertFramesDlg::kRemoveAll, K::PushButton, "Remove All"},
     };
     addOkCancel(t);
+    layOut(t, {{7, 7, 150, 56},
+               {15, 20, 60, 10},
+               {15, 38, 80, 10},
+               {80, 18, 60, 14},
+               {15, 48, 70, 10},
+               {80, 46, 25, 14},
+               {108, 48, 6, 10},
+               {115, 46, 25, 14},
+               {7, 70, 150, 52},
+               {15, 86, 10, 10},
+               {27, 84, 25, 14},
+               {57, 86, 10, 10},
+               {69, 84, 25, 14},
+               {99, 86, 10, 10},
+               {111, 84, 25, 14},
+               {15, 102, 50, 14},
+               {165, 48, 55, 14},
+               {165, 7, 55, 14},
+               {165, 24, 55, 14}});
     return t;
 }
 
@@ -191,6 +221,15 @@ DialogTemplate interlaceSettings()
         {AVXOutputSettingsDlg::kIntentCombo, K::ComboBox},
     };
     addOkCancel(t);
+    // Each row: a label, its field and the field's unit; the orientation beside the first rows.
+    layOut(t, {{10, 12, 70, 10},   {85, 10, 50, 14},   {140, 12, 30, 10},  {10, 30, 70, 10},
+               {85, 28, 50, 14},   {140, 30, 30, 10},  {10, 48, 70, 10},   {85, 46, 50, 14},
+               {10, 66, 70, 10},   {85, 64, 50, 14},   {140, 66, 30, 10},  {10, 84, 70, 10},
+               {85, 82, 80, 14},   {175, 8, 80, 50},   {185, 22, 60, 10},  {185, 38, 60, 10},
+               {10, 106, 70, 10},  {85, 104, 50, 14},  {140, 106, 30, 10}, {10, 124, 70, 10},
+               {85, 122, 80, 14},  {10, 140, 200, 14}, {215, 140, 20, 14}, {10, 160, 70, 10},
+               {85, 158, 125, 14}, {215, 158, 20, 14}, {10, 178, 70, 10},  {85, 176, 125, 14},
+               {150, 198, 50, 14}, {205, 198, 50, 14}});
     return t;
 }
 

@@ -1,5 +1,6 @@
-// The lens preview shows, for each viewing angle, the view that sits under that part of every
-// lens of the interlaced print, whichever way the lenses run.
+// The lens preview shows, for each viewing angle, the average of the band of every lens's strip
+// that the angle looks at, whichever way the lenses run: a view where the band lies on one, a
+// blend where it straddles two.
 #include "serve/PreviewImage.h"
 
 #include <gtest/gtest.h>
@@ -53,24 +54,25 @@ std::vector<Rgb> decode(const std::string& png, int& width, int& height)
 
 TEST(LensPreview, EachAngleShowsTheViewUnderThatPartOfEveryLens)
 {
+    // Half of view 1 (green) and half of view 2 (blue).
+    const Rgb kMiddle = {0, 128, 128};
     struct Case {
         bool horizontal;
         double angle;
-        int view;
+        Rgb seen;
     };
-    const Case cases[] = {{false, -1.0, 0}, {false, 0.0, 1}, {false, 1.0, 3},
-                          {true, -1.0, 0},  {true, 0.0, 1},  {true, 1.0, 3}};
+    const Case cases[] = {{false, -1.0, kViews[0]}, {false, 0.0, kMiddle}, {false, 1.0, kViews[3]},
+                          {true, -1.0, kViews[0]},  {true, 0.0, kMiddle},  {true, -1.0 / 3, kViews[1]}};
     for (const Case& c : cases) {
         Print print{c.horizontal};
         std::string error;
         const std::string png =
-            PreviewImage::lensPng(print.rows(), {80, 20, c.horizontal}, c.angle, 512, {}, error);
+            PreviewImage::lensPng(print.rows(), {80, 20, c.horizontal, 4}, c.angle, 512, {}, error);
         ASSERT_FALSE(png.empty()) << error;
         int width = 0, height = 0;
         const std::vector<Rgb> pixels = decode(png, width, height);
         // One pixel a lens across the lenses, the same spacing along them.
-        EXPECT_EQ(std::tuple(width, height, pixels),
-                  std::tuple(10, 10, std::vector<Rgb>(100, kViews[c.view])))
+        EXPECT_EQ(std::tuple(width, height, pixels), std::tuple(10, 10, std::vector<Rgb>(100, c.seen)))
             << "angle " << c.angle << (c.horizontal ? " across" : " down");
     }
 }
@@ -81,10 +83,10 @@ TEST(LensPreview, APosterIsPreviewedFromTheFewRowsItSamplesAndAStoppedOneIsDropp
         Print poster{horizontal, 8000};
         std::string error;
         const std::string png =
-            PreviewImage::lensPng(poster.rows(), {80, 20, horizontal}, 0.0, 100, {}, error);
+            PreviewImage::lensPng(poster.rows(), {80, 20, horizontal, 4}, -1.0, 100, {}, error);
         ASSERT_FALSE(png.empty()) << error;
         int width = 0, height = 0;
-        EXPECT_EQ(decode(png, width, height).front(), kViews[1]);
+        EXPECT_EQ(decode(png, width, height).front(), kViews[0]);
         EXPECT_LE(poster.rowsRead, 101) << (horizontal ? "across" : "down");
     }
     // A stopped or pitchless preview is dropped.

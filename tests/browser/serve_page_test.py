@@ -12,6 +12,7 @@ interlace; makes a composite view, orders its members by depth and renders it, w
 progress; and runs the pitch test through its dialog, placing the test strip in the document.
 Exits 77 (skipped) when chromium or its driver is not installed.
 """
+import contextlib
 import os
 import shutil
 import struct
@@ -202,7 +203,7 @@ def missing_package_steps(page, workspace):
 
 
 def member_depths(page):
-    return [float(caption.text.rsplit(" ", 1)[1]) for caption in page.find("#members figcaption")]
+    return [float(field.get_attribute("value")) for field in page.find('#members input[data-role="depth"]')]
 
 
 def composite_steps(page, downloads):
@@ -213,16 +214,16 @@ def composite_steps(page, downloads):
     page.act("#place", "place")
     page.act("#select-all", "select")
     page.act('[data-tool="composite-create"]', "tool")
-    page.wait(lambda: len(page.find("#members figcaption")) == 2, "the composite's members")
+    page.wait(lambda: len(page.find("#members li")) == 2, "the composite's members")
     assert member_depths(page) == [0.0, 0.0], member_depths(page)
 
     page.act('[data-tool="composite-edit"]', "tool")
     page.wait(lambda: len(page.find("#tool-page table.rows tr")) == 2, "the composite's rows")
     ActionChains(page.driver).double_click(page.find("#tool-page table.rows tr")[1]).perform()
-    page.fill(10532, {1048: "0.5"})
+    page.fill(10532, {1048: "-0.5"})
     page.finished("page")
-    # Nearest first: the member moved nearer now leads.
-    page.wait(lambda: member_depths(page)[0] > member_depths(page)[1] == 0.0, "the members by depth")
+    # Nearest first: the member moved in front of the print now leads.
+    page.wait(lambda: member_depths(page)[0] < member_depths(page)[1] == 0.0, "the members by depth")
 
     page.click('#tool-page button:last-child')
     # Enough views that the render's progress reaches the page while it runs.
@@ -239,8 +240,9 @@ def composite_steps(page, downloads):
     page.wait(lambda: any("Flat" in row.text for row in page.find("#objects tr.selected")), "the rendered image")
     page.set_field("package-folder", "flat")
     page.act("#save-package", "save-package")
-    page.click('#downloads a[download="Flat.vxv"]')
-    downloaded = os.path.join(downloads, "Flat.vxv")
+    # The whole package comes down as one job file.
+    page.click('#downloads a[download="Flat.vxp"]')
+    downloaded = os.path.join(downloads, "Flat.vxp")
     page.wait(lambda: os.path.exists(downloaded) and os.path.getsize(downloaded) > 0, "the package download")
 
 
@@ -260,7 +262,11 @@ def pitch_test_steps(page, workspace):
     page.wait(lambda: len(page.find("#objects tr")) == count, "the placement undone")
 
 
-def run(gxhost, screenshot, root):
+@contextlib.contextmanager
+def served(gxhost, root, page_class=Page):
+    """gxhost serve on a fresh workspace in root and a headless browser on its page, both
+    stopped after; yields the workspace, the browser's downloads folder, four pictures of
+    120 x 90 whose content moves from one to the next, and the page, ready."""
     workspace = os.path.join(root, "workspace")
     downloads = os.path.join(root, "downloads")
     os.makedirs(workspace)
@@ -269,15 +275,37 @@ def run(gxhost, screenshot, root):
     for i in range(4):
         pictures.append(os.path.join(root, "view%d.png" % (i + 1)))
         write_png(pictures[-1], 120, 90, i * 6)
-
     server, address = start_server(gxhost, workspace)
     driver = None
     try:
         driver = start_browser(downloads)
-        page = Page(driver)
+        page = page_class(driver)
         driver.get(address)
         page.ready()
+        yield workspace, downloads, pictures, page
+    finally:
+        if driver:
+            driver.quit()
+        server.terminate()
+        server.wait(timeout=30)
 
+
+def run_in_scratch(run, prefix):
+    """Runs run(gxhost, argument, root) in a scratch folder that goes after; run's module
+    docstring is the usage when gxhost is not given."""
+    if len(sys.argv) < 2:
+        print(sys.modules[run.__module__].__doc__)
+        return 2
+    root = tempfile.mkdtemp(prefix=prefix)
+    try:
+        run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None, root)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    return 0
+
+
+def run(gxhost, screenshot, root):
+    with served(gxhost, root) as (workspace, downloads, pictures, page):
         # Four pictures uploaded into the workspace and placed.
         page.find("#upload-input")[0].send_keys("\n".join(pictures))
         page.click("#upload")
@@ -302,7 +330,7 @@ def run(gxhost, screenshot, root):
         page.wait(lambda: page.find("#lens") and page.find("#lens")[0].get_attribute("naturalWidth") not in ("0", None),
                   "the lens preview")
         if screenshot:
-            driver.save_screenshot(screenshot)
+            page.driver.save_screenshot(screenshot)
 
         page.act("#undo", "undo")
         assert page.find("#redo")[0].is_enabled()
@@ -348,24 +376,7 @@ def run(gxhost, screenshot, root):
         composite_steps(page, downloads)
         pitch_test_steps(page, workspace)
         print("serve page test passed")
-    finally:
-        if driver:
-            driver.quit()
-        server.terminate()
-        server.wait(timeout=30)
-
-
-def main():
-    if len(sys.argv) < 2:
-        print(__doc__)
-        return 2
-    root = tempfile.mkdtemp(prefix="gxhost_page_")
-    try:
-        run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None, root)
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_in_scratch(run, "gxhost_page_"))

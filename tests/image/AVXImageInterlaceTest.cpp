@@ -107,6 +107,9 @@ TEST(AVXImageInterlace, UserChangesAreUndoneAndRedoneAndUnusableOnesRefused)
     ASSERT_EQ(undo.redo(), 1);
     EXPECT_EQ(current(*image), Settings(10, 720, 60, 1, 1));
     EXPECT_DOUBLE_EQ(image->getXDPI(), 30.0);
+    // The frames draw as large as the image does: at its new resolution.
+    for (int i = 0; i < image->getNumberOfFrames(); ++i)
+        EXPECT_EQ(image->getFrame(i)->getBoundingBox(), image->getBoundingBox()) << "frame " << i;
 
     // Only the output name: nothing to do, nothing recorded.
     AVXProductionParams renamed = current(*image);

@@ -44,6 +44,9 @@ TEST(AVXProductionParams, SettingsSurviveTheRoundTripThroughTheLibrary)
     // Any non-zero flag is "on" in the library and comes back as 1.
     const AVXProductionParams flags = throughLibrary(Record(1, 100, 10, 7, -3));
     EXPECT_EQ(std::tuple(flags.m_rotate, flags.m_horizontalFlip), std::tuple(1, 1));
+    // Values single precision cannot hold come back as typed, for dialogs and pages to show.
+    const AVXProductionParams typed = throughLibrary(Record(16.6, 720.3, 40.2));
+    EXPECT_EQ(std::tuple(typed.m_width, typed.m_dpi, typed.m_lpi), std::tuple(16.6, 720.3, 40.2));
 }
 
 TEST(AVXProductionParams, ChangesAreSeenAtOneHundredThousandthAfterSinglePrecision)
@@ -71,9 +74,8 @@ TEST(AVXProductionParams, ChangesAreSeenAtOneHundredThousandthAfterSinglePrecisi
     EXPECT_FALSE(
         changed([](Record& r) { r.m_finalImageFullName = AString("x.tif"), r.m_confirmedByUser = 1; }));
 
-    // 720.3 does not survive single precision within 1e-5, 60.12 does.
-    EXPECT_NE(throughLibrary(Record(10, 720.3, 60.12)), Record(10, 720.3, 60.12));
-    EXPECT_EQ(throughLibrary(Record(10, 720, 60.12)), Record(10, 720, 60.12));
+    // Single precision keeps 720.3 only as 720.29999...; it comes back as typed all the same.
+    EXPECT_EQ(throughLibrary(Record(10, 720.3, 60.12)), Record(10, 720.3, 60.12));
 }
 
 TEST(AVXProductionParams, UnusableSettingsAreRefusedWithTheReason)

@@ -86,23 +86,24 @@ TEST_F(CompositionPageTest, CheckingAndEditingAViewAreUndoableChanges)
     user.addDialog(kViewOptionsDialog,
                    DialogScript()
                        .then([](CDialog& d) { EXPECT_EQ(d.control(AViewOptDialog::kDepthEdit)->text, "0"); })
-                       .type(AViewOptDialog::kDepthEdit, "2.5")
+                       .type(AViewOptDialog::kDepthEdit, "0.25")
                        .click(AViewOptDialog::kVisibleCheck)
                        .ok());
     page().userDoubleClick(2);
-    EXPECT_DOUBLE_EQ(c->getDepth(), 2.5);
+    EXPECT_DOUBLE_EQ(c->getDepth(), 0.25);
     EXPECT_TRUE(c->hasObjectFlag(kObjHidden));
-    EXPECT_EQ(page().getRow(2).depth, "2.5in");
+    // Shown as typed, not rounded to one decimal.
+    EXPECT_EQ(page().getRow(2).depth, "0.25in");
     ASSERT_TRUE(undo.undo());
     EXPECT_DOUBLE_EQ(c->getDepth(), 0.0);
     EXPECT_FALSE(c->hasObjectFlag(kObjHidden));
     ASSERT_TRUE(undo.redo());
-    EXPECT_DOUBLE_EQ(c->getDepth(), 2.5);
+    EXPECT_DOUBLE_EQ(c->getDepth(), 0.25);
 
     // Cancel changes nothing.
     user.addDialog(kViewOptionsDialog, DialogScript().type(AViewOptDialog::kDepthEdit, "9").cancel());
     page().onEdit();
-    EXPECT_DOUBLE_EQ(c->getDepth(), 2.5);
+    EXPECT_DOUBLE_EQ(c->getDepth(), 0.25);
     EXPECT_EQ(undo.undoCount(), 2);
 
     // In a document measured in millimetres the depth shows and is read in millimetres.

@@ -1,0 +1,190 @@
+#include "serve/StudioActions.h"
+
+#include "HostSession.h"
+#include "serve/PreviewImage.h"
+
+#include "composition/AVXComposition.h"
+#include "composition/AVXCompositionPreview.h"
+#include "image/AVXImage.h"
+
+#include "host/model/ADatabase.h"
+#include "host/model/AFigure.h"
+#include "host/model/AOffscreenDevice.h"
+#include "host/model/AUROP_MoveObject.h"
+#include "host/model/APagePicture.h"
+#include "host/tools/ATool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using json = nlohmann::json;
+
+namespace {
+
+// A number the page sent, when it is one and finite.
+std::optional<double> numberOf(const json& request, const char* key)
+{
+    if (!request.contains(key) || !request[key].is_number())
+        return std::nullopt;
+    const double value = request[key].get<double>();
+    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+// Moves further than this are typing slips, not drags: the page is never that large.
+constexpr double kLongestMove = 1000.0;
+// Pictures dropped together land this far (inches) apart, so none hides another.
+constexpr double kDropCascade = 0.25;
+
+std::string pngOf(const AOffscreenDevice& device)
+{
+    std::vector<uint8_t> pixels(size_t(device.getWidth()) * size_t(device.getHeight()) * 3);
+    device.readBits(ARect(0, 0, device.getWidth(), device.getHeight()), pixels.data());
+    return PreviewImage::rgbPng(device.getWidth(), device.getHeight(), pixels.data());
+}
+
+}  // namespace
+
+StudioActions::StudioActions(HostSession& session) : m_session(session) {}
+
+std::optional<bool> StudioActions::run(const std::string& action, const json& request, json&,
+                                       std::string& error)
+{
+    if (action == "pick")
+        return pick(request, error);
+    if (action == "move")
+        return move(request, error);
+    if (action == "depth")
+        return setDepth(request, error);
+    return std::nullopt;
+}
+
+void StudioActions::setDown(int first, const json& at)
+{
+    const auto x = numberOf(at, "x"), y = numberOf(at, "y");
+    if (!at.is_object() || !x || !y || std::abs(*x) > kLongestMove || std::abs(*y) > kLongestMove)
+        return;
+    const AObList& objects = m_session.document().getDatabase(0)->getChildren();
+    double offset = 0;
+    for (int i = std::max(1, first); i <= objects.GetCount(); ++i, offset += kDropCascade) {
+        auto* figure = dynamic_cast<AFigure*>(static_cast<AObject*>(objects.GetAt(i - 1)));
+        const AFRect box = figure ? figure->getBoundingBox() : AFRect();
+        // Part of the placing: its undo takes the objects out wherever they stand.
+        if (figure && !box.IsRectEmpty())
+            figure->move(*x + offset - box.left, *y + offset - box.top);
+    }
+}
+
+json StudioActions::boxOf(const AObject& object)
+{
+    const AFRect box = object.getBoundingBox();
+    if (box.IsRectEmpty())
+        return nullptr;
+    return {box.left, box.top, box.right, box.bottom};
+}
+
+bool StudioActions::pick(const json& request, std::string& error)
+{
+    const auto x = numberOf(request, "x"), y = numberOf(request, "y");
+    if (!x || !y) {
+        error = "a pick needs the point's x and y in inches";
+        return false;
+    }
+    const bool adding = request.value("add", false);
+    ASelection* selection = m_session.view().getSelection();
+    const AObList& objects = m_session.document().getDatabase(0)->getChildren();
+    // The object drawn last lies on top, so it is the one the hand meets.
+    AObject* hit = nullptr;
+    for (int i = objects.GetCount() - 1; i >= 0 && !hit; --i) {
+        auto* object = static_cast<AObject*>(objects.GetAt(i));
+        if (!object->hasObjectFlag(kObjHidden) && object->getBoundingBox().PtInRect(*x, *y))
+            hit = object;
+    }
+    if (!adding)
+        selection->resetSelection(0);
+    if (hit && adding && selection->isSelected(hit))
+        selection->removeSelection(hit, 0);
+    else if (hit)
+        selection->addSelection(hit, 0, 0);
+    selectionChanged();
+    return true;
+}
+
+bool StudioActions::move(const json& request, std::string& error)
+{
+    const auto dx = numberOf(request, "dx"), dy = numberOf(request, "dy");
+    if (!dx || !dy || std::abs(*dx) > kLongestMove || std::abs(*dy) > kLongestMove) {
+        error = "a move needs dx and dy in inches, each at most " + std::to_string(int(kLongestMove));
+        return false;
+    }
+    AObList moving;
+    m_session.view().getSelection()->getUnlockedChildren(moving, 1);
+    if (moving.GetCount() == 0) {
+        error = "select what to move first";
+        return false;
+    }
+    if (*dx == 0 && *dy == 0)
+        return true;
+    AUndoList& history = m_session.document().getUndoList();
+    history.beginStep("Move");
+    for (ARoot* item : moving)
+        if (auto* figure = dynamic_cast<AFigure*>(item))
+            AUROP_MoveObject::moveByUser(*figure, *dx, *dy);
+    history.endStep();
+    return true;
+}
+
+bool StudioActions::setDepth(const json& request, std::string& error)
+{
+    const AObList& objects = m_session.document().getDatabase(0)->getChildren();
+    const int number = request.value("object", 0), member = request.value("member", -1);
+    auto* composition = number >= 1 && number <= objects.GetCount()
+                            ? dynamic_cast<AVXComposition*>(static_cast<AObject*>(objects.GetAt(number - 1)))
+                            : nullptr;
+    auto* image = composition && member >= 0 && member < composition->getChildCount()
+                      ? dynamic_cast<AVXImage*>(composition->getChildAt(member))
+                      : nullptr;
+    const auto depth = numberOf(request, "depth");
+    if (!image || !depth || std::abs(*depth) > kLongestMove) {
+        error = !image ? "no such member of a composite view" : "a depth is a number of inches";
+        return false;
+    }
+    AUndoList& history = m_session.document().getUndoList();
+    history.beginStep("Change");
+    const bool done = image->onSetAttributes(*depth, !image->hasObjectFlag(kObjHidden)) != 0;
+    history.endStep();
+    if (!done)
+        error = "the depth of " + image->getName().str() + " cannot be changed";
+    return done;
+}
+
+std::string StudioActions::wigglePng(int number, int view, int views, int size, bool anaglyph) const
+{
+    const AObList& objects = m_session.document().getDatabase(0)->getChildren();
+    const auto* composition =
+        number >= 1 && number <= objects.GetCount()
+            ? dynamic_cast<const AVXComposition*>(static_cast<AObject*>(objects.GetAt(number - 1)))
+            : nullptr;
+    if (!composition)
+        return {};
+    const auto device = anaglyph ? AVXCompositionPreview::drawAnaglyph(*composition, views, size)
+                                 : AVXCompositionPreview::drawView(*composition, view, views, size);
+    if (!device)
+        return {};
+    return pngOf(*device);
+}
+
+void StudioActions::selectionChanged()
+{
+    if (ATool* current = m_session.tools().getCurrentTool())
+        current->onSelectionChange();
+}
+
+std::string StudioActions::pagePng(double pixelsPerInch, json& drawn) const
+{
+    ADatabase& database = *m_session.document().getDatabase(0);
+    const AFRect area = APagePicture::areaOf(database);
+    const double zoom = APagePicture::fittedZoom(area, pixelsPerInch);
+    drawn = {{"area", {area.left, area.top, area.right, area.bottom}}, {"zoom", zoom}};
+    return pngOf(*APagePicture::draw(database, area, zoom));
+}

@@ -1,0 +1,99 @@
+#include "serve/StudioRoutes.h"
+
+#include "serve/ModuleWorker.h"
+#include "serve/ServeActions.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <cstdlib>
+
+using json = nlohmann::json;
+
+namespace {
+
+constexpr auto kPictureWait = std::chrono::seconds(30);
+constexpr double kDefaultZoom = 72.0;
+
+void fail(httplib::Response& response, int status, const std::string& reason)
+{
+    response.status = status;
+    response.set_content(json{{"error", reason}}.dump(), "application/json");
+}
+
+int intOf(const httplib::Request& request, const char* name, int fallback)
+{
+    const std::string text = request.has_param(name) ? request.get_param_value(name) : std::string();
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && end && *end == '\0' && value >= 0 && value <= 4096 ? int(value) : fallback;
+}
+
+// Waits for a picture made on the worker and sends it.
+void sendPicture(std::future<std::string> made, httplib::Response& response)
+{
+    if (made.wait_for(kPictureWait) != std::future_status::ready)
+        return fail(response, 503, "the module is busy; try again");
+    const std::string png = made.get();
+    if (png.empty())
+        return fail(response, 404, "there is no such picture to draw");
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(png, "image/png");
+}
+
+double zoomOf(const httplib::Request& request)
+{
+    if (!request.has_param("zoom"))
+        return kDefaultZoom;
+    const std::string text = request.get_param_value("zoom");
+    char* end = nullptr;
+    const double zoom = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && zoom > 0 && zoom <= 2400 ? zoom : kDefaultZoom;
+}
+
+}  // namespace
+
+namespace StudioRoutes {
+
+void add(httplib::Server& server, ModuleWorker& worker, ServeActions& actions)
+{
+    server.Get("/api/page",
+               [&worker, &actions](const httplib::Request& request, httplib::Response& response) {
+                   struct Picture {
+                       std::string png;
+                       json drawn;
+                   };
+                   const double zoom = zoomOf(request);
+                   auto made = worker.call([&actions, zoom] {
+                       Picture picture;
+                       picture.png = actions.studio().pagePng(zoom, picture.drawn);
+                       return picture;
+                   });
+                   if (made.wait_for(kPictureWait) != std::future_status::ready)
+                       return fail(response, 503, "the module is busy; try again");
+                   const Picture picture = made.get();
+                   if (picture.png.empty())
+                       return fail(response, 500, "the page picture could not be made");
+                   // Where the picture lies in the document, so the page can outline objects over it.
+                   response.set_header("X-Page-Drawn", picture.drawn.dump());
+                   response.set_header("Cache-Control", "no-store");
+                   response.set_content(picture.png, "image/png");
+               });
+    // A composite's views at a preview size, for its wiggle, or its anaglyph.
+    server.Get("/api/wiggle",
+               [&worker, &actions](const httplib::Request& request, httplib::Response& response) {
+                   const int number = intOf(request, "object", 0), view = intOf(request, "view", 0);
+                   const int views = intOf(request, "views", 4),
+                             size = std::clamp(intOf(request, "size", 384), 16, 1024);
+                   const bool anaglyph = request.has_param("anaglyph");
+                   sendPicture(worker.call([=, &actions] {
+                       return actions.studio().wigglePng(number, view, views, size, anaglyph);
+                   }),
+                               response);
+               });
+}
+
+}  // namespace StudioRoutes

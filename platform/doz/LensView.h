@@ -1,0 +1,46 @@
+// LensView: what one eye sees through a lens sheet laid on an interlaced print. Each lens
+// focuses on a band of the strip under it, as wide as one view's share of the strip; the
+// viewing angle slides the band from one edge of the strip (-1) to the other (+1). The lens
+// shows the average of the print under the band, the parts of pixels it covers included, so a
+// pitch that is not a whole number of pixels blends neighbouring columns as a real lens does
+// rather than cutting the picture into slices. One value a lens across the lenses (the print's
+// real resolution through the sheet) and the same spacing along them, so the card keeps its
+// shape. Only the print rows the view samples are read.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vx_doz {
+
+struct LensSheet {
+    double dpi = 0;           // printer dots per inch of the interlaced print
+    double lpi = 0;           // lenses per inch of the sheet
+    bool horizontal = false;  // lenses run across: the views alternate by rows
+    int views = 0;            // views under each lens; 0 takes a band of an eighth of the strip
+};
+
+// The interlaced print as the view reads it: its size and any row, 3 bytes a pixel (RGB).
+struct PrintRows {
+    int width = 0;
+    int height = 0;
+    // Fills row y; false when it cannot be made.
+    std::function<bool(int y, uint8_t* rgb)> read;
+};
+
+struct LensPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;  // rows packed tightly
+};
+
+// The view from angle (-1 to 1), at most maxSide pixels on a side (lenses are skipped evenly
+// when there are more). stop is asked between rows; when it says true the view is dropped.
+// False with the reason in error when the print cannot be read, has no lens pitch, or the view
+// was stopped.
+bool lookThroughLenses(const PrintRows& print, const LensSheet& sheet, double angle, int maxSide,
+                       const std::function<bool()>& stop, LensPicture& picture, std::string& error);
+
+}  // namespace vx_doz
