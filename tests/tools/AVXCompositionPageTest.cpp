@@ -110,7 +110,7 @@ TEST_F(CompositionPageTest, CheckingAndEditingAViewAreUndoableChanges)
     document.setUnitType(AUnits::kMillimeter);
     user.addDialog(kViewOptionsDialog, DialogScript()
                                            .then([](CDialog& d) {
-                                               EXPECT_EQ(d.control(AViewOptDialog::kDepthEdit)->text, "63.5");
+                                               EXPECT_EQ(d.control(AViewOptDialog::kDepthEdit)->text, "6.35");
                                            })
                                            .type(AViewOptDialog::kDepthEdit, "25.4")
                                            .ok());
