@@ -1,18 +1,13 @@
 // gxhost depth-views run as a user would: views that agree with compose pixel for pixel, maps
 // of every depth, size and polarity giving the views they should, and bad input refused with
 // its cause and nothing left behind.
-#include <gtest/gtest.h>
+#include "GxHostFixture.h"
 
 #include "host/PictureWriters.h"
-#include "support/TempFolder.h"
 
 #include "doz/ViewsPackage.h"
 
-#include <sys/wait.h>
-
 #include <fstream>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -26,32 +21,9 @@ bool inSquare(int x, int y)
     return x >= kLeft && x < kLeft + kSide && y >= kTop && y < kTop + kSide;
 }
 
-struct HostRun {
-    int exitCode;
-    std::string err;
-};
-
-class DepthViewsCommandTest : public ::testing::Test {
+class DepthViewsCommandTest : public GxHostTest {
 protected:
-    HostRun gxhost(const std::string& args)
-    {
-        fs::create_directories(dir / "tmp");
-        const fs::path err = dir / "stderr.txt";
-        const std::string command = "TMPDIR=" + (dir / "tmp").string() + " " +
-                                    (fs::current_path() / "gxhost").string() + " " + args + " >/dev/null 2>" +
-                                    err.string() + " </dev/null";
-        const int status = std::system(command.c_str());
-        std::ifstream in(err);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-                std::string(std::istreambuf_iterator<char>(in), {})};
-    }
-    void ok(const std::string& args)
-    {
-        const HostRun run = gxhost(args);
-        ASSERT_EQ(run.exitCode, 0) << args << ": " << run.err;
-    }
-
-    // A picture of kWidth x kHeight (scaled by `scale`) whose pixel (x, y) is colour(x, y):
+    // A picture, kWidth x kHeight unless given, whose pixel (x, y) is colour(x, y):
     // three samples of colour, or one of grey in `bits` bits.
     template <class Colour>
     fs::path picture(const std::string& name, int channels, int bits, Colour colour, int width = kWidth,
@@ -97,8 +69,6 @@ protected:
         return all;
     }
 
-    TempFolder m_folder;
-    const fs::path dir = m_folder.path();
     const std::string out = " -o " + (dir / "out").string();
     // 20 pixels an inch: a square 1.5 inches in front moves 8 pixels in the outermost views.
     const std::string print = " --lpi 40 --dpi 600 --width 3 --views 5";
@@ -190,11 +160,10 @@ TEST_F(DepthViewsCommandTest, BadInputIsRefusedWithItsCauseAndNothingWritten)
         {grey.string(), " --near 30", 1, "the near depth moves a pixel 161 pixels in the outermost views"},
     };
     for (const Case& c : cases) {
-        const HostRun run =
-            gxhost("depth-views " + scene().string() + " " + c.map + out + " --name Bad" + print + c.options);
-        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-        EXPECT_NE(run.err.find(c.cause), std::string::npos) << run.err;
+        expectRefused("depth-views " + scene().string() + " " + c.map + out + " --name Bad" + print +
+                          c.options,
+                      c.exitCode, c.cause);
         EXPECT_FALSE(fs::exists(dir / "out")) << c.cause;
-        EXPECT_TRUE(fs::is_empty(dir / "tmp")) << c.cause;
+        EXPECT_TRUE(fs::is_empty(tmp())) << c.cause;
     }
 }
