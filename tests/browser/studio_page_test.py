@@ -269,8 +269,17 @@ fetch('/api/wiggle?object=' + number + '&views=5&size=256&view=' + view)
 
 
 # The lens preview at an angle, decoded by the browser: [width, height, r, g, b, r, g, b, ...].
+# The server drops a lens picture when a newer angle is asked for (the page's own slider may ask
+# meanwhile) and answers 503 while work runs, so a refused picture is asked for again.
 LENS = DECODE + """const [number, angle, done] = arguments;
-fetch('/api/lens?object=' + number + '&angle=' + angle + '&size=512').then(async (r) => {
+async function lens(tries) {
+  const r = await fetch('/api/lens?object=' + number + '&angle=' + angle + '&size=512');
+  if (r.ok || tries <= 1) return r;
+  await new Promise((wake) => setTimeout(wake, 250));
+  return lens(tries - 1);
+}
+lens(40).then(async (r) => {
+  if (!r.ok) throw new Error('lens ' + r.status + ': ' + await r.text());
   const image = await decoded(r);
   const out = [image.width, image.height];
   for (let i = 0; i < image.data.length; i += 4) out.push(image.data[i], image.data[i + 1], image.data[i + 2]);
