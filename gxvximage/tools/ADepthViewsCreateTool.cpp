@@ -1,5 +1,7 @@
 #include "tools/ADepthViewsCreateTool.h"
 
+#include "tools/ABitmapRows.h"
+
 #include "base/VxClassNames.h"
 #include "base/VxStringIds.h"
 #include "composition/AUROP_SelectSwap.h"
@@ -10,6 +12,7 @@
 #include "ui/ADepthViewsOptionsDlg.h"
 #include "ui/VxFailureBox.h"
 
+#include "host/formats/ABitmapFileReader.h"
 #include "host/model/ABitmap.h"
 #include "host/model/ADatabase.h"
 #include "host/model/ADocView.h"
@@ -44,43 +47,6 @@ bool isBitmapClass(const ARoot* object)
     return name == "ABitmap" || name == "ATransparentBitmap";
 }
 
-// The grey of a pixel of bpp bytes (one of grey, or colour first).
-int greyOf(const uint8_t* pixel, int bpp)
-{
-    return bpp >= 3 ? (pixel[0] + pixel[1] + pixel[2] + 1) / 3 : pixel[0];
-}
-
-// A bitmap's pixels as rows of R, G, B, or of the 16-bit levels of its grey.
-class BitmapRows : public vx_doz::RowSource {
-public:
-    BitmapRows(const HTOBitmap& pixels, bool levels) : m_pixels(pixels), m_levels(levels) {}
-    int width() const override { return m_pixels.width(); }
-    int height() const override { return m_pixels.height(); }
-    int bytesPerPixel() const override { return m_levels ? 2 : 3; }
-    vx_doz::VxStatus readRow(int y, uint8_t* out) override
-    {
-        const uint8_t* row = m_pixels.row(y);
-        const int bpp = m_pixels.bytesPerPixel();
-        const int width = m_pixels.width();
-        for (int x = 0; x < width; ++x, row += bpp) {
-            const int r = row[0], g = bpp >= 3 ? row[1] : r, b = bpp >= 3 ? row[2] : r;
-            if (!m_levels) {
-                out[x * 3] = uint8_t(r);
-                out[x * 3 + 1] = uint8_t(g);
-                out[x * 3 + 2] = uint8_t(b);
-                continue;
-            }
-            const uint16_t level = uint16_t(greyOf(row, bpp) * 257);
-            std::memcpy(out + x * 2, &level, 2);
-        }
-        return vx_doz::kVxOk;
-    }
-
-private:
-    const HTOBitmap& m_pixels;
-    bool m_levels;
-};
-
 std::string sizeText(int width, int height)
 {
     return std::to_string(width) + " x " + std::to_string(height);
@@ -103,10 +69,12 @@ std::string colouredPixel(const HTOBitmap& map)
     return {};
 }
 
+}  // namespace
+
 // The library's depths are positive behind the print, the user's in front, as a composite
 // view's members' are (AVXComposition hands them over negated the same way).
-vx_doz::DepthViewsRenderer::Settings librarySettings(const ADepthViewsCreateTool::Settings& settings,
-                                                     int width, double widthInches)
+vx_doz::DepthViewsRenderer::Settings ADepthViewsCreateTool::rendererSettings(const Settings& settings,
+                                                                             int width, double widthInches)
 {
     vx_doz::DepthViewsRenderer::Settings s;
     s.views = settings.views;
@@ -121,8 +89,6 @@ vx_doz::DepthViewsRenderer::Settings librarySettings(const ADepthViewsCreateTool
         vx_doz::Parallax::pixelsPerDepthStep(double(width) / (double(width) / dpi), s.views);
     return s;
 }
-
-}  // namespace
 
 ADepthViewsCreateTool::ADepthViewsCreateTool()
 {
@@ -194,10 +160,21 @@ ABitmap* ADepthViewsCreateTool::greyCopy(const ABitmap& map, std::string& error)
         const uint8_t* from = pixels->row(y);
         uint8_t* to = raster->row(y);
         for (int x = 0; x < width; ++x, from += bpp)
-            to[x] = uint8_t(greyOf(from, bpp));
+            to[x] = uint8_t(ABitmapRows::greyOf(from, bpp));
     }
     grey->setName(map.getName().c_str());
     return grey.release();
+}
+
+bool ADepthViewsCreateTool::readPictureAndMap(const std::string& picturePath, const std::string& mapPath,
+                                              std::unique_ptr<ABitmap>& picture,
+                                              std::unique_ptr<ABitmap>& map, std::string& error)
+{
+    std::unique_ptr<ABitmap> read(readBitmapFile(AFilePath(mapPath.c_str()), error));
+    map.reset(read ? greyCopy(*read, error) : nullptr);
+    read.reset();
+    picture.reset(map ? readBitmapFile(AFilePath(picturePath.c_str()), error) : nullptr);
+    return picture != nullptr;
 }
 
 AVXImage* ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap& map,
@@ -211,11 +188,11 @@ AVXImage* ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap
         error = "the pixels cannot be read: " + (colour ? map : picture).getPixelError();
         return nullptr;
     }
-    BitmapRows pictureRows(*colour, false);
-    BitmapRows mapLevels(*grey, true);
+    ABitmapRows pictureRows(*colour, ABitmapRows::Kind::Rgb);
+    ABitmapRows mapLevels(*grey, ABitmapRows::Kind::Levels);
     vx_doz::DepthMapRows mapRows(mapLevels, colour->width(), colour->height(), settings.smoothPixels);
     vx_doz::DepthViewsRenderer renderer(pictureRows, mapRows,
-                                        librarySettings(settings, colour->width(), widthInches));
+                                        rendererSettings(settings, colour->width(), widthInches));
     if (progress) {
         progress->setPrefix(vxres::kRenderingViews);
         renderer.SetProgress([progress](int percent) {
@@ -273,7 +250,7 @@ bool ADepthViewsCreateTool::askSettings(const ABitmap& picture, double& widthInc
         if (std::string why = params.whyUnusable(); !why.empty())
             return why;
         return vx_doz::DepthViewsRenderer::whyUnplaceable(
-            librarySettings(chosen, picture.getWidth(), dlg.m_outputWidth), picture.getWidth());
+            rendererSettings(chosen, picture.getWidth(), dlg.m_outputWidth), picture.getWidth());
     });
     if (!accepted)
         return false;

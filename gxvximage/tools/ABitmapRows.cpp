@@ -1,0 +1,33 @@
+#include "tools/ABitmapRows.h"
+
+#include "pxrl/HTOBitmap.h"
+
+#include <cstring>
+
+int ABitmapRows::width() const
+{
+    return m_pixels.width();
+}
+
+int ABitmapRows::height() const
+{
+    return m_pixels.height();
+}
+
+vx_doz::VxStatus ABitmapRows::readRow(int y, uint8_t* out)
+{
+    const uint8_t* row = m_pixels.row(y);
+    const int bpp = m_pixels.bytesPerPixel();
+    const int width = m_pixels.width();
+    for (int x = 0; x < width; ++x, row += bpp) {
+        if (m_kind == Kind::Levels) {
+            const uint16_t level = uint16_t(greyOf(row, bpp) * 257);
+            std::memcpy(out + x * 2, &level, 2);
+            continue;
+        }
+        out[x * 3] = row[0];
+        out[x * 3 + 1] = bpp >= 3 ? row[1] : row[0];
+        out[x * 3 + 2] = bpp >= 3 ? row[2] : row[0];
+    }
+    return vx_doz::kVxOk;
+}
