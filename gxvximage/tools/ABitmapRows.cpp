@@ -21,8 +21,9 @@ vx_doz::VxStatus ABitmapRows::readRow(int y, uint8_t* out)
     const int width = m_pixels.width();
     for (int x = 0; x < width; ++x, row += bpp) {
         if (m_kind == Kind::Levels) {
+            // Two bytes a pixel are levels already, in the machine's order.
             const uint16_t level = uint16_t(greyOf(row, bpp) * 257);
-            std::memcpy(out + x * 2, &level, 2);
+            std::memcpy(out + x * 2, bpp == 2 ? row : reinterpret_cast<const uint8_t*>(&level), 2);
             continue;
         }
         out[x * 3] = row[0];

@@ -170,8 +170,15 @@ bool ADepthViewsCreateTool::readPictureAndMap(const std::string& picturePath, co
                                               std::unique_ptr<ABitmap>& picture,
                                               std::unique_ptr<ABitmap>& map, std::string& error)
 {
-    std::unique_ptr<ABitmap> read(readBitmapFile(AFilePath(mapPath.c_str()), error));
-    map.reset(read ? greyCopy(*read, error) : nullptr);
+    // A 16-bit grey map keeps its levels: depth steps finer than 8 bits hold.
+    ABitmapReadLimits limits;
+    limits.keepsGreyLevels = true;
+    std::unique_ptr<ABitmap> read(ABitmapFileReader::read(AFilePath(mapPath.c_str()), error, limits));
+    const HTOBitmap* levels = read ? read->getPixelsToRead() : nullptr;
+    if (levels && levels->bytesPerPixel() == 2)
+        map = std::move(read);
+    else
+        map.reset(read ? greyCopy(*read, error) : nullptr);
     read.reset();
     picture.reset(map ? readBitmapFile(AFilePath(picturePath.c_str()), error) : nullptr);
     return picture != nullptr;

@@ -193,8 +193,8 @@ ABitmapFileReader::Canvas::Canvas(const ABitmapReadLimits& limits) : m_limits(li
 
 ABitmapFileReader::Canvas::~Canvas() = default;
 
-bool ABitmapFileReader::Canvas::begin(long long width, long long height, double dpiX, double dpiY,
-                                      bool withMask, std::string& error)
+bool ABitmapFileReader::Canvas::checkSize(long long width, long long height, int bytesPerPixel,
+                                          std::string& error) const
 {
     if (width <= 0 || height <= 0) {
         error = "the picture has no pixels";
@@ -206,13 +206,41 @@ bool ABitmapFileReader::Canvas::begin(long long width, long long height, double 
                 std::to_string(m_limits.maxSide) + " pixels a side";
         return false;
     }
-    const uint64_t bytes = uint64_t(width) * uint64_t(height) * (withMask ? 4u : 3u);
+    const uint64_t bytes = uint64_t(width) * uint64_t(height) * uint64_t(bytesPerPixel);
     if (bytes > m_limits.maxBytes) {
         error = "the picture is " + size + " pixels, more than the " +
                 std::to_string(m_limits.maxBytes >> 20) + " MiB a picture may take";
         return false;
     }
+    return true;
+}
 
+bool ABitmapFileReader::Canvas::beginLevels(long long width, long long height, double dpiX, double dpiY,
+                                            std::string& error)
+{
+    if (!checkSize(width, height, 2, error))
+        return false;
+    auto bitmap = std::make_unique<ABitmap>();
+    if (!bitmap->createBitmap(int(width), int(height), usableDpi(dpiX), usableDpi(dpiY), 16, 1, BI_GREY, 0,
+                              nullptr)) {
+        error = "not enough memory for a picture of " + std::to_string(width) + " x " +
+                std::to_string(height) + " pixels";
+        return false;
+    }
+    m_rgbRaster = bitmap->getFinalHTOBmp();
+    m_bitmap = std::move(bitmap);
+    m_width = int(width);
+    m_height = int(height);
+    m_levels = true;
+    return true;
+}
+
+bool ABitmapFileReader::Canvas::begin(long long width, long long height, double dpiX, double dpiY,
+                                      bool withMask, std::string& error)
+{
+    if (!checkSize(width, height, withMask ? 4 : 3, error))
+        return false;
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
     const double xDpi = usableDpi(dpiX);
     const double yDpi = usableDpi(dpiY);
     std::unique_ptr<ABitmap> bitmap(withMask ? new ATransparentBitmap() : new ABitmap());
@@ -240,6 +268,11 @@ bool ABitmapFileReader::Canvas::begin(long long width, long long height, double 
 uint8_t* ABitmapFileReader::Canvas::rgbRow(int y)
 {
     return m_rgbRaster->row(y);
+}
+
+uint16_t* ABitmapFileReader::Canvas::levelRow(int y)
+{
+    return reinterpret_cast<uint16_t*>(m_rgbRaster->row(y));
 }
 
 uint8_t* ABitmapFileReader::Canvas::maskRow(int y)
@@ -351,7 +384,9 @@ std::unique_ptr<ABitmap> ABitmapFileReader::Canvas::upright(const ABitmapOrienta
     const double dpiY = swap ? m_bitmap->getXDPI() : m_bitmap->getYDPI();
     const bool withMask = m_maskRaster != nullptr;
     std::unique_ptr<ABitmap> bitmap(withMask ? new ATransparentBitmap() : new ABitmap());
-    if (!bitmap->createBitmap(width, height, dpiX, dpiY, 24, 1, BI_COLOR, 0, nullptr))
+    const int bpp = m_rgbRaster->bytesPerPixel();
+    if (!bitmap->createBitmap(width, height, dpiX, dpiY, bpp * 8, 1, m_levels ? BI_GREY : BI_COLOR, 0,
+                              nullptr))
         throw std::bad_alloc();
     HTOBitmap* rgb = bitmap->getFinalHTOBmp();
     HTOBitmap* mask = nullptr;
@@ -368,7 +403,7 @@ std::unique_ptr<ABitmap> ABitmapFileReader::Canvas::upright(const ABitmapOrienta
         for (int x = 0; x < m_width; ++x) {
             int ux = 0, uy = 0;
             orientation.place(x, y, m_width, m_height, ux, uy);
-            std::memcpy(rgb->row(uy) + size_t(ux) * 3, from + size_t(x) * 3, 3);
+            std::memcpy(rgb->row(uy) + size_t(ux) * bpp, from + size_t(x) * bpp, size_t(bpp));
             if (mask)
                 mask->row(uy)[ux] = cover[x];
         }

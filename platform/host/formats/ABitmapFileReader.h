@@ -37,6 +37,9 @@ struct ABitmapReadLimits {
     // The page of a file of several (a multi-page TIFF), counted from 1. 0 reads a file of one
     // page and refuses one of several, rather than guess which the user meant.
     int page = 0;
+    // A 16-bit grey picture without a profile of its own (a depth map, whose levels are depths,
+    // not colours) is read as 16-bit grey levels rather than brought to 8-bit RGB.
+    bool keepsGreyLevels = false;
 };
 
 class ABitmapFileReader {
@@ -73,6 +76,11 @@ public:
         // are not positive and finite become 72. False with the reason in error.
         bool begin(long long width, long long height, double dpiX, double dpiY, bool withMask,
                    std::string& error);
+        // As begin, for a picture of 16-bit grey levels (limits.keepsGreyLevels), filled
+        // through levelRow.
+        bool beginLevels(long long width, long long height, double dpiX, double dpiY, std::string& error);
+        bool takesLevels() const { return m_levels; }
+        bool keepsGreyLevels() const { return m_limits.keepsGreyLevels; }
         int width() const { return m_width; }
         int height() const { return m_height; }
         bool hasMask() const { return m_maskRaster != nullptr; }
@@ -80,6 +88,8 @@ public:
         // a mask).
         uint8_t* rgbRow(int y);
         uint8_t* maskRow(int y);
+        // Row y of 16-bit grey levels, in the machine's byte order (after beginLevels).
+        uint16_t* levelRow(int y);
         // The rows above are filled as the file stores them; take() turns the picture upright
         // by the orientation given here (1 to 8; other values count as 1).
         void setOrientation(int orientation) { m_orientation = orientation; }
@@ -102,6 +112,7 @@ public:
         ABitmap* take();
 
     private:
+        bool checkSize(long long width, long long height, int bytesPerPixel, std::string& error) const;
         std::unique_ptr<ABitmap> upright(const ABitmapOrientation& orientation);
         void toSrgb();
 
@@ -112,6 +123,7 @@ public:
         int m_width = 0;
         int m_height = 0;
         int m_orientation = 1;
+        bool m_levels = false;
         std::unique_ptr<ColorTransform> m_toSrgb;
         bool m_fromGrey = false;                 // m_toSrgb reads one grey byte a pixel
         std::unique_ptr<ColorTransform> m_wide;  // 16-bit samples to sRGB
