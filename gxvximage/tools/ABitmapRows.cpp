@@ -2,6 +2,7 @@
 
 #include "pxrl/HTOBitmap.h"
 
+#include <algorithm>
 #include <cstring>
 
 int ABitmapRows::width() const
@@ -31,4 +32,14 @@ vx_doz::VxStatus ABitmapRows::readRow(int y, uint8_t* out)
         out[x * 3 + 2] = bpp >= 3 ? row[2] : row[0];
     }
     return vx_doz::kVxOk;
+}
+
+int ABitmapRows::colouredPixel(const uint8_t* row, int width, int bpp)
+{
+    for (int x = 0; bpp >= 3 && x < width; ++x, row += bpp) {
+        const auto [low, high] = std::minmax({row[0], row[1], row[2]});
+        if (high - low > kGreySpread)
+            return x;
+    }
+    return -1;
 }

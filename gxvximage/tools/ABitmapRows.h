@@ -20,6 +20,11 @@ public:
     int bytesPerPixel() const override { return m_kind == Kind::Levels ? 2 : 3; }
     vx_doz::VxStatus readRow(int y, uint8_t* out) override;
 
+    // A grey written as colour (a JPEG's YCbCr, a profile converted to sRGB) may stray this far
+    // between its channels and still be grey.
+    static constexpr int kGreySpread = 2;
+    // The first pixel of a row of width pixels of bpp bytes that is not grey; -1 when all are.
+    static int colouredPixel(const uint8_t* row, int width, int bpp);
     // The grey of a pixel of bpp bytes (grey, or colour first), 0 to 255.
     static int greyOf(const uint8_t* pixel, int bpp)
     {

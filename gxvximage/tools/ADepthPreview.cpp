@@ -39,14 +39,15 @@ private:
 std::unique_ptr<ADepthPreview> ADepthPreview::make(const ABitmap& picture, const ABitmap& map, int maxSide,
                                                    std::string& error)
 {
-    if (error = ADepthViewsCreateTool::whyNotDepthMap(picture, map); !error.empty())
-        return nullptr;
+    // The pixels first: a map that has them is checked for colour throughout.
     const HTOBitmap* colour = picture.getPixelsToRead();
     const HTOBitmap* grey = map.getPixelsToRead();
     if (!colour || !grey) {
         error = "the pixels cannot be read: " + (colour ? map : picture).getPixelError();
         return nullptr;
     }
+    if (error = ADepthViewsCreateTool::whyNotDepthMap(picture, map); !error.empty())
+        return nullptr;
     auto preview = std::unique_ptr<ADepthPreview>(new ADepthPreview());
     const int width = colour->width(), height = colour->height();
     const double scale = std::min(1.0, double(std::max(1, maxSide)) / std::max(width, height));

@@ -1,6 +1,7 @@
 #include "tools/ADepthViewsCreateTool.h"
 
 #include "tools/ABitmapRows.h"
+#include "tools/AStreamedRows.h"
 
 #include "base/VxClassNames.h"
 #include "base/VxStringIds.h"
@@ -12,7 +13,7 @@
 #include "ui/ADepthViewsOptionsDlg.h"
 #include "ui/VxFailureBox.h"
 
-#include "host/formats/ABitmapFileReader.h"
+#include "host/formats/APictureFilePixels.h"
 #include "host/model/ABitmap.h"
 #include "host/model/ADatabase.h"
 #include "host/model/ADocView.h"
@@ -35,10 +36,6 @@ const AString ADepthViewsCreateTool::m_ClassName(vxnames::kDepthViewsCreateTool)
 
 namespace {
 
-// A grey written as colour (a JPEG's YCbCr, a profile converted to sRGB) may stray this far
-// between its channels and still be grey.
-constexpr int kGreySpread = 2;
-
 bool isBitmapClass(const ARoot* object)
 {
     if (!object)
@@ -55,18 +52,26 @@ std::string sizeText(int width, int height)
 // Where the map has colour, as "x, y"; empty when it is grey throughout.
 std::string colouredPixel(const HTOBitmap& map)
 {
-    const int bpp = map.bytesPerPixel();
-    if (bpp < 3)
-        return {};
-    for (int y = 0; y < map.height(); ++y) {
-        const uint8_t* row = map.row(y);
-        for (int x = 0; x < map.width(); ++x, row += bpp) {
-            const auto [low, high] = std::minmax({row[0], row[1], row[2]});
-            if (high - low > kGreySpread)
-                return std::to_string(x) + ", " + std::to_string(y);
-        }
-    }
+    for (int y = 0; y < map.height(); ++y)
+        if (const int x = ABitmapRows::colouredPixel(map.row(y), map.width(), map.bytesPerPixel()); x >= 0)
+            return std::to_string(x) + ", " + std::to_string(y);
     return {};
+}
+
+// The rows of a bitmap as the renderer reads them: streamed from its file when the bitmap still
+// takes its pixels from there unread, else from its pixels. Null with the reason.
+std::unique_ptr<vx_doz::RowSource> rowsOf(const ABitmap& bitmap, ABitmapRows::Kind kind, std::string& error)
+{
+    if (APictureFilePixels* file = APictureFilePixels::streamableOf(bitmap)) {
+        std::unique_ptr<APictureRowStream> stream = file->openRows(error);
+        return stream ? std::make_unique<AStreamedRows>(std::move(stream), kind) : nullptr;
+    }
+    const HTOBitmap* pixels = bitmap.getPixelsToRead();
+    if (!pixels) {
+        error = "the pixels cannot be read: " + bitmap.getPixelError();
+        return nullptr;
+    }
+    return std::make_unique<ABitmapRows>(*pixels, kind);
 }
 
 }  // namespace
@@ -119,10 +124,7 @@ int ADepthViewsCreateTool::isValid()
 
 std::string ADepthViewsCreateTool::whyNotDepthMap(const ABitmap& picture, const ABitmap& map)
 {
-    const HTOBitmap* pixels = map.getPixelsToRead();
-    if (!pixels)
-        return "the depth map's pixels cannot be read: " + map.getPixelError();
-    const int w = pixels->width(), h = pixels->height();
+    const int w = map.getWidth(), h = map.getHeight();
     if (w <= 1 && h <= 1)
         return "the depth map is a single pixel, which places nothing at any depth";
     const int pw = picture.getWidth(), ph = picture.getHeight();
@@ -130,57 +132,25 @@ std::string ADepthViewsCreateTool::whyNotDepthMap(const ABitmap& picture, const 
     if (std::abs(double(w) * ph - double(h) * pw) >= std::max(pw, ph))
         return "the depth map is " + sizeText(w, h) + " pixels, another shape than the picture's " +
                sizeText(pw, ph);
+    // A map read from its file as it is used is checked row by row then.
+    if (APictureFilePixels::streamableOf(map))
+        return {};
+    const HTOBitmap* pixels = map.getPixelsToRead();
+    if (!pixels)
+        return "the depth map's pixels cannot be read: " + map.getPixelError();
     if (std::string at = colouredPixel(*pixels); !at.empty())
         return "the depth map is not grey: it has colour at pixel " + at;
     return {};
-}
-
-ABitmap* ADepthViewsCreateTool::greyCopy(const ABitmap& map, std::string& error)
-{
-    const HTOBitmap* pixels = map.getPixelsToRead();
-    if (!pixels) {
-        error = "the depth map's pixels cannot be read: " + map.getPixelError();
-        return nullptr;
-    }
-    if (std::string at = colouredPixel(*pixels); !at.empty()) {
-        error = "the depth map is not grey: it has colour at pixel " + at;
-        return nullptr;
-    }
-    const int width = pixels->width(), height = pixels->height(), bpp = pixels->bytesPerPixel();
-    auto grey = std::make_unique<ABitmap>();
-    HTOBitmap* raster =
-        grey->createBitmap(width, height, map.getXDPI(), map.getYDPI(), 8, 1, BI_GREY, 0, nullptr)
-            ? grey->getHTOBitmap()
-            : nullptr;
-    if (!raster) {
-        error = "there is no memory for the depth map's " + sizeText(width, height) + " pixels";
-        return nullptr;
-    }
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* from = pixels->row(y);
-        uint8_t* to = raster->row(y);
-        for (int x = 0; x < width; ++x, from += bpp)
-            to[x] = uint8_t(ABitmapRows::greyOf(from, bpp));
-    }
-    grey->setName(map.getName().c_str());
-    return grey.release();
 }
 
 bool ADepthViewsCreateTool::readPictureAndMap(const std::string& picturePath, const std::string& mapPath,
                                               std::unique_ptr<ABitmap>& picture,
                                               std::unique_ptr<ABitmap>& map, std::string& error)
 {
-    // A 16-bit grey map keeps its levels: depth steps finer than 8 bits hold.
-    ABitmapReadLimits limits;
-    limits.keepsGreyLevels = true;
-    std::unique_ptr<ABitmap> read(ABitmapFileReader::read(AFilePath(mapPath.c_str()), error, limits));
-    const HTOBitmap* levels = read ? read->getPixelsToRead() : nullptr;
-    if (levels && levels->bytesPerPixel() == 2)
-        map = std::move(read);
-    else
-        map.reset(read ? greyCopy(*read, error) : nullptr);
-    read.reset();
-    picture.reset(map ? readBitmapFile(AFilePath(picturePath.c_str()), error) : nullptr);
+    // Both are read from their files only as they are used; a 16-bit grey map keeps its levels,
+    // so that depth steps finer than 8 bits hold.
+    map.reset(APictureFilePixels::makeBitmap(mapPath, true, error));
+    picture.reset(map ? APictureFilePixels::makeBitmap(picturePath, false, error) : nullptr);
     return picture != nullptr;
 }
 
@@ -189,17 +159,15 @@ AVXImage* ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap
                                            const std::string& name, AProgressReporter* progress,
                                            std::string& error)
 {
-    const HTOBitmap* colour = picture.getPixelsToRead();
-    const HTOBitmap* grey = map.getPixelsToRead();
-    if (!colour || !grey) {
-        error = "the pixels cannot be read: " + (colour ? map : picture).getPixelError();
+    std::unique_ptr<vx_doz::RowSource> pictureRows = rowsOf(picture, ABitmapRows::Kind::Rgb, error);
+    std::unique_ptr<vx_doz::RowSource> mapLevels =
+        pictureRows ? rowsOf(map, ABitmapRows::Kind::Levels, error) : nullptr;
+    if (!mapLevels)
         return nullptr;
-    }
-    ABitmapRows pictureRows(*colour, ABitmapRows::Kind::Rgb);
-    ABitmapRows mapLevels(*grey, ABitmapRows::Kind::Levels);
-    vx_doz::DepthMapRows mapRows(mapLevels, colour->width(), colour->height(), settings.smoothPixels);
-    vx_doz::DepthViewsRenderer renderer(pictureRows, mapRows,
-                                        rendererSettings(settings, colour->width(), widthInches));
+    const int width = pictureRows->width();
+    vx_doz::DepthMapRows mapRows(*mapLevels, width, pictureRows->height(), settings.smoothPixels);
+    vx_doz::DepthViewsRenderer renderer(*pictureRows, mapRows,
+                                        rendererSettings(settings, width, widthInches));
     if (progress) {
         progress->setPrefix(vxres::kRenderingViews);
         renderer.SetProgress([progress](int percent) {
@@ -215,6 +183,11 @@ AVXImage* ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap
         },
         "rendering views", error));
     if (!wrapper) {
+        // A streamed row's own reason says more than the renderer's "cannot read row".
+        for (const auto* rows : {pictureRows.get(), mapLevels.get()})
+            if (const auto* streamed = dynamic_cast<const AStreamedRows*>(rows);
+                error.empty() && streamed && !streamed->lastError().empty())
+                error = streamed->lastError();
         if (error.empty())
             error = renderer.GetLastErrorText();
         return nullptr;

@@ -52,17 +52,14 @@ public:
 
     // Why map cannot be picture's depth map (not grey, a single pixel, another shape), or empty.
     static std::string whyNotDepthMap(const ABitmap& picture, const ABitmap& map);
-    // Reads a picture and its depth map from their files, the map first and kept as grey only,
-    // so that its colour copy is gone before the picture is read. False with the reason.
+    // A picture and its depth map as bitmaps whose pixels stay in their files until used: the
+    // views are then rendered from rows streamed from the files. False with the reason.
     static bool readPictureAndMap(const std::string& picturePath, const std::string& mapPath,
                                   std::unique_ptr<ABitmap>& picture, std::unique_ptr<ABitmap>& map,
                                   std::string& error);
     // What the renderer is given for views width pixels wide on a print widthInches wide.
     static vx_doz::DepthViewsRenderer::Settings rendererSettings(const Settings& settings, int width,
                                                                  double widthInches);
-    // A copy of map with one grey byte a pixel, a third of a colour picture's memory (the
-    // picture readers make colour); null with the reason in error when map is not grey.
-    static ABitmap* greyCopy(const ABitmap& map, std::string& error);
     // The views rendered from picture and map with the settings, for a print widthInches wide,
     // as a new 3D image named name (owned by the caller); null with the reason in error.
     static AVXImage* makeImage(const ABitmap& picture, const ABitmap& map, const Settings& settings,

@@ -190,6 +190,10 @@ TEST_F(DepthViewsCommandTest, BadInputIsRefusedWithItsCauseAndNothingWritten)
         "squaremap", 1, 8, [](int, int, int) { return 128; }, 20, 20);
     const fs::path broken = dir / "broken.png";
     std::ofstream(broken) << "not a picture";
+    // Cut short: found wanting only when its rows are being rendered.
+    const fs::path cut = dir / "cut.png";
+    fs::copy_file(grey, cut);
+    fs::resize_file(cut, fs::file_size(grey) - 30);
     struct Case {
         std::string map, options;
         int exitCode;
@@ -198,6 +202,7 @@ TEST_F(DepthViewsCommandTest, BadInputIsRefusedWithItsCauseAndNothingWritten)
     const Case cases[] = {
         {colour.string(), "", 1, "the depth map is not grey: it has colour at pixel 7, 19"},
         {broken.string(), "", 1, broken.string()},
+        {cut.string(), "", 1, cut.string() + ": PNG: "},
         {dot.string(), "", 1, "the depth map is a single pixel"},
         {square.string(), "", 1, "the depth map is 20 x 20 pixels, another shape than the picture's 60 x 20"},
         {grey.string(), " --near nan", 2, "\"nan\" is not a finite number of inches"},

@@ -26,6 +26,24 @@ class ABitmapOrientation;
 class ColorTransform;
 class HTOBitmap;
 
+// Where a picture's rows go when they are handed on as they are decoded rather than kept whole
+// (ABitmapReadLimits::rows): the reader fills the sink's buffer for each row in turn, and a row
+// is finished, in sRGB, when the next is asked for or the picture ends. Only a picture stored
+// upright, whose rows come once each from top to bottom, streams; any other is kept whole and
+// read() returns it as ever.
+class ABitmapRowSink {
+public:
+    virtual ~ABitmapRowSink() = default;
+    // The picture streams: its size, resolution and bytes a pixel (3, R G B; or 2, a 16-bit grey
+    // level), before any row.
+    virtual void start(int width, int height, double dpiX, double dpiY, int bytesPerPixel) = 0;
+    // Where row y is decoded; rows come in order, once each.
+    virtual uint8_t* rowToFill(int y) = 0;
+    virtual void rowDone(int y) = 0;
+    // The rows cannot all be handed on, for this reason (what the reader says after is moot).
+    virtual void fail(const std::string& why) = 0;
+};
+
 // What a picture may ask for. The defaults keep a hostile header from reserving memory the
 // machine does not have; callers that know better (tests, batch tools) may pass their own.
 struct ABitmapReadLimits {
@@ -40,6 +58,8 @@ struct ABitmapReadLimits {
     // A 16-bit grey picture without a profile of its own (a depth map, whose levels are depths,
     // not colours) is read as 16-bit grey levels rather than brought to 8-bit RGB.
     bool keepsGreyLevels = false;
+    // Streams the rows there instead of keeping them, when the picture is stored upright.
+    ABitmapRowSink* rows = nullptr;
 };
 
 class ABitmapFileReader {
@@ -83,7 +103,9 @@ public:
         bool keepsGreyLevels() const { return m_limits.keepsGreyLevels; }
         int width() const { return m_width; }
         int height() const { return m_height; }
-        bool hasMask() const { return m_maskRaster != nullptr; }
+        bool hasMask() const { return m_withMask; }
+        // The rows come in several passes (an interlaced picture): they cannot be streamed.
+        void keepWhole() { m_keepWhole = true; }
         // Row y of the colour pixels (R, G, B) and of the mask (one byte a pixel; null without
         // a mask).
         uint8_t* rgbRow(int y);
@@ -112,9 +134,14 @@ public:
         ABitmap* take();
 
     private:
+        bool allocate(std::string& error);
+        // The row the reader fills: the bitmap's, or the sink's when the picture streams.
+        uint8_t* rowFor(int y);
+        void decideStreaming();
+        void finishStreamedRow();
+        void toSrgb(uint8_t* row);
         bool checkSize(long long width, long long height, int bytesPerPixel, std::string& error) const;
         std::unique_ptr<ABitmap> upright(const ABitmapOrientation& orientation);
-        void toSrgb();
 
         ABitmapReadLimits m_limits;
         std::unique_ptr<ABitmap> m_bitmap;
@@ -124,6 +151,14 @@ public:
         int m_height = 0;
         int m_orientation = 1;
         bool m_levels = false;
+        bool m_withMask = false;
+        double m_dpiX = 0, m_dpiY = 0;
+        // Streaming (m_limits.rows): decided at the first row; m_whole when the rows are kept.
+        bool m_keepWhole = false, m_decided = false, m_whole = false, m_broken = false;
+        int m_streamedRow = -1;
+        uint8_t* m_streamedBuffer = nullptr;
+        std::vector<uint8_t> m_scratch, m_scratchMask;
+        std::vector<uint8_t> m_greyColours;  // sRGB of each 8-bit grey level, in a grey profile
         std::unique_ptr<ColorTransform> m_toSrgb;
         bool m_fromGrey = false;                 // m_toSrgb reads one grey byte a pixel
         std::unique_ptr<ColorTransform> m_wide;  // 16-bit samples to sRGB

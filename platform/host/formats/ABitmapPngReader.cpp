@@ -174,6 +174,8 @@ bool decode(png_structp png, png_infop info, FILE* file, ABitmapFileReader::Canv
     if (!wide && !levels)
         requestRgb8(png, info);
     const int passes = png_set_interlace_handling(png);
+    if (passes > 1)
+        canvas.keepWhole();
     png_read_update_info(png, info);
 
     const png_uint_32 width = png_get_image_width(png, info);

@@ -1,0 +1,29 @@
+#include "tools/AStreamedRows.h"
+
+#include <cstring>
+
+AStreamedRows::AStreamedRows(std::unique_ptr<APictureRowStream> stream, ABitmapRows::Kind kind)
+    : m_stream(std::move(stream)), m_kind(kind),
+      m_row(size_t(m_stream->width()) * size_t(m_stream->bytesPerPixel()))
+{}
+
+vx_doz::VxStatus AStreamedRows::readRow(int y, uint8_t* out)
+{
+    if (!m_stream->readRow(y, m_row.data(), m_error))
+        return vx_doz::kVxFailed;
+    const int width = m_stream->width(), bpp = m_stream->bytesPerPixel();
+    if (m_kind == ABitmapRows::Kind::Rgb || bpp == 2) {
+        std::memcpy(out, m_row.data(), m_row.size());
+        return vx_doz::kVxOk;
+    }
+    if (const int x = ABitmapRows::colouredPixel(m_row.data(), width, bpp); x >= 0) {
+        m_error = "the depth map is not grey: it has colour at pixel " + std::to_string(x) + ", " +
+                  std::to_string(y);
+        return vx_doz::kVxFailed;
+    }
+    for (int x = 0; x < width; ++x) {
+        const uint16_t level = uint16_t(ABitmapRows::greyOf(&m_row[size_t(x) * 3], 3) * 257);
+        std::memcpy(out + size_t(x) * 2, &level, 2);
+    }
+    return vx_doz::kVxOk;
+}

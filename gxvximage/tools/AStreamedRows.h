@@ -1,0 +1,31 @@
+// AStreamedRows: a picture file's rows as the rendering library reads them, decoded while they
+// are read (APictureRowStream): R, G, B, or the 16-bit levels of a depth map, whose grey is
+// checked row by row as it comes, since the map is never held whole to be checked before.
+#pragma once
+
+#include "tools/ABitmapRows.h"
+
+#include "host/formats/APictureRowStream.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class AStreamedRows : public vx_doz::RowSource {
+public:
+    AStreamedRows(std::unique_ptr<APictureRowStream> stream, ABitmapRows::Kind kind);
+
+    int width() const override { return m_stream->width(); }
+    int height() const override { return m_stream->height(); }
+    int bytesPerPixel() const override { return m_kind == ABitmapRows::Kind::Levels ? 2 : 3; }
+    vx_doz::VxStatus readRow(int y, uint8_t* out) override;
+
+    // Why a row could not be read: the file's reason, or a map that is not grey.
+    const std::string& lastError() const { return m_error; }
+
+private:
+    std::unique_ptr<APictureRowStream> m_stream;
+    ABitmapRows::Kind m_kind;
+    std::vector<uint8_t> m_row;
+    std::string m_error;
+};
