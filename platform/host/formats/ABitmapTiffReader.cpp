@@ -373,22 +373,34 @@ bool decodePixels(TIFF* tiff, TIFFRGBAImage& rgba, ABitmapFileReader::Canvas& ca
     return true;
 }
 
+// What the tags say of how the samples are stored.
+struct StoredLayout {
+    uint16_t photometric = 0, samples = 0, bits = 0, planar = 0, format = 0;
+    bool hasPhotometric = false;
+    uint32_t iccSize = 0;
+    void* icc = nullptr;
+    bool hasIcc = false;
+
+    explicit StoredLayout(TIFF* tiff)
+    {
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+        hasPhotometric = TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+        hasIcc = TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc && iccSize > 0;
+    }
+};
+
 // The samples a pixel of a 16-bit grey or RGB picture in a profile of its own has, when they are
 // contiguous with at most an alpha after the colour: the canvas then converts them from 16
 // bits. 0 for any other picture, which libtiff's RGBA reader decodes at 8 bits.
 int wideSamplesOf(TIFF* tiff, const TIFFRGBAImage& rgba, ABitmapFileReader::Canvas& canvas)
 {
-    uint16_t photometric = 0, samples = 0, bits = 0, planar = 0, format = 0;
-    uint32_t size = 0;
-    void* icc = nullptr;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
-    if (bits != 16 || planar != PLANARCONFIG_CONTIG || format != SAMPLEFORMAT_UINT ||
-        !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) ||
-        (photometric != PHOTOMETRIC_MINISBLACK && photometric != PHOTOMETRIC_RGB) ||
-        !TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &icc) || !icc || size == 0)
+    const auto [photometric, samples, bits, planar, format, hasPhotometric, size, icc, hasIcc] =
+        StoredLayout(tiff);
+    if (bits != 16 || planar != PLANARCONFIG_CONTIG || format != SAMPLEFORMAT_UINT || !hasPhotometric ||
+        (photometric != PHOTOMETRIC_MINISBLACK && photometric != PHOTOMETRIC_RGB) || !hasIcc)
         return 0;
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK;
     if (samples != (grey ? 1 : 3) + (rgba.alpha ? 1 : 0) || !fitsBand(tiff, canvas.width(), samples * 2) ||
@@ -401,17 +413,11 @@ int wideSamplesOf(TIFF* tiff, const TIFFRGBAImage& rgba, ABitmapFileReader::Canv
 // them so (a depth map): they are then read as stored.
 bool isGreyLevels(TIFF* tiff, const TIFFRGBAImage& rgba, const ABitmapFileReader::Canvas& canvas, int width)
 {
-    uint16_t photometric = 0, samples = 0, bits = 0, planar = 0, format = 0;
-    uint32_t size = 0;
-    void* icc = nullptr;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
-    return canvas.keepsGreyLevels() && bits == 16 && samples == 1 && !rgba.alpha &&
-           planar == PLANARCONFIG_CONTIG && format == SAMPLEFORMAT_UINT &&
-           TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) && photometric == PHOTOMETRIC_MINISBLACK &&
-           !TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &icc) && fitsBand(tiff, width, 2);
+    const StoredLayout stored(tiff);
+    return canvas.keepsGreyLevels() && stored.bits == 16 && stored.samples == 1 && !rgba.alpha &&
+           stored.planar == PLANARCONFIG_CONTIG && stored.format == SAMPLEFORMAT_UINT &&
+           stored.hasPhotometric && stored.photometric == PHOTOMETRIC_MINISBLACK && !stored.hasIcc &&
+           fitsBand(tiff, width, 2);
 }
 
 bool readLevels(TIFF* tiff, ABitmapFileReader::Canvas& canvas, std::string& reason)
