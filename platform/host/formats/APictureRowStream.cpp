@@ -37,7 +37,13 @@ APictureRowStream::~APictureRowStream()
 void APictureRowStream::decode(std::string path, ABitmapReadLimits limits)
 {
     std::string error;
-    std::unique_ptr<ABitmap> whole(ABitmapFileReader::read(AFilePath(path.c_str()), error, limits));
+    std::unique_ptr<ABitmap> whole;
+    try {
+        whole.reset(ABitmapFileReader::read(AFilePath(path.c_str()), error, limits));
+    } catch (const std::exception& e) {
+        // A picture kept whole to be turned upright may find no memory for its turned copy.
+        error = path + ": " + e.what();
+    }
     std::lock_guard lock(m_mutex);
     if (whole && !m_known) {
         const HTOBitmap* pixels = whole->getPixelsToRead();
