@@ -1,9 +1,9 @@
 #include "tools/ADepthPreview.h"
 
 #include "tools/ABitmapRows.h"
+#include "tools/AStreamedRows.h"
 
 #include "host/model/ABitmap.h"
-#include "pxrl/HTOBitmap.h"
 
 #include "doz/DepthMapRows.h"
 #include "doz/DepthViewsRenderer.h"
@@ -39,44 +39,47 @@ private:
 std::unique_ptr<ADepthPreview> ADepthPreview::make(const ABitmap& picture, const ABitmap& map, int maxSide,
                                                    std::string& error)
 {
-    // The pixels first: a map that has them is checked for colour throughout.
-    const HTOBitmap* colour = picture.getPixelsToRead();
-    const HTOBitmap* grey = map.getPixelsToRead();
-    if (!colour || !grey) {
-        error = "the pixels cannot be read: " + (colour ? map : picture).getPixelError();
-        return nullptr;
-    }
     if (error = ADepthViewsCreateTool::whyNotDepthMap(picture, map); !error.empty())
         return nullptr;
+    // Streamed from the files where they can be: a preview of a poster holds a preview's pixels.
+    std::unique_ptr<vx_doz::RowSource> pictureRows =
+        AStreamedRows::of(picture, ABitmapRows::Kind::Rgb, error);
+    std::unique_ptr<vx_doz::RowSource> mapLevels =
+        pictureRows ? AStreamedRows::of(map, ABitmapRows::Kind::Levels, error) : nullptr;
+    if (!mapLevels)
+        return nullptr;
     auto preview = std::unique_ptr<ADepthPreview>(new ADepthPreview());
-    const int width = colour->width(), height = colour->height();
+    const int width = pictureRows->width(), height = pictureRows->height();
     const double scale = std::min(1.0, double(std::max(1, maxSide)) / std::max(width, height));
     preview->m_width = std::max(1, int(std::lround(width * scale)));
     preview->m_height = std::max(1, int(std::lround(height * scale)));
     preview->m_fullWidth = width;
     preview->m_widthInches = picture.getBoundingBox().Width();
+    auto failed = [&](const vx_doz::RowSource& rows, const std::string& what) {
+        const auto* streamed = dynamic_cast<const AStreamedRows*>(&rows);
+        error = streamed && !streamed->lastError().empty() ? streamed->lastError() : what + " cannot be read";
+        return nullptr;
+    };
 
     // The nearest pixel is enough for a preview; the map is brought down as the package's
-    // rendering brings it to size, bilinearly.
+    // rendering brings it to size, bilinearly. Rows are read from the top, each once.
     const int w = preview->m_width, h = preview->m_height;
     preview->m_rgb.resize(size_t(w) * size_t(h) * 3);
-    ABitmapRows pictureRows(*colour, ABitmapRows::Kind::Rgb);
-    std::vector<uint8_t> row(pictureRows.rowBytes());
+    std::vector<uint8_t> row(pictureRows->rowBytes());
     for (int y = 0; y < h; ++y) {
-        pictureRows.readRow(std::min(height - 1, int(y * double(height) / h)), row.data());
+        if (pictureRows->readRow(std::min(height - 1, int(y * double(height) / h)), row.data()) !=
+            vx_doz::kVxOk)
+            return failed(*pictureRows, "the picture");
         for (int x = 0; x < w; ++x)
             std::memcpy(&preview->m_rgb[(size_t(y) * w + x) * 3],
                         &row[size_t(std::min(width - 1, int(x * double(width) / w))) * 3], 3);
     }
-    ABitmapRows mapLevels(*grey, ABitmapRows::Kind::Levels);
-    vx_doz::DepthMapRows mapRows(mapLevels, w, h, 0);
+    vx_doz::DepthMapRows mapRows(*mapLevels, w, h, 0);
     preview->m_levels.resize(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
         if (mapRows.readRow(y, reinterpret_cast<uint8_t*>(&preview->m_levels[size_t(y) * w])) !=
-            vx_doz::kVxOk) {
-            error = "the depth map cannot be read: " + mapRows.lastError();
-            return nullptr;
-        }
+            vx_doz::kVxOk)
+            return failed(*mapLevels, "the depth map");
     return preview;
 }
 

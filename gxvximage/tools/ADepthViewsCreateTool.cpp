@@ -58,22 +58,6 @@ std::string colouredPixel(const HTOBitmap& map)
     return {};
 }
 
-// The rows of a bitmap as the renderer reads them: streamed from its file when the bitmap still
-// takes its pixels from there unread, else from its pixels. Null with the reason.
-std::unique_ptr<vx_doz::RowSource> rowsOf(const ABitmap& bitmap, ABitmapRows::Kind kind, std::string& error)
-{
-    if (APictureFilePixels* file = APictureFilePixels::streamableOf(bitmap)) {
-        std::unique_ptr<APictureRowStream> stream = file->openRows(error);
-        return stream ? std::make_unique<AStreamedRows>(std::move(stream), kind) : nullptr;
-    }
-    const HTOBitmap* pixels = bitmap.getPixelsToRead();
-    if (!pixels) {
-        error = "the pixels cannot be read: " + bitmap.getPixelError();
-        return nullptr;
-    }
-    return std::make_unique<ABitmapRows>(*pixels, kind);
-}
-
 }  // namespace
 
 // The library's depths are positive behind the print, the user's in front, as a composite
@@ -159,9 +143,10 @@ AVXImage* ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap
                                            const std::string& name, AProgressReporter* progress,
                                            std::string& error)
 {
-    std::unique_ptr<vx_doz::RowSource> pictureRows = rowsOf(picture, ABitmapRows::Kind::Rgb, error);
+    std::unique_ptr<vx_doz::RowSource> pictureRows =
+        AStreamedRows::of(picture, ABitmapRows::Kind::Rgb, error);
     std::unique_ptr<vx_doz::RowSource> mapLevels =
-        pictureRows ? rowsOf(map, ABitmapRows::Kind::Levels, error) : nullptr;
+        pictureRows ? AStreamedRows::of(map, ABitmapRows::Kind::Levels, error) : nullptr;
     if (!mapLevels)
         return nullptr;
     const int width = pictureRows->width();

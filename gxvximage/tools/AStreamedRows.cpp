@@ -1,5 +1,8 @@
 #include "tools/AStreamedRows.h"
 
+#include "host/formats/APictureFilePixels.h"
+#include "host/model/ABitmap.h"
+
 #include <cstring>
 
 AStreamedRows::AStreamedRows(std::unique_ptr<APictureRowStream> stream, ABitmapRows::Kind kind)
@@ -26,4 +29,19 @@ vx_doz::VxStatus AStreamedRows::readRow(int y, uint8_t* out)
         std::memcpy(out + size_t(x) * 2, &level, 2);
     }
     return vx_doz::kVxOk;
+}
+
+std::unique_ptr<vx_doz::RowSource> AStreamedRows::of(const ABitmap& bitmap, ABitmapRows::Kind kind,
+                                                     std::string& error)
+{
+    if (APictureFilePixels* file = APictureFilePixels::streamableOf(bitmap)) {
+        std::unique_ptr<APictureRowStream> stream = file->openRows(error);
+        return stream ? std::make_unique<AStreamedRows>(std::move(stream), kind) : nullptr;
+    }
+    const HTOBitmap* pixels = bitmap.getPixelsToRead();
+    if (!pixels) {
+        error = "the pixels cannot be read: " + bitmap.getPixelError();
+        return nullptr;
+    }
+    return std::make_unique<ABitmapRows>(*pixels, kind);
 }

@@ -11,8 +11,15 @@
 #include <string>
 #include <vector>
 
+class ABitmap;
+
 class AStreamedRows : public vx_doz::RowSource {
 public:
+    // The rows of a bitmap: streamed from its file when it still takes its pixels from there
+    // unread (APictureFilePixels), else read from its pixels. Null with the reason.
+    static std::unique_ptr<vx_doz::RowSource> of(const ABitmap& bitmap, ABitmapRows::Kind kind,
+                                                 std::string& error);
+
     AStreamedRows(std::unique_ptr<APictureRowStream> stream, ABitmapRows::Kind kind);
 
     int width() const override { return m_stream->width(); }
