@@ -51,6 +51,7 @@ public:
     int onToolStart() override;
 
     // Why map cannot be picture's depth map (not grey, a single pixel, another shape), or empty.
+    // A map whose pixels are still in its file is checked for grey row by row as it is rendered.
     static std::string whyNotDepthMap(const ABitmap& picture, const ABitmap& map);
     // A picture and its depth map as bitmaps whose pixels stay in their files until used: the
     // views are then rendered from rows streamed from the files. False with the reason.
