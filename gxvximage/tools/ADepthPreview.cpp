@@ -42,11 +42,8 @@ std::unique_ptr<ADepthPreview> ADepthPreview::make(const ABitmap& picture, const
     if (error = ADepthViewsCreateTool::whyNotDepthMap(picture, map); !error.empty())
         return nullptr;
     // Streamed from the files where they can be: a preview of a poster holds a preview's pixels.
-    std::unique_ptr<vx_doz::RowSource> pictureRows =
-        AStreamedRows::of(picture, ABitmapRows::Kind::Rgb, error);
-    std::unique_ptr<vx_doz::RowSource> mapLevels =
-        pictureRows ? AStreamedRows::of(map, ABitmapRows::Kind::Levels, error) : nullptr;
-    if (!mapLevels)
+    std::unique_ptr<vx_doz::RowSource> pictureRows, mapLevels;
+    if (!AStreamedRows::ofPictureAndMap(picture, map, pictureRows, mapLevels, error))
         return nullptr;
     auto preview = std::unique_ptr<ADepthPreview>(new ADepthPreview());
     const int width = pictureRows->width(), height = pictureRows->height();
@@ -56,8 +53,9 @@ std::unique_ptr<ADepthPreview> ADepthPreview::make(const ABitmap& picture, const
     preview->m_fullWidth = width;
     preview->m_widthInches = picture.getBoundingBox().Width();
     auto failed = [&](const vx_doz::RowSource& rows, const std::string& what) {
-        const auto* streamed = dynamic_cast<const AStreamedRows*>(&rows);
-        error = streamed && !streamed->lastError().empty() ? streamed->lastError() : what + " cannot be read";
+        error = AStreamedRows::errorOf(rows);
+        if (error.empty())
+            error = what + " cannot be read";
         return nullptr;
     };
 

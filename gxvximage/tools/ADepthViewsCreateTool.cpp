@@ -143,11 +143,8 @@ AVXImage* ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap
                                            const std::string& name, AProgressReporter* progress,
                                            std::string& error)
 {
-    std::unique_ptr<vx_doz::RowSource> pictureRows =
-        AStreamedRows::of(picture, ABitmapRows::Kind::Rgb, error);
-    std::unique_ptr<vx_doz::RowSource> mapLevels =
-        pictureRows ? AStreamedRows::of(map, ABitmapRows::Kind::Levels, error) : nullptr;
-    if (!mapLevels)
+    std::unique_ptr<vx_doz::RowSource> pictureRows, mapLevels;
+    if (!AStreamedRows::ofPictureAndMap(picture, map, pictureRows, mapLevels, error))
         return nullptr;
     const int width = pictureRows->width();
     vx_doz::DepthMapRows mapRows(*mapLevels, width, pictureRows->height(), settings.smoothPixels);
@@ -170,9 +167,8 @@ AVXImage* ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap
     if (!wrapper) {
         // A streamed row's own reason says more than the renderer's "cannot read row".
         for (const auto* rows : {pictureRows.get(), mapLevels.get()})
-            if (const auto* streamed = dynamic_cast<const AStreamedRows*>(rows);
-                error.empty() && streamed && !streamed->lastError().empty())
-                error = streamed->lastError();
+            if (error.empty())
+                error = AStreamedRows::errorOf(*rows);
         if (error.empty())
             error = renderer.GetLastErrorText();
         return nullptr;

@@ -45,3 +45,18 @@ std::unique_ptr<vx_doz::RowSource> AStreamedRows::of(const ABitmap& bitmap, ABit
     }
     return std::make_unique<ABitmapRows>(*pixels, kind);
 }
+
+bool AStreamedRows::ofPictureAndMap(const ABitmap& picture, const ABitmap& map,
+                                    std::unique_ptr<vx_doz::RowSource>& pictureRows,
+                                    std::unique_ptr<vx_doz::RowSource>& mapLevels, std::string& error)
+{
+    pictureRows = of(picture, ABitmapRows::Kind::Rgb, error);
+    mapLevels = pictureRows ? of(map, ABitmapRows::Kind::Levels, error) : nullptr;
+    return mapLevels != nullptr;
+}
+
+std::string AStreamedRows::errorOf(const vx_doz::RowSource& rows)
+{
+    const auto* streamed = dynamic_cast<const AStreamedRows*>(&rows);
+    return streamed ? streamed->lastError() : std::string();
+}

@@ -20,6 +20,14 @@ public:
     static std::unique_ptr<vx_doz::RowSource> of(const ABitmap& bitmap, ABitmapRows::Kind kind,
                                                  std::string& error);
 
+    // A picture's rows (R, G, B) and its depth map's (levels), as of() gives them; false with
+    // the reason.
+    static bool ofPictureAndMap(const ABitmap& picture, const ABitmap& map,
+                                std::unique_ptr<vx_doz::RowSource>& pictureRows,
+                                std::unique_ptr<vx_doz::RowSource>& mapLevels, std::string& error);
+    // Why rows streamed from a file could not be read; empty for rows read from pixels.
+    static std::string errorOf(const vx_doz::RowSource& rows);
+
     AStreamedRows(std::unique_ptr<APictureRowStream> stream, ABitmapRows::Kind kind);
 
     int width() const override { return m_stream->width(); }
