@@ -8,7 +8,6 @@
 #include "tools/ADepthViewsCreateTool.h"
 #include "ui/ADepthViewsOptionsDlg.h"
 
-#include "host/formats/ABitmapFileReader.h"
 #include "host/model/ABitmap.h"
 #include "host/model/ADatabase.h"
 #include "host/progress/AProgressReporter.h"
@@ -81,13 +80,8 @@ void DepthViewsCommand::addTo(CLI::App& app)
 
 bool DepthViewsCommand::placePictures(HostSession& session, std::string& error) const
 {
-    // The map is read first and kept as grey only, so that its colour copy is gone before the
-    // picture is read.
-    std::unique_ptr<ABitmap> read(readBitmapFile(AFilePath(m_map.c_str()), error));
-    std::unique_ptr<ABitmap> map(read ? ADepthViewsCreateTool::greyCopy(*read, error) : nullptr);
-    read.reset();
-    std::unique_ptr<ABitmap> picture(map ? readBitmapFile(AFilePath(m_picture.c_str()), error) : nullptr);
-    if (!picture)
+    std::unique_ptr<ABitmap> picture, map;
+    if (!ADepthViewsCreateTool::readPictureAndMap(m_picture, m_map, picture, map, error))
         return false;
     picture->setName(fs::path(m_picture).stem().string().c_str());
     map->setName(fs::path(m_map).stem().string().c_str());

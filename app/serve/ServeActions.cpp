@@ -2,6 +2,7 @@
 
 #include "HostSession.h"
 #include "ScriptCommand.h"
+#include "serve/DepthActions.h"
 #include "serve/ServeState.h"
 #include "serve/ToolPages.h"
 #include "serve/Workspace.h"
@@ -85,6 +86,8 @@ void ServeActions::run(uint64_t jobId, const json& request)
             ok = (this->*(it->second))(request, result, error);
         else if (const auto studied = m_studio.run(action, request, result, error))
             ok = *studied;
+        else if (const auto depth = DepthActions::run(m_session, m_workspace, action, request, result, error))
+            ok = *depth;
         else
             error = "unknown action " + action;
     } catch (const json::exception& e) {

@@ -1,5 +1,6 @@
 #include "serve/WebServer.h"
 
+#include "serve/DepthRoutes.h"
 #include "serve/ModuleWorker.h"
 #include "serve/ServeActions.h"
 #include "serve/ServeState.h"
@@ -210,6 +211,7 @@ void WebServer::addRoutes()
     addFileRoutes();
     addPreviewRoutes();
     StudioRoutes::add(m_server, m_worker, m_actions);
+    DepthRoutes::add(m_server, m_worker, m_workspace);
 }
 
 void WebServer::postSmall(const std::string& path, httplib::Server::HandlerWithContentReader handler)

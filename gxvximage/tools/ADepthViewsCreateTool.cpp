@@ -1,5 +1,8 @@
 #include "tools/ADepthViewsCreateTool.h"
 
+#include "tools/ABitmapRows.h"
+#include "tools/AStreamedRows.h"
+
 #include "base/VxClassNames.h"
 #include "base/VxStringIds.h"
 #include "composition/AUROP_SelectSwap.h"
@@ -10,6 +13,7 @@
 #include "ui/ADepthViewsOptionsDlg.h"
 #include "ui/VxFailureBox.h"
 
+#include "host/formats/APictureFilePixels.h"
 #include "host/model/ABitmap.h"
 #include "host/model/ADatabase.h"
 #include "host/model/ADocView.h"
@@ -32,10 +36,6 @@ const AString ADepthViewsCreateTool::m_ClassName(vxnames::kDepthViewsCreateTool)
 
 namespace {
 
-// A grey written as colour (a JPEG's YCbCr, a profile converted to sRGB) may stray this far
-// between its channels and still be grey.
-constexpr int kGreySpread = 2;
-
 bool isBitmapClass(const ARoot* object)
 {
     if (!object)
@@ -43,43 +43,6 @@ bool isBitmapClass(const ARoot* object)
     const AString& name = object->getClassName();
     return name == "ABitmap" || name == "ATransparentBitmap";
 }
-
-// The grey of a pixel of bpp bytes (one of grey, or colour first).
-int greyOf(const uint8_t* pixel, int bpp)
-{
-    return bpp >= 3 ? (pixel[0] + pixel[1] + pixel[2] + 1) / 3 : pixel[0];
-}
-
-// A bitmap's pixels as rows of R, G, B, or of the 16-bit levels of its grey.
-class BitmapRows : public vx_doz::RowSource {
-public:
-    BitmapRows(const HTOBitmap& pixels, bool levels) : m_pixels(pixels), m_levels(levels) {}
-    int width() const override { return m_pixels.width(); }
-    int height() const override { return m_pixels.height(); }
-    int bytesPerPixel() const override { return m_levels ? 2 : 3; }
-    vx_doz::VxStatus readRow(int y, uint8_t* out) override
-    {
-        const uint8_t* row = m_pixels.row(y);
-        const int bpp = m_pixels.bytesPerPixel();
-        const int width = m_pixels.width();
-        for (int x = 0; x < width; ++x, row += bpp) {
-            const int r = row[0], g = bpp >= 3 ? row[1] : r, b = bpp >= 3 ? row[2] : r;
-            if (!m_levels) {
-                out[x * 3] = uint8_t(r);
-                out[x * 3 + 1] = uint8_t(g);
-                out[x * 3 + 2] = uint8_t(b);
-                continue;
-            }
-            const uint16_t level = uint16_t(greyOf(row, bpp) * 257);
-            std::memcpy(out + x * 2, &level, 2);
-        }
-        return vx_doz::kVxOk;
-    }
-
-private:
-    const HTOBitmap& m_pixels;
-    bool m_levels;
-};
 
 std::string sizeText(int width, int height)
 {
@@ -89,24 +52,18 @@ std::string sizeText(int width, int height)
 // Where the map has colour, as "x, y"; empty when it is grey throughout.
 std::string colouredPixel(const HTOBitmap& map)
 {
-    const int bpp = map.bytesPerPixel();
-    if (bpp < 3)
-        return {};
-    for (int y = 0; y < map.height(); ++y) {
-        const uint8_t* row = map.row(y);
-        for (int x = 0; x < map.width(); ++x, row += bpp) {
-            const auto [low, high] = std::minmax({row[0], row[1], row[2]});
-            if (high - low > kGreySpread)
-                return std::to_string(x) + ", " + std::to_string(y);
-        }
-    }
+    for (int y = 0; y < map.height(); ++y)
+        if (const int x = ABitmapRows::colouredPixel(map.row(y), map.width(), map.bytesPerPixel()); x >= 0)
+            return std::to_string(x) + ", " + std::to_string(y);
     return {};
 }
 
+}  // namespace
+
 // The library's depths are positive behind the print, the user's in front, as a composite
 // view's members' are (AVXComposition hands them over negated the same way).
-vx_doz::DepthViewsRenderer::Settings librarySettings(const ADepthViewsCreateTool::Settings& settings,
-                                                     int width, double widthInches)
+vx_doz::DepthViewsRenderer::Settings ADepthViewsCreateTool::rendererSettings(const Settings& settings,
+                                                                             int width, double widthInches)
 {
     vx_doz::DepthViewsRenderer::Settings s;
     s.views = settings.views;
@@ -121,8 +78,6 @@ vx_doz::DepthViewsRenderer::Settings librarySettings(const ADepthViewsCreateTool
         vx_doz::Parallax::pixelsPerDepthStep(double(width) / (double(width) / dpi), s.views);
     return s;
 }
-
-}  // namespace
 
 ADepthViewsCreateTool::ADepthViewsCreateTool()
 {
@@ -153,10 +108,7 @@ int ADepthViewsCreateTool::isValid()
 
 std::string ADepthViewsCreateTool::whyNotDepthMap(const ABitmap& picture, const ABitmap& map)
 {
-    const HTOBitmap* pixels = map.getPixelsToRead();
-    if (!pixels)
-        return "the depth map's pixels cannot be read: " + map.getPixelError();
-    const int w = pixels->width(), h = pixels->height();
+    const int w = map.getWidth(), h = map.getHeight();
     if (w <= 1 && h <= 1)
         return "the depth map is a single pixel, which places nothing at any depth";
     const int pw = picture.getWidth(), ph = picture.getHeight();
@@ -164,40 +116,26 @@ std::string ADepthViewsCreateTool::whyNotDepthMap(const ABitmap& picture, const 
     if (std::abs(double(w) * ph - double(h) * pw) >= std::max(pw, ph))
         return "the depth map is " + sizeText(w, h) + " pixels, another shape than the picture's " +
                sizeText(pw, ph);
+    // A map read from its file as it is used is checked row by row then.
+    if (APictureFilePixels::streamableOf(map))
+        return {};
+    const HTOBitmap* pixels = map.getPixelsToRead();
+    if (!pixels)
+        return "the depth map's pixels cannot be read: " + map.getPixelError();
     if (std::string at = colouredPixel(*pixels); !at.empty())
         return "the depth map is not grey: it has colour at pixel " + at;
     return {};
 }
 
-ABitmap* ADepthViewsCreateTool::greyCopy(const ABitmap& map, std::string& error)
+bool ADepthViewsCreateTool::readPictureAndMap(const std::string& picturePath, const std::string& mapPath,
+                                              std::unique_ptr<ABitmap>& picture,
+                                              std::unique_ptr<ABitmap>& map, std::string& error)
 {
-    const HTOBitmap* pixels = map.getPixelsToRead();
-    if (!pixels) {
-        error = "the depth map's pixels cannot be read: " + map.getPixelError();
-        return nullptr;
-    }
-    if (std::string at = colouredPixel(*pixels); !at.empty()) {
-        error = "the depth map is not grey: it has colour at pixel " + at;
-        return nullptr;
-    }
-    const int width = pixels->width(), height = pixels->height(), bpp = pixels->bytesPerPixel();
-    auto grey = std::make_unique<ABitmap>();
-    HTOBitmap* raster =
-        grey->createBitmap(width, height, map.getXDPI(), map.getYDPI(), 8, 1, BI_GREY, 0, nullptr)
-            ? grey->getHTOBitmap()
-            : nullptr;
-    if (!raster) {
-        error = "there is no memory for the depth map's " + sizeText(width, height) + " pixels";
-        return nullptr;
-    }
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* from = pixels->row(y);
-        uint8_t* to = raster->row(y);
-        for (int x = 0; x < width; ++x, from += bpp)
-            to[x] = uint8_t(greyOf(from, bpp));
-    }
-    grey->setName(map.getName().c_str());
-    return grey.release();
+    // Both are read from their files only as they are used; a 16-bit grey map keeps its levels,
+    // so that depth steps finer than 8 bits hold.
+    map.reset(APictureFilePixels::makeBitmap(mapPath, true, error));
+    picture.reset(map ? APictureFilePixels::makeBitmap(picturePath, false, error) : nullptr);
+    return picture != nullptr;
 }
 
 AVXImage* ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap& map,
@@ -205,17 +143,13 @@ AVXImage* ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap
                                            const std::string& name, AProgressReporter* progress,
                                            std::string& error)
 {
-    const HTOBitmap* colour = picture.getPixelsToRead();
-    const HTOBitmap* grey = map.getPixelsToRead();
-    if (!colour || !grey) {
-        error = "the pixels cannot be read: " + (colour ? map : picture).getPixelError();
+    std::unique_ptr<vx_doz::RowSource> pictureRows, mapLevels;
+    if (!AStreamedRows::ofPictureAndMap(picture, map, pictureRows, mapLevels, error))
         return nullptr;
-    }
-    BitmapRows pictureRows(*colour, false);
-    BitmapRows mapLevels(*grey, true);
-    vx_doz::DepthMapRows mapRows(mapLevels, colour->width(), colour->height(), settings.smoothPixels);
-    vx_doz::DepthViewsRenderer renderer(pictureRows, mapRows,
-                                        librarySettings(settings, colour->width(), widthInches));
+    const int width = pictureRows->width();
+    vx_doz::DepthMapRows mapRows(*mapLevels, width, pictureRows->height(), settings.smoothPixels);
+    vx_doz::DepthViewsRenderer renderer(*pictureRows, mapRows,
+                                        rendererSettings(settings, width, widthInches));
     if (progress) {
         progress->setPrefix(vxres::kRenderingViews);
         renderer.SetProgress([progress](int percent) {
@@ -231,6 +165,10 @@ AVXImage* ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap
         },
         "rendering views", error));
     if (!wrapper) {
+        // A streamed row's own reason says more than the renderer's "cannot read row".
+        for (const auto* rows : {pictureRows.get(), mapLevels.get()})
+            if (error.empty())
+                error = AStreamedRows::errorOf(*rows);
         if (error.empty())
             error = renderer.GetLastErrorText();
         return nullptr;
@@ -273,7 +211,7 @@ bool ADepthViewsCreateTool::askSettings(const ABitmap& picture, double& widthInc
         if (std::string why = params.whyUnusable(); !why.empty())
             return why;
         return vx_doz::DepthViewsRenderer::whyUnplaceable(
-            librarySettings(chosen, picture.getWidth(), dlg.m_outputWidth), picture.getWidth());
+            rendererSettings(chosen, picture.getWidth(), dlg.m_outputWidth), picture.getWidth());
     });
     if (!accepted)
         return false;

@@ -11,6 +11,10 @@
 #include "base/VxClassIdentity.h"
 #include "host/tools/ATool.h"
 
+#include "doz/DepthViewsRenderer.h"
+
+#include <memory>
+
 #include <string>
 
 class ABitmap;
@@ -47,10 +51,16 @@ public:
     int onToolStart() override;
 
     // Why map cannot be picture's depth map (not grey, a single pixel, another shape), or empty.
+    // A map whose pixels are still in its file is checked for grey row by row as it is rendered.
     static std::string whyNotDepthMap(const ABitmap& picture, const ABitmap& map);
-    // A copy of map with one grey byte a pixel, a third of a colour picture's memory (the
-    // picture readers make colour); null with the reason in error when map is not grey.
-    static ABitmap* greyCopy(const ABitmap& map, std::string& error);
+    // A picture and its depth map as bitmaps whose pixels stay in their files until used: the
+    // views are then rendered from rows streamed from the files. False with the reason.
+    static bool readPictureAndMap(const std::string& picturePath, const std::string& mapPath,
+                                  std::unique_ptr<ABitmap>& picture, std::unique_ptr<ABitmap>& map,
+                                  std::string& error);
+    // What the renderer is given for views width pixels wide on a print widthInches wide.
+    static vx_doz::DepthViewsRenderer::Settings rendererSettings(const Settings& settings, int width,
+                                                                 double widthInches);
     // The views rendered from picture and map with the settings, for a print widthInches wide,
     // as a new 3D image named name (owned by the caller); null with the reason in error.
     static AVXImage* makeImage(const ABitmap& picture, const ABitmap& map, const Settings& settings,

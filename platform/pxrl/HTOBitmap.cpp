@@ -21,8 +21,10 @@ bool isValidLayout(BI_BMPTYPE type, int bits)
 {
     switch (type) {
     case BI_MASK:
-    case BI_GREY:
         return bits == 8;
+    case BI_GREY:
+        // 16 bits for levels finer than a picture's, a depth map's.
+        return bits == 8 || bits == 16;
     case BI_COLOR:
         return bits == 24 || bits == 32;
     default:

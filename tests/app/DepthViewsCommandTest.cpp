@@ -45,6 +45,24 @@ protected:
                                              rows));
         return path;
     }
+    // A 16-bit grey TIFF map stored in the given orientation, its samples level(x, y).
+    template <class Level>
+    fs::path tiff16(const std::string& name, int orientation, Level level)
+    {
+        samples::Bytes rows;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint16_t value = uint16_t(level(x, y));
+                rows.insert(rows.end(), reinterpret_cast<const uint8_t*>(&value),
+                            reinterpret_cast<const uint8_t*>(&value) + 2);
+            }
+        samples::TiffSample sample(kWidth, kHeight, 1, PHOTOMETRIC_MINISBLACK, 0, rows);
+        sample.bits = 16;
+        sample.orientation = orientation;
+        const fs::path path = dir / (name + ".tif");
+        samples::writeTiff(path.string(), sample);
+        return path;
+    }
     fs::path scene()
     {
         return picture("scene", 3, 8,
@@ -115,6 +133,10 @@ TEST_F(DepthViewsCommandTest, MapsOfAnyDepthSizeOrPolarityGiveTheViewsTheyShould
     const fs::path twice = picture(
         "twice", 1, 8, [&](int x, int y, int) { return level(x / 2, y / 2); }, 2 * kWidth, 2 * kHeight);
     const fs::path inverted = picture("inverted", 1, 8, [&](int x, int y, int) { return 255 - level(x, y); });
+    // In a TIFF stored turned 180 degrees, as its orientation tag says.
+    const fs::path turned = tiff16("turned", ORIENTATION_BOTRIGHT, [&](int x, int y) {
+        return level(kWidth - 1 - x, kHeight - 1 - y) * 257;
+    });
     const std::string depths = print + " --near 1 --far -0.5";
     ok("depth-views " + scene().string() + " " + eight.string() + out + " --name Eight" + depths);
     const auto expected = views("Eight");
@@ -125,12 +147,35 @@ TEST_F(DepthViewsCommandTest, MapsOfAnyDepthSizeOrPolarityGiveTheViewsTheyShould
         fs::path map;
         const char* options;
     };
-    const Case cases[] = {
-        {"Sixteen", sixteen, ""}, {"Twice", twice, ""}, {"Inverted", inverted, " --black-near"}};
+    const Case cases[] = {{"Sixteen", sixteen, ""},
+                          {"Turned", turned, ""},
+                          {"Twice", twice, ""},
+                          {"Inverted", inverted, " --black-near"}};
     for (const Case& c : cases) {
         ok("depth-views " + scene().string() + " " + c.map.string() + out + " --name " + c.name + depths +
            c.options);
         EXPECT_EQ(views(c.name), expected) << c.name;
+    }
+}
+
+TEST_F(DepthViewsCommandTest, SixteenBitMapsPlaceDepthsFinerThanEightBits)
+{
+    // A ramp across the picture whose 16-bit levels lie between the 8-bit ones: rounded to 8
+    // bits, some pixels land one place off in the outer views.
+    const fs::path textured =
+        picture("textured", 3, 8, [](int x, int y, int c) { return (x * 37 + y * 11 + c * 80) % 256; });
+    auto ramp = [](int x, int y) { return unsigned(x * kHeight + y) * 65535u / (kWidth * kHeight - 1); };
+    const fs::path rounded =
+        picture("rounded", 1, 8, [&](int x, int y, int) { return (ramp(x, y) * 255 + 32767) / 65535; });
+    const std::string depths = " --lpi 40 --dpi 600 --width 3 --views 5 --near 10 --far 0";
+    ok("depth-views " + textured.string() + " " + rounded.string() + out + " --name Rounded" + depths);
+    const auto coarse = views("Rounded");
+    const std::pair<const char*, fs::path> fine[] = {
+        {"Tiff", tiff16("fine", ORIENTATION_TOPLEFT, ramp)},
+        {"Png", picture("fine", 1, 16, [&](int x, int y, int) { return ramp(x, y); })}};
+    for (const auto& [name, map] : fine) {
+        ok("depth-views " + textured.string() + " " + map.string() + out + " --name " + name + depths);
+        EXPECT_NE(views(name), coarse) << name;
     }
 }
 
@@ -145,6 +190,10 @@ TEST_F(DepthViewsCommandTest, BadInputIsRefusedWithItsCauseAndNothingWritten)
         "squaremap", 1, 8, [](int, int, int) { return 128; }, 20, 20);
     const fs::path broken = dir / "broken.png";
     std::ofstream(broken) << "not a picture";
+    // Cut short: found wanting only when its rows are being rendered.
+    const fs::path cut = dir / "cut.png";
+    fs::copy_file(grey, cut);
+    fs::resize_file(cut, fs::file_size(grey) - 30);
     struct Case {
         std::string map, options;
         int exitCode;
@@ -153,6 +202,7 @@ TEST_F(DepthViewsCommandTest, BadInputIsRefusedWithItsCauseAndNothingWritten)
     const Case cases[] = {
         {colour.string(), "", 1, "the depth map is not grey: it has colour at pixel 7, 19"},
         {broken.string(), "", 1, broken.string()},
+        {cut.string(), "", 1, cut.string() + ": PNG: "},
         {dot.string(), "", 1, "the depth map is a single pixel"},
         {square.string(), "", 1, "the depth map is 20 x 20 pixels, another shape than the picture's 60 x 20"},
         {grey.string(), " --near nan", 2, "\"nan\" is not a finite number of inches"},

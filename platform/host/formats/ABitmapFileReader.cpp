@@ -111,7 +111,8 @@ ABitmap* ABitmapFileReader::read(const AFilePath& path, std::string& error, cons
     std::rewind(file.get());
     std::string reason;
     ABitmap* bitmap = readAs(detectFormat(head, got), file.get(), limits, reason);
-    if (!bitmap)
+    // A streamed picture's rows went to the sink: no bitmap, and no reason when all went well.
+    if (!bitmap && (!limits.rows || !reason.empty()))
         error = name + ": " + reason;
     return bitmap;
 }
@@ -193,8 +194,8 @@ ABitmapFileReader::Canvas::Canvas(const ABitmapReadLimits& limits) : m_limits(li
 
 ABitmapFileReader::Canvas::~Canvas() = default;
 
-bool ABitmapFileReader::Canvas::begin(long long width, long long height, double dpiX, double dpiY,
-                                      bool withMask, std::string& error)
+bool ABitmapFileReader::Canvas::checkSize(long long width, long long height, int bytesPerPixel,
+                                          std::string& error) const
 {
     if (width <= 0 || height <= 0) {
         error = "the picture has no pixels";
@@ -206,24 +207,48 @@ bool ABitmapFileReader::Canvas::begin(long long width, long long height, double 
                 std::to_string(m_limits.maxSide) + " pixels a side";
         return false;
     }
-    const uint64_t bytes = uint64_t(width) * uint64_t(height) * (withMask ? 4u : 3u);
+    const uint64_t bytes = uint64_t(width) * uint64_t(height) * uint64_t(bytesPerPixel);
     if (bytes > m_limits.maxBytes) {
         error = "the picture is " + size + " pixels, more than the " +
                 std::to_string(m_limits.maxBytes >> 20) + " MiB a picture may take";
         return false;
     }
+    return true;
+}
 
-    const double xDpi = usableDpi(dpiX);
-    const double yDpi = usableDpi(dpiY);
-    std::unique_ptr<ABitmap> bitmap(withMask ? new ATransparentBitmap() : new ABitmap());
-    std::unique_ptr<ABitmap> mask;
-    if (!bitmap->createBitmap(int(width), int(height), xDpi, yDpi, 24, 1, BI_COLOR, 0, nullptr)) {
+bool ABitmapFileReader::Canvas::beginLevels(long long width, long long height, double dpiX, double dpiY,
+                                            std::string& error)
+{
+    m_levels = true;
+    return begin(width, height, dpiX, dpiY, false, error);
+}
+
+bool ABitmapFileReader::Canvas::begin(long long width, long long height, double dpiX, double dpiY,
+                                      bool withMask, std::string& error)
+{
+    if (!checkSize(width, height, m_levels ? 2 : withMask ? 4 : 3, error))
+        return false;
+    m_width = int(width);
+    m_height = int(height);
+    m_dpiX = usableDpi(dpiX);
+    m_dpiY = usableDpi(dpiY);
+    m_withMask = withMask;
+    // A streamed picture takes no memory for its pixels unless it must be kept whole after all.
+    return m_limits.rows ? true : allocate(error);
+}
+
+bool ABitmapFileReader::Canvas::allocate(std::string& error)
+{
+    const std::string size = std::to_string(m_width) + " x " + std::to_string(m_height);
+    std::unique_ptr<ABitmap> bitmap(m_withMask ? new ATransparentBitmap() : new ABitmap());
+    if (!bitmap->createBitmap(m_width, m_height, m_dpiX, m_dpiY, m_levels ? 16 : 24, 1,
+                              m_levels ? BI_GREY : BI_COLOR, 0, nullptr)) {
         error = "not enough memory for a picture of " + size + " pixels";
         return false;
     }
-    if (withMask) {
-        mask = std::make_unique<ABitmap>();
-        if (!mask->createBitmap(int(width), int(height), xDpi, yDpi, 8, 1, BI_MASK, 0, nullptr)) {
+    if (m_withMask) {
+        auto mask = std::make_unique<ABitmap>();
+        if (!mask->createBitmap(m_width, m_height, m_dpiX, m_dpiY, 8, 1, BI_MASK, 0, nullptr)) {
             error = "not enough memory for a picture of " + size + " pixels";
             return false;
         }
@@ -232,19 +257,74 @@ bool ABitmapFileReader::Canvas::begin(long long width, long long height, double 
     }
     m_rgbRaster = bitmap->getFinalHTOBmp();
     m_bitmap = std::move(bitmap);
-    m_width = int(width);
-    m_height = int(height);
     return true;
+}
+
+void ABitmapFileReader::Canvas::decideStreaming()
+{
+    m_decided = true;
+    if (!m_keepWhole && ABitmapOrientation(m_orientation).isUpright()) {
+        m_limits.rows->start(m_width, m_height, m_dpiX, m_dpiY, m_levels ? 2 : 3);
+        return;
+    }
+    // Turned or in passes: the rows are kept and the picture handed over whole at its end.
+    m_whole = true;
+    std::string error;
+    if (!allocate(error)) {
+        m_limits.rows->fail(error);
+        m_broken = true;
+    }
+}
+
+void ABitmapFileReader::Canvas::finishStreamedRow()
+{
+    if (m_streamedRow < 0 || m_broken)
+        return;
+    if (m_toSrgb && !m_levels)
+        toSrgb(m_streamedBuffer);
+    m_limits.rows->rowDone(m_streamedRow);
+}
+
+uint8_t* ABitmapFileReader::Canvas::rowFor(int y)
+{
+    if (m_limits.rows && !m_decided)
+        decideStreaming();
+    if (m_broken) {
+        m_scratch.resize(size_t(m_width) * (m_levels ? 2 : 3));
+        return m_scratch.data();
+    }
+    if (!m_limits.rows || m_whole)
+        return m_rgbRaster->row(y);
+    if (y != m_streamedRow) {
+        finishStreamedRow();
+        if (y != m_streamedRow + 1) {
+            m_limits.rows->fail("the picture's rows did not come in order");
+            m_broken = true;
+            return rowFor(y);
+        }
+        m_streamedRow = y;
+        m_streamedBuffer = m_limits.rows->rowToFill(y);
+    }
+    return m_streamedBuffer;
 }
 
 uint8_t* ABitmapFileReader::Canvas::rgbRow(int y)
 {
-    return m_rgbRaster->row(y);
+    return rowFor(y);
+}
+
+uint16_t* ABitmapFileReader::Canvas::levelRow(int y)
+{
+    return reinterpret_cast<uint16_t*>(rowFor(y));
 }
 
 uint8_t* ABitmapFileReader::Canvas::maskRow(int y)
 {
-    return m_maskRaster ? m_maskRaster->row(y) : nullptr;
+    if (m_maskRaster)
+        return m_maskRaster->row(y);
+    // A streamed picture hands on its colour only.
+    m_scratchMask.resize(m_withMask ? size_t(m_width) : 0);
+    return m_withMask ? m_scratchMask.data() : nullptr;
 }
 
 bool ABitmapFileReader::Canvas::setColourProfile(const void* icc, size_t size)
@@ -309,31 +389,33 @@ void ABitmapFileReader::Canvas::putWideRow(int y, const uint16_t* samples)
         std::memcpy(out + x * 3, m_wideGrey.data() + size_t(colour[x]) * 3, 3);
 }
 
-void ABitmapFileReader::Canvas::toSrgb()
+void ABitmapFileReader::Canvas::toSrgb(uint8_t* row)
 {
     if (!m_fromGrey) {
-        for (int y = 0; y < m_height; ++y)
-            m_toSrgb->convert(m_rgbRaster->row(y), m_rgbRaster->row(y), size_t(m_width));
+        m_toSrgb->convert(row, row, size_t(m_width));
         return;
     }
     // A grey picture has only 256 levels: each is converted once, and the rows, grey in all three
     // samples, take their colour from that table.
-    uint8_t levels[256];
-    uint8_t colours[256 * 3];
-    for (int level = 0; level < 256; ++level)
-        levels[level] = uint8_t(level);
-    m_toSrgb->convert(levels, colours, 256);
-    for (int y = 0; y < m_height; ++y) {
-        uint8_t* pixel = m_rgbRaster->row(y);
-        for (int x = 0; x < m_width; ++x, pixel += 3)
-            std::memcpy(pixel, colours + size_t(pixel[0]) * 3, 3);
+    if (m_greyColours.empty()) {
+        uint8_t levels[256];
+        for (int level = 0; level < 256; ++level)
+            levels[level] = uint8_t(level);
+        m_greyColours.resize(256 * 3);
+        m_toSrgb->convert(levels, m_greyColours.data(), 256);
     }
+    for (int x = 0; x < m_width; ++x, row += 3)
+        std::memcpy(row, m_greyColours.data() + size_t(row[0]) * 3, 3);
 }
 
 ABitmap* ABitmapFileReader::Canvas::take()
 {
-    if (m_toSrgb && m_rgbRaster)
-        toSrgb();
+    if (m_limits.rows && !m_whole) {
+        finishStreamedRow();
+        return nullptr;
+    }
+    for (int y = 0; m_toSrgb && m_rgbRaster && !m_levels && y < m_height; ++y)
+        toSrgb(m_rgbRaster->row(y));
     const ABitmapOrientation orientation(m_orientation);
     if (m_bitmap && !orientation.isUpright())
         m_bitmap = upright(orientation);
@@ -351,7 +433,9 @@ std::unique_ptr<ABitmap> ABitmapFileReader::Canvas::upright(const ABitmapOrienta
     const double dpiY = swap ? m_bitmap->getXDPI() : m_bitmap->getYDPI();
     const bool withMask = m_maskRaster != nullptr;
     std::unique_ptr<ABitmap> bitmap(withMask ? new ATransparentBitmap() : new ABitmap());
-    if (!bitmap->createBitmap(width, height, dpiX, dpiY, 24, 1, BI_COLOR, 0, nullptr))
+    const int bpp = m_rgbRaster->bytesPerPixel();
+    if (!bitmap->createBitmap(width, height, dpiX, dpiY, bpp * 8, 1, m_levels ? BI_GREY : BI_COLOR, 0,
+                              nullptr))
         throw std::bad_alloc();
     HTOBitmap* rgb = bitmap->getFinalHTOBmp();
     HTOBitmap* mask = nullptr;
@@ -368,7 +452,7 @@ std::unique_ptr<ABitmap> ABitmapFileReader::Canvas::upright(const ABitmapOrienta
         for (int x = 0; x < m_width; ++x) {
             int ux = 0, uy = 0;
             orientation.place(x, y, m_width, m_height, ux, uy);
-            std::memcpy(rgb->row(uy) + size_t(ux) * 3, from + size_t(x) * 3, 3);
+            std::memcpy(rgb->row(uy) + size_t(ux) * bpp, from + size_t(x) * bpp, size_t(bpp));
             if (mask)
                 mask->row(uy)[ux] = cover[x];
         }

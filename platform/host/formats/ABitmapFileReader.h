@@ -26,6 +26,24 @@ class ABitmapOrientation;
 class ColorTransform;
 class HTOBitmap;
 
+// Where a picture's rows go when they are handed on as they are decoded rather than kept whole
+// (ABitmapReadLimits::rows): the reader fills the sink's buffer for each row in turn, and a row
+// is finished, in sRGB, when the next is asked for or the picture ends. Only a picture stored
+// upright, whose rows come once each from top to bottom, streams; any other is kept whole and
+// read() returns it as ever.
+class ABitmapRowSink {
+public:
+    virtual ~ABitmapRowSink() = default;
+    // The picture streams: its size, resolution and bytes a pixel (3, R G B; or 2, a 16-bit grey
+    // level), before any row.
+    virtual void start(int width, int height, double dpiX, double dpiY, int bytesPerPixel) = 0;
+    // Where row y is decoded; rows come in order, once each.
+    virtual uint8_t* rowToFill(int y) = 0;
+    virtual void rowDone(int y) = 0;
+    // The rows cannot all be handed on, for this reason (what the reader says after is moot).
+    virtual void fail(const std::string& why) = 0;
+};
+
 // What a picture may ask for. The defaults keep a hostile header from reserving memory the
 // machine does not have; callers that know better (tests, batch tools) may pass their own.
 struct ABitmapReadLimits {
@@ -37,6 +55,11 @@ struct ABitmapReadLimits {
     // The page of a file of several (a multi-page TIFF), counted from 1. 0 reads a file of one
     // page and refuses one of several, rather than guess which the user meant.
     int page = 0;
+    // A 16-bit grey picture without a profile of its own (a depth map, whose levels are depths,
+    // not colours) is read as 16-bit grey levels rather than brought to 8-bit RGB.
+    bool keepsGreyLevels = false;
+    // Streams the rows there instead of keeping them, when the picture is stored upright.
+    ABitmapRowSink* rows = nullptr;
 };
 
 class ABitmapFileReader {
@@ -73,13 +96,22 @@ public:
         // are not positive and finite become 72. False with the reason in error.
         bool begin(long long width, long long height, double dpiX, double dpiY, bool withMask,
                    std::string& error);
+        // As begin, for a picture of 16-bit grey levels (limits.keepsGreyLevels), filled
+        // through levelRow.
+        bool beginLevels(long long width, long long height, double dpiX, double dpiY, std::string& error);
+        bool takesLevels() const { return m_levels; }
+        bool keepsGreyLevels() const { return m_limits.keepsGreyLevels; }
         int width() const { return m_width; }
         int height() const { return m_height; }
-        bool hasMask() const { return m_maskRaster != nullptr; }
+        bool hasMask() const { return m_withMask; }
+        // The rows come in several passes (an interlaced picture): they cannot be streamed.
+        void keepWhole() { m_keepWhole = true; }
         // Row y of the colour pixels (R, G, B) and of the mask (one byte a pixel; null without
         // a mask).
         uint8_t* rgbRow(int y);
         uint8_t* maskRow(int y);
+        // Row y of 16-bit grey levels, in the machine's byte order (after beginLevels).
+        uint16_t* levelRow(int y);
         // The rows above are filled as the file stores them; take() turns the picture upright
         // by the orientation given here (1 to 8; other values count as 1).
         void setOrientation(int orientation) { m_orientation = orientation; }
@@ -102,8 +134,14 @@ public:
         ABitmap* take();
 
     private:
+        bool allocate(std::string& error);
+        // The row the reader fills: the bitmap's, or the sink's when the picture streams.
+        uint8_t* rowFor(int y);
+        void decideStreaming();
+        void finishStreamedRow();
+        void toSrgb(uint8_t* row);
+        bool checkSize(long long width, long long height, int bytesPerPixel, std::string& error) const;
         std::unique_ptr<ABitmap> upright(const ABitmapOrientation& orientation);
-        void toSrgb();
 
         ABitmapReadLimits m_limits;
         std::unique_ptr<ABitmap> m_bitmap;
@@ -112,6 +150,15 @@ public:
         int m_width = 0;
         int m_height = 0;
         int m_orientation = 1;
+        bool m_levels = false;
+        bool m_withMask = false;
+        double m_dpiX = 0, m_dpiY = 0;
+        // Streaming (m_limits.rows): decided at the first row; m_whole when the rows are kept.
+        bool m_keepWhole = false, m_decided = false, m_whole = false, m_broken = false;
+        int m_streamedRow = -1;
+        uint8_t* m_streamedBuffer = nullptr;
+        std::vector<uint8_t> m_scratch, m_scratchMask;
+        std::vector<uint8_t> m_greyColours;  // sRGB of each 8-bit grey level, in a grey profile
         std::unique_ptr<ColorTransform> m_toSrgb;
         bool m_fromGrey = false;                 // m_toSrgb reads one grey byte a pixel
         std::unique_ptr<ColorTransform> m_wide;  // 16-bit samples to sRGB

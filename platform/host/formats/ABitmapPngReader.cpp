@@ -90,6 +90,22 @@ bool requestWide(png_structp png, png_infop info, ABitmapFileReader::Canvas& can
     return true;
 }
 
+// A 16-bit grey picture without transparency or a profile, when the canvas keeps grey levels
+// (a depth map): its samples are asked for as they are, in the machine's byte order.
+bool requestLevels(png_structp png, png_infop info, const ABitmapFileReader::Canvas& canvas)
+{
+    png_bytep profile = nullptr;
+    png_uint_32 size = 0;
+    if (!canvas.keepsGreyLevels() || png_get_bit_depth(png, info) != 16 ||
+        png_get_color_type(png, info) != PNG_COLOR_TYPE_GRAY || png_get_valid(png, info, PNG_INFO_tRNS) ||
+        embeddedProfile(png, info, profile, size))
+        return false;
+    const uint16_t one = 1;
+    if (*reinterpret_cast<const uint8_t*>(&one) == 1)
+        png_set_swap(png);
+    return true;
+}
+
 // What the file says about its pixels besides their values: which way up they are (an eXIf
 // chunk before the image data) and, for 8-bit samples, the ICC profile they are in (iCCP).
 void readColourAndOrientation(png_structp png, png_infop info, ABitmapFileReader::Canvas& canvas)
@@ -153,27 +169,36 @@ bool decode(png_structp png, png_infop info, FILE* file, ABitmapFileReader::Canv
     double dpiX = 0, dpiY = 0;
     readResolution(png, info, dpiX, dpiY);
     bool grey = false;
-    const bool wide = requestWide(png, info, canvas, grey);
-    if (!wide)
+    const bool levels = requestLevels(png, info, canvas);
+    const bool wide = !levels && requestWide(png, info, canvas, grey);
+    if (!wide && !levels)
         requestRgb8(png, info);
     const int passes = png_set_interlace_handling(png);
+    if (passes > 1)
+        canvas.keepWhole();
     png_read_update_info(png, info);
 
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     const int channels = png_get_channels(png, info);
-    const int colours = wide && grey ? 1 : 3;
-    if (channels != colours && channels != colours + 1) {
+    const int colours = (wide && grey) || levels ? 1 : 3;
+    if (channels != colours && (levels || channels != colours + 1)) {
         reason = "unexpected PNG sample layout";
         return false;
     }
-    if (!canvas.begin(width, height, dpiX, dpiY, channels == colours + 1, reason))
+    if (!(levels ? canvas.beginLevels(width, height, dpiX, dpiY, reason)
+                 : canvas.begin(width, height, dpiX, dpiY, channels == colours + 1, reason)))
         return false;
     readColourAndOrientation(png, info, canvas);
     const int w = canvas.width();
     const int h = canvas.height();
 
-    if (wide) {
+    if (levels) {
+        // Interlaced passes build each row up in place, so the bitmap's rows are the buffer.
+        for (int pass = 0; pass < passes; ++pass)
+            for (int y = 0; y < h; ++y)
+                png_read_row(png, reinterpret_cast<png_bytep>(canvas.levelRow(y)), nullptr);
+    } else if (wide) {
         readWideRows(png, passes, channels, canvas, wideRows);
     } else if (!canvas.hasMask()) {
         // Interlaced passes build each row up in place, so the bitmap's rows are the buffer.

@@ -373,28 +373,63 @@ bool decodePixels(TIFF* tiff, TIFFRGBAImage& rgba, ABitmapFileReader::Canvas& ca
     return true;
 }
 
+// What the tags say of how the samples are stored.
+struct StoredLayout {
+    uint16_t photometric = 0, samples = 0, bits = 0, planar = 0, format = 0;
+    bool hasPhotometric = false;
+    uint32_t iccSize = 0;
+    void* icc = nullptr;
+    bool hasIcc = false;
+
+    explicit StoredLayout(TIFF* tiff)
+    {
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+        hasPhotometric = TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+        hasIcc = TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc && iccSize > 0;
+    }
+};
+
 // The samples a pixel of a 16-bit grey or RGB picture in a profile of its own has, when they are
 // contiguous with at most an alpha after the colour: the canvas then converts them from 16
 // bits. 0 for any other picture, which libtiff's RGBA reader decodes at 8 bits.
 int wideSamplesOf(TIFF* tiff, const TIFFRGBAImage& rgba, ABitmapFileReader::Canvas& canvas)
 {
-    uint16_t photometric = 0, samples = 0, bits = 0, planar = 0, format = 0;
-    uint32_t size = 0;
-    void* icc = nullptr;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
-    if (bits != 16 || planar != PLANARCONFIG_CONTIG || format != SAMPLEFORMAT_UINT ||
-        !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) ||
-        (photometric != PHOTOMETRIC_MINISBLACK && photometric != PHOTOMETRIC_RGB) ||
-        !TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &icc) || !icc || size == 0)
+    const auto [photometric, samples, bits, planar, format, hasPhotometric, size, icc, hasIcc] =
+        StoredLayout(tiff);
+    if (bits != 16 || planar != PLANARCONFIG_CONTIG || format != SAMPLEFORMAT_UINT || !hasPhotometric ||
+        (photometric != PHOTOMETRIC_MINISBLACK && photometric != PHOTOMETRIC_RGB) || !hasIcc)
         return 0;
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK;
     if (samples != (grey ? 1 : 3) + (rgba.alpha ? 1 : 0) || !fitsBand(tiff, canvas.width(), samples * 2) ||
         !canvas.setWideColourProfile(icc, size, grey))
         return 0;
     return samples;
+}
+
+// Whether the picture is 16-bit grey levels without alpha or a profile, and the canvas keeps
+// them so (a depth map): they are then read as stored.
+bool isGreyLevels(TIFF* tiff, const TIFFRGBAImage& rgba, const ABitmapFileReader::Canvas& canvas, int width)
+{
+    const StoredLayout stored(tiff);
+    return canvas.keepsGreyLevels() && stored.bits == 16 && stored.samples == 1 && !rgba.alpha &&
+           stored.planar == PLANARCONFIG_CONTIG && stored.format == SAMPLEFORMAT_UINT &&
+           stored.hasPhotometric && stored.photometric == PHOTOMETRIC_MINISBLACK && !stored.hasIcc &&
+           fitsBand(tiff, width, 2);
+}
+
+bool readLevels(TIFF* tiff, ABitmapFileReader::Canvas& canvas, std::string& reason)
+{
+    TiffStoredRows stored(tiff, canvas.width(), 1, 2);
+    for (int y = 0; y < canvas.height(); ++y) {
+        const uint8_t* bytes = stored.row(uint32_t(y));
+        if (!bytes)
+            return pixelsUnreadable(reason);
+        std::memcpy(canvas.levelRow(y), bytes, size_t(canvas.width()) * 2);
+    }
+    return true;
 }
 
 // The 16-bit samples as stored, a row at a time, through the canvas's conversion; associated
@@ -439,7 +474,9 @@ bool decode(TIFF* tiff, int page, ABitmapFileReader::Canvas& canvas, TiffWarning
         return false;
     TIFFRGBAImage& rgba = image.get();
     // The size is checked from the tags before the RGBA reader or the bitmap takes any memory.
-    if (!canvas.begin(width, height, dpiX, dpiY, rgba.alpha != 0, reason))
+    const bool levels = isGreyLevels(tiff, rgba, canvas, int(std::min<uint32_t>(width, INT32_MAX)));
+    if (!(levels ? canvas.beginLevels(width, height, dpiX, dpiY, reason)
+                 : canvas.begin(width, height, dpiX, dpiY, rgba.alpha != 0, reason)))
         return false;
 
     // Rows are asked for as the file stores them; the canvas turns the picture upright.
@@ -448,12 +485,13 @@ bool decode(TIFF* tiff, int page, ABitmapFileReader::Canvas& canvas, TiffWarning
                                 : ORIENTATION_TOPLEFT;
     rgba.req_orientation = uint16_t(orientation);
     canvas.setOrientation(orientation);
-    const int wideSamples = wideSamplesOf(tiff, rgba, canvas);
-    if (!wideSamples)
+    const int wideSamples = levels ? 0 : wideSamplesOf(tiff, rgba, canvas);
+    if (!wideSamples && !levels)
         readColourProfile(tiff, canvas);
     warnings.decoding = true;
-    if (!(wideSamples ? readWide(tiff, rgba, wideSamples, canvas, reason)
-                      : decodePixels(tiff, rgba, canvas, reason)))
+    if (!(levels        ? readLevels(tiff, canvas, reason)
+          : wideSamples ? readWide(tiff, rgba, wideSamples, canvas, reason)
+                        : decodePixels(tiff, rgba, canvas, reason)))
         return false;
     if (!warnings.damage.empty()) {
         reason = "the picture data is damaged (" + warnings.damage + ")";

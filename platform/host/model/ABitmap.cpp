@@ -23,6 +23,8 @@ BI_BMPTYPE typeFor(int bitsPerPixel, int colorType)
 {
     if (bitsPerPixel == 8)
         return colorType == BI_MASK ? BI_MASK : BI_GREY;
+    if (bitsPerPixel == 16)
+        return BI_GREY;
     return BI_COLOR;
 }
 

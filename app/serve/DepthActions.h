@@ -1,0 +1,31 @@
+// DepthActions: views from one picture and its depth map, for the page: the settings a request
+// carries, and the action that makes the package in the workspace, by the same code as
+// `gxhost depth-views` (the module's "Create Views from Depth Map..." rendering, the print as
+// its settings dialog proposes it), then places the new 3D image in the document, selected.
+#pragma once
+
+#include "tools/ADepthViewsCreateTool.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+class HostSession;
+class Workspace;
+
+namespace DepthActions {
+
+using json = nlohmann::json;
+
+// The settings of a request: near, far (inches, in front of the print positive), views, black
+// (black is near), smooth (pixels). Defaults for those not given; nothing with the reason for
+// one that is not a usable value.
+std::optional<ADepthViewsCreateTool::Settings> settingsOf(const json& request, std::string& error);
+
+// Runs the request when its action is "depth-views" ({picture, map, folder, name} and the
+// settings); nothing when it is another action.
+std::optional<bool> run(HostSession& session, const Workspace& workspace, const std::string& action,
+                        const json& request, json& result, std::string& error);
+
+}  // namespace DepthActions
