@@ -189,35 +189,58 @@ TEST_F(ServeTest, ADocumentNamingAPackageOutsideIsRefusedByName)
     }
 }
 
-TEST_F(ServeTest, AGoodRequestIsAnsweredWhileFiftyPollsAndFiftyHalfSentRequestsAreHeld)
+TEST_F(ServeTest, AGoodRequestIsAnsweredWhileConnectionsAreHeldAndTricklingOnesAreCut)
 {
-    const uint64_t version = json::parse(client().Get(withToken("/api/state").c_str())->body)["version"];
+    // Four hundred half-sent requests, clients asking for the state without pause, and clients
+    // trickling a request's headers, or an action's body, a byte a second.
     std::vector<int> halfSent;
-    for (int i = 0; i < 50; ++i) {
+    const std::string head = "GET " + withToken("/api/state") + " HTTP/1.1\r\nHost: 127.0.0.1";
+    for (int i = 0; i < 400; ++i) {
         halfSent.push_back(connectRaw());
-        const std::string head = "GET " + withToken("/api/state") + " HTTP/1.1\r\nHost: 127.0.0.1";
         send(halfSent.back(), head.data(), head.size(), MSG_NOSIGNAL);
     }
-    std::vector<std::thread> polls;
-    std::atomic<int> turnedAway{0}, answered{0};
-    for (int i = 0; i < 50; ++i)
-        polls.emplace_back([&] {
-            auto poll = client().Get(withToken("/api/state?since=" + std::to_string(version)).c_str());
-            turnedAway += poll && poll->status == 429;
-            ++answered;
+    const std::string action = "POST " + withToken("/api/action") +
+                               " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                               "\r\nContent-Length: 100\r\n\r\n";
+    auto isCut = [](int fd) {
+        char byte;
+        return recv(fd, &byte, 1, MSG_DONTWAIT) >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    };
+    std::atomic<int> cut{0}, asked{0}, refused{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 8; ++i)
+        clients.emplace_back([&, i] {
+            const int fd = connectRaw();
+            if (i % 2)
+                send(fd, action.data(), action.size(), MSG_NOSIGNAL);
+            for (int second = 0; second < 20 && !isCut(fd); ++second) {
+                send(fd, i % 2 ? "{" : &head[size_t(second)], 1, MSG_NOSIGNAL);
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+            cut += isCut(fd);
+            close(fd);
         });
-    // One browser keeps a few polls waiting, not fifty: the rest come back at once.
-    for (int i = 0; i < 100 && answered < 44; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(turnedAway.load(), 44);
+    for (int i = 0; i < 8; ++i)
+        clients.emplace_back([&] {
+            for (httplib::Client asker = client(); !done; ++asked) {
+                auto state = asker.Get(withToken("/api/state?since=1").c_str());
+                refused += !state || state->status != 200;
+            }
+        });
     httplib::Client good("127.0.0.1", port);
+    good.set_connection_timeout(5, 0);
     good.set_read_timeout(5, 0);
     auto reply = good.Get(withToken("/api/files").c_str());
     EXPECT_TRUE(reply && reply->status == 200) << "the good request waited more than 5 s";
-    // A change ends the polls that wait.
-    waitForJob(startAction(R"({"action":"undo"})"));
-    for (std::thread& poll : polls)
-        poll.join();
+    done = true;
+    for (std::thread& c : clients)
+        c.join();
+    EXPECT_EQ(cut.load(), 8) << "a trickling client kept its connection for 20 s";
+    EXPECT_GT(asked.load(), 0);
+    EXPECT_EQ(refused.load(), 0) << "of " << asked.load() << " asks for the state";
+    int dropped = 0;
     for (int fd : halfSent)
-        close(fd);
+        dropped += isCut(fd), close(fd);
+    EXPECT_EQ(dropped, 400) << "half-sent requests were still held";
 }

@@ -103,13 +103,19 @@ protected:
         auto reply = client().Get(withToken("/api/state").c_str());
         EXPECT_TRUE(reply && reply->status == 200);
     }
-    // Long-polls the state as the page does until `until` holds for it.
+    // Asks for the state as the page does until `until` holds for it.
     json pollUntil(const std::function<bool(const json&)>& until, const std::string& what)
     {
         uint64_t version = 0;
-        for (int i = 0; i < 100; ++i) {
+        json state;
+        for (int i = 0; i < 20000; ++i) {
             auto reply = client().Get(withToken("/api/state?since=" + std::to_string(version)).c_str());
-            json state = json::parse(reply->body);
+            const json seen = json::parse(reply->body);
+            if (seen["version"] == version) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            state = seen;
             version = state["version"].get<uint64_t>();
             if (until(state))
                 return state;
