@@ -127,14 +127,8 @@ TEST_F(ServeTest, AnUploadReplacesALinkAndALinkSwappedInIsNeverFollowed)
 
 TEST_F(ServeTest, ADocumentNamingAPackageOutsideIsRefusedByName)
 {
-    samples::Bytes pixels(16 * 12 * 3, 100);
-    for (const char* name : {"a.tif", "b.tif"})
-        samples::writeTiff((outside / name).string(), {16, 12, 3, PHOTOMETRIC_RGB, 0, pixels});
+    makePackage(outside, "P");
     const std::string gxhost = (fs::current_path() / "gxhost").string();
-    const std::string made = gxhost + " motion-view -o " + outside.string() +
-                             " --name P --dpi 100 --lpi 20 " + (outside / "a.tif").string() + " " +
-                             (outside / "b.tif").string() + " >/dev/null";
-    ASSERT_EQ(std::system(made.c_str()), 0);
     // The same package named from inside the workspace as ../outside/P/P.vxv and by its absolute path.
     const std::string relative = "cd " + workspace.string() + " && ";
     struct Case {
@@ -233,9 +227,11 @@ TEST_F(ServeTest, AGoodRequestIsAnsweredWhileConnectionsAreHeldAndTricklingOnesA
     good.set_read_timeout(5, 0);
     auto reply = good.Get(withToken("/api/files").c_str());
     EXPECT_TRUE(reply && reply->status == 200) << "the good request waited more than 5 s";
-    done = true;
-    for (std::thread& c : clients)
+    // The state is asked for until the trickling clients are done.
+    for (std::thread& c : clients) {
         c.join();
+        done = done || &c == &clients[7];
+    }
     EXPECT_EQ(cut.load(), 8) << "a trickling client kept its connection for 20 s";
     EXPECT_GT(asked.load(), 0);
     EXPECT_EQ(refused.load(), 0) << "of " << asked.load() << " asks for the state";
@@ -243,4 +239,59 @@ TEST_F(ServeTest, AGoodRequestIsAnsweredWhileConnectionsAreHeldAndTricklingOnesA
     for (int fd : halfSent)
         dropped += isCut(fd), close(fd);
     EXPECT_EQ(dropped, 400) << "half-sent requests were still held";
+}
+
+TEST_F(ServeTest, EveryFileCallThroughTheGateStaysBeneathTheWorkspace)
+{
+    // The gate the server installs, here in this process: each call through the link out is
+    // refused, the same call through a folder inside works. "real" holds what "outside" does,
+    // and a link out in the folder that is removed whole.
+    for (const fs::path& folder : {outside, workspace / "real"}) {
+        fs::create_directories(folder / "sub");
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.icc", "sub/e.txt"})
+            std::ofstream(folder / name) << "not a colour profile";
+    }
+    fs::create_directory_symlink(outside, workspace / "real" / "sub" / "out");
+    canary = folderSnapshot(outside);
+    gxv_fault::FileGate gate(workspace.string());
+    gxv_fault::FileGate::install(&gate);
+    std::error_code ec;
+    struct stat about {};
+    struct Case {
+        const char* what;
+        std::function<bool(const fs::path&)> call;  // whether it did what it was asked
+    };
+    const std::vector<Case> cases = {
+        {"make a folder", [&](const fs::path& f) { return gxv_fault::gatedCreateDirectory(f / "new", ec); }},
+        {"look at a file",
+         [&](const fs::path& f) { return gxv_fault::gatedStat((f / "b.txt").c_str(), about) == 0; }},
+        {"link a file into the workspace",
+         [&](const fs::path& f) {
+             return gxv_fault::gatedLink((f / "a.txt").c_str(), (workspace / "a").c_str()) == 0;
+         }},
+        {"link a file of the workspace",
+         [&](const fs::path& f) {
+             return gxv_fault::gatedLink((workspace / "a").c_str(), (f / "a2").c_str()) == 0;
+         }},
+        {"make a link to a file",
+         [&](const fs::path& f) {
+             return gxv_fault::gatedSymlink((f / "a.txt").c_str(), (workspace / "s").c_str()) == 0;
+         }},
+        {"read a colour profile",
+         [&](const fs::path& f) {
+             std::string why;
+             ColorProfile::fromFile((f / "d.icc").string(), why);
+             return why.find("cannot be opened") == std::string::npos;
+         }},
+        {"remove a file", [&](const fs::path& f) { return gxv_fault::gatedRemove(f / "c.txt", ec); }},
+        {"remove a folder and all in it",
+         [&](const fs::path& f) {
+             return gxv_fault::gatedRemoveAll(f / "sub", ec), !ec && !fs::exists(f / "sub");
+         }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.call(workspace / "way-out")) << c.what << " through the link out";
+        EXPECT_TRUE(c.call(workspace / "real")) << c.what << " inside";
+    }
+    gxv_fault::FileGate::install(nullptr);
 }
