@@ -311,8 +311,12 @@ bool ServeActions::savePackage(const json& request, json& result, std::string& e
     if (!folder)
         return false;
     const std::string name = image->getName().str();
+    // Each folder on the way is made beneath the workspace: a link swapped in is not followed.
     std::error_code ec;
-    fs::create_directories(*folder / name, ec);
+    fs::path made = m_workspace.root();
+    for (const fs::path& part : fs::path(m_workspace.nameOf(*folder / name)))
+        if (!ec)
+            gxv_fault::gatedCreateDirectory(made /= part, ec);
     const fs::path vxv = *folder / name / (name + ".vxv");
     AProgressReporter progress(1, 1, "Saving: ");
     if (ec || !image->saveAs(AFilePath(vxv.string().c_str()), &progress)) {

@@ -36,11 +36,10 @@ void ServeState::changedLocked()
     m_changed.notify_all();
 }
 
-json ServeState::waitForChange(uint64_t since, std::chrono::milliseconds timeout)
+json ServeState::changedSince(uint64_t seen)
 {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait_for(lock, timeout, [&] { return m_version > since || m_stopping; });
-    return stateLocked();
+    std::lock_guard lock(m_mutex);
+    return m_version == seen ? json{{"version", m_version}} : stateLocked();
 }
 
 json ServeState::snapshot()

@@ -1,13 +1,12 @@
 // ServeState: everything the page may know about the module's side, in one place that the
 // worker writes and the HTTP threads read: the document's snapshot, the running job and its
 // progress, and the question (dialog, message box, file choice) the module is waiting on. Each
-// change bumps a version, so a page can wait for the next change instead of polling blindly.
+// change bumps a version, so a page that asks often is sent the whole state only when it changed.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -18,8 +17,9 @@ class ServeState {
 public:
     using json = nlohmann::json;
 
-    // The whole state as the page sees it, once its version passes since (or at the timeout).
-    json waitForChange(uint64_t since, std::chrono::milliseconds timeout);
+    // The whole state as the page sees it when its version is no longer seen, else only the
+    // version: the page asks again a moment later, and no request waits for a change.
+    json changedSince(uint64_t seen);
     json snapshot();
 
     // --- Written by the worker ------------------------------------------------------------

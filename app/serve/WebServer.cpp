@@ -18,12 +18,13 @@ using json = nlohmann::json;
 
 namespace {
 
-constexpr auto kLongPoll = std::chrono::seconds(20);
-// Each waiting poll holds a connection and its thread; a page needs one, a few tabs a few more.
-constexpr int kPollsPerClient = 6;
-// A connection that has not sent its whole request by then is dropped, so that half-sent
-// requests cannot hold the threads every page needs.
-constexpr time_t kRequestSeconds = 3;
+// Requests served at once: a page's parallel requests and pictures waiting for the module. A
+// connection between requests holds none of them.
+constexpr size_t kThreads = 32;
+// A connection that has not sent a request's headers by then is dropped, as is one whose body
+// pauses that long in all (a little longer for each kSlowestBody bytes it sent).
+constexpr auto kRequestSeconds = std::chrono::seconds(3);
+constexpr size_t kSlowestBody = 64u << 10;
 // The page's requests other than uploads are small JSON objects.
 constexpr size_t kLargestSmallBody = 64u << 10;
 const char* const kSecurityPolicy =
@@ -119,13 +120,10 @@ int intParam(const httplib::Request& request, const char* name, int fallback)
 
 WebServer::WebServer(const Options& options, const Workspace& workspace, ServeState& state,
                      ModuleWorker& worker, ServeActions& actions)
-    : m_options(options), m_workspace(workspace), m_state(state), m_worker(worker), m_actions(actions)
+    : m_options(options), m_workspace(workspace), m_state(state), m_worker(worker), m_actions(actions),
+      m_server(kThreads, kRequestSeconds, kSlowestBody)
 {
-    // Each connection holds a thread while it is open: the waiting polls (a few), the
-    // browser's parallel requests, and half-sent requests until they are dropped.
-    m_server.new_task_queue = [] { return new httplib::ThreadPool(128); };
-    m_server.set_keep_alive_timeout(2);
-    m_server.set_read_timeout(kRequestSeconds, 0);
+    m_server.set_read_timeout(kRequestSeconds);
     m_server.set_payload_max_length(options.maxUpload);
     m_server.set_exception_handler(
         [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
@@ -143,6 +141,7 @@ bool WebServer::bind(std::string& error)
         error = "cannot listen on 127.0.0.1:" + std::to_string(m_options.port);
         return false;
     }
+    m_server.widenBacklog();
     m_guard = std::make_unique<RequestGuard>(m_port);
     addRoutes();
     return true;
@@ -160,7 +159,7 @@ void WebServer::serve()
 
 void WebServer::stop()
 {
-    m_server.stop();
+    m_server.shutDown();
 }
 
 void WebServer::addRoutes()
@@ -199,13 +198,9 @@ void WebServer::addRoutes()
         response.set_content(reinterpret_cast<const char*>(asset->data), asset->size, asset->contentType);
     });
     m_server.Get("/api/state", [this](const httplib::Request& request, httplib::Response& response) {
-        const int since = intParam(request, "since", 0);
-        if (since <= 0)
-            return reply(response, m_state.snapshot());
-        PollSlot slot(*this, request.remote_addr);
-        if (!slot.taken)
-            return fail(response, 429, "too many pages of this browser are waiting for changes");
-        reply(response, m_state.waitForChange(uint64_t(since), kLongPoll));
+        // Answered at once: a page waiting for a change asks again, holding nothing meanwhile.
+        const uint64_t seen = std::strtoull(request.get_param_value("since").c_str(), nullptr, 10);
+        reply(response, seen == 0 ? m_state.snapshot() : m_state.changedSince(seen));
     });
     addJobRoutes();
     addFileRoutes();
@@ -218,21 +213,6 @@ void WebServer::postSmall(const std::string& path, httplib::Server::HandlerWithC
 {
     m_limitedBodies.insert(path);
     m_server.Post(path, std::move(handler));
-}
-
-WebServer::PollSlot::PollSlot(WebServer& server, const std::string& client) : server(server), client(client)
-{
-    std::lock_guard lock(server.m_pollMutex);
-    int& polls = server.m_pollsByClient[client];
-    taken = polls < kPollsPerClient;
-    polls += taken;
-}
-
-WebServer::PollSlot::~PollSlot()
-{
-    std::lock_guard lock(server.m_pollMutex);
-    if (taken && --server.m_pollsByClient[client] == 0)
-        server.m_pollsByClient.erase(client);
 }
 
 void WebServer::addJobRoutes()

@@ -4,6 +4,7 @@
 // files of the workspace. A bad request gets an error status and a reason; the server goes on.
 #pragma once
 
+#include "serve/ConnectionServer.h"
 #include "serve/RequestGuard.h"
 
 #include <httplib.h>
@@ -48,14 +49,6 @@ private:
     void addPreviewRoutes();
     // A POST route whose body is read with the small limit, whatever its transfer encoding.
     void postSmall(const std::string& path, httplib::Server::HandlerWithContentReader handler);
-    // One of the few waiting polls a client may hold; taken is false when it has them all.
-    struct PollSlot {
-        PollSlot(WebServer& server, const std::string& client);
-        ~PollSlot();
-        WebServer& server;
-        std::string client;
-        bool taken = false;
-    };
     // A preview made on the worker, or from the cache when the document has not changed since.
     // onQueued is called when this request is the one that sets the making going.
     bool cachedPicture(const std::string& key, const std::function<std::string(std::string&)>& make,
@@ -66,13 +59,11 @@ private:
     ServeState& m_state;
     ModuleWorker& m_worker;
     ServeActions& m_actions;
-    httplib::Server m_server;
+    ConnectionServer m_server;
     int m_port = 0;
     std::unique_ptr<RequestGuard> m_guard;
     // The routes that read their bodies with a limit of their own.
     std::set<std::string> m_limitedBodies;
-    std::mutex m_pollMutex;
-    std::map<std::string, int> m_pollsByClient;
     std::mutex m_cacheMutex;
     std::map<std::string, std::string> m_pictures;
     struct Picture {

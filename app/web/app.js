@@ -25,6 +25,7 @@ function el(tag, props = {}, ...children) {
 async function call(path, body) {
   const response = await fetch(path, body === undefined ? {} : {
     method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+  if (body !== undefined) askSoon();
   const reply = await response.json().catch(() => ({ error: response.statusText }));
   if (!response.ok) throw new Error(reply.error || response.statusText);
   return reply;
@@ -418,11 +419,20 @@ function showJob(job, progress, question) {
   }
 }
 
+// The server answers at once whether anything changed, so that no waiting page holds one of its
+// threads. The page asks again soon after a change or a request of its own, and ever less often
+// while nothing happens.
+const kSoonest = 50, kLatest = 400;
+let askDelay = kSoonest, askNow = () => {};
+function askSoon() { askDelay = kSoonest; askNow(); }
+
 async function loop() {
-  for (;;) {
+  for (;; await new Promise((r) => { askNow = r; setTimeout(r, askDelay); })) {
+    askDelay = Math.min(askDelay * 2, kLatest);
     try {
       const s = await call('/api/state?since=' + state.version);
       if (s.version !== state.version) {
+        askDelay = kSoonest;
         state.version = s.version;
         state.generation = s.generation;
         state.job = s.job;
@@ -433,7 +443,7 @@ async function loop() {
       }
     } catch (e) {
       $('status').textContent = 'Server unreachable: ' + e.message;
-      await new Promise((r) => setTimeout(r, 1000));
+      askDelay = 1000;
     }
   }
 }

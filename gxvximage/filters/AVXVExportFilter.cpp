@@ -1,5 +1,7 @@
 #include "filters/AVXVExportFilter.h"
 
+#include "fault/FileGate.h"
+
 #include "base/VxClassNames.h"
 
 #include "composition/AVXComposition.h"
@@ -53,10 +55,12 @@ void AVXVExportFilter::dropCreatedFile(const AFilePath& path)
 {
     if (m_createdFile.empty() || !(AFilePath(m_createdFile) == path))
         return;
-    std::error_code ec;
     const std::filesystem::path native = path.GetFullPath().str();
-    if (std::filesystem::is_regular_file(native, ec) && std::filesystem::file_size(native, ec) == 0 && !ec)
-        std::filesystem::remove(native, ec);
+    struct stat about {};
+    std::error_code ec;
+    if (gxv_fault::gatedStat(native.c_str(), about, false) == 0 && S_ISREG(about.st_mode) &&
+        about.st_size == 0)
+        gxv_fault::gatedRemove(native, ec);
     m_createdFile.clear();
 }
 

@@ -95,9 +95,9 @@ AVXViewPixels::AVXViewPixels(std::shared_ptr<const File> file, Part part, double
 bool AVXViewPixels::reads(const std::string& path) const
 {
     struct stat about {};
-    return m_file && ::stat(path.c_str(), &about) == 0 && uint64_t(about.st_dev) == m_file->device &&
-           uint64_t(about.st_ino) == m_file->inode && int64_t(about.st_size) == m_file->size &&
-           modifiedNs(about) == m_file->modifiedNs;
+    return m_file && gxv_fault::gatedStat(path.c_str(), about) == 0 &&
+           uint64_t(about.st_dev) == m_file->device && uint64_t(about.st_ino) == m_file->inode &&
+           int64_t(about.st_size) == m_file->size && modifiedNs(about) == m_file->modifiedNs;
 }
 
 std::unique_ptr<HTOBitmap> AVXViewPixels::makeRaster(std::string& why)

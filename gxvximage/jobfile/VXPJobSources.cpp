@@ -1,5 +1,7 @@
 #include "jobfile/VXPJobSources.h"
 
+#include "fault/FileGate.h"
+
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -52,7 +54,7 @@ bool VXPJobSources::collect(const AFilePath& folder, const AStringArray& names, 
 
     for (VXPJobSource& file : m_files) {
         struct stat info {};
-        if (::stat(file.path.getNativePath().c_str(), &info) != 0)
+        if (gxv_fault::gatedStat(file.path.getNativePath().c_str(), info) != 0)
             return fail("the file \"" + file.name.str() + "\" cannot be found");
         if (!S_ISREG(info.st_mode))
             return fail("\"" + file.name.str() + "\" is not a plain file");

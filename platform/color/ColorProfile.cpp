@@ -1,10 +1,14 @@
 #include "color/ColorProfile.h"
 
+#include "fault/FileGate.h"
+
 #include <lcms2.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -57,21 +61,23 @@ std::unique_ptr<ColorProfile> ColorProfile::fromMemory(const void* data, size_t 
 
 std::unique_ptr<ColorProfile> ColorProfile::fromFile(const std::string& path, std::string& why)
 {
-    // Read through a stream rather than lcms2's own file access, so that a missing file says so.
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Read here rather than by lcms2's own file access, so that a missing file says so and the
+    // file is opened through the gate like every other.
+    const int fd = gxv_fault::gatedOpen(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat about {};
+    if (fd < 0 || ::fstat(fd, &about) != 0) {
+        if (fd >= 0)
+            ::close(fd);
         why = path + ": the ICC profile cannot be opened";
         return nullptr;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    if (length < 0 || size_t(length) > kMaxProfileBytes) {
-        why = path + ": not an ICC profile (" + std::to_string(length) + " bytes)";
+    std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) { ::close(*f), delete f; });
+    if (!S_ISREG(about.st_mode) || uint64_t(about.st_size) > kMaxProfileBytes) {
+        why = path + ": not an ICC profile (" + std::to_string(about.st_size) + " bytes)";
         return nullptr;
     }
-    std::vector<char> bytes(static_cast<size_t>(length));
-    in.seekg(0);
-    if (!in.read(bytes.data(), length)) {
+    std::vector<char> bytes(size_t(about.st_size));
+    if (::pread(fd, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size())) {
         why = path + ": the ICC profile cannot be read";
         return nullptr;
     }

@@ -1,5 +1,7 @@
 #include "doz/DepthViewsRenderer.h"
 
+#include "fault/FileGate.h"
+
 #include "doz/PackageFiles.h"
 #include "doz/Parallax.h"
 #include "doz/RowSource.h"
@@ -192,7 +194,7 @@ ViewsPackage* DepthViewsRenderer::CreateViewsPackage(const std::string& folder, 
     if (status == kVxOk)
         return output.release();
     output.reset();
-    fs::remove_all(target, ec);
+    gxv_fault::gatedRemoveAll(target, ec);
     return nullptr;
 }
 

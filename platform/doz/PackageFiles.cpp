@@ -196,7 +196,7 @@ Status linkOrCopyFile(const fs::path& from, const fs::path& to, bool durable)
     // A name that is itself a link (a view a scratch copy reads from elsewhere) stands for the
     // file it leads to.
     errno = EXDEV;
-    if (!hardLinksAllowed || ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    if (!hardLinksAllowed || gxv_fault::gatedLink(from.c_str(), to.c_str()) != 0) {
         // Another file system, or one without links.
         if (errno == EEXIST)
             return Status::failure("cannot create " + to.string() + ": it exists");
@@ -205,7 +205,7 @@ Status linkOrCopyFile(const fs::path& from, const fs::path& to, bool durable)
         std::error_code ec;
         const fs::path file = fs::canonical(from, ec);
         if (!ec)
-            fs::create_symlink(file, to, ec);
+            gxv_fault::gatedCreateSymlink(file, to, ec);
         return ec ? copyFileDurably(from, to) : Status();
     }
     if (!durable)
@@ -234,23 +234,21 @@ bool removeFile(const fs::path& path)
 {
     gxv_fault::fileCallReached();
     std::error_code ec;
-    fs::remove(path, ec);
+    gxv_fault::gatedRemove(path, ec);
     return !ec;
 }
 
 gxv::Expected<std::string> readSmallFile(const fs::path& path, size_t maxBytes)
 {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (!fs::exists(status))
-        return Status::failure(path.string() + ": no such file");
-    if (fs::is_directory(status))
+    struct stat about {};
+    if (gxv_fault::gatedStat(path.c_str(), about) != 0)
+        return Status::failure(
+            path.string() + (errno == ENOENT ? ": no such file" : ": " + std::string(std::strerror(errno))));
+    if (S_ISDIR(about.st_mode))
         return Status::failure(path.string() + " is a folder, not a file");
-    if (!fs::is_regular_file(status))
+    if (!S_ISREG(about.st_mode))
         return Status::failure(path.string() + " is not a regular file");
-    uintmax_t size = fs::file_size(path, ec);
-    if (ec)
-        return Status::failure("cannot read the size of " + path.string());
+    const uintmax_t size = uintmax_t(about.st_size);
     if (size > maxBytes)
         return Status::failure(path.string() + " is too large (" + std::to_string(size) + " bytes)");
     FilePtr in(gxv_fault::gatedFopen(path.c_str(), "rb"));

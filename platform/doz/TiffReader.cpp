@@ -1,5 +1,7 @@
 #include "doz/TiffReader.h"
 
+#include "fault/FileGate.h"
+
 #include "doz/TiffHandle.h"
 
 #include <algorithm>
@@ -46,18 +48,15 @@ VxStatus TiffReader::open(const std::string& path)
     close();
     error_.clear();
     path_ = path;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    struct stat about {};
+    if (gxv_fault::gatedStat(path.c_str(), about) != 0 || !S_ISREG(about.st_mode))
         return fail("missing image file " + path);
     std::string whyNot;
     // "m": no memory mapping, so memory stays one strip a view whatever the file size.
     handle_ = TiffHandle::open(path, "rm", whyNot);
     if (!handle_)
         return fail("not a readable TIFF file " + path + ": " + whyNot);
-    uint64_t fileSize = std::filesystem::file_size(path_, ec);
-    if (ec)
-        return fail("cannot read the size of " + path_);
-    return checkLayout(fileSize);
+    return checkLayout(uint64_t(about.st_size));
 }
 
 VxStatus TiffReader::openDescriptor(int fd, const std::string& name)

@@ -333,7 +333,7 @@ gxv::Status TiffWriter::finish()
     gxv_fault::fileCallReached();
     gxv_fault::gatedRename(tempPath_, path_, ec);
     if (ec) {
-        fs::remove(tempPath_, ec);
+        gxv_fault::gatedRemove(tempPath_, ec);
         tempPath_.clear();
         return fail("cannot move the finished file into place at " + path_);
     }
@@ -354,7 +354,7 @@ void TiffWriter::abandon()
     handle_.reset();
     if (!tempPath_.empty()) {
         std::error_code ec;
-        fs::remove(tempPath_, ec);
+        gxv_fault::gatedRemove(tempPath_, ec);
         tempPath_.clear();
     }
 }

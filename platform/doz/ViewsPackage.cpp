@@ -104,7 +104,7 @@ VxStatus ViewsPackage::resolveTarget(const std::string& folder, const std::strin
     target = parent / name;
     if (fs::exists(target, ec) && !fs::is_directory(target, ec))
         return fail(target.string() + " exists and is not a folder");
-    fs::create_directory(target, ec);
+    gxv_fault::gatedCreateDirectory(target, ec);
     if (ec)
         return fail("cannot create folder " + target.string() + ": " + ec.message());
     return kVxOk;
@@ -247,7 +247,7 @@ VxStatus ViewsPackage::SavePackageAs(const std::string& folder, const std::strin
         if (!sameFolder) {
             // A manifest left from an older package would otherwise name a mix of old and new
             // view files if the copy stops half way.
-            fs::remove(manifestPath, ec);
+            gxv_fault::gatedRemove(manifestPath, ec);
             if (ec)
                 return fail("cannot replace " + manifestPath.string() + ": " + ec.message());
             if (VxStatus status = copyViewsTo(target, !scratch))
@@ -301,7 +301,7 @@ void repointLinks(const fs::path& folder, const PackageManifest& old, const fs::
         if (!old.views[i].hasPixels || !fs::is_symlink(link, ec))
             continue;
         const fs::path temp = temporarySibling(link);
-        fs::create_symlink(fs::absolute(target / written.views[i].fileName, ec), temp, ec);
+        gxv_fault::gatedCreateSymlink(fs::absolute(target / written.views[i].fileName, ec), temp, ec);
         if (!ec)
             gxv_fault::gatedRename(temp, link, ec);
         if (ec)
@@ -447,7 +447,7 @@ VxStatus ViewsPackage::DeleteImage(int index)
             images_[i]->index_ = int(i);
         // The manifest no longer names the file, so losing it now harms nothing.
         std::error_code ec;
-        fs::remove(folder_ / removed.fileName, ec);
+        gxv_fault::gatedRemove(folder_ / removed.fileName, ec);
         return kVxOk;
     });
 }

@@ -1,5 +1,7 @@
 #include "doz/VxComposition.h"
 
+#include "fault/FileGate.h"
+
 #include "doz/CompositorRows.h"
 #include "doz/PackageFiles.h"
 #include "doz/Parallax.h"
@@ -165,7 +167,7 @@ ViewsPackage* VxComposition::CreateFlattenedViewsPackage(std::string folder, std
         return output.release();
     output.reset();
     std::error_code ec;
-    fs::remove_all(target, ec);
+    gxv_fault::gatedRemoveAll(target, ec);
     return nullptr;
 }
 

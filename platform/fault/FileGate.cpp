@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <mutex>
@@ -102,6 +103,56 @@ int openStepByStep(int root, const std::vector<std::string>& parts, int flags, m
     }
     const int fd = ::openat(folder, parts.back().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
     return fd < 0 ? closeKeepingErrno(folder) : (::close(folder), fd);
+}
+
+// Runs call on the folder a path lies in (opened beneath the installed gate) and the path's last
+// part, or on the current folder and the whole path when no gate is installed.
+template <class Call>
+int atParent(const char* path, Call call)
+{
+    const FileGate* const gate = FileGate::installed();
+    if (!gate)
+        return call(AT_FDCWD, path);
+    const auto name = gate->nameOf(path);
+    std::string leaf;
+    const int folder = name ? gate->openParent(*name, leaf) : -1;
+    if (folder < 0) {
+        if (!name || errno == EXDEV || errno == ELOOP) {
+            refuse(path);
+            errno = EACCES;
+        }
+        return -1;
+    }
+    const int result = call(folder, leaf.c_str());
+    const int saved = errno;
+    ::close(folder);
+    errno = saved;
+    return result;
+}
+
+// Removes a name in folder and, when it is a folder (never a link), all it holds.
+int removeBeneath(int folder, const char* name)
+{
+    struct stat about {};
+    if (::fstatat(folder, name, &about, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? 0 : -1;
+    if (!S_ISDIR(about.st_mode))
+        return ::unlinkat(folder, name, 0);
+    const int inner = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* entries = inner >= 0 ? ::fdopendir(inner) : nullptr;
+    if (!entries)
+        return inner >= 0 ? closeKeepingErrno(inner) : -1;
+    int result = 0;
+    while (const dirent* entry = ::readdir(entries))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            result |= removeBeneath(::dirfd(entries), entry->d_name);
+    ::closedir(entries);
+    return result == 0 ? ::unlinkat(folder, name, AT_REMOVEDIR) : -1;
+}
+
+std::error_code codeOf(int result)
+{
+    return result == 0 ? std::error_code() : std::error_code(errno, std::generic_category());
 }
 
 }  // namespace
@@ -260,6 +311,93 @@ FILE* gatedFopen(const char* path, const char* mode)
     if (!file && fd >= 0)
         closeKeepingErrno(fd);
     return file;
+}
+
+int gatedStat(const char* path, struct stat& about, bool followLinks)
+{
+    if (!FileGate::installed())
+        return followLinks ? ::stat(path, &about) : ::lstat(path, &about);
+    if (!followLinks)
+        return atParent(path, [&](int folder, const char* leaf) {
+            return ::fstatat(folder, leaf, &about, AT_SYMLINK_NOFOLLOW);
+        });
+    const int fd = gatedOpen(path, O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int result = ::fstat(fd, &about);
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return result;
+}
+
+int gatedSymlink(const char* target, const char* path)
+{
+    const FileGate* gate = FileGate::installed();
+    if (gate) {
+        // A link is only made to where the gate would let it be opened (or to nothing yet).
+        const std::filesystem::path at(path), to(target);
+        const auto name =
+            gate->nameOf((to.is_absolute() ? to : at.parent_path() / to).lexically_normal().string());
+        const int fd = name ? gate->openName(*name, O_PATH) : -1;
+        if (fd >= 0)
+            ::close(fd);
+        if (!name || (fd < 0 && errno != ENOENT)) {
+            refuse(target);
+            errno = EACCES;
+            return -1;
+        }
+    }
+    return atParent(path, [&](int folder, const char* leaf) { return ::symlinkat(target, folder, leaf); });
+}
+
+int gatedLink(const char* from, const char* to)
+{
+    if (!FileGate::installed())
+        return ::linkat(AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_FOLLOW);
+    // The file opened beneath the gate gets the second name, not whatever its name leads to by then.
+    const int file = gatedOpen(from, O_PATH | O_CLOEXEC);
+    if (file < 0)
+        return -1;
+    const std::string opened = "/proc/self/fd/" + std::to_string(file);
+    const int result = atParent(to, [&](int folder, const char* leaf) {
+        return ::linkat(AT_FDCWD, opened.c_str(), folder, leaf, AT_SYMLINK_FOLLOW);
+    });
+    const int saved = errno;
+    ::close(file);
+    errno = saved;
+    return result;
+}
+
+bool gatedCreateDirectory(const std::filesystem::path& path, std::error_code& ec)
+{
+    ec = codeOf(
+        atParent(path.c_str(), [](int folder, const char* leaf) { return ::mkdirat(folder, leaf, 0777); }));
+    if (ec != std::errc::file_exists)
+        return !ec;
+    // As std::filesystem has it: a folder that is already there (or a link to one beneath the
+    // gate) is no fault.
+    struct stat about {};
+    ec = gatedStat(path.c_str(), about) == 0 && S_ISDIR(about.st_mode)
+             ? std::error_code()
+             : std::make_error_code(std::errc::file_exists);
+    return false;
+}
+
+bool gatedRemove(const std::filesystem::path& path, std::error_code& ec)
+{
+    const int removed = atParent(path.c_str(), [](int folder, const char* leaf) {
+        const int unlinked = ::unlinkat(folder, leaf, 0);
+        return unlinked != 0 && errno == EISDIR ? ::unlinkat(folder, leaf, AT_REMOVEDIR) : unlinked;
+    });
+    // As std::filesystem has it: nothing there to remove is no fault.
+    ec = removed != 0 && errno == ENOENT ? std::error_code() : codeOf(removed);
+    return removed == 0;
+}
+
+void gatedRemoveAll(const std::filesystem::path& path, std::error_code& ec)
+{
+    ec = codeOf(atParent(path.c_str(), removeBeneath));
 }
 
 }  // namespace gxv_fault

@@ -5,15 +5,18 @@
 // relative to the folder, with the kernel refusing any step out of it (openat2 with
 // RESOLVE_BENEATH), or, on kernels without openat2, one part at a time without following links.
 //
-// Every layer that touches files opens through gatedOpen() and renames through gatedRename():
-// with no gate installed they are plain open() and rename(); with one installed they only
-// reach beneath its folder, and what they refused is kept for the caller to name.
+// Every layer that touches files opens, renames, makes and removes folders, links, removes
+// and looks at files through the gated calls below: with no gate installed they are the plain
+// system calls; with one installed they only reach beneath its folder, each working on the
+// folder it has opened, never on a name looked up again, and what they refused is kept for
+// the caller to name.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <system_error>
 #include <vector>
@@ -68,5 +71,22 @@ inline void gatedRename(const std::filesystem::path& from, const std::filesystem
     ec = gatedRename(from.c_str(), to.c_str()) == 0 ? std::error_code()
                                                     : std::error_code(errno, std::generic_category());
 }
+// stat(2), or lstat(2) when links are not followed, through the installed gate.
+int gatedStat(const char* path, struct stat& about, bool followLinks = true);
+// symlink(2) through the installed gate; the link must lead beneath it too.
+int gatedSymlink(const char* target, const char* path);
+// A second name for from (a link at from stands for the file it leads to), through the gate.
+int gatedLink(const char* from, const char* to);
+inline void gatedCreateSymlink(const std::filesystem::path& target, const std::filesystem::path& link,
+                               std::error_code& ec)
+{
+    ec = gatedSymlink(target.c_str(), link.c_str()) == 0 ? std::error_code()
+                                                         : std::error_code(errno, std::generic_category());
+}
+// std::filesystem's create_directory, remove and remove_all through the installed gate: a link
+// on the way is refused, a link at the name is removed, never what it leads to.
+bool gatedCreateDirectory(const std::filesystem::path& path, std::error_code& ec);
+bool gatedRemove(const std::filesystem::path& path, std::error_code& ec);
+void gatedRemoveAll(const std::filesystem::path& path, std::error_code& ec);
 
 }  // namespace gxv_fault

@@ -4,6 +4,8 @@
 // removes it. Files of a process that still runs are left alone: it may be writing them.
 #pragma once
 
+#include "fault/FileGate.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -32,9 +34,10 @@ inline void removeOrphanedTemporaries(const std::filesystem::path& target, const
             continue;
         if (::kill(pid_t(pid), 0) == 0 || errno == EPERM)
             continue;
+        struct stat about {};
         std::error_code ignored;
-        if (fs::is_regular_file(it->symlink_status(ignored)))
-            fs::remove(it->path(), ignored);
+        if (gatedStat(it->path().c_str(), about, false) == 0 && S_ISREG(about.st_mode))
+            gatedRemove(it->path(), ignored);
     }
 }
 

@@ -116,7 +116,7 @@ HRESULT CompoundFileWriter::create(const fs::path& target, std::shared_ptr<Compo
     file->m_sink = gsf_output_stdio_new_FILE(file->m_temporary.c_str(), stream, FALSE);
     if (!file->m_sink) {
         std::fclose(stream);
-        fs::remove(file->m_temporary, ec);
+        gxv_fault::gatedRemove(file->m_temporary, ec);
         return STG_E_ACCESSDENIED;
     }
     file->m_root = gsf_outfile_msole_new(file->m_sink);
@@ -240,7 +240,7 @@ HRESULT CompoundFileWriter::finish()
             gxv_fault::flushToDisk(m_target.parent_path());
     }
     if (FAILED(m_failure))
-        fs::remove(m_temporary, ec);
+        gxv_fault::gatedRemove(m_temporary, ec);
     return m_failure;
 }
 
@@ -256,5 +256,5 @@ void CompoundFileWriter::discard()
     if (m_sink && !gsf_output_is_closed(m_sink))
         gsf_output_close(m_sink);
     std::error_code ec;
-    fs::remove(m_temporary, ec);
+    gxv_fault::gatedRemove(m_temporary, ec);
 }

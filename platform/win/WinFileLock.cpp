@@ -80,7 +80,8 @@ void WinFileLock::release()
         return;
     // Removed while still held, so that nobody takes a lock on a name that is about to go.
     gxv_fault::fileCallReached();
-    ::unlink(m_path.c_str());
+    std::error_code ec;
+    gxv_fault::gatedRemove(m_path, ec);
     ::close(m_fd);
     m_fd = -1;
     m_path.clear();

@@ -138,7 +138,7 @@ UINT GetTempFileNameA(const char* folder, const char* prefix, UINT unique, char*
         }
         if (std::fclose(file) != 0) {
             const DWORD error = winErrorFromErrno(errno);
-            fs::remove(candidate, ec);
+            gxv_fault::gatedRemove(candidate, ec);
             return fail(error);
         }
         copyOut(candidate, buffer, MAX_LONG_PATH);
@@ -165,7 +165,7 @@ bool deleteOneFile(const char* path, WinCall kind)
         return fail(winMissingPathError(*native));
     if (fs::is_directory(status))
         return fail(ERROR_ACCESS_DENIED);
-    if (!fs::remove(*native, ec))
+    if (!gxv_fault::gatedRemove(*native, ec))
         return fail(ec ? winErrorFromCode(ec) : ERROR_FILE_NOT_FOUND);
     return true;
 }
@@ -199,7 +199,7 @@ BOOL CreateDirectoryA(const char* path, SECURITY_ATTRIBUTES*)
         return fail(ERROR_ALREADY_EXISTS);
     if (!fs::is_directory(native->parent_path(), ec))
         return fail(ERROR_PATH_NOT_FOUND);
-    if (!fs::create_directory(*native, ec))
+    if (!gxv_fault::gatedCreateDirectory(*native, ec))
         return fail(ec ? winErrorFromCode(ec) : ERROR_ALREADY_EXISTS);
     return TRUE;
 }
@@ -221,7 +221,7 @@ BOOL RemoveDirectoryA(const char* path)
         return fail(ERROR_DIRECTORY);
     if (!fs::is_empty(*native, ec))
         return fail(ec ? winErrorFromCode(ec) : ERROR_DIR_NOT_EMPTY);
-    if (!fs::remove(*native, ec))
+    if (!gxv_fault::gatedRemove(*native, ec))
         return fail(winErrorFromCode(ec));
     return TRUE;
 }
@@ -237,16 +237,15 @@ DWORD GetFileAttributesA(const char* path)
     const std::optional<fs::path> native = WinPath::toNative(path);
     if (!native)
         return INVALID_FILE_ATTRIBUTES;
-    std::error_code ec;
-    const fs::file_status status = fs::status(*native, ec);
-    if (!fs::exists(status)) {
-        SetLastError(ec && ec.value() != ENOENT ? winErrorFromCode(ec) : winMissingPathError(*native));
+    struct stat about {};
+    if (gxv_fault::gatedStat(native->c_str(), about) != 0) {
+        SetLastError(errno != ENOENT ? winErrorFromErrno(errno) : winMissingPathError(*native));
         return INVALID_FILE_ATTRIBUTES;
     }
     DWORD attributes = 0;
-    if (fs::is_directory(status))
+    if (S_ISDIR(about.st_mode))
         attributes |= FILE_ATTRIBUTE_DIRECTORY;
-    if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
+    if ((about.st_mode & S_IWUSR) == 0)
         attributes |= FILE_ATTRIBUTE_READONLY;
     const std::string name = native->filename().string();
     if (name.size() > 1 && name[0] == '.' && name != "..")

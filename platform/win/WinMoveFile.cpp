@@ -10,6 +10,9 @@
 #include <atomic>
 #include <cerrno>
 #include <string>
+#include <vector>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -34,26 +37,47 @@ fs::path stagingNameFor(const fs::path& target)
     }
 }
 
+// Copies the bytes of from into a new file at to, both opened through the gate (the source
+// never through a link at its name); 0 or the errno of the failure.
+int copyFile(const fs::path& from, const fs::path& to)
+{
+    const int in = gxv_fault::gatedOpen(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int out =
+        in < 0 ? -1 : gxv_fault::gatedOpen(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int error = in < 0 || out < 0 ? errno : 0;
+    std::vector<char> chunk(1 << 20);
+    for (ssize_t got = 1; error == 0 && got > 0;) {
+        got = ::read(in, chunk.data(), chunk.size());
+        if (got < 0 || (got > 0 && ::write(out, chunk.data(), size_t(got)) != got))
+            error = errno ? errno : EIO;
+    }
+    if (out >= 0 && ::close(out) != 0 && error == 0)
+        error = errno;
+    if (in >= 0)
+        ::close(in);
+    return error;
+}
+
 BOOL copyThenDelete(const fs::path& from, const fs::path& to)
 {
     std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(from, ec)))
+    struct stat about {};
+    if (gxv_fault::gatedStat(from.c_str(), about, false) != 0 || !S_ISREG(about.st_mode))
         return fail(ERROR_NOT_SAME_DEVICE);
     const fs::path staging = stagingNameFor(to);
-    if (!fs::copy_file(from, staging, fs::copy_options::none, ec)) {
-        const DWORD error = winErrorFromCode(ec);
-        fs::remove(staging, ec);
-        return fail(error ? error : ERROR_WRITE_FAULT);
+    if (const int error = copyFile(from, staging)) {
+        gxv_fault::gatedRemove(staging, ec);
+        return fail(winErrorFromErrno(error));
     }
     gxv_fault::gatedRename(staging, to, ec);
     if (ec) {
         const DWORD error = winErrorFromCode(ec);
-        fs::remove(staging, ec);
+        gxv_fault::gatedRemove(staging, ec);
         return fail(error);
     }
     // The data is safe at the target now; a source that cannot be removed is left behind
     // rather than reported as a failed move.
-    fs::remove(from, ec);
+    gxv_fault::gatedRemove(from, ec);
     return TRUE;
 }
 

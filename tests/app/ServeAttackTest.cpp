@@ -127,14 +127,8 @@ TEST_F(ServeTest, AnUploadReplacesALinkAndALinkSwappedInIsNeverFollowed)
 
 TEST_F(ServeTest, ADocumentNamingAPackageOutsideIsRefusedByName)
 {
-    samples::Bytes pixels(16 * 12 * 3, 100);
-    for (const char* name : {"a.tif", "b.tif"})
-        samples::writeTiff((outside / name).string(), {16, 12, 3, PHOTOMETRIC_RGB, 0, pixels});
+    makePackage(outside, "P");
     const std::string gxhost = (fs::current_path() / "gxhost").string();
-    const std::string made = gxhost + " motion-view -o " + outside.string() +
-                             " --name P --dpi 100 --lpi 20 " + (outside / "a.tif").string() + " " +
-                             (outside / "b.tif").string() + " >/dev/null";
-    ASSERT_EQ(std::system(made.c_str()), 0);
     // The same package named from inside the workspace as ../outside/P/P.vxv and by its absolute path.
     const std::string relative = "cd " + workspace.string() + " && ";
     struct Case {
@@ -189,35 +183,115 @@ TEST_F(ServeTest, ADocumentNamingAPackageOutsideIsRefusedByName)
     }
 }
 
-TEST_F(ServeTest, AGoodRequestIsAnsweredWhileFiftyPollsAndFiftyHalfSentRequestsAreHeld)
+TEST_F(ServeTest, AGoodRequestIsAnsweredWhileConnectionsAreHeldAndTricklingOnesAreCut)
 {
-    const uint64_t version = json::parse(client().Get(withToken("/api/state").c_str())->body)["version"];
+    // Four hundred half-sent requests, clients asking for the state without pause, and clients
+    // trickling a request's headers, or an action's body, a byte a second.
     std::vector<int> halfSent;
-    for (int i = 0; i < 50; ++i) {
+    const std::string head = "GET " + withToken("/api/state") + " HTTP/1.1\r\nHost: 127.0.0.1";
+    for (int i = 0; i < 400; ++i) {
         halfSent.push_back(connectRaw());
-        const std::string head = "GET " + withToken("/api/state") + " HTTP/1.1\r\nHost: 127.0.0.1";
         send(halfSent.back(), head.data(), head.size(), MSG_NOSIGNAL);
     }
-    std::vector<std::thread> polls;
-    std::atomic<int> turnedAway{0}, answered{0};
-    for (int i = 0; i < 50; ++i)
-        polls.emplace_back([&] {
-            auto poll = client().Get(withToken("/api/state?since=" + std::to_string(version)).c_str());
-            turnedAway += poll && poll->status == 429;
-            ++answered;
+    const std::string action = "POST " + withToken("/api/action") +
+                               " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                               "\r\nContent-Length: 100\r\n\r\n";
+    auto isCut = [](int fd) {
+        char byte;
+        return recv(fd, &byte, 1, MSG_DONTWAIT) >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    };
+    std::atomic<int> cut{0}, asked{0}, refused{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 8; ++i)
+        clients.emplace_back([&, i] {
+            const int fd = connectRaw();
+            if (i % 2)
+                send(fd, action.data(), action.size(), MSG_NOSIGNAL);
+            for (int second = 0; second < 20 && !isCut(fd); ++second) {
+                send(fd, i % 2 ? "{" : &head[size_t(second)], 1, MSG_NOSIGNAL);
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+            cut += isCut(fd);
+            close(fd);
         });
-    // One browser keeps a few polls waiting, not fifty: the rest come back at once.
-    for (int i = 0; i < 100 && answered < 44; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(turnedAway.load(), 44);
+    for (int i = 0; i < 8; ++i)
+        clients.emplace_back([&] {
+            for (httplib::Client asker = client(); !done; ++asked) {
+                auto state = asker.Get(withToken("/api/state?since=1").c_str());
+                refused += !state || state->status != 200;
+            }
+        });
     httplib::Client good("127.0.0.1", port);
+    good.set_connection_timeout(5, 0);
     good.set_read_timeout(5, 0);
     auto reply = good.Get(withToken("/api/files").c_str());
     EXPECT_TRUE(reply && reply->status == 200) << "the good request waited more than 5 s";
-    // A change ends the polls that wait.
-    waitForJob(startAction(R"({"action":"undo"})"));
-    for (std::thread& poll : polls)
-        poll.join();
+    // The state is asked for until the trickling clients are done.
+    for (std::thread& c : clients) {
+        c.join();
+        done = done || &c == &clients[7];
+    }
+    EXPECT_EQ(cut.load(), 8) << "a trickling client kept its connection for 20 s";
+    EXPECT_GT(asked.load(), 0);
+    EXPECT_EQ(refused.load(), 0) << "of " << asked.load() << " asks for the state";
+    int dropped = 0;
     for (int fd : halfSent)
-        close(fd);
+        dropped += isCut(fd), close(fd);
+    EXPECT_EQ(dropped, 400) << "half-sent requests were still held";
+}
+
+TEST_F(ServeTest, EveryFileCallThroughTheGateStaysBeneathTheWorkspace)
+{
+    // The gate the server installs, here in this process: each call through the link out is
+    // refused, the same call through a folder inside works. "real" holds what "outside" does,
+    // and a link out in the folder that is removed whole.
+    for (const fs::path& folder : {outside, workspace / "real"}) {
+        fs::create_directories(folder / "sub");
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.icc", "sub/e.txt"})
+            std::ofstream(folder / name) << "not a colour profile";
+    }
+    fs::create_directory_symlink(outside, workspace / "real" / "sub" / "out");
+    canary = folderSnapshot(outside);
+    gxv_fault::FileGate gate(workspace.string());
+    gxv_fault::FileGate::install(&gate);
+    std::error_code ec;
+    struct stat about {};
+    struct Case {
+        const char* what;
+        std::function<bool(const fs::path&)> call;  // whether it did what it was asked
+    };
+    const std::vector<Case> cases = {
+        {"make a folder", [&](const fs::path& f) { return gxv_fault::gatedCreateDirectory(f / "new", ec); }},
+        {"look at a file",
+         [&](const fs::path& f) { return gxv_fault::gatedStat((f / "b.txt").c_str(), about) == 0; }},
+        {"link a file into the workspace",
+         [&](const fs::path& f) {
+             return gxv_fault::gatedLink((f / "a.txt").c_str(), (workspace / "a").c_str()) == 0;
+         }},
+        {"link a file of the workspace",
+         [&](const fs::path& f) {
+             return gxv_fault::gatedLink((workspace / "a").c_str(), (f / "a2").c_str()) == 0;
+         }},
+        {"make a link to a file",
+         [&](const fs::path& f) {
+             return gxv_fault::gatedSymlink((f / "a.txt").c_str(), (workspace / "s").c_str()) == 0;
+         }},
+        {"read a colour profile",
+         [&](const fs::path& f) {
+             std::string why;
+             ColorProfile::fromFile((f / "d.icc").string(), why);
+             return why.find("cannot be opened") == std::string::npos;
+         }},
+        {"remove a file", [&](const fs::path& f) { return gxv_fault::gatedRemove(f / "c.txt", ec); }},
+        {"remove a folder and all in it",
+         [&](const fs::path& f) {
+             return gxv_fault::gatedRemoveAll(f / "sub", ec), !ec && !fs::exists(f / "sub");
+         }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.call(workspace / "way-out")) << c.what << " through the link out";
+        EXPECT_TRUE(c.call(workspace / "real")) << c.what << " inside";
+    }
+    gxv_fault::FileGate::install(nullptr);
 }

@@ -8,6 +8,8 @@
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include "color/ColorProfile.h"
+#include "fault/FileGate.h"
 #include "host/PictureWriters.h"
 #include "support/FolderSnapshot.h"
 #include "support/TempFolder.h"
@@ -103,13 +105,19 @@ protected:
         auto reply = client().Get(withToken("/api/state").c_str());
         EXPECT_TRUE(reply && reply->status == 200);
     }
-    // Long-polls the state as the page does until `until` holds for it.
+    // Asks for the state as the page does until `until` holds for it.
     json pollUntil(const std::function<bool(const json&)>& until, const std::string& what)
     {
         uint64_t version = 0;
-        for (int i = 0; i < 100; ++i) {
+        json state;
+        for (int i = 0; i < 3000; ++i) {
             auto reply = client().Get(withToken("/api/state?since=" + std::to_string(version)).c_str());
-            json state = json::parse(reply->body);
+            const json seen = json::parse(reply->body);
+            if (seen["version"] == version) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            state = seen;
             version = state["version"].get<uint64_t>();
             if (until(state))
                 return state;
@@ -148,6 +156,18 @@ protected:
         EXPECT_EQ(sent->status, 200) << sent->body;
     }
 
+    // A views package folder/name/name.vxv of two 16 x 12 views, made by gxhost motion-view.
+    void makePackage(const fs::path& folder, const std::string& name)
+    {
+        samples::Bytes pixels(16 * 12 * 3, 100);
+        for (const char* view : {"a.tif", "b.tif"})
+            samples::writeTiff((base / view).string(), {16, 12, 3, PHOTOMETRIC_RGB, 0, pixels});
+        const std::string made = (fs::current_path() / "gxhost").string() + " motion-view -o " +
+                                 folder.string() + " --name " + name + " --dpi 100 --lpi 20 " +
+                                 (base / "a.tif").string() + " " + (base / "b.tif").string() + " >/dev/null";
+        ASSERT_EQ(std::system(made.c_str()), 0);
+        fs::remove(base / "a.tif"), fs::remove(base / "b.tif");
+    }
     // A connection of its own, for what a client library would not send.
     int connectRaw() const
     {

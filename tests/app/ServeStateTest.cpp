@@ -34,8 +34,10 @@ TEST(ServeStateTest, AJobEndingOnACancelledQuestionIsCancelledAndQuestionsHidePr
         state.setProgress("Creating:", "frame 2", 40);
         std::thread module([&] { state.ask({{"kind", "dialog"}}); });
         json seen = state.snapshot();
-        while (seen["question"].is_null())
-            seen = state.waitForChange(seen["version"].get<uint64_t>(), std::chrono::seconds(5));
+        while (seen["question"].is_null()) {
+            std::this_thread::yield();
+            seen = state.snapshot();
+        }
         EXPECT_TRUE(seen["progress"].is_null()) << c.what << ": progress shown while the module waits";
         ASSERT_TRUE(state.answer(seen["question"]["id"].get<uint64_t>(), c.answer)) << c.what;
         module.join();

@@ -80,7 +80,8 @@ void ABitmapFileWriter::discard()
     m_fd = -1;
     if (!m_tempPath.empty()) {
         gxv_fault::fileCallReached();
-        ::unlink(m_tempPath.c_str());
+        std::error_code ec;
+        gxv_fault::gatedRemove(m_tempPath, ec);
     }
     m_tempPath.clear();
 }

@@ -107,13 +107,13 @@ int ADocument::saveToFile(const AFilePath& path, const std::function<std::string
     }
     std::error_code ec;
     if (!written) {
-        std::filesystem::remove(partial, ec);
+        gxv_fault::gatedRemove(partial, ec);
         return fail("Cannot write the document: %s", error.c_str());
     }
     gxv_fault::fileCallReached();
     gxv_fault::gatedRename(partial, target, ec);
     if (ec) {
-        std::filesystem::remove(partial, ec);
+        gxv_fault::gatedRemove(partial, ec);
         return fail("Cannot replace %s", target.c_str());
     }
     m_path = path;
