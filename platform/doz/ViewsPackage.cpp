@@ -192,19 +192,18 @@ VxStatus ViewsPackage::LoadPackage(const std::string& vxvPath)
         const gxv::Expected<std::string> text = readSmallFile(manifestPath, kMaxManifestBytes);
         if (!text)
             return fail("cannot load package: " + text.reason());
-        PackageManifest m;
-        std::string why;
-        if (PackageManifest::parse(*text, m, why))
-            return fail("cannot load package " + manifestPath.string() + ": " + why);
+        gxv::Expected<PackageManifest> m = PackageManifest::parse(*text);
+        if (!m)
+            return fail("cannot load package " + manifestPath.string() + ": " + m.reason());
         fs::path folder = manifestPath.parent_path();
         if (folder.empty())
             folder = ".";
-        if (checkViewFiles(folder, m))
+        if (checkViewFiles(folder, *m))
             return fail("cannot load package " + manifestPath.string() + ": " + error_);
         images_.clear();
         folder_ = folder;
         name_ = manifestPath.stem().string();
-        manifest_ = std::move(m);
+        manifest_ = std::move(m).value();
         adoptViews();
         open_ = true;
         error_.clear();
@@ -325,12 +324,9 @@ VxStatus ViewsPackage::SavePackageInto(const std::string& folder, const std::str
 
         // The manifest being replaced, if it can be read: its views go once the new one is in.
         std::optional<PackageManifest> previous;
-        if (const gxv::Expected<std::string> text = readSmallFile(manifestPath, kMaxManifestBytes)) {
-            previous.emplace();
-            std::string why;
-            if (PackageManifest::parse(*text, *previous, why))
-                previous.reset();
-        }
+        if (const gxv::Expected<std::string> text = readSmallFile(manifestPath, kMaxManifestBytes))
+            if (gxv::Expected<PackageManifest> parsed = PackageManifest::parse(*text))
+                previous = std::move(parsed).value();
         PackageManifest written;
         const int generation = nextGeneration(target, name, previous ? &*previous : nullptr);
         if (VxStatus status = writeGeneration(target, name, generation, written))
