@@ -57,7 +57,7 @@ public:
     int width() const override { return m_pixels.width(); }
     int height() const override { return m_pixels.height(); }
     int bytesPerPixel() const override { return m_levels ? 2 : 3; }
-    vx_doz::VxStatus readRow(int y, uint8_t* out) override
+    gxv::Status read(int y, uint8_t* out) override
     {
         const uint8_t* row = m_pixels.row(y);
         const int bpp = m_pixels.bytesPerPixel();
@@ -73,7 +73,7 @@ public:
             const uint16_t level = uint16_t(greyOf(row, bpp) * 257);
             std::memcpy(out + x * 2, &level, 2);
         }
-        return vx_doz::kVxOk;
+        return {};
     }
 
 private:
