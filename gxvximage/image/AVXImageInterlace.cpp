@@ -227,23 +227,27 @@ int AVXImage::prepareGetInterlaceImage()
 {
     // A second prepare starts over rather than leaving the first job behind.
     doneGetInterlaceImage();
-    if (!m_wrapper || !m_wrapper->getPackage() || !m_wrapper->getProductionParams()) {
-        m_lastError = "there is no views package to interlace";
-        return 0;
-    }
+    const gxv::Status prepared = prepareInterlaceJob();
+    if (prepared)
+        m_lastError.clear();
+    else
+        doneGetInterlaceImage();
+    return moduleResultOf(prepared, m_lastError);
+}
 
+gxv::Status AVXImage::prepareInterlaceJob()
+{
+    using gxv::Status;
+    if (!m_wrapper || !m_wrapper->getPackage() || !m_wrapper->getProductionParams())
+        return Status::failure("there is no views package to interlace");
     if (m_modified) {
-        if (!storeImages(m_wrapper, nullptr)) {
-            m_lastError = "the frames could not be written into the views package: " + m_lastError;
-            return 0;
-        }
+        if (!storeImages(m_wrapper, nullptr))
+            return Status::failure("the frames could not be written into the views package: " + m_lastError);
         // The document's package follows; a package never saved under a name has nowhere to
         // go, and the job reads the working copy in any case.
         if (!m_filePath.IsEmpty()) {
-            if (m_wrapper->savePackage() != vx_doz::kVxOk) {
-                m_lastError = m_wrapper->getLastErrorText();
-                return 0;
-            }
+            if (m_wrapper->savePackage() != vx_doz::kVxOk)
+                return Status::failure(m_wrapper->getLastErrorText());
             m_packageUnsaved = 0;
         }
     }
@@ -254,10 +258,8 @@ int AVXImage::prepareGetInterlaceImage()
         params->SetWidthInches(params->GetWidthInches());
         job->SetViewsPackage(m_wrapper->getPackage());
         job->SetProductionParams(params);
-        if (job->InitJob(false) != vx_doz::kVxOk) {
-            m_lastError = job->GetLastErrorText();
-            return 0;
-        }
+        if (job->InitJob(false) != vx_doz::kVxOk)
+            return Status::failure(job->GetLastErrorText());
         const int width = job->GetFinalImageWidth();
         const int height = job->GetFinalImageHeight();
         m_interlaceRow.assign(size_t(job->GetScanlineSize()), 0);
@@ -266,12 +268,10 @@ int AVXImage::prepareGetInterlaceImage()
         m_interlaceHeight = height;
         m_interlacePackage = m_wrapper->getPackage();
     } catch (...) {
-        doneGetInterlaceImage();
-        m_lastError = "interlacing failed in the production library: " + gxv::currentExceptionReason();
-        return 0;
+        return Status::failure("interlacing failed in the production library: " +
+                               gxv::currentExceptionReason());
     }
-    m_lastError.clear();
-    return 1;
+    return {};
 }
 
 void AVXImage::readInterlaceData(const ARect& rect, void* buffer, int byteCount)
