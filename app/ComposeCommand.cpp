@@ -126,19 +126,18 @@ int ComposeCommand::run(HostSession& session)
     // Everything the command will need is checked before the first package is read.
     std::vector<Member> members;
     const fs::path packageFolder = fs::absolute(m_folder) / m_name;
-    if (!checkArguments(members, packageFolder, error) ||
-        !placeMembers(session, *composition, members, error))
+    if (!checkArguments(members, packageFolder, error))
         return HostText::fail(error);
+    if (const gxv::Status placed = placeMembers(session, *composition, members); !placed)
+        return HostText::fail(placed);
 
     AVXImage* main = composition->getMainViewsPackage();
     int views = m_views ? *m_views : main->getNumberOfFrames();
     AProgressReporter progress(1, 1, "Flattening: ");
     std::unique_ptr<AVXImage> flat(composition->createFlattenedViewsPackage(views, &progress));
-    if (!flat) {
-        if (progress.checkCancel())
-            return HostText::fail("cancelled");
-        return HostText::fail("Failed to flatten composite view\n" + composition->getLastFlattenError());
-    }
+    if (!flat)
+        return HostText::fail(HostText::stopped(progress, "Failed to flatten composite view\n" +
+                                                              composition->getLastFlattenError()));
     AVXProductionParams params;
     main->getProductionParams(params);
     flat->setProductionParams(params);
@@ -167,23 +166,21 @@ bool ComposeCommand::checkArguments(std::vector<Member>& members, const fs::path
     return error.empty();
 }
 
-bool ComposeCommand::placeMembers(HostSession& session, AVXComposition& composition,
-                                  const std::vector<Member>& members, std::string& error)
+gxv::Status ComposeCommand::placeMembers(HostSession& session, AVXComposition& composition,
+                                         const std::vector<Member>& members)
 {
     for (const Member& member : members) {
-        std::unique_ptr<AVXImage> image = session.loadImage(member.path, error);
+        gxv::Expected<std::unique_ptr<AVXImage>> image = session.loadImage(member.path);
         if (!image)
-            return false;
-        image->setDepth(member.depth);
-        composition.insertChild(image.release());
+            return image.status();
+        (*image)->setDepth(member.depth);
+        composition.insertChild(image->release());
     }
     AVXImage* main = composition.getMainViewsPackage();
-    if (!main) {
-        error = composition.getLastFlattenError().empty()
-                    ? "Composition must contain only one Lumetra 3D package"
-                    : composition.getLastFlattenError();
-        return false;
-    }
+    if (!main)
+        return gxv::Status::failure(composition.getLastFlattenError().empty()
+                                        ? "Composition must contain only one Lumetra 3D package"
+                                        : composition.getLastFlattenError());
     // Each member's top-left pixel goes to its place on the main package's pixels.
     const AQuickMatrix mainToDocument = main->getPixelToDocument();
     for (size_t i = 0; i < members.size(); ++i) {
@@ -194,7 +191,7 @@ bool ComposeCommand::placeMembers(HostSession& session, AVXComposition& composit
         AFPoint now = image->getPixelToDocument().transform(AFPoint(0, 0));
         image->move(wanted.x - now.x, wanted.y - now.y);
     }
-    return true;
+    return {};
 }
 
 int ComposeCommand::save(AVXImage& flat, const fs::path& packageFolder, int views) const
@@ -206,9 +203,8 @@ int ComposeCommand::save(AVXImage& flat, const fs::path& packageFolder, int view
     fs::path vxv = packageFolder / (m_name + ".vxv");
     AProgressReporter saving(1, 1, "Saving: ");
     if (!flat.saveAs(AFilePath(vxv.string().c_str()), &saving))
-        return HostText::fail(saving.checkCancel() ? std::string("cancelled")
-                                                   : "Unable to write view package to disk: " + vxv.string() +
-                                                         "\n" + flat.getLastErrorText());
+        return HostText::fail(HostText::stopped(saving, "Unable to write view package to disk: " +
+                                                            vxv.string() + "\n" + flat.getLastErrorText()));
     madeFolders.keep();
     std::cout << "Flattened package written: " << HostText::shown(vxv.string()) << " (" << views
               << " views, depths " << flat.getNearDepth() << " to " << flat.getFarDepth() << ")\n";

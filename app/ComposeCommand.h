@@ -6,6 +6,8 @@
 
 #include "HostCommand.h"
 
+#include "status/Status.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,10 +34,10 @@ private:
     // The members read and the folders usable; false with the reason in error.
     bool checkArguments(std::vector<Member>& members, const std::filesystem::path& packageFolder,
                         std::string& error) const;
-    // The members loaded into composition at their depths and places; false with the reason
+    // The members loaded into composition at their depths and places; a failure says why
     // when one cannot be read or there is no main package.
-    static bool placeMembers(HostSession& session, AVXComposition& composition,
-                             const std::vector<Member>& members, std::string& error);
+    static gxv::Status placeMembers(HostSession& session, AVXComposition& composition,
+                                    const std::vector<Member>& members);
     // Writes the flattened package as packageFolder/NAME.vxv; the command's exit code.
     int save(AVXImage& flat, const std::filesystem::path& packageFolder, int views) const;
 

@@ -146,28 +146,30 @@ int DemoCommand::run(HostSession& session)
     std::cout << "Sample frames:      " << frames.string() << "/frame_*.png (" << m_frames << ")\n";
 
     // A 3.2-inch print at 600 dpi for a 40 lpi lens sheet.
-    std::string vxv = MotionViewCommand::makeMotionView(session, pictures, folder.string(), "DemoMotion",
-                                                        40.0, 600.0, 3.2, false, error);
-    if (vxv.empty())
-        return HostText::fail(error);
+    const gxv::Expected<std::string> motion = MotionViewCommand::makeMotionView(
+        session, pictures, folder.string(), "DemoMotion", 40.0, 600.0, 3.2, false);
+    if (!motion)
+        return HostText::fail(motion.status());
+    const std::string& vxv = *motion;
     std::cout << "Views package:      " << vxv << "\n";
 
     std::string print = (folder / "DemoMotion_print.tif").string();
-    if (!PackageCommands::interlace(session, vxv, print, {}, error))
-        return HostText::fail(error);
+    if (const gxv::Status done = PackageCommands::interlace(session, vxv, print, {}); !done)
+        return HostText::fail(done);
     std::cout << "Interlaced print:   " << print << "\n";
 
     std::string gif = (folder / "DemoMotion_preview.gif").string();
     std::string sheet = (folder / "DemoMotion_views.png").string();
-    if (!PackageCommands::writePreview(session, vxv, gif, 12, 0, true, error) ||
-        !PackageCommands::writePreview(session, vxv, sheet, 0, 160, true, error))
-        return HostText::fail(error);
+    for (const auto& [preview, delay, size] : {std::tuple(gif, 12, 0), std::tuple(sheet, 0, 160)})
+        if (const gxv::Status done = PackageCommands::writePreview(session, vxv, preview, delay, size, true);
+            !done)
+            return HostText::fail(done);
     std::cout << "Preview animation:  " << gif << "\n"
               << "Contact sheet:      " << sheet << "\n";
 
     std::string job = (folder / "DemoMotion.vxp").string();
-    if (!PackageCommands::writeJob(session, vxv, job, error))
-        return HostText::fail(error);
+    if (const gxv::Status done = PackageCommands::writeJob(session, vxv, job); !done)
+        return HostText::fail(done);
     std::cout << "Job file:           " << job << "\n";
 
     std::string pitch = (folder / "pitchtest.tif").string();

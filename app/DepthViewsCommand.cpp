@@ -139,9 +139,8 @@ int DepthViewsCommand::run(HostSession& session)
     const fs::path vxv = packageFolder / (name + ".vxv");
     AProgressReporter saving(1, 1, "Saving: ");
     if (!image->saveAs(AFilePath(vxv.string().c_str()), &saving))
-        return HostText::fail(saving.checkCancel() ? std::string("cancelled")
-                                                   : "Unable to write view package to disk: " + vxv.string() +
-                                                         "\n" + image->getLastErrorText());
+        return HostText::fail(HostText::stopped(saving, "Unable to write view package to disk: " +
+                                                            vxv.string() + "\n" + image->getLastErrorText()));
     made.keep();
     std::cout << "Views package written: " << vxv.string() << " (" << image->getNumberOfFrames()
               << " views, depths " << m_far << " to " << m_near << " inches)\n";

@@ -1,5 +1,7 @@
 #include "HostSession.h"
 
+#include "HostText.h"
+
 #include "image/AVXImage.h"
 #include "ui/VxFailureBox.h"
 #include "base/VxStringIds.h"
@@ -56,15 +58,13 @@ std::unique_ptr<ARoot> HostSession::create(const char* className, std::string& e
     return nullptr;
 }
 
-std::unique_ptr<AVXImage> HostSession::loadImage(const std::string& vxvPath, std::string& error)
+gxv::Expected<std::unique_ptr<AVXImage>> HostSession::loadImage(const std::string& vxvPath)
 {
+    std::string error;
     std::unique_ptr<ARoot> made = create("AVXImage", error);
     auto* image = dynamic_cast<AVXImage*>(made.get());
-    if (!image) {
-        if (error.empty())
-            error = "the module's AVXImage is not a 3D image";
-        return nullptr;
-    }
+    if (!image)
+        return gxv::Status::failure(error.empty() ? "the module's AVXImage is not a 3D image" : error);
     made.release();
     std::unique_ptr<AVXImage> owned(image);
     AProgressReporter progress(1, 1, vxres::kLoadingViewPackage);
@@ -74,9 +74,7 @@ std::unique_ptr<AVXImage> HostSession::loadImage(const std::string& vxvPath, std
     message.LoadStringA(vxres::kFailedToImportViewPackage);
     AString text;
     text.Format(message.c_str(), vxvPath.c_str());
-    error =
-        progress.checkCancel() ? std::string("cancelled") : withReason(text, owned->getLastErrorText()).str();
-    return nullptr;
+    return HostText::stopped(progress, withReason(text, owned->getLastErrorText()).str());
 }
 
 bool HostSession::runTool(const char* className, std::string& error)

@@ -10,6 +10,7 @@
 #include "host/model/ADocument.h"
 #include "host/tools/AToolEngine.h"
 #include "mfc/CScriptedResponder.h"
+#include "status/Expected.h"
 
 #include <memory>
 #include <string>
@@ -29,9 +30,9 @@ public:
     // Makes an object of a registered class; null with a reason in error.
     std::unique_ptr<ARoot> create(const char* className, std::string& error) const;
 
-    // Loads the views package at vxvPath as a 3D image made by class name; null with the
-    // module's message (and the reason when it has one) in error.
-    std::unique_ptr<AVXImage> loadImage(const std::string& vxvPath, std::string& error);
+    // Loads the views package at vxvPath as a 3D image made by class name; a failure carries
+    // the module's message (and the reason when it has one).
+    gxv::Expected<std::unique_ptr<AVXImage>> loadImage(const std::string& vxvPath);
 
     CScriptedResponder& responder() { return m_responder; }
     AToolEngine& tools() { return m_tools; }

@@ -2,6 +2,8 @@
 
 #include "package/APackagePathCheck.h"
 
+#include "host/progress/AProgressReporter.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -51,6 +53,16 @@ int fail(const std::string& message)
 {
     std::cerr << "gxhost: " << shownLines(message) << "\n";
     return 1;
+}
+
+int fail(const gxv::Status& status)
+{
+    return fail(status.reason());
+}
+
+gxv::Status stopped(AProgressReporter& progress, std::string reason)
+{
+    return progress.checkCancel() ? gxv::Status::cancelled() : gxv::Status::failure(std::move(reason));
 }
 
 }  // namespace HostText

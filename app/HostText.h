@@ -2,7 +2,11 @@
 // one way a command reports failure.
 #pragma once
 
+#include "status/Status.h"
+
 #include <string>
+
+class AProgressReporter;
 
 namespace HostText {
 
@@ -15,6 +19,11 @@ double asEntered(double stored);
 // message's lines are printed as shown() shows text: a file name holding escape sequences
 // never drives the terminal.
 int fail(const std::string& message);
+// The same for a command's failed or cancelled status, told by its reason.
+int fail(const gxv::Status& status);
+// How work that stopped under progress ended: the user's cancel when they cancelled it,
+// otherwise a failure with reason.
+gxv::Status stopped(AProgressReporter& progress, std::string reason);
 // text with control characters and bytes that are not UTF-8 written as \xNN.
 std::string shown(const std::string& text);
 // The same for each line of text, keeping its line breaks.

@@ -155,20 +155,21 @@ void MotionViewCommand::addTo(CLI::App& app)
     m_command->add_flag("--horizontal", m_horizontal, "Lenses run horizontally");
 }
 
-std::string MotionViewCommand::makeMotionView(HostSession& session, const std::vector<std::string>& pictures,
-                                              const std::string& folder, const std::string& name,
-                                              std::optional<double> lpi, std::optional<double> dpi,
-                                              std::optional<double> width, bool horizontal,
-                                              std::string& error)
+gxv::Expected<std::string>
+MotionViewCommand::makeMotionView(HostSession& session, const std::vector<std::string>& pictures,
+                                  const std::string& folder, const std::string& name,
+                                  std::optional<double> lpi, std::optional<double> dpi,
+                                  std::optional<double> width, bool horizontal)
 {
+    std::string error;
     // A page of a file of several ("scan.tif[2]") is checked as the file it is in.
     for (const std::string& picture : pictures)
         if (!HostChecks::readableFile(pictureFileOf(fs::absolute(picture).string()), error))
-            return {};
+            return gxv::Status::failure(error);
     if (!HostChecks::usableFolder(fs::absolute(folder).string(), error))
-        return {};
+        return gxv::Status::failure(error);
     if (!placePictures(session, pictures, error))
-        return {};
+        return gxv::Status::failure(error);
 
     DialogScript settings;
     if (!name.empty())
@@ -186,43 +187,37 @@ std::string MotionViewCommand::makeMotionView(HostSession& session, const std::v
     session.responder().addDialog(kResizeDialog, DialogScript().ok());
 
     if (!session.runTool("AMotionViewCreateTool", error))
-        return {};
+        return gxv::Status::failure(error);
     auto* image = dynamic_cast<AVXImage*>(session.view().getSelection()->getSelectedChild(0));
-    if (!image) {
-        error = "the tool made no 3D image";
-        return {};
-    }
+    if (!image)
+        return gxv::Status::failure("the tool made no 3D image");
     std::string packageName = image->getName().str();
     // The name became a folder and file name: one the file system cannot hold is refused
     // before anything is made.
     if (!APackagePathCheck::isValidPackageName(packageName, error))
-        return {};
+        return gxv::Status::failure(error);
     fs::path packageFolder = fs::absolute(folder) / packageName;
     error = AOutputGuard::refusePackage((packageFolder / (packageName + ".vxv")).string(), pictures);
     if (!error.empty())
-        return {};
+        return gxv::Status::failure(error);
     HostChecks::MadeFolders made;
     if (!made.make(packageFolder, error))
-        return {};
+        return gxv::Status::failure(error);
     fs::path vxv = packageFolder / (packageName + ".vxv");
     AProgressReporter progress(1, 1, "Saving: ");
-    if (!image->saveAs(AFilePath(vxv.string().c_str()), &progress)) {
-        error = progress.checkCancel() ? "cancelled"
-                                       : "Unable to write view package to disk: " + vxv.string() + "\n" +
-                                             image->getLastErrorText();
-        return {};
-    }
+    if (!image->saveAs(AFilePath(vxv.string().c_str()), &progress))
+        return HostText::stopped(progress, "Unable to write view package to disk: " + vxv.string() + "\n" +
+                                               image->getLastErrorText());
     made.keep();
     return vxv.string();
 }
 
 int MotionViewCommand::run(HostSession& session)
 {
-    std::string error;
-    std::string vxv =
-        makeMotionView(session, m_pictures, m_folder, m_name, m_lpi, m_dpi, m_width, m_horizontal, error);
-    if (vxv.empty())
-        return HostText::fail(error);
-    std::cout << "Views package written: " << HostText::shown(vxv) << "\n";
+    const gxv::Expected<std::string> vxv =
+        makeMotionView(session, m_pictures, m_folder, m_name, m_lpi, m_dpi, m_width, m_horizontal);
+    if (!vxv)
+        return HostText::fail(vxv.status());
+    std::cout << "Views package written: " << HostText::shown(*vxv) << "\n";
     return 0;
 }

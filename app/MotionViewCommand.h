@@ -6,6 +6,8 @@
 
 #include "HostCommand.h"
 
+#include "status/Expected.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,11 +17,12 @@ public:
     void addTo(CLI::App& app) override;
     int run(HostSession& session) override;
 
-    // The steps of run, for gxhost's demo: the package path written, or empty with error.
-    static std::string makeMotionView(HostSession& session, const std::vector<std::string>& pictures,
-                                      const std::string& folder, const std::string& name,
-                                      std::optional<double> lpi, std::optional<double> dpi,
-                                      std::optional<double> width, bool horizontal, std::string& error);
+    // The steps of run, for gxhost's demo: the package path written, or why there is none.
+    static gxv::Expected<std::string> makeMotionView(HostSession& session,
+                                                     const std::vector<std::string>& pictures,
+                                                     const std::string& folder, const std::string& name,
+                                                     std::optional<double> lpi, std::optional<double> dpi,
+                                                     std::optional<double> width, bool horizontal);
 
 private:
     std::vector<std::string> m_pictures;

@@ -50,6 +50,8 @@ std::string absolute(const std::string& path)
 
 }  // namespace
 
+using gxv::Status;
+
 void PackageCommands::addTo(CLI::App& app)
 {
     m_info = app.add_subcommand(
@@ -152,17 +154,17 @@ int PackageCommands::run(HostSession& session)
 
 int PackageCommands::runInfo(HostSession& session)
 {
-    std::string error;
-    auto image = session.loadImage(absolute(m_package), error);
-    if (!image)
-        return HostText::fail(error);
+    gxv::Expected<std::unique_ptr<AVXImage>> loaded = session.loadImage(absolute(m_package));
+    if (!loaded)
+        return HostText::fail(loaded.status());
+    AVXImage& image = **loaded;
     AVXProductionParams params;
-    image->getProductionParams(params);
-    const nlohmann::ordered_json info = infoOf(*image, params);
+    image.getProductionParams(params);
+    const nlohmann::ordered_json info = infoOf(image, params);
     if (m_json)
         std::cout << info.dump(2) << "\n";
     else
-        printInfo(info, *image, params);
+        printInfo(info, image, params);
     return 0;
 }
 
@@ -225,37 +227,37 @@ void PackageCommands::printInfo(const nlohmann::ordered_json& info, AVXImage& im
 
 int PackageCommands::runInterlace(HostSession& session)
 {
-    std::string error;
-    if (!interlace(session, absolute(m_package), absolute(m_output), m_print, error))
-        return HostText::fail(error);
+    if (const gxv::Status done = interlace(session, absolute(m_package), absolute(m_output), m_print); !done)
+        return HostText::fail(done);
     std::cout << "Interlaced print written: " << HostText::shown(absolute(m_output)) << "\n";
     return 0;
 }
 
 int PackageCommands::runJob(HostSession& session)
 {
-    std::string error;
-    if (!writeJob(session, absolute(m_package), absolute(m_output), error))
-        return HostText::fail(error);
+    if (const gxv::Status done = writeJob(session, absolute(m_package), absolute(m_output)); !done)
+        return HostText::fail(done);
     std::cout << "Job file written: " << HostText::shown(absolute(m_output)) << "\n";
     return 0;
 }
 
 int PackageCommands::runPreview(HostSession& session)
 {
-    std::string error;
-    if (!writePreview(session, absolute(m_package), absolute(m_output), m_delay, m_size, m_dither, error))
-        return HostText::fail(error);
+    if (const gxv::Status done =
+            writePreview(session, absolute(m_package), absolute(m_output), m_delay, m_size, m_dither);
+        !done)
+        return HostText::fail(done);
     std::cout << "Preview written: " << HostText::shown(absolute(m_output)) << "\n";
     return 0;
 }
 
-bool PackageCommands::interlace(HostSession& session, const std::string& vxv, const std::string& output,
-                                const PrintOverrides& overrides, std::string& error)
+gxv::Status PackageCommands::interlace(HostSession& session, const std::string& vxv,
+                                       const std::string& output, const PrintOverrides& overrides)
 {
-    auto image = session.loadImage(vxv, error);
-    if (!image)
-        return false;
+    gxv::Expected<std::unique_ptr<AVXImage>> loaded = session.loadImage(vxv);
+    if (!loaded)
+        return loaded.status();
+    AVXImage* image = loaded->get();
     AVXProductionParams params;
     image->getProductionParams(params);
     if (overrides.lpi)
@@ -274,18 +276,14 @@ bool PackageCommands::interlace(HostSession& session, const std::string& vxv, co
         // Bars lie along the lenses: the sides a bar can go to depend on their direction.
         const std::string& side = *overrides.marks;
         const bool horizontal = params.m_rotate != 0;
-        if ((side == "left" || side == "right") && !horizontal) {
-            error = "--marks " + side +
-                    " needs horizontal lenses (--rotate); for vertical lenses the bars fit "
-                    "at the top, the bottom or both";
-            return false;
-        }
-        if ((side == "top" || side == "bottom") && horizontal) {
-            error = "--marks " + side +
-                    " does not fit horizontal lenses (--rotate); the bars fit at the left, "
-                    "the right or both";
-            return false;
-        }
+        if ((side == "left" || side == "right") && !horizontal)
+            return Status::failure("--marks " + side +
+                                   " needs horizontal lenses (--rotate); for vertical lenses the bars fit "
+                                   "at the top, the bottom or both");
+        if ((side == "top" || side == "bottom") && horizontal)
+            return Status::failure("--marks " + side +
+                                   " does not fit horizontal lenses (--rotate); the bars fit at the left, "
+                                   "the right or both");
         params.m_marks = vx_doz::markPlaceNamed(side).value_or(params.m_marks);
     }
     if (overrides.marksHeight)
@@ -295,58 +293,46 @@ bool PackageCommands::interlace(HostSession& session, const std::string& vxv, co
             vx_doz::printCompressionNamed(*overrides.compression).value_or(params.m_compression);
     AString message;
     message.LoadStringA(vxres::kFailedToInterlace);
-    std::string why;
     if (overrides.profile)
         params.m_outputProfile = AString(absolute(*overrides.profile).c_str());
     if (overrides.intent) {
         ColorTransform::Intent intent{};
-        if (!ColorTransform::parseIntent(*overrides.intent, intent)) {
-            error = message.str() + ": unknown rendering intent \"" + *overrides.intent +
-                    "\"; use perceptual, relative, saturation or absolute";
-            return false;
-        }
+        if (!ColorTransform::parseIntent(*overrides.intent, intent))
+            return Status::failure(message.str() + ": unknown rendering intent \"" + *overrides.intent +
+                                   "\"; use perceptual, relative, saturation or absolute");
         params.m_renderingIntent = int(intent);
     }
-    if (!params.isUsable(why)) {
-        error = withReason(message, why).str();
-        return false;
-    }
+    if (const Status usable = params.usable(); !usable)
+        return Status::failure(withReason(message, usable.reason()).str());
     // The settings go to the working copy only: the package on disk keeps its own.
     image->setProductionParams(params);
 
     AProgressReporter progress(1, 1, "Interlacing: ");
     if (image->interlaceToTIFF(AFilePath(output.c_str()), 0.0, &progress))
-        return true;
-    if (progress.checkCancel()) {
-        error = "cancelled";
-        return false;
-    }
-    error = withReason(message, image->getLastErrorText()).str();
-    return false;
+        return {};
+    return HostText::stopped(progress, withReason(message, image->getLastErrorText()).str());
 }
 
-bool PackageCommands::writeJob(HostSession& session, const std::string& vxv, const std::string& output,
-                               std::string& error)
+gxv::Status PackageCommands::writeJob(HostSession& session, const std::string& vxv, const std::string& output)
 {
-    auto image = session.loadImage(vxv, error);
+    gxv::Expected<std::unique_ptr<AVXImage>> image = session.loadImage(vxv);
     if (!image)
-        return false;
+        return image.status();
     AFilePath target(output.c_str());
     AProgressReporter progress(1, 1, "Job file: ");
-    if (image->saveAsVXP(target, &progress))
-        return true;
-    error = progress.checkCancel()
-                ? "cancelled"
-                : "Failed to write the job file " + output + "\n" + image->getLastErrorText();
-    return false;
+    if ((*image)->saveAsVXP(target, &progress))
+        return {};
+    return HostText::stopped(progress,
+                             "Failed to write the job file " + output + "\n" + (*image)->getLastErrorText());
 }
 
-bool PackageCommands::writePreview(HostSession& session, const std::string& vxv, const std::string& output,
-                                   int delay, int size, bool dither, std::string& error)
+gxv::Status PackageCommands::writePreview(HostSession& session, const std::string& vxv,
+                                          const std::string& output, int delay, int size, bool dither)
 {
-    auto image = session.loadImage(vxv, error);
-    if (!image)
-        return false;
+    gxv::Expected<std::unique_ptr<AVXImage>> loaded = session.loadImage(vxv);
+    if (!loaded)
+        return loaded.status();
+    AVXImage* image = loaded->get();
     std::vector<const ABitmap*> frames;
     for (int i = 0; i < image->getNumberOfFrames(); ++i)
         frames.push_back(image->getFrame(i));
@@ -358,15 +344,17 @@ bool PackageCommands::writePreview(HostSession& session, const std::string& vxv,
         AContactSheetOptions options;
         if (size > 0)
             options.thumbnailSize = size;
-        return ABitmapContactSheetWriter::write(frames, target, options, error);
+        std::string error;
+        return ABitmapContactSheetWriter::write(frames, target, options, error) ? Status()
+                                                                                : Status::failure(error);
     }
     if (extension == ".gif") {
         AAnimatedGifOptions options;
         options.delay = delay;
         options.maxSide = size;
         options.dither = dither;
-        return AAnimatedGifWriter::write(frames, target, options, error);
+        std::string error;
+        return AAnimatedGifWriter::write(frames, target, options, error) ? Status() : Status::failure(error);
     }
-    error = "the preview must be a .gif (animation) or a .png (contact sheet): " + output;
-    return false;
+    return Status::failure("the preview must be a .gif (animation) or a .png (contact sheet): " + output);
 }

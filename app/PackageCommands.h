@@ -5,6 +5,8 @@
 
 #include "HostCommand.h"
 
+#include "status/Status.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -34,12 +36,11 @@ public:
         std::optional<std::string> intent;       // rendering intent by name
         std::optional<std::string> compression;  // print file compression by name
     };
-    static bool interlace(HostSession& session, const std::string& vxv, const std::string& output,
-                          const PrintOverrides& overrides, std::string& error);
-    static bool writeJob(HostSession& session, const std::string& vxv, const std::string& output,
-                         std::string& error);
-    static bool writePreview(HostSession& session, const std::string& vxv, const std::string& output,
-                             int delay, int size, bool dither, std::string& error);
+    static gxv::Status interlace(HostSession& session, const std::string& vxv, const std::string& output,
+                                 const PrintOverrides& overrides);
+    static gxv::Status writeJob(HostSession& session, const std::string& vxv, const std::string& output);
+    static gxv::Status writePreview(HostSession& session, const std::string& vxv, const std::string& output,
+                                    int delay, int size, bool dither);
 
 private:
     int runInfo(HostSession& session);

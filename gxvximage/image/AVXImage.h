@@ -15,6 +15,7 @@
 #include "host/model/ABitmap.h"
 #include "host/core/AFilePath.h"
 #include "host/core/AObList.h"
+#include "status/Status.h"
 
 #include <cstdint>
 #include <memory>
@@ -262,6 +263,11 @@ private:
 
     // Keeps text as the reason of the failure under way; returns 0 for the caller to return.
     int fail(std::string text);
+    // The work of setProductionParams, interlaceToTIFF and prepareGetInterlaceImage, whose
+    // faces turn the status into their answer and last-error text.
+    gxv::Status applyProductionParams(const AVXProductionParams& params);
+    gxv::Status interlace(const AFilePath& path, double dpi, AProgressReporter* progress);
+    gxv::Status prepareInterlaceJob();
 
     // Gives the image its own raster: the package's size at dpi, 24 bits a pixel.
     int createOwnRaster(int width, int height, double dpi);

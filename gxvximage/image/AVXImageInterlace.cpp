@@ -7,6 +7,7 @@
 // getLastErrorText() for the caller that tells the user.
 #include "image/AVXImage.h"
 
+#include "base/ModuleResult.h"
 #include "image/AUROP_SetProductionParamsOp.h"
 #include "image/AVXProductionParams.h"
 #include "package/AOutputGuard.h"
@@ -48,51 +49,40 @@ bool isSameFile(const fs::path& a, const fs::path& b)
 
 // Whether the print can be written at target: a file name in a folder that exists and may be
 // written, and not one of the files of the package being printed.
-bool canWriteInterlaceTo(const fs::path& target, const AFilePath& packagePath,
-                         const AViewsPackageWrapper& wrapper, std::string& why)
+gxv::Status canWriteInterlaceTo(const fs::path& target, const AFilePath& packagePath,
+                                const AViewsPackageWrapper& wrapper)
 {
-    if (target.empty() || !target.has_filename()) {
-        why = "no output file name given";
-        return false;
-    }
+    using gxv::Status;
+    if (target.empty() || !target.has_filename())
+        return Status::failure("no output file name given");
     std::error_code ec;
-    if (fs::is_directory(target, ec)) {
-        why = "it is a folder";
-        return false;
-    }
+    if (fs::is_directory(target, ec))
+        return Status::failure("it is a folder");
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    if (!fs::is_directory(folder, ec)) {
-        why = "the folder " + folder.string() + " does not exist";
-        return false;
-    }
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        why = "the folder " + folder.string() + " cannot be written";
-        return false;
-    }
+    if (!fs::is_directory(folder, ec))
+        return Status::failure("the folder " + folder.string() + " does not exist");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return Status::failure("the folder " + folder.string() + " cannot be written");
     // The print must never replace a file of the package it is made from.
-    if (!packagePath.IsEmpty() && isSameFile(target, libraryPath(packagePath.str()))) {
-        why = "it is the views package's own file";
-        return false;
-    }
+    if (!packagePath.IsEmpty() && isSameFile(target, libraryPath(packagePath.str())))
+        return Status::failure("it is the views package's own file");
     const std::string loadedFolder = wrapper.getLoadedFolder();
     if (!loadedFolder.empty())
         for (int i = 0;; ++i) {
             const std::string name = wrapper.getImageFileName(i);
             if (name.empty())
                 break;
-            if (isSameFile(target, libraryPath(loadedFolder) / name)) {
-                why = "it is a view of the views package";
-                return false;
-            }
+            if (isSameFile(target, libraryPath(loadedFolder) / name))
+                return Status::failure("it is a view of the views package");
         }
     // Nor a file of any other package.
-    why = AOutputGuard::refuseFile(target.string(), {});
-    return why.empty();
+    const std::string refused = AOutputGuard::refuseFile(target.string(), {});
+    return refused.empty() ? Status() : Status::failure(refused);
 }
 
 // Writes the package's settings into its working copy on disk as well. Whatever reopens the
 // working copy (a save does) then finds the settings the image holds, not older ones.
-std::string keepSettingsInWorkingCopy(AViewsPackageWrapper& wrapper)
+gxv::Status keepSettingsInWorkingCopy(AViewsPackageWrapper& wrapper)
 {
     vx_doz::ViewsPackage* package = wrapper.getPackage();
     if (!package || !wrapper.hasWorkingCopy())
@@ -100,7 +90,8 @@ std::string keepSettingsInWorkingCopy(AViewsPackageWrapper& wrapper)
     const std::string& folder = wrapper.getWorkingFolder();
     if (package->SavePackageAs(folder, wrapper.getWorkingName(), package->IsScratch()) == vx_doz::kVxOk)
         return {};
-    return "the print settings could not be written into the working copy: " + package->GetLastErrorText();
+    return gxv::Status::failure("the print settings could not be written into the working copy: " +
+                                package->GetLastErrorText());
 }
 
 }  // namespace
@@ -119,22 +110,27 @@ void AVXImage::setProductionParams(const AVXProductionParams& params)
 {
     if (!m_wrapper || !m_wrapper->getProductionParams())
         return;
+    // This face answers nothing (the export list fixes it): a refusal stays in the last-error
+    // text, which a change that went through leaves empty.
+    m_lastError.clear();
+    static_cast<void>(moduleResultOf(applyProductionParams(params), m_lastError));
+}
+
+gxv::Status AVXImage::applyProductionParams(const AVXProductionParams& params)
+{
     // A package with settings like these could neither be interlaced nor loaded again.
-    std::string why;
-    if (!params.isUsable(why)) {
-        m_lastError = "the print settings were not changed: " + why;
-        return;
-    }
-    if (const gxv::Status copied = params.copyTo(*m_wrapper->getProductionParams()); !copied) {
-        m_lastError = "the print settings were not changed: " + copied.reason();
-        return;
-    }
-    m_lastError = keepSettingsInWorkingCopy(*m_wrapper);
+    gxv::Status accepted = params.usable();
+    if (accepted)
+        accepted = params.copyTo(*m_wrapper->getProductionParams());
+    if (!accepted)
+        return accepted.prefixed("the print settings were not changed: ");
+    const gxv::Status kept = keepSettingsInWorkingCopy(*m_wrapper);
     m_packageUnsaved = 1;
     // The image prints as wide as the print.
     const double dpi = getWidth() / params.m_width;
     onSetDPI(dpi, dpi);
     updateFramesResolution();
+    return kept;
 }
 
 int AVXImage::onSetProductionParams(const AVXProductionParams& params)
@@ -150,17 +146,12 @@ int AVXImage::onSetProductionParams(const AVXProductionParams& params)
     gxv::Status copied = params.copyTo(narrowed);
     if (copied)
         copied = asStored.copyFrom(narrowed);
-    if (!copied) {
-        m_lastError = "the print settings were not changed: " + copied.reason();
-        return 0;
-    }
+    if (!copied)
+        return moduleResultOf(copied.prefixed("the print settings were not changed: "), m_lastError);
     if (current == asStored)
         return 0;
-    std::string why;
-    if (!params.isUsable(why)) {
-        m_lastError = "the print settings were not changed: " + why;
-        return 0;
-    }
+    if (const gxv::Status usable = params.usable(); !usable)
+        return moduleResultOf(usable.prefixed("the print settings were not changed: "), m_lastError);
 
     const bool recordUndo = hasObjectFlag(kObjRecordUndo);
     reportChange_DrawArea();
@@ -181,10 +172,22 @@ int AVXImage::isRotated() const
 
 int AVXImage::interlaceToTIFF(AFilePath path, double dpi, AProgressReporter* progress)
 {
-    if (!m_wrapper || !m_wrapper->getPackage() || !m_wrapper->getProductionParams()) {
-        m_lastError = "there is no views package to interlace";
-        return 0;
+    gxv::Status done;
+    try {
+        done = interlace(path, dpi, progress);
+    } catch (...) {
+        done = gxv::Status::failure("interlacing failed: " + gxv::currentExceptionReason());
     }
+    if (done)
+        m_lastError.clear();
+    return moduleResultOf(done, m_lastError);
+}
+
+gxv::Status AVXImage::interlace(const AFilePath& path, double dpi, AProgressReporter* progress)
+{
+    using gxv::Status;
+    if (!m_wrapper || !m_wrapper->getPackage() || !m_wrapper->getProductionParams())
+        return Status::failure("there is no views package to interlace");
 
     // The settings the file is written with: the package's, at dpi when one is asked for.
     // The package's own settings change only once the file is there.
@@ -193,71 +196,58 @@ int AVXImage::interlaceToTIFF(AFilePath path, double dpi, AProgressReporter* pro
     if (dpi != 0.0)
         settings.m_dpi = dpi;
     settings.m_finalImageFullName = AString(path.str());
-    std::string why;
-    if (!settings.isUsable(why)) {
-        m_lastError = "cannot interlace: " + why;
-        return 0;
-    }
+    if (const Status usable = settings.usable(); !usable)
+        return usable.prefixed("cannot interlace: ");
     const fs::path target = libraryPath(path.str());
-    if (!canWriteInterlaceTo(target, m_filePath, *m_wrapper, why)) {
-        m_lastError = "cannot interlace to " + path.str() + ": " + why;
-        return 0;
-    }
+    if (const Status writable = canWriteInterlaceTo(target, m_filePath, *m_wrapper); !writable)
+        return writable.prefixed("cannot interlace to " + path.str() + ": ");
+    if (!storeImages(m_wrapper, progress))
+        return Status::failure("the frames could not be written into the views package: " + m_lastError);
 
-    if (!storeImages(m_wrapper, progress)) {
-        m_lastError = "the frames could not be written into the views package: " + m_lastError;
-        return 0;
-    }
-
-    try {
-        vx_doz::ProductionParams jobParams = *m_wrapper->getProductionParams();
-        if (const gxv::Status copied = settings.copyTo(jobParams); !copied) {
-            m_lastError = "cannot interlace: " + copied.reason();
-            return 0;
-        }
-        vx_doz::ProductionJob job;
-        job.SetViewsPackage(m_wrapper->getPackage());
-        job.SetProductionParams(jobParams);
-        if (progress)
-            job.SetProgressHook([progress](int percent) {
-                progress->setProgress(nullptr, percent);
-                return !progress->checkCancel();
-            });
-        if (job.WriteFinalImageToFile() != vx_doz::kVxOk) {
-            m_lastError = job.GetLastErrorText();
-            return 0;
-        }
-        m_wrapper->getProductionParams()->SetFinalImageFullName(path.str());
-        keepSettingsInWorkingCopy(*m_wrapper);
-    } catch (...) {
-        m_lastError = "interlacing failed: " + gxv::currentExceptionReason();
-        return 0;
-    }
-    m_lastError.clear();
-    return 1;
+    vx_doz::ProductionParams jobParams = *m_wrapper->getProductionParams();
+    if (const Status copied = settings.copyTo(jobParams); !copied)
+        return copied.prefixed("cannot interlace: ");
+    vx_doz::ProductionJob job;
+    job.SetViewsPackage(m_wrapper->getPackage());
+    job.SetProductionParams(jobParams);
+    if (progress)
+        job.SetProgressHook([progress](int percent) {
+            progress->setProgress(nullptr, percent);
+            return !progress->checkCancel();
+        });
+    if (job.WriteFinalImageToFile() != vx_doz::kVxOk)
+        return Status::failure(job.GetLastErrorText());
+    m_wrapper->getProductionParams()->SetFinalImageFullName(path.str());
+    // The print is made; a working copy that missed the settings takes them at the next save.
+    static_cast<void>(keepSettingsInWorkingCopy(*m_wrapper));
+    return {};
 }
 
 int AVXImage::prepareGetInterlaceImage()
 {
     // A second prepare starts over rather than leaving the first job behind.
     doneGetInterlaceImage();
-    if (!m_wrapper || !m_wrapper->getPackage() || !m_wrapper->getProductionParams()) {
-        m_lastError = "there is no views package to interlace";
-        return 0;
-    }
+    const gxv::Status prepared = prepareInterlaceJob();
+    if (prepared)
+        m_lastError.clear();
+    else
+        doneGetInterlaceImage();
+    return moduleResultOf(prepared, m_lastError);
+}
 
+gxv::Status AVXImage::prepareInterlaceJob()
+{
+    using gxv::Status;
+    if (!m_wrapper || !m_wrapper->getPackage() || !m_wrapper->getProductionParams())
+        return Status::failure("there is no views package to interlace");
     if (m_modified) {
-        if (!storeImages(m_wrapper, nullptr)) {
-            m_lastError = "the frames could not be written into the views package: " + m_lastError;
-            return 0;
-        }
+        if (!storeImages(m_wrapper, nullptr))
+            return Status::failure("the frames could not be written into the views package: " + m_lastError);
         // The document's package follows; a package never saved under a name has nowhere to
         // go, and the job reads the working copy in any case.
         if (!m_filePath.IsEmpty()) {
-            if (m_wrapper->savePackage() != vx_doz::kVxOk) {
-                m_lastError = m_wrapper->getLastErrorText();
-                return 0;
-            }
+            if (m_wrapper->savePackage() != vx_doz::kVxOk)
+                return Status::failure(m_wrapper->getLastErrorText());
             m_packageUnsaved = 0;
         }
     }
@@ -268,10 +258,8 @@ int AVXImage::prepareGetInterlaceImage()
         params->SetWidthInches(params->GetWidthInches());
         job->SetViewsPackage(m_wrapper->getPackage());
         job->SetProductionParams(params);
-        if (job->InitJob(false) != vx_doz::kVxOk) {
-            m_lastError = job->GetLastErrorText();
-            return 0;
-        }
+        if (job->InitJob(false) != vx_doz::kVxOk)
+            return Status::failure(job->GetLastErrorText());
         const int width = job->GetFinalImageWidth();
         const int height = job->GetFinalImageHeight();
         m_interlaceRow.assign(size_t(job->GetScanlineSize()), 0);
@@ -280,12 +268,10 @@ int AVXImage::prepareGetInterlaceImage()
         m_interlaceHeight = height;
         m_interlacePackage = m_wrapper->getPackage();
     } catch (...) {
-        doneGetInterlaceImage();
-        m_lastError = "interlacing failed in the production library: " + gxv::currentExceptionReason();
-        return 0;
+        return Status::failure("interlacing failed in the production library: " +
+                               gxv::currentExceptionReason());
     }
-    m_lastError.clear();
-    return 1;
+    return {};
 }
 
 void AVXImage::readInterlaceData(const ARect& rect, void* buffer, int byteCount)

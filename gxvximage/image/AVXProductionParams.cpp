@@ -78,16 +78,14 @@ gxv::Status AVXProductionParams::copyFrom(const vx_doz::ProductionParams& params
     return {};
 }
 
-bool AVXProductionParams::isUsable(std::string& why) const
+gxv::Status AVXProductionParams::usable() const
 {
     // Judged on the values as the package will hold them, by the library that prints them.
     vx_doz::ProductionParams stored;
-    if (const gxv::Status copied = copyTo(stored); !copied) {
-        why = copied.reason();
-        return false;
-    }
-    why = vx_doz::ProductionJob::WhyUnusable(stored);
-    return why.empty();
+    if (gxv::Status copied = copyTo(stored); !copied)
+        return copied;
+    const std::string why = vx_doz::ProductionJob::WhyUnusable(stored);
+    return why.empty() ? gxv::Status() : gxv::Status::failure(why);
 }
 
 bool AVXProductionParams::operator==(const AVXProductionParams& other) const
@@ -99,11 +97,15 @@ bool AVXProductionParams::operator==(const AVXProductionParams& other) const
            m_outputProfile == other.m_outputProfile && m_renderingIntent == other.m_renderingIntent;
 }
 
+bool AVXProductionParams::isUsable(std::string& why) const
+{
+    why = usable().reason();
+    return why.empty();
+}
+
 std::string AVXProductionParams::whyUnusable() const
 {
-    std::string why;
-    isUsable(why);
-    return why;
+    return usable().reason();
 }
 
 void AVXProductionParams::setPrint(double width, double dpi, double lpi, bool horizontalLenses)

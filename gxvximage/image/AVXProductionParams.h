@@ -47,11 +47,14 @@ public:
     // not yet read as they were, and the status says why.
     gxv::Status copyFrom(const vx_doz::ProductionParams& params);
 
-    // True when the library can interlace with these settings, as they will be stored (in
+    // Success when the library can interlace with these settings, as they will be stored (in
     // single precision): width, resolution and pitch positive and finite, and no more lenses
-    // an inch than printer dots. Otherwise why says what is wrong.
+    // an inch than printer dots. Otherwise the failure says what is wrong.
+    gxv::Status usable() const;
+    // The same as true, or false with the reason in why, for callers that take a string
+    // (the dialogs, gxhost's commands and the server) until they take the Status.
     bool isUsable(std::string& why) const;
-    // What isUsable says is wrong; empty when nothing is.
+    // What usable() says is wrong; empty when nothing is.
     std::string whyUnusable() const;
 
     // The print a settings dialog asks for: width, printer resolution and lens pitch, no

@@ -43,11 +43,12 @@ bool hasManifestExtension(const fs::path& path)
 }
 
 // The manifest at path, when path holds one.
-bool readManifest(const fs::path& path, vx_doz::PackageManifest& manifest)
+gxv::Expected<vx_doz::PackageManifest> readManifest(const fs::path& path)
 {
     const gxv::Expected<std::string> text = vx_doz::readSmallFile(path, vx_doz::kMaxManifestBytes);
-    std::string why;
-    return text && vx_doz::PackageManifest::parse(*text, manifest, why) == vx_doz::kVxOk;
+    if (!text)
+        return text.status();
+    return vx_doz::PackageManifest::parse(*text);
 }
 
 // A picture named "mp.tif[2]" is page 2 of mp.tif.
@@ -88,15 +89,16 @@ std::string AOutputGuard::packageOwning(const std::string& target)
 {
     const fs::path path = resolved(target);
     std::error_code ec;
-    vx_doz::PackageManifest manifest;
-    if (fs::is_regular_file(path, ec) && (hasManifestExtension(path) || readManifest(path, manifest)))
+    if (fs::is_regular_file(path, ec) && (hasManifestExtension(path) || readManifest(path)))
         return path.string();
     const std::string name = path.filename().string();
     for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        if (!hasManifestExtension(it->path()) || !it->is_regular_file(ec) ||
-            !readManifest(it->path(), manifest))
+        if (!hasManifestExtension(it->path()) || !it->is_regular_file(ec))
             continue;
-        for (const auto& view : manifest.views)
+        const gxv::Expected<vx_doz::PackageManifest> manifest = readManifest(it->path());
+        if (!manifest)
+            continue;
+        for (const auto& view : manifest->views)
             if (view.fileName == name)
                 return it->path().string();
     }
@@ -130,8 +132,7 @@ std::string AOutputGuard::refusePackage(const std::string& vxv, const std::vecto
     if (!why.empty())
         return why;
     std::error_code ec;
-    vx_doz::PackageManifest manifest;
-    if (fs::exists(path, ec) && !(fs::is_regular_file(path, ec) && readManifest(path, manifest)))
+    if (fs::exists(path, ec) && !(fs::is_regular_file(path, ec) && readManifest(path)))
         return shown(path) + " is there and is not a views package: it is left as it is";
     // The save removes what the package it replaces owned; an input among that is not for it.
     const std::string name = path.stem().string();

@@ -5,6 +5,8 @@
 #include "package/APackageLeftovers.h"
 #include "package/APackagePathCheck.h"
 
+#include "base/ModuleResult.h"
+
 #include "host/core/AFilePath.h"
 #include "host/progress/AProgressReporter.h"
 #include "host/core/AStringArray.h"
@@ -47,27 +49,19 @@ private:
     std::optional<vx_doz::ProductionParams> m_settings;
 };
 
-// Runs one library call so that an exception out of it counts as a failure (status 1) with
-// its reason in thrown; the library's own failures leave their reason in the package.
+// Runs one call of package's library face as a Status: its failure carries the package's
+// last-error text, and an exception out of it counts as a failure with its reason.
 template <class Call>
-VxStatus callLibrary(std::string& thrown, Call&& call)
+gxv::Status callLibrary(const ViewsPackage& package, Call&& call)
 {
-    thrown.clear();
     try {
-        return call();
+        if (call() == vx_doz::kVxOk)
+            return {};
     } catch (...) {
-        thrown = "the library threw an exception: " + gxv::currentExceptionReason();
+        return gxv::Status::failure("the library threw an exception: " + gxv::currentExceptionReason());
     }
-    return vx_doz::kVxFailed;
-}
-
-std::string reasonOf(const std::string& thrown, const ViewsPackage* package)
-{
-    if (!thrown.empty())
-        return thrown;
-    if (package && !package->GetLastErrorText().empty())
-        return package->GetLastErrorText();
-    return "the library gave no reason";
+    const std::string& reason = package.GetLastErrorText();
+    return gxv::Status::failure(reason.empty() ? "the library gave no reason" : reason);
 }
 
 // The absolute form of a path, links resolved as far as the path exists, for telling whether
@@ -198,18 +192,15 @@ VxStatus AViewsPackageWrapper::createPackage(vx_doz::ImageFormat format)
     if (!isWorkingNameSafe())
         return fail("cannot create the package: the working copy has no usable name");
     const bool existed = AFolderOps::probe(workingCopyFolder()) != AFolderOps::Kind::Missing;
-    std::string thrown;
-    const VxStatus status =
-        callLibrary(thrown, [&] { return m_package->Create(m_workingFolder, m_workingName, format); });
-    if (status != vx_doz::kVxOk) {
+    const gxv::Status created =
+        callLibrary(*m_package, [&] { return m_package->Create(m_workingFolder, m_workingName, format); });
+    if (!created) {
         dropPartialWorkingCopy(existed);
-        fail("cannot create the package in " + workingCopyFolder() + ": " +
-             reasonOf(thrown, m_package.get()));
-        return status;
+        return fail("cannot create the package in " + workingCopyFolder() + ": " + created.reason());
     }
     m_package->SetScratch(true);
     m_workingCopyAbsent = 0;
-    return status;
+    return vx_doz::kVxOk;
 }
 
 VxStatus AViewsPackageWrapper::resizePackage(int width, int height)
@@ -292,13 +283,11 @@ VxStatus AViewsPackageWrapper::loadPackage(const std::string& path, AProgressRep
         progress->setProgress(nullptr, base);
     if (!m_package)
         m_package = std::make_unique<ViewsPackage>();
-    std::string thrown;
-    VxStatus status = callLibrary(thrown, [&] { return m_package->LoadPackage(path); });
+    const gxv::Status loaded = callLibrary(*m_package, [&] { return m_package->LoadPackage(path); });
+    VxStatus status = vx_doz::vxStatusOf(loaded, m_lastError);
     // The library's own reason already names the package it could not load.
-    if (status != vx_doz::kVxOk)
-        fail(thrown.empty() && !m_package->GetLastErrorText().empty()
-                 ? m_package->GetLastErrorText()
-                 : "cannot load the package " + path + ": " + reasonOf(thrown, m_package.get()));
+    if (!loaded && loaded.reason() != m_package->GetLastErrorText())
+        fail("cannot load the package " + path + ": " + loaded.reason());
     if (progress)
         progress->setProgress(nullptr, base + span / 4);
     if (status == vx_doz::kVxOk) {
@@ -323,19 +312,17 @@ VxStatus AViewsPackageWrapper::recordLoadedPackage()
     if (!isWorkingNameSafe())
         return fail("cannot make the working copy: it has no usable name");
     const bool existed = AFolderOps::probe(workingCopyFolder()) != AFolderOps::Kind::Missing;
-    std::string thrown;
-    const VxStatus status =
-        callLibrary(thrown, [&] { return m_package->SavePackageAs(m_workingFolder, m_workingName, true); });
-    if (status != vx_doz::kVxOk) {
-        fail("cannot write the working copy into " + workingCopyFolder() + ": " +
-             reasonOf(thrown, m_package.get()));
+    const gxv::Status written = callLibrary(
+        *m_package, [&] { return m_package->SavePackageAs(m_workingFolder, m_workingName, true); });
+    if (!written) {
+        fail("cannot write the working copy into " + workingCopyFolder() + ": " + written.reason());
         dropPartialWorkingCopy(existed);
         // The object still refers to the document's own package; edits must never reach it.
         m_package = std::make_unique<ViewsPackage>();
-        return status;
+        return vx_doz::kVxFailed;
     }
     m_workingCopyAbsent = 0;
-    return status;
+    return vx_doz::kVxOk;
 }
 
 VxStatus AViewsPackageWrapper::copyFrom(AViewsPackageWrapper& other)
@@ -353,46 +340,44 @@ VxStatus AViewsPackageWrapper::copyFrom(AViewsPackageWrapper& other)
 
     const bool existed = AFolderOps::probe(workingCopyFolder()) != AFolderOps::Kind::Missing;
     KeptPrintSettings keptByOther(other.m_package);
-    std::string thrown;
-    VxStatus status = callLibrary(
-        thrown, [&] { return other.m_package->SavePackageAs(m_workingFolder, m_workingName, true); });
-    if (status != vx_doz::kVxOk) {
-        fail("cannot copy the package into " + workingCopyFolder() + ": " +
-             reasonOf(thrown, other.m_package.get()));
+    const gxv::Status copied = callLibrary(*other.m_package, [&] {
+        return other.m_package->SavePackageAs(m_workingFolder, m_workingName, true);
+    });
+    if (!copied) {
+        fail("cannot copy the package into " + workingCopyFolder() + ": " + copied.reason());
         dropPartialWorkingCopy(existed);
-        return status;
+        return vx_doz::kVxFailed;
     }
     m_workingCopyAbsent = 0;
 
     // The other package now refers to our copy. Pointing it back by reading its own working
     // copy (unchanged, as the copy only read it) cannot harm that copy, as writing could.
-    status = callLibrary(thrown, [&] { return other.m_package->LoadPackage(other.getWorkingVXVPath()); });
+    const gxv::Status reopened = callLibrary(
+        *other.m_package, [&] { return other.m_package->LoadPackage(other.getWorkingVXVPath()); });
     other.m_package->SetScratch(true);
-    if (status != vx_doz::kVxOk)
+    if (!reopened)
         return fail("cannot reopen the original working copy " + other.getWorkingVXVPath() + ": " +
-                    reasonOf(thrown, other.m_package.get()));
+                    reopened.reason());
 
     if (!m_package)
         m_package = std::make_unique<ViewsPackage>();
-    status = callLibrary(thrown, [&] { return m_package->LoadPackage(getWorkingVXVPath()); });
+    const gxv::Status opened =
+        callLibrary(*m_package, [&] { return m_package->LoadPackage(getWorkingVXVPath()); });
     m_package->SetScratch(true);
-    if (status != vx_doz::kVxOk)
-        fail("cannot open the copied package " + getWorkingVXVPath() + ": " +
-             reasonOf(thrown, m_package.get()));
-    return status;
+    return vx_doz::vxStatusOf(opened.prefixed("cannot open the copied package " + getWorkingVXVPath() + ": "),
+                              m_lastError);
 }
 
 int AViewsPackageWrapper::createJobFile(AFilePath& target, bool fromDocument)
 {
-    if (!m_package || m_workingCopyAbsent) {
-        fail("cannot write a job file: no package has been created or loaded");
-        return 0;
-    }
-    if (isFileOfDocumentPackage(target.str())) {
-        fail("cannot write the job file over " + target.str() +
-             ": it is a file of the package being gathered");
-        return 0;
-    }
+    using gxv::Status;
+    if (!m_package || m_workingCopyAbsent)
+        return moduleResultOf(
+            Status::failure("cannot write a job file: no package has been created or loaded"), m_lastError);
+    if (isFileOfDocumentPackage(target.str()))
+        return moduleResultOf(Status::failure("cannot write the job file over " + target.str() +
+                                              ": it is a file of the package being gathered"),
+                              m_lastError);
     // Whoever unpacks the job gets the package under its own name, not the working copy's.
     AStringArray names;
     std::string folder;
@@ -441,14 +426,14 @@ void AViewsPackageWrapper::releasePackage()
 void AViewsPackageWrapper::restoreWorkingPackage()
 {
     auto package = std::make_unique<ViewsPackage>();
-    std::string thrown;
     package->SetScratch(true);
-    if (callLibrary(thrown, [&] { return package->LoadPackage(getWorkingVXVPath()); }) == vx_doz::kVxOk) {
+    const gxv::Status reopened =
+        callLibrary(*package, [&] { return package->LoadPackage(getWorkingVXVPath()); });
+    if (reopened) {
         m_package = std::move(package);
         return;
     }
-    m_lastError += "; the working copy " + getWorkingVXVPath() +
-                   " cannot be reopened: " + reasonOf(thrown, package.get());
+    m_lastError += "; the working copy " + getWorkingVXVPath() + " cannot be reopened: " + reopened.reason();
     if (!m_package)
         m_package = std::move(package);
 }
@@ -531,12 +516,12 @@ VxStatus AViewsPackageWrapper::saveTo(const std::string& path)
 
     // The library writes the new views under fresh names and then replaces the manifest by a
     // rename: the package on disk is the old one or the new one, whenever this stops.
-    std::string thrown;
-    const VxStatus status = callLibrary(thrown, [&] { return m_package->SavePackageInto(folder, name); });
-    if (status != vx_doz::kVxOk) {
-        fail("cannot save to " + path + ": " + reasonOf(thrown, m_package.get()));
+    const gxv::Status saved =
+        callLibrary(*m_package, [&] { return m_package->SavePackageInto(folder, name); });
+    if (!saved) {
+        fail("cannot save to " + path + ": " + saved.reason());
         restoreWorkingPackage();
-        return status;
+        return vx_doz::kVxFailed;
     }
     // Under the lock no save of this package is running, so its staging folders are leftovers.
     APackageLeftovers::removeOldStagingFolders(folder, name);
@@ -549,14 +534,14 @@ VxStatus AViewsPackageWrapper::adoptSavedPackage(const std::string& path)
     // package, and reading it back points the object at it again without writing to it.
     auto working = std::make_unique<ViewsPackage>();
     working->SetScratch(true);
-    std::string thrown;
-    const VxStatus status = callLibrary(thrown, [&] { return working->LoadPackage(getWorkingVXVPath()); });
-    if (status != vx_doz::kVxOk) {
+    const gxv::Status reopened =
+        callLibrary(*working, [&] { return working->LoadPackage(getWorkingVXVPath()); });
+    if (!reopened) {
         fail("the package was saved to " + path + ", but the working copy " + getWorkingVXVPath() +
-             " cannot be reopened: " + reasonOf(thrown, working.get()));
+             " cannot be reopened: " + reopened.reason());
         m_package.reset();  // it refers to the saved package, which edits must never reach
         restoreWorkingPackage();
-        return status;
+        return vx_doz::kVxFailed;
     }
     m_lastError.clear();
     m_documentPath = path;

@@ -14,13 +14,15 @@ RasterFailureTeller teller = nullptr;
 
 std::string rasterFailureText(int status)
 {
-    if (status >= 0 || status == HTO_ERR_CANCELLED)
+    // A cancel is the user's own doing: nothing to tell.
+    const gxv::Status failure = HTOStatusOf(status);
+    if (failure.isOk() || failure.isCancelled())
         return {};
     AString text = AString::loadString(kHostRasterOperationFailed);
     // A host without the text still tells the user what went wrong rather than showing a
     // resource number.
     if (text.IsEmpty())
-        text.Format("The raster operation failed: %s.", HTOStatusText(status));
+        text.Format("The raster operation failed: %s.", failure.reason().c_str());
     return text.str();
 }
 

@@ -39,46 +39,43 @@ CompositorRows::~CompositorRows()
         layer.view->Close();
 }
 
-VxStatus CompositorRows::readRow(int y, uint8_t* out)
+gxv::Status CompositorRows::read(int y, uint8_t* out)
 {
-    if (y < 0 || y >= height_) {
-        error_ = "row " + std::to_string(y) + " is outside the canvas";
-        return kVxFailed;
-    }
+    if (y < 0 || y >= height_)
+        return gxv::Status::failure("row " + std::to_string(y) + " is outside the canvas");
     for (int x = 0; x < width_; ++x) {
         uint8_t* px = out + size_t(x) * 4;
         px[0] = px[1] = px[2] = 255;
         px[3] = 0;
     }
     for (const CompositorLayer& layer : layers_)
-        if (VxStatus status = paintLayer(layer, y, out))
+        if (gxv::Status status = paintLayer(layer, y, out); !status)
             return status;
-    return kVxOk;
+    return {};
 }
 
-VxStatus CompositorRows::paintLayer(const CompositorLayer& layer, int y, uint8_t* out)
+gxv::Status CompositorRows::paintLayer(const CompositorLayer& layer, int y, uint8_t* out)
 {
     VxImage& view = *layer.view;
     const long row = long(y) - layer.top;
     if (row < 0 || row >= view.GetImageHeight())
-        return kVxOk;
+        return {};
     const long x0 = std::max(0L, layer.left);
     const long x1 = std::min(long(width_), layer.left + view.GetImageWidth());
     if (x0 >= x1)
-        return kVxOk;
+        return {};
 
     layerRow_.resize(size_t(view.GetScanlineSize()));
-    if (view.ReadScanline(layerRow_.data(), int(row)) != kVxOk) {
-        error_ = "cannot read row " + std::to_string(row) + " of a member view: " + view.GetLastErrorText();
-        return kVxFailed;
-    }
+    if (view.ReadScanline(layerRow_.data(), int(row)) != kVxOk)
+        return gxv::Status::failure("cannot read row " + std::to_string(row) +
+                                    " of a member view: " + view.GetLastErrorText());
     const int bpp = vx_doz::bytesPerPixel(view.GetImageFormat());
     const bool masked = bpp == 4;
     for (long x = x0; x < x1; ++x) {
         const uint8_t* src = layerRow_.data() + size_t(x - layer.left) * size_t(bpp);
         paintOver(out + size_t(x) * 4, src, masked ? src[3] : 255);
     }
-    return kVxOk;
+    return {};
 }
 
 }  // namespace vx_doz

@@ -33,19 +33,15 @@ public:
     // Rows are R, G, B and the mask: 0 where no layer covers the canvas, 255 where an opaque
     // layer does.
     int bytesPerPixel() const override { return 4; }
-    VxStatus readRow(int y, uint8_t* out) override;
-
-    // Why the last readRow failed.
-    const std::string& lastError() const { return error_; }
+    gxv::Status read(int y, uint8_t* out) override;
 
 private:
-    VxStatus paintLayer(const CompositorLayer& layer, int y, uint8_t* out);
+    gxv::Status paintLayer(const CompositorLayer& layer, int y, uint8_t* out);
 
     int width_;
     int height_;
     std::vector<CompositorLayer> layers_;
     std::vector<uint8_t> layerRow_;
-    std::string error_;
 };
 
 }  // namespace vx_doz

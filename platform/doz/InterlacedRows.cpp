@@ -151,27 +151,24 @@ void InterlacedRows::padTaps()
     }
 }
 
-VxStatus InterlacedRows::readRow(int y, uint8_t* out)
+gxv::Status InterlacedRows::read(int y, uint8_t* out)
 {
-    if (y < 0 || y >= printHeight_) {
-        error_ = "row " + std::to_string(y) + " is outside the interlaced image (" +
-                 std::to_string(printHeight_) + " rows)";
-        return kVxFailed;
-    }
+    if (y < 0 || y >= printHeight_)
+        return gxv::Status::failure("row " + std::to_string(y) + " is outside the interlaced image (" +
+                                    std::to_string(printHeight_) + " rows)");
     return rotate_ ? readAlongLenses(y, out) : readAcrossLenses(y, out);
 }
 
 InterlacedRows::~InterlacedRows() = default;
 
-bool InterlacedRows::readViewRow(int view, int row, uint8_t* into, std::string& why)
+gxv::Status InterlacedRows::readViewRow(int view, int row, uint8_t* into)
 {
-    if (views_[size_t(view)]->ReadScanline(into, row) != kVxOk) {
-        why = "cannot read view " + std::to_string(view) + ": " + views_[size_t(view)]->GetLastErrorText();
-        return false;
-    }
+    if (views_[size_t(view)]->ReadScanline(into, row) != kVxOk)
+        return gxv::Status::failure("cannot read view " + std::to_string(view) + ": " +
+                                    views_[size_t(view)]->GetLastErrorText());
     if (viewBytesPerPixel_ == 4)
         blendOverWhite(into, size_t(viewWidth_));
-    return true;
+    return {};
 }
 
 // The view row just read, as its window keeps it.
@@ -199,7 +196,7 @@ void InterlacedRows::keepViewRow(uint8_t* slot) const
         std::memcpy(slot + x * 3, viewRow_.data() + x * bpp, 3);
 }
 
-VxStatus InterlacedRows::cacheRows(int view, int first, int count)
+gxv::Status InterlacedRows::cacheRows(int view, int first, int count)
 {
     Window& window = windows_[size_t(view)];
     for (int row = first; row < first + count; ++row) {
@@ -207,12 +204,12 @@ VxStatus InterlacedRows::cacheRows(int view, int first, int count)
         if (cached == row)
             continue;
         cached = -1;
-        if (!readViewRow(view, row, viewRow_.data(), error_))
-            return kVxFailed;
+        if (gxv::Status read = readViewRow(view, row, viewRow_.data()); !read)
+            return read;
         keepViewRow(window.slotOf(row));
         cached = row;
     }
-    return kVxOk;
+    return {};
 }
 
 // One weighted sum over whole window rows at a time: destination d of `weights` for a view
@@ -235,7 +232,7 @@ void InterlacedRows::blend(int view, const ResampleWeights& weights, int d, uint
 // Rows read in ascending order have their view rows read and filtered across the lenses on
 // a thread of their own while this one blends and writes print rows; a row asked out of order
 // ends that, and view rows are read here from then on.
-VxStatus InterlacedRows::windowRows(int first, int count)
+gxv::Status InterlacedRows::windowRows(int first, int count)
 {
     if (!ahead_ && !aheadTried_) {
         aheadTried_ = true;
@@ -243,8 +240,10 @@ VxStatus InterlacedRows::windowRows(int first, int count)
         aheadRow_.resize(viewRow_.size());
         ahead_ = std::make_unique<RowsAhead>(first, viewHeight_, windows_.front().slots, [this](int row) {
             for (int v = 0; v < int(views_.size()); ++v) {
-                if (!readViewRow(v, row, aheadRow_.data(), aheadError_))
+                if (gxv::Status read = readViewRow(v, row, aheadRow_.data()); !read) {
+                    aheadFailure_ = std::move(read);
                     return false;
+                }
                 filterAcross(aheadRow_.data(), windows_[size_t(v)].slotOf(row));
             }
             return true;
@@ -253,26 +252,25 @@ VxStatus InterlacedRows::windowRows(int first, int count)
     if (ahead_ && first >= aheadFrom_) {
         aheadFrom_ = first;
         if (ahead_->waitFor(first, first + count))
-            return kVxOk;
-        error_ = aheadError_;
-        return kVxFailed;
+            return {};
+        return aheadFailure_;
     }
     ahead_.reset();  // it never marks a slot as holding a row, so the windows start empty here
     for (int v = 0; v < int(views_.size()); ++v)
-        if (VxStatus status = cacheRows(v, first, count))
+        if (gxv::Status status = cacheRows(v, first, count); !status)
             return status;
-    return kVxOk;
+    return {};
 }
 
-VxStatus InterlacedRows::readAcrossLenses(int y, uint8_t* out)
+gxv::Status InterlacedRows::readAcrossLenses(int y, uint8_t* out)
 {
-    if (VxStatus status = windowRows(along_.first(y), along_.count(y)))
+    if (gxv::Status status = windowRows(along_.first(y), along_.count(y)); !status)
         return status;
     const size_t samples = windows_.front().rowBytes;
     for (int v = 0; v < int(views_.size()); ++v)
         blend(v, along_, y, lensPixels_.data() + size_t(v) * samples);
     writeRuns(out);
-    return kVxOk;
+    return {};
 }
 
 void InterlacedRows::writeRuns(uint8_t* out) const
@@ -303,13 +301,13 @@ void InterlacedRows::writeRuns(uint8_t* out) const
             std::memcpy(pixel, lensPixels + run->offset, 3);
 }
 
-VxStatus InterlacedRows::readAlongLenses(int y, uint8_t* out)
+gxv::Status InterlacedRows::readAlongLenses(int y, uint8_t* out)
 {
     const int view = layout_.viewAt(y);
     const int lens = layout_.lensAt(y);
     if (view != lastView_ || lens != lastLens_) {
         lastView_ = -1;
-        if (VxStatus status = cacheRows(view, across_.first(lens), across_.count(lens)))
+        if (gxv::Status status = cacheRows(view, across_.first(lens), across_.count(lens)); !status)
             return status;
         blend(view, across_, lens, lensRow_.data());
         auto pixelOfColumn = [&](int i) { return lensRow_.data() + size_t(i) * 3; };
@@ -319,7 +317,7 @@ VxStatus InterlacedRows::readAlongLenses(int y, uint8_t* out)
         lastLens_ = lens;
     }
     std::memcpy(out, lastPrintRow_.data(), lastPrintRow_.size());
-    return kVxOk;
+    return {};
 }
 
 }  // namespace vx_doz

@@ -35,9 +35,7 @@ public:
     int width() const override { return printWidth_; }
     int height() const override { return printHeight_; }
     int bytesPerPixel() const override { return 3; }
-    VxStatus readRow(int y, uint8_t* out) override;
-
-    const std::string& lastError() const { return error_; }
+    gxv::Status read(int y, uint8_t* out) override;
 
 private:
     // A direct-mapped window of one view's rows, each row as this source keeps it (filtered
@@ -51,11 +49,11 @@ private:
         uint8_t* slotOf(int row) { return bytes.data() + size_t(row % slots) * rowBytes; }
     };
 
-    VxStatus readAcrossLenses(int y, uint8_t* out);
-    VxStatus readAlongLenses(int y, uint8_t* out);
-    VxStatus cacheRows(int view, int first, int count);
-    VxStatus windowRows(int first, int count);
-    bool readViewRow(int view, int row, uint8_t* into, std::string& why);
+    gxv::Status readAcrossLenses(int y, uint8_t* out);
+    gxv::Status readAlongLenses(int y, uint8_t* out);
+    gxv::Status cacheRows(int view, int first, int count);
+    gxv::Status windowRows(int first, int count);
+    gxv::Status readViewRow(int view, int row, uint8_t* into);
     void keepViewRow(uint8_t* slot) const;
     void padTaps();
     // A view row (colour bytes first in each pixel) filtered to one pixel a lens.
@@ -82,14 +80,13 @@ private:
     std::vector<uint8_t> viewRow_;  // one full row of a view as read
     std::vector<Window> windows_;   // one a view
     std::vector<int32_t> sums_;
-    std::string error_;
 
     // Vertical lenses read in ascending order: the lowest row still needed, the row and the
     // reason for failing of the thread that fills the windows (`ahead_`, last: it stops first).
     bool aheadTried_ = false;
     int aheadFrom_ = 0;
     std::vector<uint8_t> aheadRow_;
-    std::string aheadError_;
+    gxv::Status aheadFailure_;
 
     // Vertical lenses: the print row as runs of columns that show one pixel of `lensPixels_`
     // (at byte `offset`, which is (view * lenses + lens) * 3), a lens's pixel of one view repeated.

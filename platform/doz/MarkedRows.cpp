@@ -39,22 +39,22 @@ bool MarkedRows::isDark(int p) const
     return inLenses - std::floor(inLenses) < 0.5;
 }
 
-VxStatus MarkedRows::readRow(int y, uint8_t* out)
+gxv::Status MarkedRows::read(int y, uint8_t* out)
 {
     if (!rotate_) {
         const int imageRow = y - before_;
         if (imageRow >= 0 && imageRow < image_.height())
-            return image_.readRow(imageRow, out);
+            return image_.read(imageRow, out);
         std::memcpy(out, barRow_.data(), barRow_.size());
-        return kVxOk;
+        return {};
     }
-    if (VxStatus status = image_.readRow(y, out + size_t(before_) * 3))
+    if (gxv::Status status = image_.read(y, out + size_t(before_) * 3); !status)
         return status;
     const uint8_t shade = isDark(y) ? kDark : kLight;
     std::memset(out, shade, size_t(before_) * 3);
     const size_t imageEnd = size_t(before_ + image_.width()) * 3;
     std::memset(out + imageEnd, shade, size_t(width_) * 3 - imageEnd);
-    return kVxOk;
+    return {};
 }
 
 }  // namespace vx_doz

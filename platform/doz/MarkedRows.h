@@ -24,7 +24,7 @@ public:
     int width() const override { return width_; }
     int height() const override { return height_; }
     int bytesPerPixel() const override { return 3; }
-    VxStatus readRow(int y, uint8_t* out) override;
+    gxv::Status read(int y, uint8_t* out) override;
 
 private:
     // Whether print pixel p (across the lenses) lies in the first, dark half of its lens.

@@ -45,12 +45,11 @@ std::set<std::string> namedByManifests(const fs::path& folder, const std::vector
         if (fs::path(file).extension() != ".vxv")
             continue;
         named.insert(file);
-        std::string why;
-        PackageManifest m;
         const gxv::Expected<std::string> text = readSmallFile(folder / file, kMaxManifestBytes);
-        if (!text || PackageManifest::parse(*text, m, why))
+        const gxv::Expected<PackageManifest> m = text ? PackageManifest::parse(*text) : text.status();
+        if (!m)
             continue;
-        for (const auto& view : m.views)
+        for (const auto& view : m->views)
             named.insert(view.fileName);
     }
     return named;

@@ -23,111 +23,91 @@ json numberOrNull(double value)
     return std::isfinite(value) ? json(value) : json(nullptr);
 }
 
-bool readNumber(const json& object, const char* key, double& out, std::string& why)
+gxv::Status readNumber(const json& object, const char* key, double& out)
 {
     auto it = object.find(key);
-    if (it == object.end()) {
-        why = std::string("missing \"") + key + "\"";
-        return false;
-    }
+    if (it == object.end())
+        return gxv::Status::failure(std::string("missing \"") + key + "\"");
     if (it->is_null()) {
         out = std::numeric_limits<double>::quiet_NaN();
-        return true;
+        return {};
     }
-    if (!it->is_number()) {
-        why = std::string("\"") + key + "\" is not a number";
-        return false;
-    }
+    if (!it->is_number())
+        return gxv::Status::failure(std::string("\"") + key + "\" is not a number");
     out = it->get<double>();
-    return true;
+    return {};
 }
 
-bool readInt(const json& object, const char* key, int low, int high, int& out, std::string& why)
+gxv::Status readInt(const json& object, const char* key, int low, int high, int& out)
 {
     auto it = object.find(key);
-    if (it == object.end() || !it->is_number_integer()) {
-        why = std::string("missing or non-integer \"") + key + "\"";
-        return false;
-    }
+    if (it == object.end() || !it->is_number_integer())
+        return gxv::Status::failure(std::string("missing or non-integer \"") + key + "\"");
     auto value = it->get<int64_t>();
-    if (value < low || value > high) {
-        why = std::string("\"") + key + "\" = " + std::to_string(value) + " is out of range " +
-              std::to_string(low) + " to " + std::to_string(high);
-        return false;
-    }
+    if (value < low || value > high)
+        return gxv::Status::failure(std::string("\"") + key + "\" = " + std::to_string(value) +
+                                    " is out of range " + std::to_string(low) + " to " +
+                                    std::to_string(high));
     out = int(value);
-    return true;
+    return {};
 }
 
-bool readBool(const json& object, const char* key, bool& out, std::string& why)
+gxv::Status readBool(const json& object, const char* key, bool& out)
 {
     auto it = object.find(key);
-    if (it == object.end() || !it->is_boolean()) {
-        why = std::string("missing or non-boolean \"") + key + "\"";
-        return false;
-    }
+    if (it == object.end() || !it->is_boolean())
+        return gxv::Status::failure(std::string("missing or non-boolean \"") + key + "\"");
     out = it->get<bool>();
-    return true;
+    return {};
 }
 
 // The print's colour settings came later than the rest; a manifest without them prints sRGB.
-bool readColourSettings(const json& object, ProductionParams& params, std::string& why)
+gxv::Status readColourSettings(const json& object, ProductionParams& params)
 {
     auto profile = object.find("outputProfile");
     if (profile != object.end()) {
-        if (!profile->is_string() || profile->get_ref<const std::string&>().size() > kMaxPathBytes) {
-            why = "invalid \"outputProfile\"";
-            return false;
-        }
+        if (!profile->is_string() || profile->get_ref<const std::string&>().size() > kMaxPathBytes)
+            return gxv::Status::failure("invalid \"outputProfile\"");
         params.SetOutputProfilePath(profile->get<std::string>());
     }
     auto intent = object.find("renderingIntent");
     if (intent != object.end()) {
         ColorTransform::Intent value{};
-        if (!intent->is_string() || !ColorTransform::parseIntent(intent->get<std::string>(), value)) {
-            why = "unknown \"renderingIntent\"";
-            return false;
-        }
+        if (!intent->is_string() || !ColorTransform::parseIntent(intent->get<std::string>(), value))
+            return gxv::Status::failure("unknown \"renderingIntent\"");
         params.SetRenderingIntent(value);
     }
-    return true;
+    return {};
 }
 
-bool readParams(const json& object, ProductionParams& params, std::string& why)
+gxv::Status readParams(const json& object, ProductionParams& params)
 {
-    if (!object.is_object()) {
-        why = "missing \"production\" settings";
-        return false;
-    }
+    if (!object.is_object())
+        return gxv::Status::failure("missing \"production\" settings");
     double width = 0, dpi = 0, lpi = 0;
     bool rotate = false, flip = false;
-    if (!readNumber(object, "widthInches", width, why) || !readNumber(object, "dpi", dpi, why) ||
-        !readNumber(object, "lpi", lpi, why) || !readBool(object, "rotate", rotate, why) ||
-        !readBool(object, "horizontalFlip", flip, why))
-        return false;
+    gxv::Status read;
+    if (!(read = readNumber(object, "widthInches", width)) || !(read = readNumber(object, "dpi", dpi)) ||
+        !(read = readNumber(object, "lpi", lpi)) || !(read = readBool(object, "rotate", rotate)) ||
+        !(read = readBool(object, "horizontalFlip", flip)))
+        return read;
     auto name = object.find("finalImageFullName");
     if (name == object.end() || !name->is_string() ||
-        name->get_ref<const std::string&>().size() > kMaxPathBytes) {
-        why = "missing or invalid \"finalImageFullName\"";
-        return false;
-    }
+        name->get_ref<const std::string&>().size() > kMaxPathBytes)
+        return gxv::Status::failure("missing or invalid \"finalImageFullName\"");
     // Print-quality settings came later: a manifest without them keeps the defaults.
     if (auto filter = object.find("filter"); filter != object.end()) {
         auto known =
             filter->is_string() ? printFilterNamed(filter->get_ref<const std::string&>()) : std::nullopt;
-        if (!known) {
-            why = "unknown \"filter\"";
-            return false;
-        }
+        if (!known)
+            return gxv::Status::failure("unknown \"filter\"");
         params.SetFilter(*known);
     }
     if (auto marks = object.find("marks"); marks != object.end()) {
         auto known = marks->is_string() ? markPlaceNamed(marks->get_ref<const std::string&>()) : std::nullopt;
         double height = 0;
-        if (!known || !readNumber(object, "marksHeight", height, why)) {
-            why = "unknown \"marks\" or no \"marksHeight\"";
-            return false;
-        }
+        if (!known || !readNumber(object, "marksHeight", height))
+            return gxv::Status::failure("unknown \"marks\" or no \"marksHeight\"");
         params.SetMarks(*known);
         params.SetMarksHeight(float(height));
     }
@@ -135,10 +115,8 @@ bool readParams(const json& object, ProductionParams& params, std::string& why)
         auto known = compression->is_string()
                          ? printCompressionNamed(compression->get_ref<const std::string&>())
                          : std::nullopt;
-        if (!known) {
-            why = "unknown \"compression\"";
-            return false;
-        }
+        if (!known)
+            return gxv::Status::failure("unknown \"compression\"");
         params.SetCompression(*known);
     }
     params.SetWidthInches(float(width));
@@ -147,41 +125,31 @@ bool readParams(const json& object, ProductionParams& params, std::string& why)
     params.SetDoRotate(rotate);
     params.SetDoHorizontalFlip(flip);
     params.SetFinalImageFullName(name->get<std::string>());
-    return readColourSettings(object, params, why);
+    return readColourSettings(object, params);
 }
 
-bool readViews(const json& list, std::vector<PackageManifest::View>& views, std::string& why)
+gxv::Status readViews(const json& list, std::vector<PackageManifest::View>& views)
 {
-    if (!list.is_array()) {
-        why = "missing \"views\" list";
-        return false;
-    }
-    if (list.size() > size_t(kMaxViews)) {
-        why = std::to_string(list.size()) + " views is more than the " + std::to_string(kMaxViews) +
-              " a package may hold";
-        return false;
-    }
+    if (!list.is_array())
+        return gxv::Status::failure("missing \"views\" list");
+    if (list.size() > size_t(kMaxViews))
+        return gxv::Status::failure(std::to_string(list.size()) + " views is more than the " +
+                                    std::to_string(kMaxViews) + " a package may hold");
     std::set<std::string> seen;
     for (const json& entry : list) {
-        if (!entry.is_object() || !entry.contains("file") || !entry["file"].is_string()) {
-            why = "view " + std::to_string(views.size()) + " has no file name";
-            return false;
-        }
+        if (!entry.is_object() || !entry.contains("file") || !entry["file"].is_string())
+            return gxv::Status::failure("view " + std::to_string(views.size()) + " has no file name");
         PackageManifest::View view;
         view.fileName = entry["file"].get<std::string>();
-        if (const gxv::Status plain = isPlainFileName(view.fileName); !plain) {
-            why = "view " + std::to_string(views.size()) + ": " + plain.reason();
-            return false;
-        }
-        if (!seen.insert(view.fileName).second) {
-            why = "two views share the file " + view.fileName;
-            return false;
-        }
-        if (!readBool(entry, "hasPixels", view.hasPixels, why))
-            return false;
+        if (const gxv::Status plain = isPlainFileName(view.fileName); !plain)
+            return gxv::Status::failure("view " + std::to_string(views.size()) + ": " + plain.reason());
+        if (!seen.insert(view.fileName).second)
+            return gxv::Status::failure("two views share the file " + view.fileName);
+        if (gxv::Status read = readBool(entry, "hasPixels", view.hasPixels); !read)
+            return read;
         views.push_back(std::move(view));
     }
-    return true;
+    return {};
 }
 }  // namespace
 
@@ -216,44 +184,37 @@ std::string PackageManifest::serialize() const
     return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-VxStatus PackageManifest::parse(const std::string& text, PackageManifest& out, std::string& why)
+gxv::Expected<PackageManifest> PackageManifest::parse(const std::string& text)
 {
-    if (text.empty()) {
-        why = "empty manifest";
-        return kVxFailed;
-    }
+    if (text.empty())
+        return gxv::Status::failure("empty manifest");
     json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) {
-        why = "manifest is not valid JSON (damaged or truncated)";
-        return kVxFailed;
-    }
-    if (!doc.is_object() || doc.value("format", json()) != kMagic) {
-        why = "not a views package manifest";
-        return kVxFailed;
-    }
+    if (doc.is_discarded())
+        return gxv::Status::failure("manifest is not valid JSON (damaged or truncated)");
+    if (!doc.is_object() || doc.value("format", json()) != kMagic)
+        return gxv::Status::failure("not a views package manifest");
     int version = 0, type = 0, format = 0;
-    if (!readInt(doc, "version", 1, 1 << 30, version, why))
-        return kVxFailed;
-    if (version > kVersion) {
-        why = "manifest version " + std::to_string(version) + " is newer than this library reads";
-        return kVxFailed;
-    }
+    if (gxv::Status read = readInt(doc, "version", 1, 1 << 30, version); !read)
+        return read;
+    if (version > kVersion)
+        return gxv::Status::failure("manifest version " + std::to_string(version) +
+                                    " is newer than this library reads");
     PackageManifest m;
-    if (!readInt(doc, "packageType", 1, 2, type, why) || !readInt(doc, "imageFormat", 1, 2, format, why) ||
-        !readInt(doc, "width", 0, kMaxViewSide, m.width, why) ||
-        !readInt(doc, "height", 0, kMaxViewSide, m.height, why) ||
-        !readNumber(doc, "nearDepth", m.nearDepth, why) || !readNumber(doc, "farDepth", m.farDepth, why) ||
-        !readParams(doc.value("production", json()), m.params, why) ||
-        !readViews(doc.value("views", json()), m.views, why))
-        return kVxFailed;
+    gxv::Status read;
+    if (!(read = readInt(doc, "packageType", 1, 2, type)) ||
+        !(read = readInt(doc, "imageFormat", 1, 2, format)) ||
+        !(read = readInt(doc, "width", 0, kMaxViewSide, m.width)) ||
+        !(read = readInt(doc, "height", 0, kMaxViewSide, m.height)) ||
+        !(read = readNumber(doc, "nearDepth", m.nearDepth)) ||
+        !(read = readNumber(doc, "farDepth", m.farDepth)) ||
+        !(read = readParams(doc.value("production", json()), m.params)) ||
+        !(read = readViews(doc.value("views", json()), m.views)))
+        return read;
     m.type = PackageType(type);
     m.format = ImageFormat(format);
-    if (!m.views.empty() && (m.width == 0 || m.height == 0)) {
-        why = "a package with views has no size";
-        return kVxFailed;
-    }
-    out = std::move(m);
-    return kVxOk;
+    if (!m.views.empty() && (m.width == 0 || m.height == 0))
+        return gxv::Status::failure("a package with views has no size");
+    return m;
 }
 
 }  // namespace vx_doz

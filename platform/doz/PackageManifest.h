@@ -6,6 +6,7 @@
 
 #include "doz/ProductionParams.h"
 #include "doz/VxTypes.h"
+#include "status/Expected.h"
 
 #include <string>
 #include <vector>
@@ -38,8 +39,8 @@ struct PackageManifest {
 
     std::string serialize() const;
 
-    // Fills `out` from manifest text; on failure `why` says what is wrong.
-    static VxStatus parse(const std::string& text, PackageManifest& out, std::string& why);
+    // The manifest the text holds, or what is wrong with it.
+    static gxv::Expected<PackageManifest> parse(const std::string& text);
 };
 
 }  // namespace vx_doz

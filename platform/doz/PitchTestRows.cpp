@@ -58,20 +58,21 @@ PitchTestRows::PitchTestRows(double dpi, std::vector<Strip> strips, int width, i
     height_ = n * stripRows_ + (n - 1) * gapRows_;
 }
 
-VxStatus PitchTestRows::readRow(int y, uint8_t* out)
+gxv::Status PitchTestRows::read(int y, uint8_t* out)
 {
     if (y < 0 || y >= height_)
-        return kVxFailed;
+        return gxv::Status::failure("row " + std::to_string(y) + " is outside the pitch test (" +
+                                    std::to_string(height_) + " rows)");
     const int period = stripRows_ + gapRows_;
     const int strip = y / period;
     const int rowInStrip = y % period;
     if (rowInStrip >= stripRows_) {
         fillWhite(out, width_);
-        return kVxOk;
+        return {};
     }
     if (rowInStrip < labelRows_) {
         fillLabelRow(strips_[strip], rowInStrip, out);
-        return kVxOk;
+        return {};
     }
     if (lineRowStrip_ != strip) {
         lineRow_.resize(rowBytes());
@@ -79,7 +80,7 @@ VxStatus PitchTestRows::readRow(int y, uint8_t* out)
         lineRowStrip_ = strip;
     }
     std::memcpy(out, lineRow_.data(), lineRow_.size());
-    return kVxOk;
+    return {};
 }
 
 void PitchTestRows::fillLineRow(const Strip& strip, uint8_t* out) const

@@ -44,7 +44,7 @@ public:
     int width() const override { return width_; }
     int height() const override { return height_; }
     int bytesPerPixel() const override { return 3; }
-    VxStatus readRow(int y, uint8_t* out) override;
+    gxv::Status read(int y, uint8_t* out) override;
 
     // Layout, for callers that place things on the print and for checks.
     int stripCount() const { return int(strips_.size()); }

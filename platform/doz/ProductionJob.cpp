@@ -186,9 +186,7 @@ VxStatus ProductionJob::ReadScanline(int row, void* buffer)
     if (row < 0 || row >= printHeight_)
         return fail("row " + std::to_string(row) + " is outside the print (" + std::to_string(printHeight_) +
                     " rows)");
-    if (print_->readRow(row, static_cast<uint8_t*>(buffer)))
-        return fail(rows_->lastError());
-    return kVxOk;
+    return vxStatusOf(print_->read(row, static_cast<uint8_t*>(buffer)), error_);
 }
 
 VxStatus ProductionJob::EndJob()
@@ -259,8 +257,6 @@ VxStatus ProductionJob::WriteFinalImageToFile()
         status = writer.finish();
     if (status.isCancelled())
         status = status.reworded("interlacing cancelled; " + path + " was not written");
-    else if (!status && rows_ && !rows_->lastError().empty())
-        status = status.reworded(status.reason() + " (" + rows_->lastError() + ")");
     EndJob();
     return vxStatusOf(status, error_);
 }

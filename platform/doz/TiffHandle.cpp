@@ -20,35 +20,51 @@ namespace {
 constexpr tmsize_t kMaxSingleAlloc = tmsize_t(256) << 20;
 }  // namespace
 
-std::unique_ptr<TiffHandle> TiffHandle::open(const std::string& path, const char* mode, std::string& whyNot)
+TiffHandle::Opened TiffHandle::open(const std::string& path, const char* mode)
 {
     // Opened here rather than by libtiff, so that the file is reached through the file gate.
     const bool writes = std::strchr(mode, 'w') != nullptr;
     const int fd = gxv_fault::gatedOpen(
         path.c_str(), writes ? O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC : O_RDONLY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        whyNot = "cannot open " + path + ": " + std::strerror(errno);
-        return nullptr;
-    }
-    return openWith(path, mode, whyNot, fd);
+    if (fd < 0)
+        return gxv::Status::failure("cannot open " + path + ": " + std::strerror(errno));
+    return openWith(path, mode, fd);
+}
+
+TiffHandle::Opened TiffHandle::openDescriptor(int fd, const std::string& name, const char* mode)
+{
+    return openWith(name, mode, fd);
+}
+
+namespace {
+std::unique_ptr<TiffHandle> orWhyNot(TiffHandle::Opened opened, std::string& whyNot)
+{
+    if (opened)
+        return std::move(opened).value();
+    whyNot = opened.reason();
+    return nullptr;
+}
+}  // namespace
+
+std::unique_ptr<TiffHandle> TiffHandle::open(const std::string& path, const char* mode, std::string& whyNot)
+{
+    return orWhyNot(open(path, mode), whyNot);
 }
 
 std::unique_ptr<TiffHandle> TiffHandle::openDescriptor(int fd, const std::string& name, const char* mode,
                                                        std::string& whyNot)
 {
-    return openWith(name, mode, whyNot, fd);
+    return orWhyNot(openDescriptor(fd, name, mode), whyNot);
 }
 
-std::unique_ptr<TiffHandle> TiffHandle::openWith(const std::string& path, const char* mode,
-                                                 std::string& whyNot, int fd)
+TiffHandle::Opened TiffHandle::openWith(const std::string& path, const char* mode, int fd)
 {
     std::unique_ptr<TiffHandle> handle(new TiffHandle);
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) {
         if (fd >= 0)
             ::close(fd);
-        whyNot = "out of memory opening " + path;
-        return nullptr;
+        return gxv::Status::failure("out of memory opening " + path);
     }
     TIFFOpenOptionsSetErrorHandlerExtR(options, &TiffHandle::onError, handle.get());
     TIFFOpenOptionsSetWarningHandlerExtR(options, &TiffHandle::onWarning, handle.get());
@@ -59,10 +75,8 @@ std::unique_ptr<TiffHandle> TiffHandle::openWith(const std::string& path, const 
     // libtiff owns the descriptor only once it has opened the file.
     if (!handle->tiff_ && fd >= 0)
         ::close(fd);
-    if (!handle->tiff_) {
-        whyNot = handle->error_.empty() ? "cannot open " + path : handle->error_;
-        return nullptr;
-    }
+    if (!handle->tiff_)
+        return gxv::Status::failure(handle->lastError(("cannot open " + path).c_str()));
     return handle;
 }
 
@@ -72,24 +86,37 @@ TiffHandle::~TiffHandle()
         TIFFClose(tiff_);
 }
 
-bool TiffHandle::close(bool durable)
+gxv::Status TiffHandle::close(bool durable)
 {
     if (!tiff_)
-        return true;
+        return {};
     bool flushed = true;
+    errno = 0;
     // A written file is renamed into place next; it must be on disk before the name is.
     if (TIFFGetMode(tiff_) != O_RDONLY) {
         gxv_fault::fileCallReached();
         flushed = TIFFFlush(tiff_) == 1 && (!durable || fsync(TIFFFileno(tiff_)) == 0);
     }
+    const int systemError = errno;
     TIFFClose(tiff_);
     tiff_ = nullptr;
-    return flushed;
+    return flushed ? gxv::Status() : gxv::Status::failure(writeError(systemError));
 }
 
 std::string TiffHandle::lastError(const char* fallback) const
 {
     return error_.empty() ? std::string(fallback) : error_;
+}
+
+std::string TiffHandle::writeError(int systemError) const
+{
+    std::string why = lastError("write failed");
+    if (systemError == 0)
+        return why;
+    const std::string words = std::strerror(systemError);
+    if (why.find(words) == std::string::npos)
+        why += " (" + words + ")";
+    return why;
 }
 
 int TiffHandle::onError(TIFF*, void* self, const char* module, const char* fmt, va_list ap)

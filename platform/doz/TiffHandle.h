@@ -2,6 +2,8 @@
 // being printed, so each failure can be reported with its file by whoever owns it.
 #pragma once
 
+#include "status/Expected.h"
+
 #include <tiffio.h>
 
 #include <memory>
@@ -11,11 +13,17 @@ namespace vx_doz {
 
 class TiffHandle {
 public:
-    // Opens `path` with a libtiff mode string ("r", "w", "w8" for BigTIFF). Null on failure,
-    // with the reason (libtiff's message when it gave one) in `whyNot`.
-    static std::unique_ptr<TiffHandle> open(const std::string& path, const char* mode, std::string& whyNot);
+    using Opened = gxv::Expected<std::unique_ptr<TiffHandle>>;
+
+    // Opens `path` with a libtiff mode string ("r", "w", "w8" for BigTIFF); a failure's reason
+    // is libtiff's message when it gave one.
+    static Opened open(const std::string& path, const char* mode);
     // The same on a file already open as descriptor `fd`, which the handle takes over (it is
     // closed with the handle, also on failure); `name` is the file's name in messages.
+    static Opened openDescriptor(int fd, const std::string& name, const char* mode);
+    // The same with the reason in `whyNot` and null on failure, for the view reader until it
+    // takes the Expected.
+    static std::unique_ptr<TiffHandle> open(const std::string& path, const char* mode, std::string& whyNot);
     static std::unique_ptr<TiffHandle> openDescriptor(int fd, const std::string& name, const char* mode,
                                                       std::string& whyNot);
     ~TiffHandle();
@@ -26,15 +34,17 @@ public:
 
     // The last error libtiff reported on this handle, or `fallback` when it said nothing.
     std::string lastError(const char* fallback) const;
+    // Why a write failed: libtiff says "Write error" where the system said why (a full disk,
+    // a quota), so the system's words for `systemError` are added when libtiff left them out.
+    std::string writeError(int systemError) const;
 
-    // Flushes and closes the file (to disk too with `durable`); false when the final write
-    // failed (a full disk shows here). The handle is closed either way.
-    bool close(bool durable = true);
+    // Flushes and closes the file (to disk too with `durable`); a failure of the final write
+    // (a full disk shows here) says why. The handle is closed either way.
+    gxv::Status close(bool durable = true);
 
 private:
     TiffHandle() = default;
-    static std::unique_ptr<TiffHandle> openWith(const std::string& path, const char* mode,
-                                                std::string& whyNot, int fd);
+    static Opened openWith(const std::string& path, const char* mode, int fd);
     static int onError(TIFF*, void* self, const char* module, const char* fmt, va_list ap);
     static int onWarning(TIFF*, void* self, const char* module, const char* fmt, va_list ap);
 

@@ -22,17 +22,6 @@ namespace fs = std::filesystem;
 using gxv_fault::removeOrphanedTemporaries;
 
 namespace {
-// libtiff says "Write error" where the system said why (a full disk, a quota): both are kept.
-std::string withSystemWords(std::string why, int error)
-{
-    if (error == 0)
-        return why;
-    const std::string words = std::strerror(error);
-    if (why.find(words) == std::string::npos)
-        why += " (" + words + ")";
-    return why;
-}
-
 // Strips of about this many bytes keep memory small and libtiff's strip tables short.
 constexpr size_t kStripBytes = size_t(256) << 10;
 // A file that is flushed when finished is flushed in slices of this many bytes as it is written.
@@ -169,10 +158,10 @@ gxv::Status TiffWriter::open(const std::string& path, int width, int height, int
     removeOrphanedTemporaries(path, ".partial-");
     std::string tempPath = temporaryNameFor(path);
     gxv_fault::fileCallReached();
-    std::string whyNot;
-    auto handle = TiffHandle::open(tempPath, bigTiff_ ? "w8" : "w", whyNot);
-    if (!handle)
-        return fail("cannot create " + path + ": " + whyNot);
+    TiffHandle::Opened opened = TiffHandle::open(tempPath, bigTiff_ ? "w8" : "w");
+    if (!opened)
+        return fail("cannot create " + path + ": " + opened.reason());
+    std::unique_ptr<TiffHandle> handle = std::move(opened).value();
 
     rowBytes_ = size_t(width) * size_t(samplesPerPixel);
     inRowBytes_ = size_t(width) * size_t(makeConverter_ ? convertFrom_ : samplesPerPixel);
@@ -203,7 +192,7 @@ bool TiffWriter::putStrip(uint32_t index, const uint8_t* data, size_t bytes, std
                                  ? TIFFWriteEncodedStrip(handle_->get(), index, bytesOut, tmsize_t(bytes))
                                  : TIFFWriteRawStrip(handle_->get(), index, bytesOut, tmsize_t(bytes));
     if (written < 0) {
-        why = withSystemWords(handle_->lastError("write failed"), errno);
+        why = handle_->writeError(errno);
         return false;
     }
     if (writeBehind_)
@@ -277,9 +266,11 @@ gxv::Status TiffWriter::writeAll(RowSource& source, const Progress& progress)
             return writeFailed();
         const int rows = std::min(rowsPerStrip_ - rowsInStrip_, height_ - nextRow_);
         for (int r = 0; r < rows; ++r, ++nextRow_) {
-            if (source.readRow(nextRow_, strip + inRowBytes_ * size_t(rowsInStrip_)) != kVxOk) {
+            if (const gxv::Status read = source.read(nextRow_, strip + inRowBytes_ * size_t(rowsInStrip_));
+                !read) {
                 abandon();
-                return fail("reading row " + std::to_string(nextRow_) + " for " + path_ + " failed");
+                return fail("reading row " + std::to_string(nextRow_) + " for " + path_ + " failed (" +
+                            read.reason() + ")");
             }
             ++rowsInStrip_;
             if (progress && !progress(nextRow_ + 1, height_)) {
@@ -321,12 +312,10 @@ gxv::Status TiffWriter::finish()
             return fail("cannot complete " + path_ + ": " + why);
         }
     }
-    errno = 0;
-    if (!handle_->close(durable_)) {
-        std::string why = withSystemWords(handle_->lastError("write failed"), errno);
+    if (const gxv::Status closed = handle_->close(durable_); !closed) {
         handle_.reset();
         abandon();
-        return fail("cannot complete " + path_ + ": " + why);
+        return fail("cannot complete " + path_ + ": " + closed.reason());
     }
     handle_.reset();
     std::error_code ec;

@@ -17,19 +17,27 @@
 namespace vx_doz {
 
 namespace fs = std::filesystem;
+using gxv::Status;
 
 namespace {
-// Runs a public call's body so that no exception (out of memory, a filesystem error the
-// body did not foresee) leaves the library: it becomes a failure with its reason.
+// Runs a call's body so that no exception (out of memory, a filesystem error the body did
+// not foresee) leaves it: it becomes a failure with its reason.
 template <class Body>
-VxStatus guarded(std::string& error, const char* action, Body&& body)
+Status guardedStatus(const char* action, Body&& body)
 {
     try {
         return body();
     } catch (...) {
-        error = std::string(action) + " failed: " + gxv::currentExceptionReason();
+        return Status::failure(std::string(action) + " failed: " + gxv::currentExceptionReason());
     }
-    return kVxFailed;
+}
+
+// The same for a public call: its Status becomes the VxStatus callers see, with the reason
+// as the package's last-error text.
+template <class Body>
+VxStatus guarded(std::string& error, const char* action, Body&& body)
+{
+    return vxStatusOf(guardedStatus(action, std::forward<Body>(body)), error);
 }
 
 // The generation new views of a package get: the newest one its manifest already uses.
@@ -45,39 +53,33 @@ int currentGeneration(const PackageManifest& m, const std::string& name)
 ViewsPackage::ViewsPackage() = default;
 ViewsPackage::~ViewsPackage() = default;
 
-VxStatus ViewsPackage::fail(std::string text)
-{
-    error_ = std::move(text);
-    return kVxFailed;
-}
-
-VxStatus ViewsPackage::requireOpen(const char* action)
+Status ViewsPackage::requireOpen(const char* action)
 {
     if (open_)
-        return kVxOk;
-    return fail(std::string("cannot ") + action + ": no package has been created or loaded");
+        return {};
+    return Status::failure(std::string("cannot ") + action + ": no package has been created or loaded");
 }
 
 // A package is saved whole: every view written through a writer must be closed first.
-VxStatus ViewsPackage::requireSavable()
+Status ViewsPackage::requireSavable()
 {
-    if (VxStatus status = requireOpen("save the package"))
+    if (Status status = requireOpen("save the package"); !status)
         return status;
     for (auto& image : images_)
         if (image->writer_)
-            return fail("view " + std::to_string(image->index_) +
-                        " is still being written; Close it before saving the package");
-    return kVxOk;
+            return Status::failure("view " + std::to_string(image->index_) +
+                                   " is still being written; Close it before saving the package");
+    return {};
 }
 
-VxStatus ViewsPackage::requirePlain(const char* action)
+Status ViewsPackage::requirePlain(const char* action)
 {
-    if (VxStatus status = requireOpen(action))
+    if (Status status = requireOpen(action); !status)
         return status;
     if (manifest_.type == kPackageWithDepth)
-        return fail(std::string("cannot ") + action + " of a package with depth (" + GetPackageVXVFileName() +
-                    "): its views and size are fixed");
-    return kVxOk;
+        return Status::failure(std::string("cannot ") + action + " of a package with depth (" +
+                               GetPackageVXVFileName() + "): its views and size are fixed");
+    return {};
 }
 
 void ViewsPackage::adoptViews()
@@ -93,30 +95,30 @@ void ViewsPackage::releaseViews()
         image->release();
 }
 
-VxStatus ViewsPackage::resolveTarget(const std::string& folder, const std::string& name, fs::path& target)
+Status ViewsPackage::resolveTarget(const std::string& folder, const std::string& name, fs::path& target)
 {
     if (const gxv::Status plain = isPlainFileName(name); !plain)
-        return fail("invalid package name: " + plain.reason());
+        return Status::failure("invalid package name: " + plain.reason());
     fs::path parent = pathFromCaller(folder);
     std::error_code ec;
     if (parent.empty() || !fs::is_directory(parent, ec))
-        return fail("folder \"" + folder + "\" does not exist");
+        return Status::failure("folder \"" + folder + "\" does not exist");
     target = parent / name;
     if (fs::exists(target, ec) && !fs::is_directory(target, ec))
-        return fail(target.string() + " exists and is not a folder");
+        return Status::failure(target.string() + " exists and is not a folder");
     gxv_fault::gatedCreateDirectory(target, ec);
     if (ec)
-        return fail("cannot create folder " + target.string() + ": " + ec.message());
-    return kVxOk;
+        return Status::failure("cannot create folder " + target.string() + ": " + ec.message());
+    return {};
 }
 
-VxStatus ViewsPackage::makePackage(const std::string& folder, const std::string& name, PackageManifest m)
+Status ViewsPackage::makePackage(const std::string& folder, const std::string& name, PackageManifest m)
 {
     fs::path target;
-    if (VxStatus status = resolveTarget(folder, name, target))
+    if (Status status = resolveTarget(folder, name, target); !status)
         return status;
     if (const gxv::Status written = writeFileAtomically(target / (name + ".vxv"), m.serialize()); !written)
-        return vxStatusOf(written, error_);
+        return written;
     images_.clear();
     folder_ = target;
     name_ = name;
@@ -124,14 +126,14 @@ VxStatus ViewsPackage::makePackage(const std::string& folder, const std::string&
     adoptViews();
     open_ = true;
     error_.clear();
-    return kVxOk;
+    return {};
 }
 
 VxStatus ViewsPackage::Create(const std::string& folder, const std::string& name, ImageFormat format)
 {
-    return guarded(error_, "creating a package", [&]() -> VxStatus {
+    return guarded(error_, "creating a package", [&]() -> Status {
         if (bytesPerPixel(format) == 0)
-            return fail("unknown image format " + std::to_string(int(format)));
+            return Status::failure("unknown image format " + std::to_string(int(format)));
         PackageManifest m;
         m.format = format;
         return makePackage(folder, name, std::move(m));
@@ -141,17 +143,17 @@ VxStatus ViewsPackage::Create(const std::string& folder, const std::string& name
 VxStatus ViewsPackage::CreateWithDepth(const std::string& folder, const std::string& name, ImageFormat format,
                                        int width, int height, int views, double nearDepth, double farDepth)
 {
-    return guarded(error_, "creating a package with depth", [&]() -> VxStatus {
+    return guarded(error_, "creating a package with depth", [&]() -> Status {
         if (bytesPerPixel(format) == 0)
-            return fail("unknown image format " + std::to_string(int(format)));
+            return Status::failure("unknown image format " + std::to_string(int(format)));
         if (width < 1 || height < 1 || width > kMaxViewSide || height > kMaxViewSide)
-            return fail("view size " + std::to_string(width) + " x " + std::to_string(height) +
-                        " is out of range 1 to " + std::to_string(kMaxViewSide));
+            return Status::failure("view size " + std::to_string(width) + " x " + std::to_string(height) +
+                                   " is out of range 1 to " + std::to_string(kMaxViewSide));
         if (views < 1 || views > kMaxViews)
-            return fail("number of views " + std::to_string(views) + " is out of range 1 to " +
-                        std::to_string(kMaxViews));
+            return Status::failure("number of views " + std::to_string(views) + " is out of range 1 to " +
+                                   std::to_string(kMaxViews));
         if (!std::isfinite(nearDepth) || !std::isfinite(farDepth))
-            return fail("near and far depth must be finite numbers");
+            return Status::failure("near and far depth must be finite numbers");
         PackageManifest m;
         m.type = kPackageWithDepth;
         m.format = format;
@@ -165,54 +167,53 @@ VxStatus ViewsPackage::CreateWithDepth(const std::string& folder, const std::str
     });
 }
 
-VxStatus ViewsPackage::checkViewFiles(const fs::path& folder, const PackageManifest& m)
+Status ViewsPackage::checkViewFiles(const fs::path& folder, const PackageManifest& m)
 {
     for (size_t i = 0; i < m.views.size(); ++i) {
         if (!m.views[i].hasPixels)
             continue;
         TiffReader reader;
         if (reader.open((folder / m.views[i].fileName).string()))
-            return fail("view " + std::to_string(i) + ": " + reader.lastError());
+            return Status::failure("view " + std::to_string(i) + ": " + reader.lastError());
         if (reader.width() != m.width || reader.height() != m.height)
-            return fail("view " + std::to_string(i) + " (" + m.views[i].fileName + ") is " +
-                        std::to_string(reader.width()) + " x " + std::to_string(reader.height()) +
-                        " pixels but the package is " + std::to_string(m.width) + " x " +
-                        std::to_string(m.height));
+            return Status::failure("view " + std::to_string(i) + " (" + m.views[i].fileName + ") is " +
+                                   std::to_string(reader.width()) + " x " + std::to_string(reader.height()) +
+                                   " pixels but the package is " + std::to_string(m.width) + " x " +
+                                   std::to_string(m.height));
         if (reader.samplesPerPixel() != bytesPerPixel(m.format))
-            return fail("view " + std::to_string(i) + " (" + m.views[i].fileName +
-                        ") does not have the package's pixel format");
+            return Status::failure("view " + std::to_string(i) + " (" + m.views[i].fileName +
+                                   ") does not have the package's pixel format");
     }
-    return kVxOk;
+    return {};
 }
 
 VxStatus ViewsPackage::LoadPackage(const std::string& vxvPath)
 {
-    return guarded(error_, "loading a package", [&]() -> VxStatus {
+    return guarded(error_, "loading a package", [&]() -> Status {
         fs::path manifestPath = pathFromCaller(vxvPath);
         const gxv::Expected<std::string> text = readSmallFile(manifestPath, kMaxManifestBytes);
         if (!text)
-            return fail("cannot load package: " + text.reason());
-        PackageManifest m;
-        std::string why;
-        if (PackageManifest::parse(*text, m, why))
-            return fail("cannot load package " + manifestPath.string() + ": " + why);
+            return Status::failure("cannot load package: " + text.reason());
+        gxv::Expected<PackageManifest> m = PackageManifest::parse(*text);
+        if (!m)
+            return Status::failure("cannot load package " + manifestPath.string() + ": " + m.reason());
         fs::path folder = manifestPath.parent_path();
         if (folder.empty())
             folder = ".";
-        if (checkViewFiles(folder, m))
-            return fail("cannot load package " + manifestPath.string() + ": " + error_);
+        if (Status views = checkViewFiles(folder, *m); !views)
+            return views.prefixed("cannot load package " + manifestPath.string() + ": ");
         images_.clear();
         folder_ = folder;
         name_ = manifestPath.stem().string();
-        manifest_ = std::move(m);
+        manifest_ = std::move(m).value();
         adoptViews();
         open_ = true;
         error_.clear();
-        return kVxOk;
+        return {};
     });
 }
 
-VxStatus ViewsPackage::copyViewsTo(const fs::path& target, bool durable)
+Status ViewsPackage::copyViewsTo(const fs::path& target, bool durable)
 {
     for (const PackageManifest::View& view : manifest_.views) {
         if (!view.hasPixels)
@@ -220,26 +221,26 @@ VxStatus ViewsPackage::copyViewsTo(const fs::path& target, bool durable)
         const fs::path to = target / view.fileName;
         const fs::path temp = temporarySibling(to);
         if (const gxv::Status linked = linkOrCopyFile(folder_ / view.fileName, temp, durable); !linked)
-            return vxStatusOf(linked, error_);
+            return linked;
         gxv_fault::fileCallReached();
         std::error_code ec;
         gxv_fault::gatedRename(temp, to, ec);
         if (ec) {
             removeFile(temp);
-            return fail("cannot copy " + (folder_ / view.fileName).string() + " to " + to.string() + ": " +
-                        ec.message());
+            return Status::failure("cannot copy " + (folder_ / view.fileName).string() + " to " +
+                                   to.string() + ": " + ec.message());
         }
     }
-    return kVxOk;
+    return {};
 }
 
 VxStatus ViewsPackage::SavePackageAs(const std::string& folder, const std::string& name, bool scratch)
 {
-    return guarded(error_, "saving a package", [&]() -> VxStatus {
-        if (VxStatus status = requireSavable())
+    return guarded(error_, "saving a package", [&]() -> Status {
+        if (Status status = requireSavable(); !status)
             return status;
         fs::path target;
-        if (VxStatus status = resolveTarget(folder, name, target))
+        if (Status status = resolveTarget(folder, name, target); !status)
             return status;
         std::error_code ec;
         fs::path manifestPath = target / (name + ".vxv");
@@ -249,23 +250,23 @@ VxStatus ViewsPackage::SavePackageAs(const std::string& folder, const std::strin
             // view files if the copy stops half way.
             gxv_fault::gatedRemove(manifestPath, ec);
             if (ec)
-                return fail("cannot replace " + manifestPath.string() + ": " + ec.message());
-            if (VxStatus status = copyViewsTo(target, !scratch))
+                return Status::failure("cannot replace " + manifestPath.string() + ": " + ec.message());
+            if (Status status = copyViewsTo(target, !scratch); !status)
                 return status;
         }
         if (const gxv::Status written = writeFileAtomically(manifestPath, manifest_.serialize(), !scratch);
             !written)
-            return vxStatusOf(written, error_);
+            return written;
         releaseViews();
         folder_ = target;
         name_ = name;
         scratch_ = scratch;
-        return kVxOk;
+        return {};
     });
 }
 
-VxStatus ViewsPackage::writeGeneration(const fs::path& target, const std::string& name, int generation,
-                                       PackageManifest& written)
+Status ViewsPackage::writeGeneration(const fs::path& target, const std::string& name, int generation,
+                                     PackageManifest& written)
 {
     written = manifest_;
     std::vector<fs::path> made;
@@ -274,18 +275,18 @@ VxStatus ViewsPackage::writeGeneration(const fs::path& target, const std::string
         std::string source = view.fileName;
         view.fileName = ownedViewFileName(name, generation, int(i) + 1);
         if (!isPlainFileName(view.fileName))
-            return fail("package name \"" + name + "\" is too long for its view files");
+            return Status::failure("package name \"" + name + "\" is too long for its view files");
         if (!view.hasPixels)
             continue;
         if (const gxv::Status linked = linkOrCopyFile(folder_ / source, target / view.fileName, true);
             !linked) {
             for (const fs::path& file : made)
                 removeFile(file);
-            return vxStatusOf(linked, error_);
+            return linked;
         }
         made.push_back(target / view.fileName);
     }
-    return kVxOk;
+    return {};
 }
 
 namespace {
@@ -312,34 +313,31 @@ void repointLinks(const fs::path& folder, const PackageManifest& old, const fs::
 
 VxStatus ViewsPackage::SavePackageInto(const std::string& folder, const std::string& name)
 {
-    return guarded(error_, "saving a package", [&]() -> VxStatus {
-        if (VxStatus status = requireSavable())
+    return guarded(error_, "saving a package", [&]() -> Status {
+        if (Status status = requireSavable(); !status)
             return status;
         if (const gxv::Status plain = isPlainFileName(name); !plain)
-            return fail("invalid package name: " + plain.reason());
+            return Status::failure("invalid package name: " + plain.reason());
         fs::path target = pathFromCaller(folder);
         std::error_code ec;
         if (target.empty() || !fs::is_directory(target, ec))
-            return fail("folder \"" + folder + "\" does not exist");
+            return Status::failure("folder \"" + folder + "\" does not exist");
         const fs::path manifestPath = target / (name + ".vxv");
 
         // The manifest being replaced, if it can be read: its views go once the new one is in.
         std::optional<PackageManifest> previous;
-        if (const gxv::Expected<std::string> text = readSmallFile(manifestPath, kMaxManifestBytes)) {
-            previous.emplace();
-            std::string why;
-            if (PackageManifest::parse(*text, *previous, why))
-                previous.reset();
-        }
+        if (const gxv::Expected<std::string> text = readSmallFile(manifestPath, kMaxManifestBytes))
+            if (gxv::Expected<PackageManifest> parsed = PackageManifest::parse(*text))
+                previous = std::move(parsed).value();
         PackageManifest written;
         const int generation = nextGeneration(target, name, previous ? &*previous : nullptr);
-        if (VxStatus status = writeGeneration(target, name, generation, written))
+        if (Status status = writeGeneration(target, name, generation, written); !status)
             return status;
         if (const gxv::Status stored = writeFileAtomically(manifestPath, written.serialize()); !stored) {
             for (const auto& view : written.views)
                 if (view.hasPixels)
                     removeFile(target / view.fileName);
-            return vxStatusOf(stored, error_);
+            return stored;
         }
         releaseViews();
         repointLinks(folder_, manifest_, target, written);
@@ -348,19 +346,18 @@ VxStatus ViewsPackage::SavePackageInto(const std::string& folder, const std::str
         scratch_ = false;
         manifest_ = std::move(written);
         removeUnreferencedFiles(target, name, previous ? &*previous : nullptr);
-        return kVxOk;
+        return {};
     });
 }
 
-VxStatus ViewsPackage::writeManifest()
+Status ViewsPackage::writeManifest()
 {
-    return vxStatusOf(writeFileAtomically(folder_ / (name_ + ".vxv"), manifest_.serialize(), !scratch_),
-                      error_);
+    return writeFileAtomically(folder_ / (name_ + ".vxv"), manifest_.serialize(), !scratch_);
 }
 
-VxStatus ViewsPackage::recordViewWritten(int index)
+Status ViewsPackage::recordViewWritten(int index)
 {
-    return guarded(error_, "recording a written view", [&]() -> VxStatus {
+    return guardedStatus("recording a written view", [&]() -> Status {
         manifest_.views[size_t(index)].hasPixels = true;
         return writeManifest();
     });
@@ -368,27 +365,27 @@ VxStatus ViewsPackage::recordViewWritten(int index)
 
 VxStatus ViewsPackage::SetSize(int width, int height)
 {
-    return guarded(error_, "setting the package size", [&]() -> VxStatus {
+    return guarded(error_, "setting the package size", [&]() -> Status {
         if (manifest_.width == width && manifest_.height == height && open_)
-            return kVxOk;
-        if (VxStatus status = requirePlain("change the size"))
+            return {};
+        if (Status status = requirePlain("change the size"); !status)
             return status;
         if (width < 1 || height < 1 || width > kMaxViewSide || height > kMaxViewSide)
-            return fail("view size " + std::to_string(width) + " x " + std::to_string(height) +
-                        " is out of range 1 to " + std::to_string(kMaxViewSide));
+            return Status::failure("view size " + std::to_string(width) + " x " + std::to_string(height) +
+                                   " is out of range 1 to " + std::to_string(kMaxViewSide));
         for (const auto& view : manifest_.views)
             if (view.hasPixels)
-                return fail("cannot change the size of " + GetPackageVXVFileName() +
-                            ": its views already hold pixels");
+                return Status::failure("cannot change the size of " + GetPackageVXVFileName() +
+                                       ": its views already hold pixels");
         int oldWidth = manifest_.width, oldHeight = manifest_.height;
         manifest_.width = width;
         manifest_.height = height;
-        if (VxStatus status = writeManifest()) {
+        if (Status status = writeManifest(); !status) {
             manifest_.width = oldWidth;
             manifest_.height = oldHeight;
             return status;
         }
-        return kVxOk;
+        return {};
     });
 }
 
@@ -407,20 +404,20 @@ std::string ViewsPackage::freshViewName() const
 
 VxImage* ViewsPackage::CreateImage(int* index)
 {
-    VxStatus status = guarded(error_, "adding a view", [&]() -> VxStatus {
-        if (VxStatus status = requirePlain("add a view"))
+    const VxStatus status = guarded(error_, "adding a view", [&]() -> Status {
+        if (Status status = requirePlain("add a view"); !status)
             return status;
         if (manifest_.width == 0 || manifest_.height == 0)
-            return fail("cannot add a view before the package has a size");
+            return Status::failure("cannot add a view before the package has a size");
         if (manifest_.views.size() >= size_t(kMaxViews))
-            return fail("a package holds at most " + std::to_string(kMaxViews) + " views");
+            return Status::failure("a package holds at most " + std::to_string(kMaxViews) + " views");
         manifest_.views.push_back({freshViewName(), false});
-        if (VxStatus status = writeManifest()) {
+        if (Status status = writeManifest(); !status) {
             manifest_.views.pop_back();
             return status;
         }
         images_.emplace_back(new VxImage(*this, int(images_.size())));
-        return kVxOk;
+        return {};
     });
     if (status != kVxOk)
         return nullptr;
@@ -431,14 +428,14 @@ VxImage* ViewsPackage::CreateImage(int* index)
 
 VxStatus ViewsPackage::DeleteImage(int index)
 {
-    return guarded(error_, "removing a view", [&]() -> VxStatus {
-        if (VxStatus status = requirePlain("remove a view"))
+    return guarded(error_, "removing a view", [&]() -> Status {
+        if (Status status = requirePlain("remove a view"); !status)
             return status;
         if (index < 0 || size_t(index) >= manifest_.views.size())
-            return fail("no view " + std::to_string(index) + " in " + GetPackageVXVFileName());
+            return Status::failure("no view " + std::to_string(index) + " in " + GetPackageVXVFileName());
         PackageManifest::View removed = manifest_.views[size_t(index)];
         manifest_.views.erase(manifest_.views.begin() + index);
-        if (VxStatus status = writeManifest()) {
+        if (Status status = writeManifest(); !status) {
             manifest_.views.insert(manifest_.views.begin() + index, removed);
             return status;
         }
@@ -448,7 +445,7 @@ VxStatus ViewsPackage::DeleteImage(int index)
         // The manifest no longer names the file, so losing it now harms nothing.
         std::error_code ec;
         gxv_fault::gatedRemove(folder_ / removed.fileName, ec);
-        return kVxOk;
+        return {};
     });
 }
 

@@ -101,18 +101,20 @@ public:
 private:
     friend class VxImage;
 
-    VxStatus fail(std::string text);
-    VxStatus makePackage(const std::string& folder, const std::string& name, PackageManifest m);
-    VxStatus requireOpen(const char* action);
-    VxStatus requirePlain(const char* action);
-    VxStatus requireSavable();
-    VxStatus resolveTarget(const std::string& folder, const std::string& name, std::filesystem::path& target);
-    VxStatus checkViewFiles(const std::filesystem::path& folder, const PackageManifest& m);
-    VxStatus copyViewsTo(const std::filesystem::path& target, bool durable);
-    VxStatus writeGeneration(const std::filesystem::path& target, const std::string& name, int generation,
-                             PackageManifest& written);
-    VxStatus writeManifest();
-    VxStatus recordViewWritten(int index);
+    // Inside, calls carry their failure in a Status; the public calls above turn it into
+    // their VxStatus and last-error text.
+    gxv::Status makePackage(const std::string& folder, const std::string& name, PackageManifest m);
+    gxv::Status requireOpen(const char* action);
+    gxv::Status requirePlain(const char* action);
+    gxv::Status requireSavable();
+    gxv::Status resolveTarget(const std::string& folder, const std::string& name,
+                              std::filesystem::path& target);
+    gxv::Status checkViewFiles(const std::filesystem::path& folder, const PackageManifest& m);
+    gxv::Status copyViewsTo(const std::filesystem::path& target, bool durable);
+    gxv::Status writeGeneration(const std::filesystem::path& target, const std::string& name, int generation,
+                                PackageManifest& written);
+    gxv::Status writeManifest();
+    gxv::Status recordViewWritten(int index);
     std::string freshViewName() const;
     void adoptViews();
     void releaseViews();

@@ -207,8 +207,8 @@ VxStatus VxComposition::renderView(ViewsPackage& output, int view, const std::ve
     const long long totalRows = (long long)views_ * rows.height();
     std::vector<uint8_t> row(rows.rowBytes());
     for (int y = 0; y < rows.height(); ++y) {
-        if (rows.readRow(y, row.data()))
-            return fail("view " + std::to_string(view) + ": " + rows.lastError());
+        if (const gxv::Status read = rows.read(y, row.data()); !read)
+            return fail("view " + std::to_string(view) + ": " + read.reason());
         if (target->WriteScanline(row.data(), y))
             return fail("cannot write view " + std::to_string(view) + ": " + target->GetLastErrorText());
         const int before = int(100 * rowsDone / totalRows);

@@ -106,9 +106,7 @@ VxStatus VxImage::Close()
     std::unique_ptr<TiffWriter> writer = std::move(writer_);
     if (const gxv::Status finished = writer->finish(); !finished)
         return vxStatusOf(finished, error_);
-    if (package_.recordViewWritten(index_) != kVxOk)
-        return fail(package_.GetLastErrorText());
-    return kVxOk;
+    return vxStatusOf(package_.recordViewWritten(index_), error_);
 }
 
 }  // namespace vx_doz

@@ -19,3 +19,12 @@ const char* HTOStatusText(int status)
         return "raster operation failed";
     }
 }
+
+gxv::Status HTOStatusOf(int status)
+{
+    if (status >= 0)
+        return {};
+    if (status == HTO_ERR_CANCELLED)
+        return gxv::Status::cancelled();
+    return gxv::Status::failure(HTOStatusText(status));
+}

@@ -2,6 +2,8 @@
 // the status codes every operation returns.
 #pragma once
 
+#include "status/Status.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -32,6 +34,9 @@ enum HTOStatus : int {
 
 // A short English text for a status, for logs and error messages.
 const char* HTOStatusText(int status);
+// The one place a raster code becomes a gxv::Status: success for 0 and above, the user's
+// cancel for HTO_ERR_CANCELLED, otherwise a failure with the code's text.
+gxv::Status HTOStatusOf(int status);
 
 // A pixel rectangle; right and bottom are exclusive, so (0, y, width, y + 1) is row y.
 struct HTORect {

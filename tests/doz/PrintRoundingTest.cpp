@@ -36,6 +36,7 @@ TEST(PrintRounding, HalfCoveredLayersCompositeToRoundedColourAndMask)
     }
     CompositorRows rows(1, 1, layers);
     uint8_t out[4] = {};
-    ASSERT_EQ(rows.readRow(0, out), 0) << rows.lastError();
+    const gxv::Status read = rows.read(0, out);
+    ASSERT_TRUE(read) << read.reason();
     EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{85, 85, 85, 192}));
 }

@@ -21,11 +21,11 @@ public:
     int width() const override { return w_; }
     int height() const override { return h_; }
     int bytesPerPixel() const override { return spp_; }
-    vx_doz::VxStatus readRow(int y, uint8_t* out) override
+    gxv::Status read(int y, uint8_t* out) override
     {
         for (int i = 0; i < w_ * spp_; ++i)
             out[i] = noisy_ ? uint8_t((uint32_t(y * 7919 + i) * 2654435761u) >> 24) : uint8_t(y * 31 + i * 3);
-        return 0;
+        return {};
     }
 
 private:
@@ -87,7 +87,7 @@ TEST(TiffWriter, WritesPixelsAndResolutionThatLibtiffReadsBack)
             ASSERT_EQ(tiff.height, h);
             std::vector<uint8_t> in(size_t(w * 4)), want(size_t(w * samples));
             for (int y = 0; y < h; ++y) {
-                rows.readRow(y, converted ? in.data() : want.data());
+                ASSERT_TRUE(rows.read(y, converted ? in.data() : want.data()));
                 if (converted)
                     invert(in.data(), want.data(), size_t(w));
                 ASSERT_EQ(tiff.rows[size_t(y)], want) << "row " << y;

@@ -36,8 +36,9 @@ std::unique_ptr<HTOBitmap> resized(HTOBitmap& raster, int width, int height, std
     zoom.appendHTOBitmap(&raster);
     const int status = zoom.doAction(nullptr);
     std::unique_ptr<HTOBitmap> result(zoom.removeHTOBitmap());
-    if (status < 0 || !result) {
-        error = std::string("the picture could not be resized: ") + HTOStatusText(status);
+    if (const gxv::Status zoomed = HTOStatusOf(status); !zoomed || !result) {
+        error = "the picture could not be resized: " +
+                (zoomed ? std::string("the toolkit made no picture") : zoomed.reason());
         return nullptr;
     }
     return result;
