@@ -154,9 +154,13 @@ TEST_F(ServeTest, AFileNameTypedIntoADialogStaysInTheWorkspaceAndRefusalsAreTold
         answer(dialog, {{"actions",
                          {{{"do", "type"}, {"id", round.field}, {"text", round.typed}},
                           {{"do", "click"}, {"id", 1}}}}});
-        const int number = dialog["round"].get<int>() + 1;
-        dialog = nextQuestion("dialog");
-        ASSERT_EQ(dialog["round"], number);
+        const json asked = dialog;
+        dialog = pollUntil(
+            [&](const json& s) { return s["question"].is_object() && s["question"]["id"] != asked["id"]; },
+            "the next question")["question"];
+        ASSERT_EQ(std::pair(dialog["kind"], dialog["round"]),
+                  std::pair(json("dialog"), json(asked["round"].get<int>() + 1)))
+            << dialog;
         EXPECT_EQ(dialog["refusal"]["control"], round.field) << dialog["refusal"];
         EXPECT_EQ(dialog["refusal"]["text"].get<std::string>().rfind(round.told, 0), 0u) << dialog["refusal"];
         for (const json& control : dialog["controls"]) {
