@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 using json = nlohmann::json;
 
@@ -132,6 +133,15 @@ int BrowserResponder::answerMessageBox(const std::string& text, UINT type)
     return AfxSafeMessageBoxAnswer(type);
 }
 
+int BrowserResponder::answerRefusal(CDialog& dialog, int controlId, const std::string& text, UINT type)
+{
+    if (!m_playing || m_playing->dialog != &dialog || (type & MB_TYPEMASK) != MB_OK)
+        return answerMessageBox(text, type);
+    m_playing->control = controlId;
+    m_playing->refusal = text;
+    return IDOK;
+}
+
 void BrowserResponder::actOnDialog(CDialog& dialog, int round)
 {
     json question = describe(dialog);
@@ -139,23 +149,48 @@ void BrowserResponder::actOnDialog(CDialog& dialog, int round)
         control["text"] = m_workspace.withWorkspaceNames(control["text"].get<std::string>());
     question["kind"] = "dialog";
     question["round"] = round;
+    if (m_refused.dialog == &dialog && m_refused.round == round)
+        question["refusal"] = {{"text", m_workspace.withWorkspaceNames(m_refused.refusal)},
+                               {"control", m_refused.control}};
+    m_refused = Round();
     json answer = m_state.ask(std::move(question));
+
+    Round playing{&dialog, round + 1, 0, {}};
+    Round* const outer = std::exchange(m_playing, &playing);
+    struct Restore {
+        Round*& playing;
+        Round* outer;
+        ~Restore() { playing = outer; }
+    } restore{m_playing, outer};
     // A dialog's edit may hold a file the module writes (a pitch test, a TIFF beside the
     // settings): what the page types there must not lead out of the workspace either.
-    if (answer.is_object() && answer.contains("actions") && answer["actions"].is_array()) {
-        for (const json& action : answer["actions"]) {
+    const json* outside = nullptr;
+    if (answer.is_object() && answer.contains("actions") && answer["actions"].is_array())
+        for (const json& action : answer["actions"])
             if (action.is_object() && action.contains("text") && action["text"].is_string() &&
-                !m_workspace.keepsInside(action["text"].get<std::string>())) {
-                AfxMessageBox("Files are kept inside the workspace: " + action["text"].get<std::string>(),
-                              MB_OK | MB_ICONEXCLAMATION);
-                return;
-            }
-        }
+                !m_workspace.keepsInside(action["text"].get<std::string>()))
+                outside = &action;
+    if (outside) {
+        const int field =
+            outside->contains("id") && (*outside)["id"].is_number_integer() ? (*outside)["id"].get<int>() : 0;
+        AfxRefusalMessageBox(dialog, field,
+                             "Files are kept inside the workspace: " + (*outside)["text"].get<std::string>(),
+                             MB_OK | MB_ICONEXCLAMATION);
+    } else {
+        std::vector<std::string> refused;
+        scriptOf(answer).play(dialog, refused);
+        for (const std::string& action : refused)
+            std::cerr << "gxhost serve: the page asked for what the dialog does not allow: " << action
+                      << "\n";
     }
-    std::vector<std::string> refused;
-    scriptOf(answer).play(dialog, refused);
-    for (const std::string& action : refused)
-        std::cerr << "gxhost serve: the page asked for what the dialog does not allow: " << action << "\n";
+    if (playing.refusal.empty())
+        return;
+    // Still open, the dialog tells it in its next round; a dialog that closed anyway (a handler
+    // that ends it after all) has no round left, and the message is shown on its own.
+    if (dialog.isOpen())
+        m_refused = playing;
+    else
+        answerMessageBox(playing.refusal, MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool BrowserResponder::chooseFile(FileDialogRequest& request, int round)

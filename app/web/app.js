@@ -308,9 +308,17 @@ function renderDialog(box, q) {
     default: node = el('span', { className: 'label' }, c.text);
     }
     previous = c.kind;
-    const holder = el('div', { className: 'control ' + c.kind }, node);
+    // A label given more than a line's height is a note, and wraps within its box.
+    const wraps = placed && c.kind === 'label' && c.rect[3] > 14;
+    const holder = el('div', { className: 'control ' + c.kind + (wraps ? ' wrap' : '') }, node);
     if (placed) place(holder, c.rect);
     form.append(holder);
+  }
+  // A refused value is told under the fields; the field keeps what was typed, marked and focused.
+  const refused = q.refusal && inputs.find(({ c }) => c.id === q.refusal.control);
+  if (refused) {
+    refused.input.classList.add('refused');
+    setTimeout(() => { refused.input.focus(); if (refused.input.select) refused.input.select(); });
   }
   if (placed) {
     form.className = 'dialog placed';
@@ -318,6 +326,7 @@ function renderDialog(box, q) {
     form.style.height = Math.max(...q.controls.map((c) => c.rect[1] + c.rect[3])) * kDialogUnit[1] + 'px';
   }
   box.append(form);
+  if (q.refusal) box.append(el('p', { className: 'refusal error', role: 'alert', data: { role: 'refusal' } }, q.refusal.text));
 }
 
 // Screen pixels of one dialog unit across and down, as a dialog font of 8 points has them.

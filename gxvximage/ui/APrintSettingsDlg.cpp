@@ -1,6 +1,7 @@
 #include "ui/APrintSettingsDlg.h"
 
 #include "ui/ANameGate.h"
+#include "ui/VxInches.h"
 #include "ui/VxSettingsCheck.h"
 
 APrintSettingsDlg::APrintSettingsDlg(UINT templateId, CWnd* parent) : CDialog(templateId, parent)
@@ -30,6 +31,9 @@ void APrintSettingsDlg::DoDataExchange(CDataExchange* pDX)
 
 bool APrintSettingsDlg::askUntilUsable(const std::function<std::string()>& whyUnusable)
 {
+    // The width left as shown is what is used; what the user types is kept as typed, also when
+    // the dialog comes back.
+    m_outputWidth = inchesAsShown(m_outputWidth);
     for (;;) {
         if (DoModal() != IDOK)
             return false;

@@ -31,7 +31,8 @@ public:
     bool horizontalLenses() const { return m_orientation == 1; }
     // Shows the dialog until the user cancels (false) or presses OK on entries in which
     // whyUnusable finds no fault (true). A fault is shown in a stop box, and the dialog comes
-    // back with the entries as the user left them.
+    // back with the entries as the user left them. The width given is shown to a ten-thousandth
+    // of an inch.
     bool askUntilUsable(const std::function<std::string()>& whyUnusable);
 
 protected:

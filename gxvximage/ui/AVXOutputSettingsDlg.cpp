@@ -4,6 +4,7 @@
 #include "host/core/AUnits.h"
 #include "mfc/CFileDialog.h"
 #include "base/VxStringIds.h"
+#include "ui/VxInches.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -99,7 +100,7 @@ void AVXOutputSettingsDlg::DoDataExchange(CDataExchange* pDX)
 void AVXOutputSettingsDlg::showHeight()
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%g", outputHeight());
+    std::snprintf(text, sizeof text, "%.10g", inchesAsShown(outputHeight()));
     SetDlgItemText(kOutputHeightEdit, text);
 }
 

@@ -14,8 +14,8 @@
 #include "mfc/DialogTemplate.h"
 
 #include <cassert>
-#include <initializer_list>
 #include <mutex>
+#include <vector>
 
 namespace vxdlg {
 namespace {
@@ -25,10 +25,10 @@ constexpr int kLabel = IDC_STATIC;
 
 // Places the template's controls, in their order, at rects (dialog units), so that a screen
 // draws every label beside the field it names.
-void layOut(const DialogTemplate& t, std::initializer_list<DialogRect> rects)
+void layOut(const DialogTemplate& t, std::vector<DialogRect> rects)
 {
     assert(rects.size() == t.controls.size());
-    AfxRegisterDialogLayout(t.id, rects);
+    AfxRegisterDialogLayout(t.id, std::move(rects));
 }
 
 // The two buttons that end every dialog; OK starts a group so radio groups before it end.
@@ -59,11 +59,30 @@ DialogTemplate printSettings(UINT id, const char* title, const char* nameLabel, 
     return t;
 }
 
+// Where printSettings places its controls: a label and its field a row, the name's field the
+// widest, and the orientation's two buttons side by side in their box below.
+std::vector<DialogRect> printSettingsPlaces()
+{
+    return {{10, 12, 100, 10}, {115, 10, 100, 14}, {10, 30, 100, 10}, {115, 28, 60, 14},
+            {10, 48, 100, 10}, {115, 46, 60, 14},  {10, 66, 100, 10}, {115, 64, 60, 14},
+            {10, 86, 205, 28}, {20, 98, 70, 10},   {100, 98, 80, 10}};
+}
+
+// The place of OK and Cancel, side by side at the bottom right, top at y.
+void placeOkCancelBelow(std::vector<DialogRect>& rects, int y)
+{
+    rects.push_back({110, y, 50, 14});
+    rects.push_back({165, y, 50, 14});
+}
+
 DialogTemplate motionViewSettings()
 {
     DialogTemplate t = printSettings(AMotionViewOptionsDlg::IDD, "Motion View Settings",
                                      "View name:", AMotionViewOptionsDlg::kOrientationBox);
     addOkCancel(t);
+    std::vector<DialogRect> places = printSettingsPlaces();
+    placeOkCancelBelow(places, 124);
+    layOut(t, std::move(places));
     return t;
 }
 
@@ -74,6 +93,12 @@ DialogTemplate renderSettings()
     t.controls.push_back({kLabel, K::Static, "Number of Views:", kStyleGroup});
     t.controls.push_back({AFlattenOptionsDlg::kNumberOfViewsEdit, K::Edit});
     addOkCancel(t);
+    // The number of views after the orientation, as the tab goes.
+    std::vector<DialogRect> places = printSettingsPlaces();
+    places.push_back({10, 124, 100, 10});
+    places.push_back({115, 122, 40, 14});
+    placeOkCancelBelow(places, 146);
+    layOut(t, std::move(places));
     return t;
 }
 
@@ -107,6 +132,16 @@ DialogTemplate blendOptions()
         {ABlendOptionsDlg::kRemoveAll, K::PushButton, "Remove All"},
     };
     addOkCancel(t);
+    // As the separators' dialog: the frame list beside "After frame", the buttons on the right.
+    layOut(t, {{7, 7, 150, 46},
+               {15, 20, 60, 10},
+               {15, 36, 80, 10},
+               {80, 18, 60, 14},
+               {7, 64, 105, 10},
+               {115, 62, 42, 14},
+               {165, 48, 55, 14},
+               {165, 7, 55, 14},
+               {165, 24, 55, 14}});
     return t;
 }
 
@@ -133,22 +168,23 @@ DialogTemplate separators()
         {AInsertFramesDlg::kRemoveAll, K::PushButton, "Remove All"},
     };
     addOkCancel(t);
-    layOut(t, {{7, 7, 150, 56},
+    // The ratio's two numbers either side of its colon, right of the label that names them.
+    layOut(t, {{7, 7, 150, 62},
                {15, 20, 60, 10},
-               {15, 38, 80, 10},
+               {15, 36, 80, 10},
                {80, 18, 60, 14},
-               {15, 48, 70, 10},
-               {80, 46, 25, 14},
-               {108, 48, 6, 10},
-               {115, 46, 25, 14},
-               {7, 70, 150, 52},
-               {15, 86, 10, 10},
-               {27, 84, 25, 14},
-               {57, 86, 10, 10},
-               {69, 84, 25, 14},
-               {99, 86, 10, 10},
-               {111, 84, 25, 14},
-               {15, 102, 50, 14},
+               {15, 52, 72, 10},
+               {90, 50, 22, 14},
+               {114, 52, 5, 10},
+               {120, 50, 22, 14},
+               {7, 74, 150, 52},
+               {15, 90, 10, 10},
+               {27, 88, 25, 14},
+               {57, 90, 10, 10},
+               {69, 88, 25, 14},
+               {99, 90, 10, 10},
+               {111, 88, 25, 14},
+               {15, 106, 50, 14},
                {165, 48, 55, 14},
                {165, 7, 55, 14},
                {165, 24, 55, 14}});
@@ -169,6 +205,17 @@ DialogTemplate resizeOptions()
         {AResizeOptionsDlg::kMethodCombo, K::ComboBox},
     };
     addOkCancel(t);
+    // Each row: a label, its field and the field's unit.
+    layOut(t, {{10, 12, 40, 10},
+               {55, 10, 60, 14},
+               {120, 12, 30, 10},
+               {10, 30, 40, 10},
+               {55, 28, 60, 14},
+               {120, 30, 30, 10},
+               {10, 48, 40, 10},
+               {55, 46, 95, 14},
+               {160, 10, 50, 14},
+               {160, 28, 50, 14}});
     return t;
 }
 
@@ -184,6 +231,15 @@ DialogTemplate viewOptions()
         {AViewOptDialog::kDepthSpin, K::Spin},
     };
     addOkCancel(t);
+    // The spin button hugs the depth's right edge, as an up-down control on its buddy does.
+    layOut(t, {{10, 12, 35, 10},
+               {50, 12, 105, 10},
+               {50, 28, 60, 10},
+               {10, 46, 35, 10},
+               {50, 44, 60, 14},
+               {110, 44, 10, 14},
+               {165, 10, 50, 14},
+               {165, 28, 50, 14}});
     return t;
 }
 
@@ -263,6 +319,13 @@ DialogTemplate pitchTestSettings()
         {AVXPitchTestDlg::kRleCheck, K::CheckBox, "Bitmap RLE format"},
     };
     addOkCancel(t);
+    // Each row: a label, its field and its unit; the note below the fields wraps in its box.
+    layOut(t, {{10, 12, 85, 10},   {100, 10, 145, 14},  {250, 10, 20, 14},  {10, 30, 85, 10},
+               {100, 28, 50, 14},  {10, 48, 85, 10},    {100, 46, 50, 14},  {10, 66, 85, 10},
+               {100, 64, 50, 14},  {10, 84, 85, 10},    {100, 82, 50, 14},  {10, 102, 85, 10},
+               {100, 100, 50, 14}, {10, 120, 85, 10},   {100, 118, 50, 14}, {155, 120, 30, 10},
+               {10, 138, 85, 10},  {100, 136, 50, 14},  {155, 138, 30, 10}, {10, 158, 260, 20},
+               {10, 184, 110, 10}, {130, 184, 100, 10}, {165, 202, 50, 14}, {220, 202, 50, 14}});
     return t;
 }
 

@@ -48,17 +48,34 @@ bool AfxMessageBoxOffers(UINT type, int answer)
     }
 }
 
-int AfxMessageBox(const char* text, UINT type, UINT)
+namespace {
+
+// The responder's answer when the box offers it, else the safe one; the message is logged.
+template <typename Ask>
+int showMessage(const std::string& message, UINT type, Ask ask)
 {
-    const std::string message = text ? text : "";
     int answer = AfxSafeMessageBoxAnswer(type);
     if (CResponder* responder = AfxGetResponder()) {
-        const int chosen = responder->answerMessageBox(message, type);
+        const int chosen = ask(*responder);
         if (AfxMessageBoxOffers(type, chosen))
             answer = chosen;
     }
     AfxMessageLog::instance().record(AfxShownMessage{message, type, answer});
     return answer;
+}
+
+}  // namespace
+
+int AfxMessageBox(const char* text, UINT type, UINT)
+{
+    const std::string message = text ? text : "";
+    return showMessage(message, type, [&](CResponder& r) { return r.answerMessageBox(message, type); });
+}
+
+int AfxRefusalMessageBox(CDialog& dialog, int controlId, const std::string& text, UINT type)
+{
+    return showMessage(text, type,
+                       [&](CResponder& r) { return r.answerRefusal(dialog, controlId, text, type); });
 }
 
 int AfxMessageBox(UINT stringId, UINT type, UINT helpId)

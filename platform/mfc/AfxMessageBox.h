@@ -11,11 +11,16 @@
 #include <functional>
 #include <string>
 
+class CDialog;
+
 int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
 inline int AfxMessageBox(const std::string& text, UINT type = MB_OK, UINT helpId = 0)
 {
     return AfxMessageBox(text.c_str(), type, helpId);
 }
+// Shows why a value of the open dialog was refused, as AfxMessageBox does, through the
+// responder's answerRefusal (controlId: the refused field).
+int AfxRefusalMessageBox(CDialog& dialog, int controlId, const std::string& text, UINT type);
 // Shows the string-table entry id, through the loader installed with AfxSetStringLoader.
 int AfxMessageBox(UINT stringId, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));
 

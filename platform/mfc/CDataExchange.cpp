@@ -110,7 +110,10 @@ void CDataExchange::Fail()
 
 void CDataExchange::FailWithMessage(const std::string& message)
 {
-    AfxMessageBox(message.c_str(), MB_ICONEXCLAMATION);
+    if (m_pDlgWnd)
+        AfxRefusalMessageBox(*m_pDlgWnd, m_idLastControl, message, MB_ICONEXCLAMATION);
+    else
+        AfxMessageBox(message.c_str(), MB_ICONEXCLAMATION);
     Fail();
 }
 

@@ -18,6 +18,15 @@ public:
     // The button pressed on a message box of the given type (MB_*); an answer that the box does
     // not offer is replaced by the box's safe answer.
     virtual int answerMessageBox(const std::string& text, UINT type) = 0;
+    // The framework refused a value of an open dialog: text says why, and controlId is the
+    // field, which now has the focus. A message box like any other, unless the responder draws
+    // the dialog itself and can show the message there, beside the field.
+    virtual int answerRefusal(CDialog& dialog, int controlId, const std::string& text, UINT type)
+    {
+        (void)dialog;
+        (void)controlId;
+        return answerMessageBox(text, type);
+    }
     // The user's turn on an open modal dialog: act on its controls through CDialog's user* calls
     // and usually end with a button. round counts from 0 and grows each time the dialog is still
     // open afterwards (a refused entry, a disabled OK); a few rounds on, the dialog is cancelled.

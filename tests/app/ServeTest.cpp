@@ -129,10 +129,10 @@ TEST_F(ServeTest, FiftyConcurrentPreviewsAreAllDrawn)
     EXPECT_EQ(drawn.load(), 50);
 }
 
-TEST_F(ServeTest, AFileNameTypedIntoADialogStaysInTheWorkspace)
+TEST_F(ServeTest, AFileNameTypedIntoADialogStaysInTheWorkspaceAndRefusalsAreToldInTheDialog)
 {
     const json job = startAction(R"({"action":"tool","name":"pitch-test"})");
-    constexpr int kPitchTestDialog = 10512, kOutputFile = 1081;
+    constexpr int kPitchTestDialog = 10512, kOutputFile = 1081, kStrips = 1095;
     json dialog = nextQuestion("dialog");
     ASSERT_EQ(dialog["dialogId"], kPitchTestDialog);
     // The print is offered inside the workspace, by its workspace name, not in the home folder.
@@ -141,16 +141,34 @@ TEST_F(ServeTest, AFileNameTypedIntoADialogStaysInTheWorkspace)
             EXPECT_EQ(control["text"], "pitchtest.tif");
         }
     }
+    EXPECT_FALSE(dialog.contains("refusal"));
     const std::string outside = (base / "escaped.tif").string();
-    answer(dialog,
-           {{"actions",
-             {{{"do", "type"}, {"id", kOutputFile}, {"text", outside}}, {{"do", "click"}, {"id", 1}}}}});
-    json message = nextQuestion("message");
-    EXPECT_NE(message["text"].get<std::string>().find("inside the workspace"), std::string::npos) << message;
-    answer(message, {{"button", 1}});
-    // The dialog comes back for a name that stays inside; the user cancels instead.
-    dialog = nextQuestion("dialog");
-    EXPECT_EQ(dialog["round"], 1);
+    // Each refusal comes back in the dialog's next round, beside its field, with what was typed
+    // still there; no message box is asked in between.
+    const struct {
+        int field;
+        std::string typed, told;
+    } rounds[] = {{kStrips, "many", "Please enter an integer."},
+                  {kOutputFile, outside, "Files are kept inside the workspace"}};
+    for (const auto& round : rounds) {
+        answer(dialog, {{"actions",
+                         {{{"do", "type"}, {"id", round.field}, {"text", round.typed}},
+                          {{"do", "click"}, {"id", 1}}}}});
+        const json asked = dialog;
+        dialog = pollUntil(
+            [&](const json& s) { return s["question"].is_object() && s["question"]["id"] != asked["id"]; },
+            "the next question")["question"];
+        ASSERT_EQ(std::pair(dialog["kind"], dialog["round"]),
+                  std::pair(json("dialog"), json(asked["round"].get<int>() + 1)))
+            << dialog;
+        EXPECT_EQ(dialog["refusal"]["control"], round.field) << dialog["refusal"];
+        EXPECT_EQ(dialog["refusal"]["text"].get<std::string>().rfind(round.told, 0), 0u) << dialog["refusal"];
+        for (const json& control : dialog["controls"]) {
+            if (control["id"] == kStrips) {
+                EXPECT_EQ(control["text"], "many");
+            }
+        }
+    }
     answer(dialog, {{"actions", {{{"do", "click"}, {"id", 2}}}}});
     waitForJob(job);
     EXPECT_FALSE(fs::exists(base / "escaped.tif"));

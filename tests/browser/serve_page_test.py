@@ -3,9 +3,9 @@
 
 Usage: serve_page_test.py GXHOST [SCREENSHOT.png]
 
-Places four pictures, makes a motion view through the module's dialogs (answering a refused
-value's message on the way), changes the print settings on the 3D image's page, saves the
-package, interlaces it and downloads the print, which must equal `gxhost interlace` of the same
+Places five pictures, makes a motion view through the module's dialogs (the odd picture
+resized, a refused value told inside the dialog; every dialog drawn with its labels beside their
+fields), changes the print settings on the 3D image's page, saves the package, interlaces it and downloads the print, which must equal `gxhost interlace` of the same
 package byte for byte; undoes and redoes from the page; reopens a document whose package moved,
 answering the module's questions; previews a poster through the lens and cancels its long
 interlace; makes a composite view, orders its members by depth and renders it, watching its
@@ -56,9 +56,17 @@ def write_png(path, width, height, shift):
                   + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
+# Each control of the dialog on screen: its text, its field's id (0 for a label) and the box of
+# what it shows (a label's text, not the room the template gives it).
+CONTROLS = """return [...document.querySelectorAll('#question .control')].map((n) => {
+  const field = n.querySelector('[data-id]'), r = (n.firstElementChild || n).getBoundingClientRect();
+  return [n.textContent.trim(), field ? Number(field.dataset.id) : 0, r.left, r.top, r.right, r.bottom]; });"""
+
+
 class Page:
     def __init__(self, driver):
         self.driver = driver
+        self.shots = None  # a folder for a screenshot of each dialog checked
 
     def wait(self, condition, what, timeout=240):
         def holds(_):
@@ -127,9 +135,30 @@ class Page:
         self.click(css)
         self.finished(action)
 
-    def fill(self, dialog_id, values, button=1):
-        """Types values (control id: text) into the dialog and presses one of its buttons."""
+    def beside(self, dialog_id, pairs):
+        """Each pair (left, right) of the dialog on screen on one row, left ending before right
+        begins: a field by its id, a label by its text, or by (text, n) for its n-th copy."""
         self.dialog(dialog_id)
+        controls = self.driver.execute_script(CONTROLS)
+
+        def box(what):
+            if isinstance(what, int):
+                return [c for c in controls if c[1] == what][0]
+            text, nth = what if isinstance(what, tuple) else (what, 0)
+            return [c for c in controls if c[1] == 0 and c[0] == text][nth]
+        for left, right in pairs:
+            a, b = box(left), box(right)
+            same_row = abs((a[3] + a[5]) / 2 - (b[3] + b[5]) / 2) < 6
+            assert same_row and a[4] <= b[2] + 1, "%s is not beside %s: %s %s" % (left, right, a, b)
+        if self.shots:
+            self.driver.save_screenshot(os.path.join(self.shots, "dialog_%d.png" % dialog_id))
+
+    def fill(self, dialog_id, values, button=1, beside=()):
+        """Types values (control id: text) into the dialog, whose pairs beside are checked first,
+        and presses one of its buttons."""
+        self.dialog(dialog_id)
+        if beside:
+            self.beside(dialog_id, beside)
         for control_id, text in values.items():
             self.type(control_id, text)
         if button:
@@ -220,14 +249,15 @@ def composite_steps(page, downloads):
     page.act('[data-tool="composite-edit"]', "tool")
     page.wait(lambda: len(page.find("#tool-page table.rows tr")) == 2, "the composite's rows")
     ActionChains(page.driver).double_click(page.find("#tool-page table.rows tr")[1]).perform()
-    page.fill(10532, {1048: "-0.5"})
+    page.fill(10532, {1048: "-0.5"}, beside=[("Depth:", 1048), (1048, 1049)])
     page.finished("page")
     # Nearest first: the member moved in front of the print now leads.
     page.wait(lambda: member_depths(page)[0] < member_depths(page)[1] == 0.0, "the members by depth")
 
     page.click('#tool-page button:last-child')
     # Enough views that the render's progress reaches the page while it runs.
-    page.fill(10533, {1002: "Flat", 1051: "24"}, button=None)
+    page.fill(10533, {1002: "Flat", 1051: "24"}, button=None,
+              beside=[("Package name:", 1002), ("Number of Views:", 1051)])
     page.driver.execute_script("""
         window.progressSeen = [];
         const text = document.getElementById('progress-text');
@@ -252,7 +282,9 @@ def pitch_test_steps(page, workspace):
     document as a picture, one step that undo takes back."""
     count = len(page.find("#objects tr"))
     page.click('[data-tool="pitch-test"]')
-    page.fill(10512, {1081: "pitch.tif", 1095: "3", 1096: "4", 1097: "0.5"})
+    page.fill(10512, {1081: "pitch.tif", 1095: "3", 1096: "4", 1097: "0.5"},
+              beside=[("Output TIFF file name:", 1081), (1081, 1001), ("Number of strips:", 1095),
+                      ("Strip height:", 1097), (1097, ("inches", 1))])
     page.answer("message", "import", 6)
     page.finished("tool")
     assert os.path.getsize(os.path.join(workspace, "pitch.tif")) > 0
@@ -306,26 +338,48 @@ def run_in_scratch(run, prefix):
 
 def run(gxhost, screenshot, root):
     with served(gxhost, root) as (workspace, downloads, pictures, page):
-        # Four pictures uploaded into the workspace and placed.
-        page.find("#upload-input")[0].send_keys("\n".join(pictures))
+        page.shots = os.path.dirname(screenshot) if screenshot else None
+        # Four pictures and one narrower uploaded into the workspace and placed.
+        narrow = os.path.join(root, "narrow.png")
+        write_png(narrow, 100, 90, 30)
+        page.find("#upload-input")[0].send_keys("\n".join(pictures + [narrow]))
         page.click("#upload")
-        page.wait(lambda: len(page.find("#files li input:checked")) == 4, "the uploads to be listed")
+        page.wait(lambda: len(page.find("#files li input:checked")) == 5, "the uploads to be listed")
         page.act("#place", "place")
-        assert len(page.find("#objects tr.selected")) == 4
+        assert len(page.find("#objects tr.selected")) == 5
 
-        # Create Motion View through its dialog; a value the dialog refuses is explained and
-        # the same dialog comes back for the correction.
+        # Create Motion View through its dialogs, each drawn as its template places it: the
+        # narrow picture resized to the others' size, the width shown rounded (120 pixels at
+        # 72 dpi), and a value the dialog refuses told inside it, with what was typed kept.
         page.click('[data-tool="motion-view"]')
-        page.fill(10511, {1002: "Card", 1003: "fifteen"})
-        page.answer("message", "number", 1)
+        page.answer("message", "different sizes", 1)
+        page.fill(10513, {}, beside=[("Width:", 1159), (1159, "Pixels"), ("Height:", 1160),
+                                     (1160, ("Pixels", 1)), ("Method:", 1158)])
+        page.fill(10511, {1002: "Card", 1003: "fifteen"},
+                  beside=[("View name:", 1002), ("Printer Resolution (DPI):", 1004), ("Lens LPI:", 1003),
+                          ("Output Width (inches):", 1159)])
+        refusal = page.wait(lambda: page.find('#question .box[data-kind="dialog"] [data-role="refusal"]'),
+                            "the refusal in the dialog")[0]
+        assert "number" in refusal.text, refusal.text
+        field = page.find('#question .box [data-id="1003"]')[0]
+        assert field.get_attribute("value") == "fifteen" and "refused" in field.get_attribute("class")
+        assert page.find('#question .box [data-id="1159"]')[0].get_attribute("value") == "1.6667"
         page.fill(10511, {1003: "15", 1004: "300", 1159: "2"})
         page.finished("tool")
         page.wait(lambda: any("Card" in row.text for row in page.find("#objects tr.selected")), "the 3D image")
         page.wait(lambda: page.find("#frames img") and all(img.get_attribute("naturalWidth") != "0"
                                                            for img in page.find("#frames img")), "the frames")
 
-        # Print settings changed on the 3D image's page: one undoable change.
+        # The page's blend and separator dialogs as their templates place them, then cancelled.
         page.act('[data-tool="edit-3d"]', "tool")
+        for button, dialog, pairs in [(1053, 10538, [(1026, 1000), ("Number of frames to insert:", 1029)]),
+                                      (1025, 10525, [(1026, 1000), ("Ratio (frames:sep):", 1030), (1030, ":"),
+                                                     (":", 1029), ("R:", 1036), ("B:", 1038)])]:
+            page.click('#tool-page button[data-id="%d"]' % button)
+            page.fill(dialog, {}, button=2, beside=pairs)
+            page.ready()
+
+        # Print settings changed on the 3D image's page: one undoable change.
         print_settings(page, "2", "20", "400")
         page.wait(lambda: page.find("#lens") and page.find("#lens")[0].get_attribute("naturalWidth") not in ("0", None),
                   "the lens preview")

@@ -190,34 +190,13 @@ def motion_view(page, folder):
     page.shot(folder, "motion_view")
 
 
-# Each control of the dialog on screen: its text, its field's id (0 for a label) and its box.
-CONTROLS = """return [...document.querySelectorAll('#question .control')].map((n) => {
-  const field = n.querySelector('[data-id]'), r = n.getBoundingClientRect();
-  return [n.textContent.trim(), field ? Number(field.dataset.id) : 0, r.left, r.top, r.right, r.bottom]; });"""
-
-
 def labels_beside_fields(page, folder):
     """Interlace Settings drawn as its template places it: each label on its field's row, left of
     it, and each unit right of it. Esc cancels, and the page says so."""
     page.act('[data-tool="edit-3d"]', "tool")
     page.click('#tool-page button[data-id="12486"]')
-    page.dialog(10515)
-    controls = page.driver.execute_script(CONTROLS)
-    field = {c[1]: c for c in controls if c[1]}
-
-    def label(text, nth=0):
-        return [c for c in controls if c[1] == 0 and c[0] == text][nth]
-
-    def beside(left, right):
-        same_row = abs((left[3] + left[5]) / 2 - (right[3] + right[5]) / 2) < 6
-        return same_row and left[4] <= right[2] + 1
-
-    for what, left, right in [("Output Width:", label("Output Width:"), field[1159]),
-                              ("the width's inches", field[1159], label("inches")),
-                              ("Output Height:", label("Output Height:"), field[1160]),
-                              ("the height's inches", field[1160], label("inches", 1)),
-                              ("Printer Resolution:", label("Printer Resolution:"), field[1080])]:
-        assert beside(left, right), "%s is not beside its field: %s %s" % (what, left, right)
+    page.beside(10515, [("Output Width:", 1159), (1159, "inches"), ("Output Height:", 1160),
+                        (1160, ("inches", 1)), ("Printer Resolution:", 1080)])
     page.driver.save_screenshot(os.path.join(folder, "studio_interlace_settings.png"))
     ActionChains(page.driver).send_keys(Keys.ESCAPE).perform()
     page.ready()

@@ -200,15 +200,22 @@ TEST_F(MotionViewTest, OnlyUnlockedBitmapsOfTheActiveViewQualify)
 
 TEST_F(MotionViewTest, UnusableSettingsAreAskedAgainAndHorizontalLensesFlipWithoutRotating)
 {
-    addBitmap(40, 30, 1);
-    user.addDialog(kSettingsDialog, DialogScript().type(AMotionViewOptionsDlg::kOutputWidthEdit, "0").ok());
+    // 50 pixels at 30 dpi: shown to a ten-thousandth of an inch, not with the float's noise.
+    addBitmap(50, 30, 1, 30.0);
+    user.addDialog(kSettingsDialog,
+                   DialogScript()
+                       .then([](CDialog& d) {
+                           EXPECT_EQ(d.control(AMotionViewOptionsDlg::kOutputWidthEdit)->text, "1.6667");
+                       })
+                       .type(AMotionViewOptionsDlg::kOutputWidthEdit, "0")
+                       .ok());
     user.addDialog(kSettingsDialog,
                    DialogScript()
                        .then([](CDialog& d) {
                            EXPECT_EQ(d.control(AMotionViewOptionsDlg::kOutputWidthEdit)->text,
                                      "0");  // the user's answer, to correct
                        })
-                       .type(AMotionViewOptionsDlg::kOutputWidthEdit, "4")
+                       .type(AMotionViewOptionsDlg::kOutputWidthEdit, "1.666666")
                        .click(AMotionViewOptionsDlg::kHorizontalRadio)
                        .ok());
     AMotionViewCreateTool tool;
@@ -221,7 +228,7 @@ TEST_F(MotionViewTest, UnusableSettingsAreAskedAgainAndHorizontalLensesFlipWitho
     ASSERT_EQ(children().size(), 1u);
     auto* image = dynamic_cast<AVXImage*>(children().back());
     ASSERT_NE(image, nullptr);
-    EXPECT_NEAR(image->getBoundingBox().Width(), 4.0, 1e-9);
+    EXPECT_NEAR(image->getBoundingBox().Width(), 1.666666, 1e-9);  // as typed, not rounded
     // What the user typed is for this image only.
     EXPECT_EQ(std::tuple(image->getName(), paramsOf(*image).m_horizontalFlip, paramsOf(*image).m_rotate,
                          image->isRotated(), tool.getPackageCounter(), tool.settings().lensOrientation),

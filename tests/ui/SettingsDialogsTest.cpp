@@ -56,6 +56,8 @@ TEST_F(SettingsDialogsTest, InterlaceSettingsShowHeightAndSizes)
                            for (int id : {1051, 1052, 1031, 1001})
                                EXPECT_FALSE(enabled(d, id)) << id;  // no TIFF asked for
                        })
+                       .type(1159, "1.66667")  // the height to a ten-thousandth of an inch
+                       .then([](CDialog& d) { EXPECT_EQ(d.control(1160)->text, "0.8333"); })
                        .type(1159, "40")
                        .then([](CDialog& d) { EXPECT_EQ(d.control(1160)->text, "20"); })
                        .type(1080, "1500")
