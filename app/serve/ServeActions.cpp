@@ -347,7 +347,7 @@ std::string ServeActions::framePng(int number, int member, int frame, int size) 
 }
 
 std::string ServeActions::lensPng(int number, double angle, int size, const std::function<bool()>& stop,
-                                  std::string& error)
+                                  std::string& error, vx_doz::PrintRegion* loupe)
 {
     auto* image = dynamic_cast<AVXImage*>(objectAt(number));
     if (!image) {
@@ -374,6 +374,12 @@ std::string ServeActions::lensPng(int number, double angle, int size, const std:
                                      image->readInterlaceData(ARect(0, y, width, y + 1), rgb, width * 3);
                                      return image->getLastErrorText().empty();
                                  }};
+    if (loupe) {
+        vx_doz::LensPicture picture;
+        return vx_doz::cutLoupe(rows, *loupe, size, stop, picture, error)
+                   ? PreviewImage::rgbPng(picture.width, picture.height, picture.rgb.data())
+                   : std::string();
+    }
     return PreviewImage::lensPng(
         rows, {params.m_dpi, params.m_lpi, params.m_rotate != 0, image->getNumberOfFrames()}, angle, size,
         stop, error);

@@ -243,3 +243,72 @@ $('anaglyph').onclick = () => {
   const target = lookTarget();
   if (target && target.members) loadWiggle(target);
 };
+
+// --- The loupe: a box on the lens picture, dragged (or clicked) to a place, shows that part of
+// the print pixel for pixel, cut by the server from the interlaced rows. The server slides a box
+// reaching past an edge back inside and says where it looked; the box is drawn there.
+const loupe = { side: 160, at: [0.5, 0.5], key: '', dragging: false };
+
+// The print's size in pixels: its width and resolution, and the lens picture's shape.
+function printPixels(target) {
+  const lens = $('lens');
+  const width = Math.max(1, Math.round(target.print.width * target.print.dpi));
+  return [width, Math.max(1, Math.round(width * lens.naturalHeight / Math.max(1, lens.naturalWidth)))];
+}
+
+function placeLoupeBox(region, size) {
+  const lens = $('lens'), box = $('loupe-box');
+  const sx = lens.clientWidth / size[0], sy = lens.clientHeight / size[1];
+  box.style.left = region.x * sx + 'px';
+  box.style.top = region.y * sy + 'px';
+  box.style.width = Math.max(4, region.width * sx) + 'px';
+  box.style.height = Math.max(4, region.height * sy) + 'px';
+}
+
+function loupeRegion(size) {
+  const x = Math.round(loupe.at[0] * size[0] - loupe.side / 2), y = Math.round(loupe.at[1] * size[1] - loupe.side / 2);
+  return { x, y, width: loupe.side, height: loupe.side };
+}
+
+async function showLoupe() {
+  const target = lookTarget();
+  if (!target || !target.frames || !target.print || !$('lens').naturalWidth) return;
+  const size = printPixels(target), region = loupeRegion(size);
+  const key = [target.number, state.generation, region.x, region.y, region.width].join(' ');
+  placeLoupeBox(region, size);
+  if (key === loupe.key) return;
+  loupe.key = key;
+  const response = await fetch('/api/lens?object=' + target.number + '&loupe=' +
+                               [region.x, region.y, region.width, region.height].join(',') + '&v=' + state.generation);
+  if (key !== loupe.key) return;
+  if (!response.ok) { loupe.key = ''; return; }
+  const cut = JSON.parse(response.headers.get('X-Loupe'));
+  const picture = $('loupe');
+  if (picture.src.startsWith('blob:')) URL.revokeObjectURL(picture.src);
+  picture.src = URL.createObjectURL(await response.blob());
+  picture.dataset.region = [cut.x, cut.y, cut.width, cut.height].join(',');
+  $('loupe-where').textContent = 'pixels ' + cut.x + ', ' + cut.y + ' to ' + (cut.x + cut.width) + ', ' + (cut.y + cut.height);
+  placeLoupeBox(cut, size);
+}
+
+function aimLoupe(event) {
+  const r = $('lens').getBoundingClientRect();
+  loupe.at = [Math.min(1, Math.max(0, (event.clientX - r.left) / r.width)),
+              Math.min(1, Math.max(0, (event.clientY - r.top) / r.height))];
+  const target = lookTarget();
+  if (target && target.print) placeLoupeBox(loupeRegion(printPixels(target)), printPixels(target));
+}
+
+$('lens-frame').addEventListener('mousedown', (event) => {
+  if (event.button !== 0) return;
+  event.preventDefault();
+  loupe.dragging = true;
+  aimLoupe(event);
+});
+window.addEventListener('mousemove', (event) => { if (loupe.dragging) aimLoupe(event); });
+window.addEventListener('mouseup', () => {
+  if (!loupe.dragging) return;
+  loupe.dragging = false;
+  showLoupe();
+});
+$('lens').addEventListener('load', showLoupe);

@@ -287,6 +287,17 @@ lens(40).then(async (r) => {
 }).catch((e) => done(String(e)));"""
 
 
+# The loupe of a region of the print ("x,y,w,h"), as the server cut it: [x, y, w, h, r, g, b, ...].
+LOUPE = DECODE + """const [number, region, done] = arguments;
+fetch('/api/lens?object=' + number + '&loupe=' + region).then(async (r) => {
+  if (!r.ok) throw new Error('loupe ' + r.status + ': ' + await r.text());
+  const cut = JSON.parse(r.headers.get('X-Loupe')), image = await decoded(r);
+  const out = [cut.x, cut.y, cut.width, cut.height];
+  for (let i = 0; i < image.data.length; i += 4) out.push(image.data[i], image.data[i + 1], image.data[i + 2]);
+  done(out);
+}).catch((e) => done(String(e)));"""
+
+
 def read_ppm(path):
     with open(path, "rb") as f:
         data = f.read()
@@ -350,7 +361,24 @@ def lens_through_print(page, workspace, folder):
                                 angle / 100, width, height)
         worst = max(abs(a - b) for a, b in zip(seen[2:], expected))
         assert len(seen) - 2 == len(expected) and worst <= 1, "angle %d: off by %d" % (angle, worst)
+    # The loupe is the print pixel for pixel, in the middle and held past its bottom-right
+    # corner (slid back inside); the page's box, clicked at the lens picture's corner, goes there.
+    width, height, pixels = print_file
     page.driver.execute_script("document.getElementById('lens-look').scrollIntoView()")
+    lens = page.find("#lens")[0]
+    ActionChains(page.driver).move_to_element_with_offset(lens, lens.size["width"] // 2 - 1,
+                                                          lens.size["height"] // 2 - 1).click().perform()
+    page.wait(lambda: (page.find("#loupe")[0].get_attribute("data-region") or "").endswith(",160,160")
+              and page.find("#loupe")[0].get_attribute("data-region").startswith("%d," % (width - 160)),
+              "the loupe at the print's corner")
+    for region in ("%d,%d,48,40" % (width // 3, height // 2), "%d,%d,64,64" % (width - 20, height - 5)):
+        seen = page.driver.execute_async_script(LOUPE, card["number"], region)
+        assert isinstance(seen, list), seen
+        x, y, w, h = seen[:4]
+        assert 0 <= x and x + w <= width and 0 <= y and y + h <= height and w * h * 3 == len(seen) - 4, seen[:4]
+        expected = [pixels[((y + j) * width + x + i) * 3 + c] for j in range(h) for i in range(w) for c in range(3)]
+        assert seen[4:] == expected, "the loupe at %s is not the print's pixels" % region
+    assert seen[:2] == [width - 64, height - 64], seen[:4]
     page.shot(folder, "lens")
 
 
