@@ -228,6 +228,7 @@ async function loadWiggle(target) {
   wiggle.urls = urls;
   const picture = $('wiggle');
   picture.dataset.generation = state.generation;
+  picture.dataset.kind = wiggle.anaglyph ? 'anaglyph' : 'wiggle';
   // Back and forth: 0 1 2 ... n-1 n-2 ... 1.
   const order = urls.map((_, i) => i).concat(urls.map((_, i) => i).slice(1, -1).reverse());
   let step = 0;
