@@ -443,6 +443,7 @@ json ServeActions::describeDocument() const
     return {{"objects", std::move(objects)},
             {"canUndo", history.canUndo()},
             {"canRedo", history.canRedo()},
+            {"unit", StudioActions::unitOf(m_session.document())},
             {"tool", current ? json(current->getClassName().str()) : json(nullptr)},
             {"page", current ? ToolPages::describe(*current) : json(nullptr)}};
 }

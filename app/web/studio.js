@@ -20,6 +20,7 @@ function pageZoom() {
 // Asks for the page picture after each change of the document or the zoom; a newer request
 // makes an older answer stale.
 async function showPage() {
+  if (state.document && state.document.unit) $('unit').value = state.document.unit.symbol;
   const zoom = pageZoom();
   const key = state.generation + ' ' + zoom.toFixed(3);
   drawOutlines();
@@ -170,19 +171,28 @@ for (const [id, placing] of [['document-view', true], ['workspace-panel', false]
 }
 
 // --- Layers of a composite: members nearest first, each with its depth as a slider and as a
-// typed value (inches); a change re-renders preview-sized views, played back and forth.
+// typed value, in the document's unit (the server keeps inches); a change re-renders
+// preview-sized views, played back and forth.
 const wiggle = { views: 5, timer: null, urls: [], key: '', anaglyph: false };
 
+function documentUnit() {
+  return (state.document && state.document.unit) || { symbol: 'in', perInch: 1 };
+}
+
 function setDepth(target, member, value) {
-  const depth = Number(value);
-  if (!Number.isFinite(depth)) return say('a depth is a number of inches', true);
+  const unit = documentUnit();
+  const depth = Number(value) / unit.perInch;
+  if (!Number.isFinite(depth)) return say('a depth is a number of ' + unit.symbol, true);
   act({ action: 'depth', object: target.number, member: member.member, depth });
 }
 
 function layerRow(target, member) {
-  const slider = el('input', { type: 'range', min: -2, max: 2, step: 0.05, value: member.depth,
+  const unit = documentUnit();
+  // Two inches either way, in steps of a twentieth of an inch, whatever the unit.
+  const slider = el('input', { type: 'range', min: -2 * unit.perInch, max: 2 * unit.perInch,
+                               step: 0.05 * unit.perInch, value: member.depth * unit.perInch,
                                data: { member: member.member, role: 'depth-slider' } });
-  const typed = el('input', { type: 'number', step: 0.01, value: fmt(member.depth), className: 'depth',
+  const typed = el('input', { type: 'number', step: 'any', value: fmt(member.depth * unit.perInch), className: 'depth',
                               data: { member: member.member, role: 'depth' } });
   slider.oninput = () => { typed.value = fmt(slider.value); };
   slider.onchange = () => setDepth(target, member, slider.value);
@@ -190,8 +200,10 @@ function layerRow(target, member) {
   return el('li', { data: { member: member.member } },
             el('img', { src: previewUrl(target.number, 0, 64, member.member), alt: member.name }),
             el('span', { className: 'layer-name' }, member.name),
-            el('label', {}, slider), el('label', {}, typed, ' in'));
+            el('label', {}, slider), el('label', {}, typed, ' ' + unit.symbol));
 }
+
+$('unit').onchange = () => act({ action: 'unit', unit: $('unit').value });
 
 function showLayers(target) {
   const members = $('members');

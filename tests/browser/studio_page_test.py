@@ -23,6 +23,7 @@ sys.dont_write_bytecode = True  # the source tree stays as checked out
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from serve_page_test import ActionChains, By, Page, run_in_scratch, served  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
+from selenium.webdriver.support.ui import Select  # noqa: E402
 
 STATE = """const done = arguments[arguments.length - 1];
 fetch('/api/state').then((r) => r.json()).then((s) => done(s.document));"""
@@ -185,6 +186,7 @@ def motion_view(page, folder):
     page.click('[data-tool="motion-view"]')
     page.fill(10511, {1002: "Card", 1003: "40.2", 1004: "600", 1159: "3"}, button=None)
     assert not page.find("#progress")[0].is_displayed(), "progress shown while the dialog waits"
+    assert not page.text("status").startswith("Working"), "status while the dialog waits: " + page.text("status")
     page.ensure_nothing_hidden_shows()
     page.find('#question .box [data-id="1159"]')[0].send_keys(Keys.ENTER)
     page.finished("tool")
@@ -206,6 +208,7 @@ def labels_beside_fields(page, folder):
     page.act('[data-tool="edit-3d"]', "tool")
     page.click('#tool-page button[data-id="12486"]')
     page.dialog(10515)
+    assert page.text("status") == "Waiting for your answer: page", page.text("status")
     controls = page.driver.execute_script(CONTROLS)
     field = {c[1]: c for c in controls if c[1]}
 
@@ -448,11 +451,11 @@ def composite(page, folder):
     def depths():
         return [m["depth"] for m in [o for o in page.objects() if o["number"] == number][0]["members"]]
 
-    def typed():
+    def typed(text="0.5"):
         # The list is drawn again with each change of the document: look the field up afresh.
         field = page.find('#members input[data-role="depth"]')[1]
         field.clear()
-        field.send_keys("0.5" + Keys.TAB)
+        field.send_keys(text + Keys.TAB)
         return True
     page.wait(typed, "typing a depth")
     page.wait(lambda: 0.5 in depths(), "the depth changed")
@@ -479,6 +482,15 @@ def composite(page, folder):
     page.act("#redo", "redo")
     assert sorted(depths()) == [0.0, 0.5], depths()
     assert page.driver.execute_async_script(WIGGLE, number, 0) != flat, "redo did not bring the depth back"
+
+    # In a document measured in millimetres the layers show and take depths in millimetres.
+    page.act('#objects tr[data-number="%d"] td:nth-child(3)' % number, "select")
+    Select(page.find("#unit")[0]).select_by_visible_text("mm")
+    page.wait(lambda: [f.get_attribute("value") for f in page.find('#members input[data-role="depth"]')]
+              == ["0", "12.7"], "the depths in millimetres")
+    assert page.find("#members li")[1].text.endswith("mm"), page.find("#members li")[1].text
+    page.wait(lambda: typed("6.35"), "typing a depth in millimetres")
+    page.wait(lambda: sorted(depths()) == [0.0, 0.25], "the depth of 6.35 mm stored as 0.25 in")
 
 
 def run(gxhost, folder, root):
