@@ -396,7 +396,9 @@ json ServeActions::describeObject(int number, AObject& object) const
                       {"class", object.getClassName().str()},
                       {"name", object.getName().str()},
                       {"selected", m_session.view().getSelection()->isSelected(&object)},
-                      {"box", StudioActions::boxOf(object)}};
+                      {"box", StudioActions::boxOf(object)},
+                      {"locked", object.isLocked()},
+                      {"hidden", object.hasObjectFlag(kObjHidden)}};
     if (auto* image = dynamic_cast<AVXImage*>(&object)) {
         described["frames"] = image->getNumberOfFrames();
         described["currentFrame"] = image->getCurrentFrame();

@@ -26,18 +26,24 @@ async function showPage() {
   drawOutlines();
   if (key === studio.asked) return;
   studio.asked = key;
+  // Drawn at the screen's own pixels (two or more a CSS pixel on a HiDPI screen) and shown at
+  // the zoom's size, so the page is as sharp as the screen; the outlines stay in CSS pixels.
+  const density = Math.min(4, Math.max(1, window.devicePixelRatio || 1));
   try {
-    const response = await fetch('/api/page?zoom=' + zoom.toFixed(3) + '&v=' + state.generation);
+    const response = await fetch('/api/page?zoom=' + (zoom * density).toFixed(3) + '&v=' + state.generation);
     if (!response.ok) throw new Error((await response.json().catch(() => ({}))).error || response.statusText);
     const drawn = JSON.parse(response.headers.get('X-Page-Drawn'));
+    drawn.zoom /= density;
     const blob = await response.blob();
     if (key !== studio.asked) return;
     if (studio.url) URL.revokeObjectURL(studio.url);
     studio.url = URL.createObjectURL(blob);
     studio.drawn = drawn;
     const picture = $('page-picture');
+    picture.style.width = Math.round((drawn.area[2] - drawn.area[0]) * drawn.zoom) + 'px';
     picture.src = studio.url;
     picture.dataset.generation = state.generation;
+    if (studio.anchor) keepAnchor(picture);
     $('zoom-text').textContent = Math.round(drawn.zoom / kPointsPerInch * 100) + '%';
     drawOutlines();
     // Fitting to the view needs the area, known only once the first picture came: one more
@@ -58,6 +64,24 @@ function toView(box) {
            width: (box[2] - box[0]) * zoom, height: (box[3] - box[1]) * zoom };
 }
 
+// Ctrl+wheel zooms about the pointer: the document point under it stays under it once the
+// picture at the new zoom came.
+function wheeled(event) {
+  if (!(event.ctrlKey || event.metaKey) || !studio.drawn) return;
+  event.preventDefault();
+  studio.anchor = { at: pointOf(event), x: event.clientX, y: event.clientY };
+  setZoom(Math.min(2400, Math.max(4, pageZoom() * (event.deltaY < 0 ? 1.25 : 0.8))));
+}
+
+async function keepAnchor(picture) {
+  const anchor = studio.anchor;
+  studio.anchor = null;
+  await picture.decode().catch(() => {});
+  const { area, zoom } = studio.drawn, sheet = $('page-sheet').getBoundingClientRect(), view = $('document-view');
+  view.scrollLeft += sheet.left + (anchor.at.x - area[0]) * zoom - anchor.x;
+  view.scrollTop += sheet.top + (anchor.at.y - area[1]) * zoom - anchor.y;
+}
+
 function drawOutlines() {
   const layer = $('page-outlines');
   if (!studio.drawn) return layer.replaceChildren();
@@ -65,7 +89,9 @@ function drawOutlines() {
   for (const object of state.document.objects || []) {
     if (!object.box) continue;
     const place = toView(object.box);
-    const outline = el('div', { className: 'outline' + (object.selected ? ' selected' : ''),
+    // Locked and hidden objects are outlined apart: they stay where they are when dragged.
+    const outline = el('div', { className: 'outline' + (object.selected ? ' selected' : '') +
+                                           (object.locked ? ' locked' : '') + (object.hidden ? ' hidden-object' : ''),
                                 data: { number: object.number }, title: object.name || object.class });
     outline.style.left = place.left + 'px';
     outline.style.top = place.top + 'px';
@@ -152,6 +178,7 @@ $('document-view').addEventListener('keydown', (event) => { if (nudge(event)) ev
 $('zoom-in').onclick = () => setZoom(pageZoom() * 1.25);
 $('zoom-out').onclick = () => setZoom(pageZoom() / 1.25);
 $('zoom-fit').onclick = () => setZoom(0);
+$('document-view').addEventListener('wheel', wheeled, { passive: false });
 window.addEventListener('resize', () => { if (!studio.zoom) showPage(); });
 
 // Files dropped on the page are uploaded (asking before one replaces a file of the same name)
