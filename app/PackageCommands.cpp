@@ -6,6 +6,7 @@
 
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
+#include "jobfile/VXPJobReader.h"
 #include "package/AOutputGuard.h"
 #include "ui/VxFailureBox.h"
 #include "base/VxStringIds.h"
@@ -20,8 +21,14 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -48,6 +55,53 @@ std::string absolute(const std::string& path)
     return fs::absolute(path).lexically_normal().string();
 }
 
+bool isJobFile(const std::string& path)
+{
+    std::string extension = fs::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return extension == ".vxp";
+}
+
+// A job file unpacked into a scratch folder, removed with it.
+struct UnpackedJob {
+    fs::path folder;
+    std::string vxv;
+
+    bool unpack(const std::string& job, std::string& error)
+    {
+        std::string pattern = (fs::temp_directory_path() / "gxhost-job-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            error = "no scratch folder to unpack \"" + job + "\" into";
+            return false;
+        }
+        folder = pattern;
+        VXPJobReader reader;
+        if (!reader.unpack(job, folder.string())) {
+            error = reader.errorText();
+            return false;
+        }
+        const auto& names = reader.names();
+        const auto found = std::find_if(names.begin(), names.end(), isPackageName);
+        if (found == names.end()) {
+            error = "the job file \"" + job + "\" holds no views package (.vxv)";
+            return false;
+        }
+        vxv = (folder / *found).string();
+        return true;
+    }
+    static bool isPackageName(const std::string& name)
+    {
+        return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".vxv") == 0;
+    }
+    ~UnpackedJob()
+    {
+        std::error_code ec;
+        if (!folder.empty())
+            fs::remove_all(folder, ec);
+    }
+};
+
 }  // namespace
 
 using gxv::Status;
@@ -57,7 +111,9 @@ void PackageCommands::addTo(CLI::App& app)
     m_info = app.add_subcommand(
         "info", "Describe a views package: views, size, format, type, depths, print settings");
     using namespace HostChecks;
-    m_info->add_option("package", m_package, "The package's .vxv file")->required()->check(nonEmptyPath());
+    m_info->add_option("package", m_package, "The package's .vxv file, or a job file (.vxp) holding it")
+        ->required()
+        ->check(nonEmptyPath());
     m_info->add_flag("--json", m_json, "Print JSON instead of text");
 
     m_interlace = app.add_subcommand("interlace", "Interlace a views package into a print TIFF");
@@ -154,13 +210,26 @@ int PackageCommands::run(HostSession& session)
 
 int PackageCommands::runInfo(HostSession& session)
 {
-    gxv::Expected<std::unique_ptr<AVXImage>> loaded = session.loadImage(absolute(m_package));
+    // A job file is the package gathered into one file: unpacked into a scratch folder, it is
+    // described as the package it holds.
+    std::optional<UnpackedJob> job;
+    std::string vxv = absolute(m_package);
+    if (isJobFile(vxv)) {
+        std::string error;
+        job.emplace();
+        if (!job->unpack(vxv, error))
+            return HostText::fail(error);
+        vxv = job->vxv;
+    }
+    gxv::Expected<std::unique_ptr<AVXImage>> loaded = session.loadImage(vxv);
     if (!loaded)
         return HostText::fail(loaded.status());
     AVXImage& image = **loaded;
     AVXProductionParams params;
     image.getProductionParams(params);
-    const nlohmann::ordered_json info = infoOf(image, params);
+    nlohmann::ordered_json info = infoOf(image, params);
+    if (job)
+        info["package"] = absolute(m_package);
     if (m_json)
         std::cout << info.dump(2) << "\n";
     else
@@ -201,7 +270,7 @@ void PackageCommands::printInfo(const nlohmann::ordered_json& info, AVXImage& im
                                 const AVXProductionParams& params)
 {
     const auto& print = info["print"];
-    std::cout << "Package:      " << HostText::shown(image.getFilePath().str()) << "\n"
+    std::cout << "Package:      " << HostText::shown(info["package"].get<std::string>()) << "\n"
               << "Views:        " << image.getNumberOfFrames() << "\n"
               << "Size:         " << info["width"].get<int>() << " x " << info["height"].get<int>()
               << " pixels\n"

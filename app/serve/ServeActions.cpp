@@ -354,7 +354,7 @@ std::string ServeActions::framePng(int number, int member, int frame, int size) 
 }
 
 std::string ServeActions::lensPng(int number, double angle, int size, const std::function<bool()>& stop,
-                                  std::string& error)
+                                  std::string& error, vx_doz::PrintRegion* loupe)
 {
     auto* image = dynamic_cast<AVXImage*>(objectAt(number));
     if (!image) {
@@ -381,6 +381,12 @@ std::string ServeActions::lensPng(int number, double angle, int size, const std:
                                      image->readInterlaceData(ARect(0, y, width, y + 1), rgb, width * 3);
                                      return image->getLastErrorText().empty();
                                  }};
+    if (loupe) {
+        vx_doz::LensPicture picture;
+        return vx_doz::cutLoupe(rows, *loupe, size, stop, picture, error)
+                   ? PreviewImage::rgbPng(picture.width, picture.height, picture.rgb.data())
+                   : std::string();
+    }
     return PreviewImage::lensPng(
         rows, {params.m_dpi, params.m_lpi, params.m_rotate != 0, image->getNumberOfFrames()}, angle, size,
         stop, error);
@@ -397,7 +403,9 @@ json ServeActions::describeObject(int number, AObject& object) const
                       {"class", object.getClassName().str()},
                       {"name", object.getName().str()},
                       {"selected", m_session.view().getSelection()->isSelected(&object)},
-                      {"box", StudioActions::boxOf(object)}};
+                      {"box", StudioActions::boxOf(object)},
+                      {"locked", object.isLocked()},
+                      {"hidden", object.hasObjectFlag(kObjHidden)}};
     if (auto* image = dynamic_cast<AVXImage*>(&object)) {
         described["frames"] = image->getNumberOfFrames();
         described["currentFrame"] = image->getCurrentFrame();
@@ -444,6 +452,7 @@ json ServeActions::describeDocument() const
     return {{"objects", std::move(objects)},
             {"canUndo", history.canUndo()},
             {"canRedo", history.canRedo()},
+            {"unit", StudioActions::unitOf(m_session.document())},
             {"tool", current ? json(current->getClassName().str()) : json(nullptr)},
             {"page", current ? ToolPages::describe(*current) : json(nullptr)}};
 }

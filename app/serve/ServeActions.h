@@ -48,8 +48,10 @@ public:
     // What the eye sees through the lens sheet from angle (-1 to 1) on the print of 3D image
     // number, as a PNG; empty with the reason in error. Made from the print's own rows, only
     // those the preview samples; stop is asked between rows and drops the preview when true.
+    // With a loupe, the print's own pixels in that region instead (at most size on a side; the
+    // region is slid inside the print and says where it looked).
     std::string lensPng(int number, double angle, int size, const std::function<bool()>& stop,
-                        std::string& error);
+                        std::string& error, vx_doz::PrintRegion* loupe = nullptr);
 
 private:
     using Handler = bool (ServeActions::*)(const json& request, json& result, std::string& error);

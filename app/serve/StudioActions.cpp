@@ -7,7 +7,9 @@
 #include "composition/AVXCompositionPreview.h"
 #include "image/AVXImage.h"
 
+#include "host/core/AUnits.h"
 #include "host/model/ADatabase.h"
+#include "host/model/ADocument.h"
 #include "host/model/AFigure.h"
 #include "host/model/AOffscreenDevice.h"
 #include "host/model/AUROP_MoveObject.h"
@@ -56,6 +58,8 @@ std::optional<bool> StudioActions::run(const std::string& action, const json& re
         return move(request, error);
     if (action == "depth")
         return setDepth(request, error);
+    if (action == "unit")
+        return setUnit(request, error);
     return std::nullopt;
 }
 
@@ -81,6 +85,25 @@ json StudioActions::boxOf(const AObject& object)
     if (box.IsRectEmpty())
         return nullptr;
     return {box.left, box.top, box.right, box.bottom};
+}
+
+json StudioActions::unitOf(const ADocument& document)
+{
+    const int type = document.getUnitType();
+    return {{"type", type}, {"symbol", AUnits::unitSymbol(type)}, {"perInch", AUnits::inchToUnit(1.0, type)}};
+}
+
+bool StudioActions::setUnit(const json& request, std::string& error)
+{
+    const std::string symbol = request.value("unit", std::string());
+    for (int type = 0; type < AUnits::kUnitTypeCount; ++type)
+        if (symbol == AUnits::s_UnitSymbols[type]) {
+            m_session.document().setUnitType(type);
+            m_session.document().setModified(true);
+            return true;
+        }
+    error = "no unit \"" + symbol + "\"; the units are in, mm, cm, pt and pc";
+    return false;
 }
 
 bool StudioActions::pick(const json& request, std::string& error)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+class ADocument;
 class AObject;
 class HostSession;
 
@@ -27,6 +28,8 @@ public:
 
     // An object's place on the page, [left, top, right, bottom] in inches; null when it has none.
     static json boxOf(const AObject& object);
+    // The unit the document measures lengths in: its type, symbol and how many make an inch.
+    static json unitOf(const ADocument& document);
 
     // The page as a PNG at about pixelsPerInch, and in area (left, top, right, bottom, inches)
     // and zoom the part of the document it shows and the zoom it was drawn at.
@@ -40,6 +43,8 @@ private:
     bool move(const json& request, std::string& error);
     // A composite member's depth (inches), typed or slid in the layer list: one undo step.
     bool setDepth(const json& request, std::string& error);
+    // The document's unit, chosen by its symbol.
+    bool setUnit(const json& request, std::string& error);
     // The page's selection changed: the tool whose page is open follows it.
     void selectionChanged();
 

@@ -8,8 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <future>
+#include <cstdio>
 #include <cstdlib>
+#include <future>
 
 using json = nlohmann::json;
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr auto kPictureWait = std::chrono::seconds(30);
 constexpr double kDefaultZoom = 72.0;
+// A loupe's side at most: a panel shows no more at 1:1.
+constexpr int kLargestLoupe = 1024;
 
 void fail(httplib::Response& response, int status, const std::string& reason)
 {
@@ -94,6 +97,41 @@ void add(httplib::Server& server, ModuleWorker& worker, ServeActions& actions)
                    }),
                                response);
                });
+}
+
+void loupe(const httplib::Request& request, httplib::Response& response, ModuleWorker& worker,
+           ServeActions& actions, std::function<bool()> stop)
+{
+    vx_doz::PrintRegion region;
+    int used = 0;
+    const std::string text = request.get_param_value("loupe");
+    if (std::sscanf(text.c_str(), "%d,%d,%d,%d%n", &region.x, &region.y, &region.width, &region.height,
+                    &used) != 4 ||
+        used != int(text.size()))
+        return fail(response, 400, "a loupe is x,y,width,height in print pixels");
+    const int number = intOf(request, "object", 0);
+    struct Cut {
+        std::string png, error;
+        vx_doz::PrintRegion region;
+    };
+    auto made = worker.call([=, &actions, stop = std::move(stop)]() mutable {
+        Cut cut;
+        cut.png = actions.lensPng(number, 0, kLargestLoupe, stop, cut.error, &region);
+        cut.region = region;
+        return cut;
+    });
+    if (made.wait_for(kPictureWait) != std::future_status::ready)
+        return fail(response, 503, "the module is busy; try again");
+    const Cut cut = made.get();
+    if (cut.png.empty())
+        return fail(response, 404, cut.error.empty() ? "there is no such print to look at" : cut.error);
+    response.set_header("X-Loupe", json{{"x", cut.region.x},
+                                        {"y", cut.region.y},
+                                        {"width", cut.region.width},
+                                        {"height", cut.region.height}}
+                                       .dump());
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(cut.png, "image/png");
 }
 
 }  // namespace StudioRoutes

@@ -422,6 +422,9 @@ void WebServer::addPreviewRoutes()
         };
         if (m_state.isJobRunning())
             return fail(response, 503, "the module is busy; the preview follows when it is done");
+        if (request.has_param("loupe"))
+            return StudioRoutes::loupe(request, response, m_worker, m_actions,
+                                       [&state = m_state] { return state.isJobRunning(); });
         auto make = [=, &actions = m_actions](std::string& error) {
             return actions.lensPng(number, angle, size, stop, error);
         };

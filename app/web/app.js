@@ -409,7 +409,9 @@ function play() {
 // --- Jobs and the state loop ---------------------------------------------------------------
 function showJob(job, progress, question) {
   const running = job && job.running;
-  $('status').textContent = running ? (job.cancelling ? 'Cancelling: ' : 'Working: ') + job.name : 'Ready';
+  // A job that waits on a dialog is not working: it waits for the user.
+  $('status').textContent = !running ? 'Ready'
+    : (job.cancelling ? 'Cancelling: ' : question ? 'Waiting for your answer: ' : 'Working: ') + job.name;
   $('status').dataset.state = running ? 'busy' : 'ready';
   // Progress belongs to work under way: none is shown once the job ended or while the module
   // waits for the user.

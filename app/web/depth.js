@@ -20,6 +20,10 @@ async function listDepthFiles() {
   const names = reply.entries.filter((e) => !e.folder && kPictureFile.test(e.name)).map((e) => e.name);
   for (const id of ['depth-picture', 'depth-map']) {
     const list = $(id), chosen = list.value;
+    // Rebuilt only when the files changed: a list rebuilt as it opens (it is listed again on
+    // focus) would drop the option the designer is about to pick.
+    const listed = [...list.options].slice(1).map((option) => option.value);
+    if (listed.length === names.length && listed.every((name, i) => name === names[i])) continue;
     list.replaceChildren(el('option', { value: '' }, '(choose)'),
                          ...names.map((name) => el('option', { value: name, selected: name === chosen }, name)));
   }

@@ -20,23 +20,30 @@ function pageZoom() {
 // Asks for the page picture after each change of the document or the zoom; a newer request
 // makes an older answer stale.
 async function showPage() {
+  if (state.document && state.document.unit) $('unit').value = state.document.unit.symbol;
   const zoom = pageZoom();
   const key = state.generation + ' ' + zoom.toFixed(3);
   drawOutlines();
   if (key === studio.asked) return;
   studio.asked = key;
+  // Drawn at the screen's own pixels (two or more a CSS pixel on a HiDPI screen) and shown at
+  // the zoom's size, so the page is as sharp as the screen; the outlines stay in CSS pixels.
+  const density = Math.min(4, Math.max(1, window.devicePixelRatio || 1));
   try {
-    const response = await fetch('/api/page?zoom=' + zoom.toFixed(3) + '&v=' + state.generation);
+    const response = await fetch('/api/page?zoom=' + (zoom * density).toFixed(3) + '&v=' + state.generation);
     if (!response.ok) throw new Error((await response.json().catch(() => ({}))).error || response.statusText);
     const drawn = JSON.parse(response.headers.get('X-Page-Drawn'));
+    drawn.zoom /= density;
     const blob = await response.blob();
     if (key !== studio.asked) return;
     if (studio.url) URL.revokeObjectURL(studio.url);
     studio.url = URL.createObjectURL(blob);
     studio.drawn = drawn;
     const picture = $('page-picture');
+    picture.style.width = Math.round((drawn.area[2] - drawn.area[0]) * drawn.zoom) + 'px';
     picture.src = studio.url;
     picture.dataset.generation = state.generation;
+    if (studio.anchor) keepAnchor(picture);
     $('zoom-text').textContent = Math.round(drawn.zoom / kPointsPerInch * 100) + '%';
     drawOutlines();
     // Fitting to the view needs the area, known only once the first picture came: one more
@@ -57,6 +64,24 @@ function toView(box) {
            width: (box[2] - box[0]) * zoom, height: (box[3] - box[1]) * zoom };
 }
 
+// Ctrl+wheel zooms about the pointer: the document point under it stays under it once the
+// picture at the new zoom came.
+function wheeled(event) {
+  if (!(event.ctrlKey || event.metaKey) || !studio.drawn) return;
+  event.preventDefault();
+  studio.anchor = { at: pointOf(event), x: event.clientX, y: event.clientY };
+  setZoom(Math.min(2400, Math.max(4, pageZoom() * (event.deltaY < 0 ? 1.25 : 0.8))));
+}
+
+async function keepAnchor(picture) {
+  const anchor = studio.anchor;
+  studio.anchor = null;
+  await picture.decode().catch(() => {});
+  const { area, zoom } = studio.drawn, sheet = $('page-sheet').getBoundingClientRect(), view = $('document-view');
+  view.scrollLeft += sheet.left + (anchor.at.x - area[0]) * zoom - anchor.x;
+  view.scrollTop += sheet.top + (anchor.at.y - area[1]) * zoom - anchor.y;
+}
+
 function drawOutlines() {
   const layer = $('page-outlines');
   if (!studio.drawn) return layer.replaceChildren();
@@ -64,7 +89,9 @@ function drawOutlines() {
   for (const object of state.document.objects || []) {
     if (!object.box) continue;
     const place = toView(object.box);
-    const outline = el('div', { className: 'outline' + (object.selected ? ' selected' : ''),
+    // Locked and hidden objects are outlined apart: they stay where they are when dragged.
+    const outline = el('div', { className: 'outline' + (object.selected ? ' selected' : '') +
+                                           (object.locked ? ' locked' : '') + (object.hidden ? ' hidden-object' : ''),
                                 data: { number: object.number }, title: object.name || object.class });
     outline.style.left = place.left + 'px';
     outline.style.top = place.top + 'px';
@@ -151,6 +178,7 @@ $('document-view').addEventListener('keydown', (event) => { if (nudge(event)) ev
 $('zoom-in').onclick = () => setZoom(pageZoom() * 1.25);
 $('zoom-out').onclick = () => setZoom(pageZoom() / 1.25);
 $('zoom-fit').onclick = () => setZoom(0);
+$('document-view').addEventListener('wheel', wheeled, { passive: false });
 window.addEventListener('resize', () => { if (!studio.zoom) showPage(); });
 
 // Files dropped on the page are uploaded (asking before one replaces a file of the same name)
@@ -170,19 +198,28 @@ for (const [id, placing] of [['document-view', true], ['workspace-panel', false]
 }
 
 // --- Layers of a composite: members nearest first, each with its depth as a slider and as a
-// typed value (inches); a change re-renders preview-sized views, played back and forth.
+// typed value, in the document's unit (the server keeps inches); a change re-renders
+// preview-sized views, played back and forth.
 const wiggle = { views: 5, timer: null, urls: [], key: '', anaglyph: false };
 
+function documentUnit() {
+  return (state.document && state.document.unit) || { symbol: 'in', perInch: 1 };
+}
+
 function setDepth(target, member, value) {
-  const depth = Number(value);
-  if (!Number.isFinite(depth)) return say('a depth is a number of inches', true);
+  const unit = documentUnit();
+  const depth = Number(value) / unit.perInch;
+  if (!Number.isFinite(depth)) return say('a depth is a number of ' + unit.symbol, true);
   act({ action: 'depth', object: target.number, member: member.member, depth });
 }
 
 function layerRow(target, member) {
-  const slider = el('input', { type: 'range', min: -2, max: 2, step: 0.05, value: member.depth,
+  const unit = documentUnit();
+  // Two inches either way, in steps of a twentieth of an inch, whatever the unit.
+  const slider = el('input', { type: 'range', min: -2 * unit.perInch, max: 2 * unit.perInch,
+                               step: 0.05 * unit.perInch, value: member.depth * unit.perInch,
                                data: { member: member.member, role: 'depth-slider' } });
-  const typed = el('input', { type: 'number', step: 0.01, value: fmt(member.depth), className: 'depth',
+  const typed = el('input', { type: 'number', step: 'any', value: fmt(member.depth * unit.perInch), className: 'depth',
                               data: { member: member.member, role: 'depth' } });
   slider.oninput = () => { typed.value = fmt(slider.value); };
   slider.onchange = () => setDepth(target, member, slider.value);
@@ -190,8 +227,10 @@ function layerRow(target, member) {
   return el('li', { data: { member: member.member } },
             el('img', { src: previewUrl(target.number, 0, 64, member.member), alt: member.name }),
             el('span', { className: 'layer-name' }, member.name),
-            el('label', {}, slider), el('label', {}, typed, ' in'));
+            el('label', {}, slider), el('label', {}, typed, ' ' + unit.symbol));
 }
+
+$('unit').onchange = () => act({ action: 'unit', unit: $('unit').value });
 
 function showLayers(target) {
   const members = $('members');
@@ -228,6 +267,7 @@ async function loadWiggle(target) {
   wiggle.urls = urls;
   const picture = $('wiggle');
   picture.dataset.generation = state.generation;
+  picture.dataset.kind = wiggle.anaglyph ? 'anaglyph' : 'wiggle';
   // Back and forth: 0 1 2 ... n-1 n-2 ... 1.
   const order = urls.map((_, i) => i).concat(urls.map((_, i) => i).slice(1, -1).reverse());
   let step = 0;
@@ -243,3 +283,72 @@ $('anaglyph').onclick = () => {
   const target = lookTarget();
   if (target && target.members) loadWiggle(target);
 };
+
+// --- The loupe: a box on the lens picture, dragged (or clicked) to a place, shows that part of
+// the print pixel for pixel, cut by the server from the interlaced rows. The server slides a box
+// reaching past an edge back inside and says where it looked; the box is drawn there.
+const loupe = { side: 160, at: [0.5, 0.5], key: '', dragging: false };
+
+// The print's size in pixels: its width and resolution, and the lens picture's shape.
+function printPixels(target) {
+  const lens = $('lens');
+  const width = Math.max(1, Math.round(target.print.width * target.print.dpi));
+  return [width, Math.max(1, Math.round(width * lens.naturalHeight / Math.max(1, lens.naturalWidth)))];
+}
+
+function placeLoupeBox(region, size) {
+  const lens = $('lens'), box = $('loupe-box');
+  const sx = lens.clientWidth / size[0], sy = lens.clientHeight / size[1];
+  box.style.left = region.x * sx + 'px';
+  box.style.top = region.y * sy + 'px';
+  box.style.width = Math.max(4, region.width * sx) + 'px';
+  box.style.height = Math.max(4, region.height * sy) + 'px';
+}
+
+function loupeRegion(size) {
+  const x = Math.round(loupe.at[0] * size[0] - loupe.side / 2), y = Math.round(loupe.at[1] * size[1] - loupe.side / 2);
+  return { x, y, width: loupe.side, height: loupe.side };
+}
+
+async function showLoupe() {
+  const target = lookTarget();
+  if (!target || !target.frames || !target.print || !$('lens').naturalWidth) return;
+  const size = printPixels(target), region = loupeRegion(size);
+  const key = [target.number, state.generation, region.x, region.y, region.width].join(' ');
+  placeLoupeBox(region, size);
+  if (key === loupe.key) return;
+  loupe.key = key;
+  const response = await fetch('/api/lens?object=' + target.number + '&loupe=' +
+                               [region.x, region.y, region.width, region.height].join(',') + '&v=' + state.generation);
+  if (key !== loupe.key) return;
+  if (!response.ok) { loupe.key = ''; return; }
+  const cut = JSON.parse(response.headers.get('X-Loupe'));
+  const picture = $('loupe');
+  if (picture.src.startsWith('blob:')) URL.revokeObjectURL(picture.src);
+  picture.src = URL.createObjectURL(await response.blob());
+  picture.dataset.region = [cut.x, cut.y, cut.width, cut.height].join(',');
+  $('loupe-where').textContent = 'pixels ' + cut.x + ', ' + cut.y + ' to ' + (cut.x + cut.width) + ', ' + (cut.y + cut.height);
+  placeLoupeBox(cut, size);
+}
+
+function aimLoupe(event) {
+  const r = $('lens').getBoundingClientRect();
+  loupe.at = [Math.min(1, Math.max(0, (event.clientX - r.left) / r.width)),
+              Math.min(1, Math.max(0, (event.clientY - r.top) / r.height))];
+  const target = lookTarget();
+  if (target && target.print) placeLoupeBox(loupeRegion(printPixels(target)), printPixels(target));
+}
+
+$('lens-frame').addEventListener('mousedown', (event) => {
+  if (event.button !== 0) return;
+  event.preventDefault();
+  loupe.dragging = true;
+  aimLoupe(event);
+});
+window.addEventListener('mousemove', (event) => { if (loupe.dragging) aimLoupe(event); });
+window.addEventListener('mouseup', () => {
+  if (!loupe.dragging) return;
+  loupe.dragging = false;
+  showLoupe();
+});
+$('lens').addEventListener('load', showLoupe);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace vx_doz {
 
@@ -127,6 +128,46 @@ bool lookThroughLenses(const PrintRows& print, const LensSheet& sheet, double an
     picture.rgb.resize(sums.size());
     for (size_t i = 0; i < sums.size(); ++i)
         picture.rgb[i] = uint8_t(std::clamp(std::lround(sums[i]), 0L, 255L));
+    return true;
+}
+
+namespace {
+
+// Length (at least a pixel, at most the smaller of most and whole) and start of a span slid to
+// lie inside 0..whole.
+void fitSpan(int& start, int& length, int most, int whole)
+{
+    length = std::clamp(length, 1, std::max(1, std::min(most, whole)));
+    start = std::clamp(start, 0, whole - length);
+}
+
+}  // namespace
+
+bool cutLoupe(const PrintRows& print, PrintRegion& region, int maxSide, const std::function<bool()>& stop,
+              LensPicture& picture, std::string& error)
+{
+    if (print.width <= 0 || print.height <= 0 || !print.read) {
+        error = "the interlaced print has no pixels a loupe can read";
+        return false;
+    }
+    fitSpan(region.x, region.width, maxSide, print.width);
+    fitSpan(region.y, region.height, maxSide, print.height);
+    picture.width = region.width;
+    picture.height = region.height;
+    picture.rgb.resize(size_t(region.width) * size_t(region.height) * 3);
+    std::vector<uint8_t> row(size_t(print.width) * 3);
+    for (int y = 0; y < region.height; ++y) {
+        if (stop && stop()) {
+            error = "the loupe was stopped";
+            return false;
+        }
+        if (!print.read(region.y + y, row.data())) {
+            error = "the interlaced print cannot be read";
+            return false;
+        }
+        std::copy_n(row.begin() + std::ptrdiff_t(region.x) * 3, size_t(region.width) * 3,
+                    picture.rgb.begin() + std::ptrdiff_t(y) * region.width * 3);
+    }
     return true;
 }
 

@@ -43,4 +43,19 @@ struct LensPicture {
 bool lookThroughLenses(const PrintRows& print, const LensSheet& sheet, double angle, int maxSide,
                        const std::function<bool()>& stop, LensPicture& picture, std::string& error);
 
+// A part of the print in print pixels.
+struct PrintRegion {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The loupe: region of the print at the print's own resolution, pixel for pixel, reading only
+// the rows it covers. A region reaching past an edge is slid back inside (and kept to
+// maxSide and the print's size), so the loupe held over an edge shows the edge; region then
+// says where it looked. False with the reason in error as for lookThroughLenses.
+bool cutLoupe(const PrintRows& print, PrintRegion& region, int maxSide, const std::function<bool()>& stop,
+              LensPicture& picture, std::string& error);
+
 }  // namespace vx_doz

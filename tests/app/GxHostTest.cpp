@@ -102,6 +102,9 @@ TEST_F(GxHostTest, DemoAndThePackageCommandsWorkEndToEnd)
     fs::path job = dir / "job.vxp";
     ok("job " + vxv.string() + " -o " + job.string());
     EXPECT_EQ(std::pair(readText(vxv), fs::last_write_time(vxv)), std::pair(manifest, written));
+    // info reads the job back as the package it holds, under the job's name.
+    expectAll(ok("info " + job.string()).out,
+              {"Package:      " + job.string() + "\n", "Views:        3\n", "Print width:  3.2 in\n"});
     // Whoever unpacks the job finds the package under its own name, not a working copy's.
     const std::string jobBytes = readText(job);
     EXPECT_NE(jobBytes.find(vxv.filename().string()), std::string::npos);

@@ -53,7 +53,8 @@ def choose(page, picture, depth_map):
     page.driver.execute_script("return listDepthFiles()")
     for element_id, name in (("depth-picture", picture), ("depth-map", depth_map)):
         page.wait(lambda: page.find('#%s option[value="%s"]' % (element_id, name)), "the file " + name)
-        Select(page.find("#" + element_id)[0]).select_by_value(name)
+        page.wait(lambda: Select(page.find("#" + element_id)[0]).select_by_value(name) or True,
+                  "choosing " + name)
 
 
 def run(gxhost, folder, root):

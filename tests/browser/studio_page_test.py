@@ -8,7 +8,11 @@ through its dialog (Esc cancels it and the page says so; Enter confirms), drags 
 another place (its stored place and the page picture's pixels follow; one Undo puts it back),
 nudges it with an arrow key, picks with a click and adds with a shift-click, and checks what the
 page shows: nothing marked hidden, no progress while the module waits on a dialog, no files left
-ticked, no float noise in print settings, a question before an upload replaces a file.
+ticked, no float noise in print settings, a question before an upload replaces a file. Then
+the lens preview against the print file (band averages, and the loupe pixel for pixel, at an
+edge too), the package downloaded as a job file that `gxhost info` reopens, a second 3D image
+through Create Motion View's dialog, a composite of both whose depth changes the wiggle, its
+anaglyph, and undo and redo over the depth and the composite.
 Screenshots of the steps land in SCREENSHOT_FOLDER. Exits 77 (skipped) without chromium.
 """
 import os
@@ -19,6 +23,7 @@ sys.dont_write_bytecode = True  # the source tree stays as checked out
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from serve_page_test import ActionChains, By, Page, run_in_scratch, served  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
+from selenium.webdriver.support.ui import Select  # noqa: E402
 
 STATE = """const done = arguments[arguments.length - 1];
 fetch('/api/state').then((r) => r.json()).then((s) => done(s.document));"""
@@ -181,6 +186,7 @@ def motion_view(page, folder):
     page.click('[data-tool="motion-view"]')
     page.fill(10511, {1002: "Card", 1003: "40.2", 1004: "600", 1159: "3"}, button=None)
     assert not page.find("#progress")[0].is_displayed(), "progress shown while the dialog waits"
+    assert not page.text("status").startswith("Working"), "status while the dialog waits: " + page.text("status")
     page.ensure_nothing_hidden_shows()
     page.find('#question .box [data-id="1159"]')[0].send_keys(Keys.ENTER)
     page.finished("tool")
@@ -195,6 +201,8 @@ def labels_beside_fields(page, folder):
     it, and each unit right of it. Esc cancels, and the page says so."""
     page.act('[data-tool="edit-3d"]', "tool")
     page.click('#tool-page button[data-id="12486"]')
+    page.dialog(10515)
+    assert page.text("status") == "Waiting for your answer: page", page.text("status")
     page.beside(10515, [("Output Width:", 1159), (1159, "inches"), ("Output Height:", 1160),
                         (1160, ("inches", 1)), ("Printer Resolution:", 1080)])
     page.driver.save_screenshot(os.path.join(folder, "studio_interlace_settings.png"))
@@ -266,6 +274,17 @@ lens(40).then(async (r) => {
 }).catch((e) => done(String(e)));"""
 
 
+# The loupe of a region of the print ("x,y,w,h"), as the server cut it: [x, y, w, h, r, g, b, ...].
+LOUPE = DECODE + """const [number, region, done] = arguments;
+fetch('/api/lens?object=' + number + '&loupe=' + region).then(async (r) => {
+  if (!r.ok) throw new Error('loupe ' + r.status + ': ' + await r.text());
+  const cut = JSON.parse(r.headers.get('X-Loupe')), image = await decoded(r);
+  const out = [cut.x, cut.y, cut.width, cut.height];
+  for (let i = 0; i < image.data.length; i += 4) out.push(image.data[i], image.data[i + 1], image.data[i + 2]);
+  done(out);
+}).catch((e) => done(String(e)));"""
+
+
 def read_ppm(path):
     with open(path, "rb") as f:
         data = f.read()
@@ -329,32 +348,70 @@ def lens_through_print(page, workspace, folder):
                                 angle / 100, width, height)
         worst = max(abs(a - b) for a, b in zip(seen[2:], expected))
         assert len(seen) - 2 == len(expected) and worst <= 1, "angle %d: off by %d" % (angle, worst)
+    # The loupe is the print pixel for pixel, in the middle and held past its bottom-right
+    # corner (slid back inside); the page's box, clicked at the lens picture's corner, goes there.
+    width, height, pixels = print_file
     page.driver.execute_script("document.getElementById('lens-look').scrollIntoView()")
+    lens = page.find("#lens")[0]
+    ActionChains(page.driver).move_to_element_with_offset(lens, lens.size["width"] // 2 - 1,
+                                                          lens.size["height"] // 2 - 1).click().perform()
+    page.wait(lambda: (page.find("#loupe")[0].get_attribute("data-region") or "").endswith(",160,160")
+              and page.find("#loupe")[0].get_attribute("data-region").startswith("%d," % (width - 160)),
+              "the loupe at the print's corner")
+    for region in ("%d,%d,48,40" % (width // 3, height // 2), "%d,%d,64,64" % (width - 20, height - 5)):
+        seen = page.driver.execute_async_script(LOUPE, card["number"], region)
+        assert isinstance(seen, list), seen
+        x, y, w, h = seen[:4]
+        assert 0 <= x and x + w <= width and 0 <= y and y + h <= height and w * h * 3 == len(seen) - 4, seen[:4]
+        expected = [pixels[((y + j) * width + x + i) * 3 + c] for j in range(h) for i in range(w) for c in range(3)]
+        assert seen[4:] == expected, "the loupe at %s is not the print's pixels" % region
+    assert seen[:2] == [width - 64, height - 64], seen[:4]
     page.shot(folder, "lens")
 
 
-def composite(page, gxhost, workspace, folder):
-    """The 3D image's package saved (its download the whole package as a job file that
-    `gxhost info` reads back through the package), placed again, and both made a composite:
-    listed as a composite view, its layers nearest first with their depths, and a depth typed
-    there changes the wiggle's views."""
-    page.act('#objects tr[data-number="1"] td:nth-child(3)', "select")
+def download_package(page, gxhost, downloads):
+    """The card's package saved; its download is the whole package as a job file, which
+    `gxhost info` reopens as the package it holds."""
     card = [o for o in page.objects() if o["name"] == "Card"][0]
     page.act('#objects tr[data-number="%d"] td:nth-child(3)' % card["number"], "select")
     page.set_field("package-folder", "packages")
     page.act("#save-package", "save-package")
-    page.wait(lambda: page.find('#downloads a[download="Card.vxp"]'), "the package's job file to download")
-    info = subprocess.run([gxhost, "info", os.path.join(workspace, "packages", "Card", "Card.vxv")],
-                          check=True, capture_output=True, text=True).stdout
-    assert "4" in info, info
+    page.click('#downloads a[download="Card.vxp"]')
+    downloaded = os.path.join(downloads, "Card.vxp")
+    page.wait(lambda: os.path.exists(downloaded) and not os.path.exists(downloaded + ".crdownload"),
+              "the package's job file to download")
+    info = subprocess.run([gxhost, "info", downloaded], check=True, capture_output=True, text=True).stdout
+    assert "Package:      %s\n" % downloaded in info and "Views:        4\n" in info, info
+
+
+def second_package(page):
+    """A second 3D image made from two of the uploaded pictures, placed from the workspace list,
+    through Create Motion View's dialog."""
     before = len(page.objects())
-    page.driver.execute_script("act({ action: 'place', paths: ['packages/Card/Card.vxv'] })")
-    page.wait(lambda: len(page.objects()) == before + 1, "the package placed")
+    for name in ("view3.png", "view4.png"):
+        page.click('#files li[data-name="%s"] input' % name)
+    page.act("#place", "place")
+    page.wait(lambda: sum(o["selected"] for o in page.objects()) == 2 == len(page.objects()) - before,
+              "two pictures placed and picked")
+    page.click('[data-tool="motion-view"]')
+    page.fill(10511, {1002: "Back", 1003: "40.2", 1004: "600", 1159: "3"})
+    page.finished("tool")
+    page.wait(lambda: any(o["name"] == "Back" for o in page.objects()), "the second 3D image")
+
+
+WIGGLE_SHOWN = """const w = document.getElementById('wiggle');
+return w.complete && w.naturalWidth > 0 && w.dataset.generation == String(state.generation) ? w.dataset.kind : null;"""
+
+
+def composite(page, folder):
+    """Both 3D images made one composite: listed as a composite view, its layers nearest first
+    with their depths; a depth typed there changes the wiggle's views; the anaglyph plays; undo
+    and redo walk the depth and the composite back and forth."""
     page.ready()
-    # A click picks the card, a shift-click adds the package placed beside it.
     boxes = [o["box"] for o in page.objects() if o["class"] == "AVXImage"]
-    page.wait(page.picture_current, "the page picture with the package")
-    page.click_at(boxes[0][0] + 0.1, boxes[0][1] + 0.1)
+    page.wait(page.picture_current, "the page picture with both 3D images")
+    # A click picks the card, a shift-click adds the second image, drawn over it.
+    page.click_at(boxes[0][2] - 0.1, boxes[0][1] + 0.1)
     page.wait(lambda: sum(o["selected"] for o in page.objects()) == 1, "the card picked")
     page.click_at(boxes[1][2] - 0.1, boxes[1][3] - 0.1, shift=True)
     page.wait(lambda: sum(o["selected"] for o in page.objects()) == 2, "the shift-click to add")
@@ -370,27 +427,56 @@ def composite(page, gxhost, workspace, folder):
     page.wait(lambda: page.find("#wiggle")[0].get_attribute("data-view") is not None, "the wiggle")
     page.ensure_nothing_hidden_shows()
     flat = page.driver.execute_async_script(WIGGLE, number, 0)
-    def typed():
+
+    def depths():
+        return [m["depth"] for m in [o for o in page.objects() if o["number"] == number][0]["members"]]
+
+    def typed(text="0.5"):
         # The list is drawn again with each change of the document: look the field up afresh.
         field = page.find('#members input[data-role="depth"]')[1]
         field.clear()
-        field.send_keys("0.5" + Keys.TAB)
+        field.send_keys(text + Keys.TAB)
         return True
     page.wait(typed, "typing a depth")
-    page.wait(lambda: any(abs(m["depth"] - 0.5) < 1e-9 for m in
-                          [o for o in page.objects() if o["number"] == number][0]["members"]), "the depth changed")
+    page.wait(lambda: 0.5 in depths(), "the depth changed")
     page.ready()
     assert page.driver.execute_async_script(WIGGLE, number, 0) != flat, "the wiggle did not change with the depth"
     page.wait(lambda: page.find('#members input[data-role="depth"]')[1].get_attribute("value") == "0.5",
               "the layer behind the print listed last")
     page.driver.execute_script("document.getElementById('layers').scrollIntoView()")
-    page.shot(folder, "composite")
+    page.wait(lambda: page.driver.execute_script(WIGGLE_SHOWN) == "wiggle", "the wiggle playing")
+    page.shot(folder, "wiggle")
+    page.click("#anaglyph")
+    page.wait(lambda: page.driver.execute_script(WIGGLE_SHOWN) == "anaglyph", "the anaglyph")
+    page.shot(folder, "anaglyph")
+    page.click("#anaglyph")
+
+    # Undo takes the depth back, then the composite; redo brings both again.
+    page.act("#undo", "undo")
+    assert depths() == [0.0, 0.0], depths()
+    assert page.driver.execute_async_script(WIGGLE, number, 0) == flat, "undo left the wiggle as it was"
+    page.act("#undo", "undo")
+    assert not any(o["class"] == "AVXComposition" for o in page.objects()), "undo left the composite"
+    assert sum(o["class"] == "AVXImage" for o in page.objects()) == 2
+    page.act("#redo", "redo")
+    page.act("#redo", "redo")
+    assert sorted(depths()) == [0.0, 0.5], depths()
+    assert page.driver.execute_async_script(WIGGLE, number, 0) != flat, "redo did not bring the depth back"
+
+    # In a document measured in millimetres the layers show and take depths in millimetres.
+    page.act('#objects tr[data-number="%d"] td:nth-child(3)' % number, "select")
+    Select(page.find("#unit")[0]).select_by_visible_text("mm")
+    page.wait(lambda: [f.get_attribute("value") for f in page.find('#members input[data-role="depth"]')]
+              == ["0", "12.7"], "the depths in millimetres")
+    assert page.find("#members li")[1].text.endswith("mm"), page.find("#members li")[1].text
+    page.wait(lambda: typed("6.35"), "typing a depth in millimetres")
+    page.wait(lambda: sorted(depths()) == [0.0, 0.25], "the depth of 6.35 mm stored as 0.25 in")
 
 
 def run(gxhost, folder, root):
     folder = folder or os.path.join(root, "screenshots")
     os.makedirs(folder, exist_ok=True)
-    with served(gxhost, root, Studio) as (workspace, _, pictures, page):
+    with served(gxhost, root, Studio) as (workspace, downloads, pictures, page):
         # A print's rows take their time in a sanitizer's build.
         page.driver.set_script_timeout(300)
         drop_and_place(page, pictures, folder)
@@ -398,7 +484,9 @@ def run(gxhost, folder, root):
         labels_beside_fields(page, folder)
         drag_nudge_and_pick(page, folder)
         lens_through_print(page, workspace, folder)
-        composite(page, gxhost, workspace, folder)
+        download_package(page, gxhost, downloads)
+        second_package(page)
+        composite(page, folder)
         print("studio page test passed")
 
 

@@ -4,15 +4,20 @@
 #include "support/TempFolder.h"
 
 #include "jobfile/VXPCompoundFile.h"
+#include "jobfile/VXPJobReader.h"
 
 #include "support/CompoundFileReader.h"
 #include "support/RecordingProgress.h"
 #include "win/WinFaultInjector.h"
 
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -120,6 +125,15 @@ TEST(VXPCompoundFile, EveryFileAndNameReadsBackByteForByte)
     EXPECT_LT(fs::file_size(job), 1u << 20);
     EXPECT_EQ(progress.reports().front().text, "Generating job file...");
     EXPECT_EQ(folder.listing(), before);  // the package is only read
+
+    // Unpacked again, every file comes back under its name with its bytes.
+    TempFolder unpacked;
+    VXPJobReader reader;
+    ASSERT_TRUE(reader.unpack(job.string(), unpacked.str())) << reader.errorText();
+    EXPECT_EQ(reader.names(), names);
+    EXPECT_EQ(unpacked.listing(), before);
+    for (const std::string& name : names)
+        EXPECT_TRUE(unpacked.read(name) == folder.read(name)) << name;
 
     // A standard compound file with 512-byte sectors, so any reader of such files opens it.
     const std::string header = jobFolder.read("flower.vxp").substr(0, 32);
@@ -292,3 +306,58 @@ TEST_F(JobFileFailure, NamesThatLeaveTheFolderOrAJobPathThatIsASourceAreRefused)
 
 // Every storage call failing in turn is swept on the image's job file road; here the job writes
 // with its progress moving over the files.
+
+namespace {
+
+// A job file laid out by hand (libgsf's writer): the names list and each file's stream as given.
+void writeCraftedJob(const fs::path& path, const std::vector<std::string>& names,
+                     const std::vector<std::string>& streams)
+{
+    gsf_init();
+    GsfOutput* output = gsf_output_stdio_new(path.c_str(), nullptr);
+    GsfOutfile* root = gsf_outfile_msole_new(output);
+    auto element = [&](const std::string& name, const std::string& bytes) {
+        GsfOutput* storage = gsf_outfile_new_child(root, name.c_str(), TRUE);
+        GsfOutput* stream = gsf_outfile_new_child(GSF_OUTFILE(storage), name.c_str(), FALSE);
+        gsf_output_write(stream, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
+        for (GsfOutput* done : {stream, storage}) {
+            gsf_output_close(done);
+            g_object_unref(done);
+        }
+    };
+    std::string list = le32(static_cast<std::uint32_t>(names.size()));
+    for (const std::string& name : names)
+        list += std::string(1, static_cast<char>(name.size())) + name;
+    element("File Names", list);
+    for (std::size_t i = 0; i < streams.size(); ++i)
+        element("File #" + std::to_string(i), streams[i]);
+    gsf_output_close(GSF_OUTPUT(root));
+    g_object_unref(root);
+    g_object_unref(output);
+}
+
+}  // namespace
+
+TEST(VXPJobReader, RefusesNamesThatLeaveTheFolderAndFilesCutShortOrMissing)
+{
+    TempFolder folder;
+    const fs::path job = folder.path() / "job.vxp";
+    const std::string ten = le32(10) + "0123456789";
+    for (const auto& [names, streams, error] :
+         {std::tuple(std::vector<std::string>{"ok.vxv", "../escape.tif"}, std::vector<std::string>{ten, ten},
+                     "leaves its folder"),
+          std::tuple(std::vector<std::string>{"views\\..\\..\\escape.tif"}, std::vector<std::string>{ten},
+                     "leaves its folder"),
+          std::tuple(std::vector<std::string>{"a.vxv"}, std::vector<std::string>{le32(100) + "0123456789"},
+                     "cut short"),
+          std::tuple(std::vector<std::string>{"a.vxv", "b.tif"}, std::vector<std::string>{ten}, "lacks")}) {
+        SCOPED_TRACE(names.back());
+        writeCraftedJob(job, names, streams);
+        TempFolder unpacked;
+        VXPJobReader reader;
+        EXPECT_FALSE(reader.unpack(job.string(), unpacked.str() + "/inner"));
+        EXPECT_NE(reader.errorText().find(error), std::string::npos) << reader.errorText();
+        EXPECT_FALSE(fs::exists(unpacked.path() / "escape.tif"));
+        EXPECT_FALSE(fs::exists(folder.path().parent_path() / "escape.tif"));
+    }
+}
