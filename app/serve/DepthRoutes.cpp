@@ -4,6 +4,7 @@
 #include "serve/ModuleWorker.h"
 #include "serve/PreviewImage.h"
 #include "serve/Workspace.h"
+#include "serve/ServeReply.h"
 
 #include "tools/ADepthPreview.h"
 
@@ -28,11 +29,7 @@ constexpr auto kPreviewWait = std::chrono::seconds(60);
 constexpr int kDefaultSize = 384;
 constexpr int kLargestSize = 1024;
 
-void fail(httplib::Response& response, int status, const std::string& reason)
-{
-    response.status = status;
-    response.set_content(json{{"error", reason}}.dump(), "application/json");
-}
+using serve_reply::fail;
 
 // The files' names and what they are on disk now: a file uploaded again under its name is read
 // again. Empty with the reason when a file cannot be opened.

@@ -2,6 +2,7 @@
 
 #include "serve/ModuleWorker.h"
 #include "serve/ServeActions.h"
+#include "serve/ServeReply.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -21,11 +22,7 @@ constexpr double kDefaultZoom = 72.0;
 // A loupe's side at most: a panel shows no more at 1:1.
 constexpr int kLargestLoupe = 1024;
 
-void fail(httplib::Response& response, int status, const std::string& reason)
-{
-    response.status = status;
-    response.set_content(json{{"error", reason}}.dump(), "application/json");
-}
+using serve_reply::fail;
 
 int intOf(const httplib::Request& request, const char* name, int fallback)
 {

@@ -7,6 +7,7 @@
 #include "serve/StudioRoutes.h"
 #include "serve/WebAssets.h"
 #include "serve/Workspace.h"
+#include "serve/ServeReply.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -35,11 +36,7 @@ constexpr int kDefaultPreviewSize = 512;
 // Each pixel of a lens preview costs print rows; a screen never needs more.
 constexpr int kLargestLensPreview = 2048;
 
-void fail(httplib::Response& response, int status, const std::string& reason)
-{
-    response.status = status;
-    response.set_content(json{{"error", reason}}.dump(), "application/json");
-}
+using serve_reply::fail;
 
 void reply(httplib::Response& response, const json& body)
 {

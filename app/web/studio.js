@@ -200,7 +200,7 @@ for (const [id, placing] of [['document-view', true], ['workspace-panel', false]
 // --- Layers of a composite: members nearest first, each with its depth as a slider and as a
 // typed value, in the document's unit (the server keeps inches); a change re-renders
 // preview-sized views, played back and forth.
-const wiggle = { views: 5, timer: null, urls: [], key: '', anaglyph: false };
+const wiggle = { views: 5, timer: null, urls: [], key: '', rows: '', anaglyph: false };
 
 function documentUnit() {
   return (state.document && state.document.unit) || { symbol: 'in', perInch: 1 };
@@ -236,8 +236,15 @@ function showLayers(target) {
   const members = $('members');
   const composite = target && target.members ? target : null;
   $('layers').hidden = !composite;
-  if (!composite) { stopWiggle(); return members.replaceChildren(); }
-  members.replaceChildren(...composite.members.map((m) => layerRow(composite, m)));
+  if (!composite) { stopWiggle(); wiggle.rows = ''; return members.replaceChildren(); }
+  // Drawn again only when a layer or the unit changed: a redraw for some other change of the
+  // document would take a depth out from under the designer's typing.
+  const rows = JSON.stringify([composite.number, documentUnit().symbol,
+                               composite.members.map((m) => [m.member, m.name, m.depth])]);
+  if (rows !== wiggle.rows) {
+    wiggle.rows = rows;
+    members.replaceChildren(...composite.members.map((m) => layerRow(composite, m)));
+  }
   loadWiggle(composite);
 }
 

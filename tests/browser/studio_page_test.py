@@ -61,7 +61,21 @@ document.getElementById('document-view').dispatchEvent(new DragEvent('drop', {
 WHITE = [255, 255, 255]
 
 
+# What the page was doing when a wait ran out: its picture, its state and its requests.
+DIAGNOSIS = """const p = document.getElementById('page-picture');
+return JSON.stringify({asked: studio.asked, generation: state.generation, version: state.version,
+  picture: [p.dataset.generation, p.complete, p.naturalWidth], status: document.getElementById('status').textContent,
+  requests: performance.getEntriesByType('resource').slice(-12).map((r) => [r.name.replace(location.origin, ''),
+    Math.round(r.startTime), Math.round(r.duration), r.responseStatus])});"""
+
+
 class Studio(Page):
+    def wait(self, condition, what, timeout=240):
+        try:
+            return super().wait(condition, what, timeout)
+        except AssertionError as e:
+            raise AssertionError("%s\n%s" % (e, self.driver.execute_script(DIAGNOSIS))) from None
+
     def document(self):
         return self.driver.execute_async_script(STATE)
 
