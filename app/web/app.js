@@ -444,13 +444,14 @@ async function loop() {
       const s = await call('/api/state?since=' + state.version);
       if (s.version !== state.version) {
         askDelay = kSoonest;
-        state.version = s.version;
         state.generation = s.generation;
         state.job = s.job;
         showJob(s.job, s.progress, s.question);
         showDocument(s.document);
         showQuestion(s.question);
         jobEnded(s.job);
+        // Only a state drawn whole counts as seen: one that failed half way is asked for again.
+        state.version = s.version;
       }
     } catch (e) {
       $('status').textContent = 'Server unreachable: ' + e.message;
@@ -513,4 +514,6 @@ document.addEventListener('keydown', (event) => {
 });
 
 showFolder('');
-loop();
+// The state is drawn by the studio's and the depth panel's scripts too, which run after this
+// one: an answer that came before them would find them missing and never be drawn.
+window.addEventListener('DOMContentLoaded', loop);
