@@ -390,9 +390,21 @@ function previewUrl(number, frame, size, member) {
 
 function showLens() {
   const target = lookTarget();
-  if (target && target.frames)
-    $('lens').src = '/api/lens?object=' + target.number + '&angle=' + $('angle').value + '&size=384&v=' + state.generation;
+  if (!target || !target.frames) return;
+  const wanted = '/api/lens?object=' + target.number + '&angle=' + $('angle').value + '&size=384&v=' + state.generation;
+  $('lens').dataset.wanted = wanted;
+  $('lens').dataset.tries = '0';
+  $('lens').src = wanted;
 }
+
+// The server drops a lens picture when a newer one is asked for (another tab, a slider) and
+// refuses one while work runs: the one still wanted is asked for again a moment later.
+$('lens').addEventListener('error', () => {
+  const lens = $('lens'), wanted = lens.dataset.wanted, tries = Number(lens.dataset.tries || 0);
+  if (!wanted || tries >= 20) return;
+  lens.dataset.tries = String(tries + 1);
+  setTimeout(() => { if (lens.dataset.wanted === wanted) lens.src = wanted + '&try=' + (tries + 1); }, 500);
+});
 
 function play() {
   if (state.playing) { clearInterval(state.playing); state.playing = null; $('play').textContent = 'Play'; return; }

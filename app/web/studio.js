@@ -43,6 +43,7 @@ async function showPage() {
     picture.style.width = Math.round((drawn.area[2] - drawn.area[0]) * drawn.zoom) + 'px';
     picture.src = studio.url;
     picture.dataset.generation = state.generation;
+    picture.dataset.key = key;
     if (studio.anchor) keepAnchor(picture);
     $('zoom-text').textContent = Math.round(drawn.zoom / kPointsPerInch * 100) + '%';
     drawOutlines();

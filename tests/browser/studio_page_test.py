@@ -89,10 +89,12 @@ class Studio(Page):
         return self.driver.execute_script("return studio.drawn")
 
     def picture_current(self):
-        """The page picture shown is the one of the document as it is now."""
+        """The page picture shown is the one of the document as it is now, and no other is on
+        its way (a refit to the page's new size would move every point under a click)."""
         return self.driver.execute_script(
             "const p = document.getElementById('page-picture');"
-            "return p.complete && p.naturalWidth > 0 && p.dataset.generation == String(state.generation);")
+            "return p.complete && p.naturalWidth > 0 && p.dataset.generation == String(state.generation)"
+            " && p.dataset.key === studio.asked;")
 
     def to_screen(self, x, y):
         """Offset from the page sheet's top-left corner (CSS pixels) of a document point."""
