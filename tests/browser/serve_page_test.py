@@ -131,6 +131,13 @@ class Page:
         message = self.text("message")
         assert message == action + ": done", "expected %s to succeed, page says: %s" % (action, message)
 
+    def download(self, downloads, name):
+        """Clicks the page's download link for name and waits for the whole file; its path."""
+        self.click('#downloads a[download="%s"]' % name)
+        path = os.path.join(downloads, name)
+        self.wait(lambda: os.path.exists(path) and not os.path.exists(path + ".crdownload"), "the download of " + name)
+        return path
+
     def act(self, css, action):
         self.click(css)
         self.finished(action)
@@ -397,10 +404,7 @@ def run(gxhost, screenshot, root):
         page.act("#save-package", "save-package")
         page.set_field("print-name", "print.tif")
         page.act("#interlace", "interlace")
-        page.click('#downloads a[download="print.tif"]')
-        downloaded = os.path.join(downloads, "print.tif")
-        page.wait(lambda: os.path.exists(downloaded) and not os.path.exists(downloaded + ".crdownload"),
-                  "the download")
+        downloaded = page.download(downloads, "print.tif")
         reference = os.path.join(root, "reference.tif")
         subprocess.run([gxhost, "interlace", os.path.join(workspace, "packages", "Card", "Card.vxv"),
                         "-o", reference], check=True, stdout=subprocess.DEVNULL)

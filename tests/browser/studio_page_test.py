@@ -392,10 +392,7 @@ def download_package(page, gxhost, downloads):
     page.act('#objects tr[data-number="%d"] td:nth-child(3)' % card["number"], "select")
     page.set_field("package-folder", "packages")
     page.act("#save-package", "save-package")
-    page.click('#downloads a[download="Card.vxp"]')
-    downloaded = os.path.join(downloads, "Card.vxp")
-    page.wait(lambda: os.path.exists(downloaded) and not os.path.exists(downloaded + ".crdownload"),
-              "the package's job file to download")
+    downloaded = page.download(downloads, "Card.vxp")
     info = subprocess.run([gxhost, "info", downloaded], check=True, capture_output=True, text=True).stdout
     assert "Package:      %s\n" % downloaded in info and "Views:        4\n" in info, info
 
