@@ -16,6 +16,7 @@
 #include "host/progress/AProgressReporter.h"
 #include "mfc/AfxTypes.h"
 #include "mfc/DialogScript.h"
+#include "work/Workers.h"
 
 #include <CLI/CLI.hpp>
 
@@ -25,7 +26,6 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -82,7 +82,9 @@ bool readPictures(const std::vector<std::string>& pictures, std::vector<std::uni
     bitmaps.resize(pictures.size());
     std::vector<std::string> errors(pictures.size());
     std::atomic<size_t> next{0};
-    auto work = [&] {
+    const int threads = int(std::min<size_t>(pictures.size(), size_t(gxv::Workers::cores())));
+    // A picture's failure is kept with the picture, so that the first in order is told.
+    const gxv::Status read = gxv::Workers::share(threads, [&](int) {
         for (size_t i; (i = next++) < pictures.size();) {
             try {
                 bitmaps[i].reset(readBitmapFile(AFilePath(pictures[i].c_str()), errors[i]));
@@ -90,18 +92,11 @@ bool readPictures(const std::vector<std::string>& pictures, std::vector<std::uni
                 errors[i] = pictures[i] + ": " + e.what();
             }
         }
-    };
-    const size_t helpers =
-        std::min<size_t>(pictures.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
-    std::vector<std::thread> threads;
-    for (size_t t = 0; t < helpers; ++t)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& thread : threads)
-        thread.join();
+        return gxv::Status::ok();
+    });
     for (size_t i = 0; i < pictures.size(); ++i) {
         if (!bitmaps[i]) {
-            error = errors[i];
+            error = errors[i].empty() ? read.reason() : errors[i];
             return false;
         }
     }

@@ -3,9 +3,18 @@
 namespace vx_doz {
 
 RowsAhead::RowsAhead(int first, int end, int ahead, Make make)
-    : ahead_(ahead), make_(std::move(make)), made_(first), from_(first),
-      thread_(&RowsAhead::run, this, first, end)
-{}
+    : ahead_(ahead), make_(std::move(make)), made_(first), from_(first), thread_([this](const gxv::Status&) {
+          // A row that threw ends the making as one whose maker said no.
+          {
+              std::lock_guard lock(mutex_);
+              failed_ = true;
+              ++made_;
+          }
+          changed_.notify_all();
+      })
+{
+    thread_.start([this, first, end] { return run(first, end); });
+}
 
 RowsAhead::~RowsAhead()
 {
@@ -14,17 +23,17 @@ RowsAhead::~RowsAhead()
         stopping_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    (void)thread_.join();
 }
 
-void RowsAhead::run(int first, int end)
+gxv::Status RowsAhead::run(int first, int end)
 {
     for (int row = first; row < end; ++row) {
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return stopping_ || row < from_ + ahead_; });
             if (stopping_)
-                return;
+                return {};
         }
         const bool made = make_(row);
         {
@@ -34,8 +43,9 @@ void RowsAhead::run(int first, int end)
         }
         changed_.notify_all();
         if (!made)
-            return;
+            return {};  // the waiter tells which row, and why, from its own side
     }
+    return {};
 }
 
 bool RowsAhead::waitFor(int from, int end)

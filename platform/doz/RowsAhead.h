@@ -4,10 +4,11 @@
 // threads then share a row's work (one prepares what the other assembles).
 #pragma once
 
+#include "work/Workers.h"
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 namespace vx_doz {
 
@@ -27,7 +28,7 @@ public:
     bool waitFor(int from, int end);
 
 private:
-    void run(int first, int end);
+    gxv::Status run(int first, int end);
 
     int ahead_;
     Make make_;
@@ -37,7 +38,7 @@ private:
     int from_;  // rows below this are no longer needed
     bool failed_ = false;
     bool stopping_ = false;
-    std::thread thread_;
+    gxv::Workers thread_;  // last: its thread ends before the state it shares goes
 };
 
 }  // namespace vx_doz

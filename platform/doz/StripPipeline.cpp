@@ -6,7 +6,11 @@ namespace vx_doz {
 
 StripPipeline::StripPipeline(size_t stripBytes, uint32_t firstIndex, Encode encode, Write write)
     : encode_(std::move(encode)), write_(std::move(write)), nextFill_(firstIndex), nextEncode_(firstIndex),
-      nextWrite_(firstIndex)
+      nextWrite_(firstIndex), threads_([this](const gxv::Status& failure) {
+          // A stage that threw stops the others as one that failed does.
+          std::lock_guard lock(mutex_);
+          (void)failLocked(failure.reason());
+      })
 {
     // Encoding is the slow stage, so it gets every core; the caller's thread and the writer
     // mostly wait on it or on the disk. Two buffers a thread keep each stage busy while the next
@@ -15,14 +19,19 @@ StripPipeline::StripPipeline(size_t stripBytes, uint32_t firstIndex, Encode enco
     slots_.resize(size_t(2 * (encoders + 2)));
     for (Slot& slot : slots_)
         slot.raw.resize(stripBytes);
-    threads_.emplace_back(&StripPipeline::writeLoop, this);
-    for (int i = 0; i < encoders; ++i)
-        threads_.emplace_back(&StripPipeline::encodeLoop, this, i);
+    try {
+        threads_.start([this] { return writeLoop(); });
+        for (int i = 0; i < encoders; ++i)
+            threads_.start([this, i] { return encodeLoop(i); });
+    } catch (...) {
+        stop();  // the threads already started wait for strips that will not come
+        throw;
+    }
 }
 
 int StripPipeline::encoderCount()
 {
-    return int(std::max(1u, std::thread::hardware_concurrency()));
+    return gxv::Workers::cores();
 }
 
 StripPipeline::~StripPipeline()
@@ -50,7 +59,17 @@ void StripPipeline::submit(size_t bytes)
     (encode_ ? filled_ : ready_).notify_one();
 }
 
-void StripPipeline::encodeLoop(int encoder)
+gxv::Status StripPipeline::failLocked(const std::string& why)
+{
+    if (!failed_) {
+        failed_ = true;
+        error_ = why;
+    }
+    wakeAll();
+    return gxv::Status::failure(why);
+}
+
+gxv::Status StripPipeline::encodeLoop(int encoder)
 {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -58,26 +77,24 @@ void StripPipeline::encodeLoop(int encoder)
             return failed_ || (closing_ && nextEncode_ == nextFill_) || nextEncode_ != nextFill_;
         });
         if (failed_ || nextEncode_ == nextFill_)
-            return;
+            return {};
         // Slots fill in strip order, so the oldest unencoded strip is always filled by now.
         Slot& slot = slotOf(nextEncode_++);
         slot.state = State::Encoding;
         lock.unlock();
         const bool encoded = encode_(encoder, slot.raw.data(), slot.bytes, slot.encoded);
         lock.lock();
-        if (!encoded && !failed_) {
-            failed_ = true;
-            error_ = "cannot compress strip " + std::to_string(slot.index);
-        }
         slot.state = State::Ready;
+        // Marked failed in the same hold of the lock, so the writer never takes the strip.
+        if (!encoded)
+            return failLocked("cannot compress strip " + std::to_string(slot.index));
         if (failed_)
-            wakeAll();
-        else
-            ready_.notify_one();
+            return {};
+        ready_.notify_one();
     }
 }
 
-void StripPipeline::writeLoop()
+gxv::Status StripPipeline::writeLoop()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -87,22 +104,19 @@ void StripPipeline::writeLoop()
                    (nextWrite_ != nextFill_ && slot.state == State::Ready);
         });
         if (failed_ || nextWrite_ == nextFill_)
-            return;
+            return {};
         lock.unlock();
         std::string why;
         const bool written = encode_ ? write_(slot.index, slot.encoded.data(), slot.encoded.size(), why)
                                      : write_(slot.index, slot.raw.data(), slot.bytes, why);
         lock.lock();
-        if (!written && !failed_) {
-            failed_ = true;
-            error_ = why.empty() ? "write failed" : why;
-        }
         slot.state = State::Free;
         ++nextWrite_;
+        if (!written)
+            return failLocked(why.empty() ? "write failed" : why);
         if (failed_)
-            wakeAll();
-        else
-            freed_.notify_one();
+            return {};
+        freed_.notify_one();
     }
 }
 
@@ -113,13 +127,6 @@ void StripPipeline::wakeAll()
     ready_.notify_all();
 }
 
-void StripPipeline::join()
-{
-    for (std::thread& thread : threads_)
-        thread.join();
-    threads_.clear();
-}
-
 bool StripPipeline::finish(std::string& why)
 {
     {
@@ -127,7 +134,7 @@ bool StripPipeline::finish(std::string& why)
         closing_ = true;
     }
     wakeAll();
-    join();
+    (void)threads_.join();  // a failure is in error_, with the stop that ended the others
     why = error_;
     return !failed_;
 }
@@ -139,7 +146,7 @@ void StripPipeline::stop()
         failed_ = true;
     }
     wakeAll();
-    join();
+    (void)threads_.join();
 }
 
 }  // namespace vx_doz

@@ -5,13 +5,14 @@
 // faster than the disk simply waits for a free buffer.
 #pragma once
 
+#include "work/Workers.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace vx_doz {
@@ -63,10 +64,11 @@ private:
     };
 
     Slot& slotOf(uint32_t index) { return slots_[index % slots_.size()]; }
-    void encodeLoop(int encoder);
-    void writeLoop();
+    gxv::Status encodeLoop(int encoder);
+    gxv::Status writeLoop();
+    // The first failure stops every stage; the caller holds the lock.
+    gxv::Status failLocked(const std::string& why);
     void wakeAll();  // after a failure or when closing
-    void join();
 
     Encode encode_;
     Write write_;
@@ -83,7 +85,7 @@ private:
     bool closing_ = false;            // no more strips come; drain and end
     bool failed_ = false;             // a write failed or the caller stopped; end at once
     std::string error_;
-    std::vector<std::thread> threads_;
+    gxv::Workers threads_;  // last: its threads end before the state they share goes
 };
 
 }  // namespace vx_doz

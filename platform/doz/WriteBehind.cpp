@@ -1,12 +1,15 @@
 #include "doz/WriteBehind.h"
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 #include <unistd.h>
 
 namespace vx_doz {
 
-WriteBehind::WriteBehind(int fd, uint64_t slice) : fd_(fd), slice_(slice), thread_(&WriteBehind::run, this) {}
+WriteBehind::WriteBehind(int fd, uint64_t slice) : fd_(fd), slice_(slice)
+{
+    thread_.start([this] { return run(); });
+}
 
 WriteBehind::~WriteBehind()
 {
@@ -26,20 +29,21 @@ void WriteBehind::wrote(size_t bytes)
         changed_.notify_one();
 }
 
-void WriteBehind::run()
+gxv::Status WriteBehind::run()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [&] { return stopping_ || written_ - flushed_ >= slice_; });
-        if (stopping_ || error_ != 0)
-            return;
+        if (stopping_)
+            return {};
         flushed_ = written_;
         lock.unlock();
         // Only the data is needed here; the closing flush writes the size and the rest.
-        const int result = ::fdatasync(fd_);
-        const int error = result == 0 ? 0 : errno;
+        if (::fdatasync(fd_) != 0) {
+            const std::string reason = std::generic_category().message(errno);  // strerror is not for threads
+            return gxv::Status::failure("cannot put the file on the disk (" + reason + ")");
+        }
         lock.lock();
-        error_ = error;
     }
 }
 
@@ -50,11 +54,10 @@ bool WriteBehind::stop(std::string& why)
         stopping_ = true;
     }
     changed_.notify_one();
-    if (thread_.joinable())
-        thread_.join();
-    if (error_ == 0)
+    const gxv::Status flushed = thread_.join();
+    if (flushed)
         return true;
-    why = std::string("cannot put the file on the disk (") + std::strerror(error_) + ")";
+    why = flushed.reason();
     return false;
 }
 

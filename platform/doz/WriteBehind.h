@@ -5,12 +5,13 @@
 // only for the last one, and the thread that writes never waits on the disk.
 #pragma once
 
+#include "work/Workers.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace vx_doz {
 
@@ -31,7 +32,7 @@ public:
     bool stop(std::string& why);
 
 private:
-    void run();
+    gxv::Status run();
 
     int fd_;
     uint64_t slice_;
@@ -40,8 +41,7 @@ private:
     uint64_t written_ = 0;
     uint64_t flushed_ = 0;  // bytes written when the last flush started
     bool stopping_ = false;
-    int error_ = 0;
-    std::thread thread_;
+    gxv::Workers thread_;  // last: its thread ends before the state it shares goes
 };
 
 }  // namespace vx_doz

@@ -2,14 +2,14 @@
 
 #include "pxrl/HTOBitmap.h"
 #include "pxrl/HTOProgressInfo.h"
+#include "resample/KernelWeights.h"
+#include "work/Workers.h"
 
 #include <algorithm>
-#include <cmath>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -26,66 +26,31 @@ constexpr int kBandRows = 64;
 #define HTO_HOT_LOOP
 #endif
 
-double sinc(double x)
-{
-    if (x == 0.0)
-        return 1.0;
-    const double px = M_PI * x;
-    return std::sin(px) / px;
-}
-
-double kernelAt(HTOKernel kernel, double x)
-{
-    x = std::fabs(x);
-    if (kernel == HTOKernel::Triangle)
-        return x < 1.0 ? 1.0 - x : 0.0;
-    return x < 3.0 ? sinc(x) * sinc(x / 3.0) : 0.0;
-}
-
-// The taps of one axis: output pixel d reads count source pixels from first[d] on.
+// The taps of one axis: output pixel d reads count source pixels from first[d] on, the same
+// number for every pixel so that the blend across a row has one shape; each pixel's run of
+// filter weights sits inside its window, the rest of the window weighing nothing.
 struct AxisWeights {
     std::vector<int> first;
-    int count = 0;                 // the same for every output pixel, padded with zero weights
+    int count = 0;
     std::vector<int16_t> weights;  // count a pixel
 
     AxisWeights(int sourceLength, int outputLength, HTOKernel kernel)
     {
-        const double scale = double(outputLength) / double(sourceLength);
-        const double stretch = std::min(1.0, scale);  // widen the kernel when reducing
-        const double support = (kernel == HTOKernel::Triangle ? 1.0 : 3.0) / stretch;
-        count = std::min(sourceLength, int(std::ceil(support)) * 2 + 1);
+        static_assert(gxv::KernelWeights::kShift == kWeightBits);
+        const gxv::KernelWeights taps(sourceLength, outputLength,
+                                      kernel == HTOKernel::Triangle ? gxv::ResampleFilter::Triangle
+                                                                    : gxv::ResampleFilter::Lanczos3);
+        count = taps.maxTaps();
         first.resize(size_t(outputLength));
         weights.assign(size_t(outputLength) * size_t(count), 0);
-        std::vector<double> taps(static_cast<size_t>(count));
         for (int d = 0; d < outputLength; ++d) {
-            const double centre = (d + 0.5) / scale - 0.5;
-            // Taps beyond the edges fold onto the edge pixels, so the run stays inside.
-            const int start = std::clamp(int(std::floor(centre - support)) + 1, 0, sourceLength - count);
-            std::fill(taps.begin(), taps.end(), 0.0);
-            double total = 0.0;
-            for (int i = int(std::floor(centre - support)) + 1; i <= int(std::ceil(centre + support)) - 1;
-                 ++i) {
-                const double w = kernelAt(kernel, (i - centre) * stretch);
-                taps[size_t(std::clamp(i, start, start + count - 1) - start)] += w;
-                total += w;
-            }
+            // A run ends inside the source, so a window moved back from the far edge still holds it.
+            const int start = std::min(taps.first(d), sourceLength - count);
             first[size_t(d)] = start;
-            setFixed(d, taps, total);
+            int16_t* w = &weights[size_t(d) * size_t(count) + size_t(taps.first(d) - start)];
+            for (int j = 0; j < taps.count(d); ++j)
+                w[j] = int16_t(taps.weights(d)[j]);
         }
-    }
-
-    // Rounds the taps to integers that sum to exactly one, the rounding error on the largest.
-    void setFixed(int d, const std::vector<double>& taps, double total)
-    {
-        int16_t* w = &weights[size_t(d) * size_t(count)];
-        int sum = 0, largest = 0;
-        for (int j = 0; j < count; ++j) {
-            w[j] = int16_t(std::lround(taps[size_t(j)] / total * (1 << kWeightBits)));
-            sum += w[j];
-            if (w[j] > w[largest])
-                largest = j;
-        }
-        w[largest] = int16_t(w[largest] + (1 << kWeightBits) - sum);
     }
 };
 
@@ -232,19 +197,20 @@ int resampleSeparable(const HTOBitmap& src, const HTORect& region, HTOBitmap& ds
             src.bytesPerPixel()};
     // Each band of rows is shared between the cores; a band is short enough to report
     // progress and notice a cancel often.
-    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int threads = std::min(gxv::Workers::cores(), 8);
     for (int y0 = 0; y0 < outH; y0 += kBandRows * threads) {
         if (progress && progress->report(int(int64_t(y0) * 100 / outH)))
             return HTO_ERR_CANCELLED;
         const int rows = std::min(kBandRows * threads, outH - y0);
         const int share = (rows + threads - 1) / threads;
-        std::vector<std::thread> helpers;
-        for (int t = 1; t < threads && y0 + t * share < y0 + rows; ++t)
-            helpers.emplace_back(resampleRows, std::cref(job), y0 + t * share,
-                                 std::min(y0 + rows, y0 + (t + 1) * share));
-        resampleRows(job, y0, std::min(y0 + rows, y0 + share));
-        for (std::thread& helper : helpers)
-            helper.join();
+        const gxv::Status band = gxv::Workers::share((rows + share - 1) / share, [&](int part) {
+            const int from = y0 + part * share;
+            resampleRows(job, from, std::min(y0 + rows, from + share));
+            return gxv::Status::ok();
+        });
+        // The rows' buffers are all the memory a band asks for.
+        if (!band)
+            return HTO_ERR_MEMORY;
     }
     return HTO_OK;
 }

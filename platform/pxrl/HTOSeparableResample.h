@@ -1,9 +1,9 @@
 // A separable resampler for the triangle (bilinear) and Lanczos-3 kernels, shaped for speed:
-// the weights of each axis are computed once as fixed-point integers, each output row blends
-// the few source rows it needs over their whole width (a loop the compiler vectorises), then
-// blends across that row, and the output rows are shared between the cores. Kernels widen
-// when reducing so that every source pixel contributes; taps that fall outside the region
-// repeat its edge pixels.
+// the weights of each axis are computed once as fixed-point integers (the table the print uses,
+// resample/KernelWeights), each output row blends the few source rows it needs over their whole
+// width (a loop the compiler vectorises), then blends across that row, and the output rows are
+// shared between the cores. Kernels widen when reducing so that every source pixel contributes;
+// taps that fall outside the region repeat its edge pixels.
 #pragma once
 
 #include "pxrl/HTOTypes.h"

@@ -1,12 +1,13 @@
 // The strip pipeline's threads: strips reach the writer in order and as filled (after the
-// encoder), a failed write or encoding stops the caller and is told, and stopping mid-way (a
-// cancelled print) ends every thread.
+// encoder), a failed write or encoding (a thrown one too) stops the caller and is told, and
+// stopping mid-way (a cancelled print) ends every thread.
 // Built a second time under ThreadSanitizer (GXV_TSAN_PIPELINE) with only its own sources.
 #include "doz/StripCompression.h"
 #include "doz/StripPipeline.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -79,18 +80,28 @@ TEST(StripPipeline, StripsAreWrittenInOrderAsTheEncoderLeftThem)
 
 TEST(StripPipeline, AFailureStopsTheCallerAndIsTold)
 {
+    enum class Fault {
+        Write,
+        Encoder,
+        EncoderThrows  // as a strip that finds no memory does
+    };
     struct Case {
         const char* name;
-        bool encoderFails;
-    } cases[] = {{"write", false}, {"encoder", true}};
+        Fault fault;
+        std::string why;
+    } cases[] = {{"write", Fault::Write, "disk full"},
+                 {"encoder", Fault::Encoder, "cannot compress strip " + std::to_string(kFirst + 4)},
+                 {"encoder throws", Fault::EncoderThrows, "no memory for strip"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         uint32_t lastWritten = 0;
         StripPipeline pipeline(
             kStripBytes, kFirst,
             [&](int, uint8_t* in, size_t bytes, std::vector<uint8_t>& out) {
-                return !(c.encoderFails && in[0] == stripBytes(kFirst + 4, 1)[0]) &&
-                       vx_doz::deflateCompress(in, bytes, out);
+                const bool bad = in[0] == stripBytes(kFirst + 4, 1)[0];
+                if (bad && c.fault == Fault::EncoderThrows)
+                    throw std::runtime_error("no memory for strip");
+                return !(bad && c.fault == Fault::Encoder) && vx_doz::deflateCompress(in, bytes, out);
             },
             [&](uint32_t index, const uint8_t*, size_t, std::string& why) {
                 if (index == kFirst + 4) {
@@ -104,7 +115,7 @@ TEST(StripPipeline, AFailureStopsTheCallerAndIsTold)
         EXPECT_LT(fill(pipeline, 1000), 1000u);
         std::string why;
         EXPECT_FALSE(pipeline.finish(why));
-        EXPECT_EQ(why, c.encoderFails ? "cannot compress strip " + std::to_string(kFirst + 4) : "disk full");
+        EXPECT_EQ(why, c.why);
         EXPECT_LT(lastWritten, kFirst + 4) << "nothing is written after a failed strip";
     }
 }

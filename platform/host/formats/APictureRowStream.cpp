@@ -13,7 +13,10 @@ std::unique_ptr<APictureRowStream> APictureRowStream::open(const std::string& pa
     ABitmapReadLimits limits;
     limits.keepsGreyLevels = keepsGreyLevels;
     limits.rows = stream.get();
-    stream->m_thread = std::thread(&APictureRowStream::decode, stream.get(), path, limits);
+    stream->m_thread.start([stream = stream.get(), path, limits] {
+        stream->decode(path, limits);
+        return gxv::Status::ok();
+    });
     std::unique_lock lock(stream->m_mutex);
     stream->m_changed.wait(lock, [&] { return stream->m_known || stream->m_ended; });
     if (stream->m_known && stream->m_error.empty())
@@ -30,8 +33,7 @@ APictureRowStream::~APictureRowStream()
         m_stopping = true;
     }
     m_changed.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    (void)m_thread.join();  // what failed is in m_error
 }
 
 void APictureRowStream::decode(std::string path, ABitmapReadLimits limits)
@@ -57,6 +59,16 @@ void APictureRowStream::decode(std::string path, ABitmapReadLimits limits)
     }
     if (!error.empty() && m_error.empty())
         m_error = error;
+    m_ended = true;
+    m_changed.notify_all();
+}
+
+// What the decoder's own catch lets through still ends the picture, with its reason.
+void APictureRowStream::decodeFailed(const gxv::Status& failure)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_error.empty())
+        m_error = failure.reason();
     m_ended = true;
     m_changed.notify_all();
 }

@@ -8,13 +8,13 @@
 #pragma once
 
 #include "host/formats/ABitmapFileReader.h"
+#include "work/Workers.h"
 
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 class APictureRowStream : private ABitmapRowSink {
@@ -47,6 +47,7 @@ private:
 
     APictureRowStream() = default;
     void decode(std::string path, ABitmapReadLimits limits);
+    void decodeFailed(const gxv::Status& failure);
 
     void start(int width, int height, double dpiX, double dpiY, int bytesPerPixel) override;
     uint8_t* rowToFill(int y) override;
@@ -66,5 +67,6 @@ private:
     std::vector<uint8_t> m_discard;
     std::unique_ptr<ABitmap> m_whole;
     std::string m_error;
-    std::thread m_thread;
+    // Last: the decoder ends before the state it shares goes.
+    gxv::Workers m_thread{[this](const gxv::Status& failure) { decodeFailed(failure); }};
 };
