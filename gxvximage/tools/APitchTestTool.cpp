@@ -92,10 +92,12 @@ int APitchTestTool::arcaSerialize(AArchive& ar)
     ar.TagEnd();
     if (!ar.good())
         return 0;
-    s.outputFile = outputFile.str();
-    s.midLinesOnly = midLinesOnly != 0;
-    s.rleCompress = rleCompress != 0;
-    m_settings = s;
+    if (ar.isLoading()) {
+        s.outputFile = outputFile.str();
+        s.midLinesOnly = midLinesOnly != 0;
+        s.rleCompress = rleCompress != 0;
+        m_settings = s;
+    }
     return 1;
 }
 
