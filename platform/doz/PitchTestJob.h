@@ -16,8 +16,8 @@
 // strip of rows at a time so that memory stays at a few rows whatever the print size.
 //
 // Usage: make one job, give it its settings (SetSettings, or the setters one by one), then
-// WritePitchTestToFile(). A failed write leaves
-// no file behind, not even a partial one, and says why in GetLastErrorText().
+// WritePitchTestToFile(). A failed write leaves no file behind, not even a partial one, and says
+// why in GetLastErrorText().
 #pragma once
 
 #include "doz/PitchTestSettings.h"
