@@ -33,20 +33,30 @@ void PitchTestCommand::addTo(CLI::App& app)
     m_command =
         app.add_subcommand("pitch-test", "Write a pitch test TIFF for finding a lens sheet's exact pitch");
     using namespace HostChecks;
-    m_command->add_option("-o,--output", m_output, "Output TIFF file")->required()->check(nonEmptyPath());
-    m_command->add_option("--dpi", m_dpi, "Printer resolution in dots per inch (default 600)")
-        ->check(positiveUpTo(kMaxDpi));
-    m_command->add_option("--first-lpi", m_firstLpi, "LPI of the first strip (default 14.95)")
-        ->check(positiveUpTo(kMaxLpi));
-    m_command->add_option("--step", m_step, "LPI increment from strip to strip (default 0.01)")
-        ->check(positiveUpTo(kMaxLpi));
-    m_command->add_option("--strips", m_strips, "Number of strips (default 11)")->check(CLI::Range(1, 1000));
-    m_command->add_option("--strip-width", m_stripWidth, "Strip width in inches (default 48)")
-        ->check(positiveUpTo(kMaxInches));
-    m_command->add_option("--strip-height", m_stripHeight, "Strip height in inches (default 1)")
-        ->check(positiveUpTo(kMaxInches));
-    m_command->add_flag("--midlines", m_midlines, "Draw only a thin line at the middle of each lens");
-    m_command->add_flag("--rle", m_rle, "Compress the TIFF with PackBits (RLE)");
+    m_command->add_option("-o,--output", m_settings.outputFile, "Output TIFF file")
+        ->required()
+        ->check(nonEmptyPath());
+    vx_doz::PitchTestSettings& s = m_settings;
+    // Each says the default it leaves, which the unset settings hold until the options are read.
+    const auto number = [this](const char* name, double& value, int control, const char* what, double upTo) {
+        CLI::Option* option =
+            m_command
+                ->add_option(name, value, std::string(what) + " (default " + HostText::number(value) + ")")
+                ->check(positiveUpTo(upTo));
+        m_typed.push_back({option, control, [field = &value] { return HostText::number(*field); }});
+    };
+    number("--dpi", s.printerDpi, Dlg::kPrinterDpiEdit, "Printer resolution in dots per inch", kMaxDpi);
+    number("--first-lpi", s.firstLpi, Dlg::kFirstLpiEdit, "LPI of the first strip", kMaxLpi);
+    number("--step", s.lpiIncrement, Dlg::kIncrementEdit, "LPI increment from strip to strip", kMaxLpi);
+    CLI::Option* strips = m_command
+                              ->add_option("--strips", s.stripCount,
+                                           "Number of strips (default " + std::to_string(s.stripCount) + ")")
+                              ->check(CLI::Range(1, 1000));
+    m_typed.push_back({strips, Dlg::kStripsEdit, [this] { return std::to_string(m_settings.stripCount); }});
+    number("--strip-width", s.stripWidth, Dlg::kStripWidthEdit, "Strip width in inches", kMaxInches);
+    number("--strip-height", s.stripHeight, Dlg::kStripHeightEdit, "Strip height in inches", kMaxInches);
+    m_command->add_flag("--midlines", s.midLinesOnly, "Draw only a thin line at the middle of each lens");
+    m_command->add_flag("--rle", s.rleCompress, "Compress the TIFF with PackBits (RLE)");
     m_command
         ->add_option("--place", m_place,
                      "Place the print in this document (opened when it exists) and save it there")
@@ -55,7 +65,7 @@ void PitchTestCommand::addTo(CLI::App& app)
 
 int PitchTestCommand::run(HostSession& session)
 {
-    std::string output = std::filesystem::absolute(m_output).string();
+    std::string output = std::filesystem::absolute(m_settings.outputFile).string();
     std::string error;
     if (!HostChecks::writableFile(output, error))
         return HostText::fail(error);
@@ -73,22 +83,19 @@ int PitchTestCommand::run(HostSession& session)
         return HostText::fail(documentError(session, "cannot open " + document));
     DialogScript script;
     script.type(Dlg::kOutputFileEdit, output);
-    if (m_dpi) {
+    for (const TypedOption& typed : m_typed) {
+        if (typed.option->count() == 0)
+            continue;
+        script.type(typed.control, typed.text());
+        if (typed.control != Dlg::kPrinterDpiEdit)
+            continue;
         // Typing the printer resolution and leaving the field carries it to the TIFF's.
-        script.type(Dlg::kPrinterDpiEdit, HostText::number(*m_dpi)).focus(Dlg::kFirstLpiEdit);
-        script.type(Dlg::kOutputDpiEdit, HostText::number(*m_dpi));
+        script.focus(Dlg::kFirstLpiEdit);
+        script.type(Dlg::kOutputDpiEdit, typed.text());
     }
-    if (m_firstLpi)
-        script.type(Dlg::kFirstLpiEdit, HostText::number(*m_firstLpi));
-    if (m_step)
-        script.type(Dlg::kIncrementEdit, HostText::number(*m_step));
-    if (m_strips)
-        script.type(Dlg::kStripsEdit, std::to_string(*m_strips));
-    if (m_stripWidth)
-        script.type(Dlg::kStripWidthEdit, HostText::number(*m_stripWidth));
-    if (m_stripHeight)
-        script.type(Dlg::kStripHeightEdit, HostText::number(*m_stripHeight));
-    script.check(Dlg::kMidlinesCheck, m_midlines).check(Dlg::kRleCheck, m_rle).ok();
+    script.check(Dlg::kMidlinesCheck, m_settings.midLinesOnly)
+        .check(Dlg::kRleCheck, m_settings.rleCompress)
+        .ok();
     session.responder().addDialog(Dlg::IDD, script);
     session.responder().answerMessage("Do you want to import pitch test image?", m_place ? IDYES : IDNO);
 

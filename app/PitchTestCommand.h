@@ -6,8 +6,16 @@
 
 #include "HostCommand.h"
 
+#include "doz/PitchTestSettings.h"
+
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace CLI {
+class Option;
+}
 
 class PitchTestCommand : public HostCommand {
 public:
@@ -15,14 +23,15 @@ public:
     int run(HostSession& session) override;
 
 private:
-    std::string m_output;
+    // An option the dialog is typed with only when it was given: the others keep what the tool
+    // remembers.
+    struct TypedOption {
+        CLI::Option* option;
+        int control;
+        std::function<std::string()> text;
+    };
+
     std::optional<std::string> m_place;
-    std::optional<double> m_dpi;
-    std::optional<double> m_firstLpi;
-    std::optional<double> m_step;
-    std::optional<int> m_strips;
-    std::optional<double> m_stripWidth;
-    std::optional<double> m_stripHeight;
-    bool m_midlines = false;
-    bool m_rle = false;
+    vx_doz::PitchTestSettings m_settings;
+    std::vector<TypedOption> m_typed;
 };

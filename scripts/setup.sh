@@ -16,7 +16,7 @@ GXV_BUILD_PACKAGES=(
 )
 GXV_PACKAGES=(
   "${GXV_BUILD_PACKAGES[@]}"
-  clang clang-format git libgs-common libbenchmark-dev
+  clang clang-format git universal-ctags libgs-common libbenchmark-dev
   chromium chromium-driver python3-selenium
   libvips-tools libjpeg-turbo-progs
   help2man man-db dpkg-dev file

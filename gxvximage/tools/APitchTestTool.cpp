@@ -30,6 +30,7 @@ APitchTestTool::APitchTestTool()
     loadToolName(vxres::kPitchTest);
     setCommandID(kCommandId);
     setBitmapID(vxres::kIconPitchTest);
+    m_settings.outputFile = defaultOutputFile().str();
 }
 
 APitchTestTool::~APitchTestTool() = default;
@@ -64,10 +65,14 @@ int APitchTestTool::arcaSerialize(AArchive& ar)
     ar.Tag(0);
     if (!ATool::arcaSerialize(ar))
         return 0;
-    // Loaded into a copy: settings read only in part from a damaged archive are not taken.
+    // Loaded into a copy: settings read only in part from a damaged archive are not taken. The
+    // file is stored as a path, the two flags as 32-bit integers.
     Settings s = m_settings;
+    AFilePath outputFile(s.outputFile);
+    int32_t midLinesOnly = s.midLinesOnly;
+    int32_t rleCompress = s.rleCompress;
     ar.Tag(1);
-    ar.exchange(s.outputFile);
+    ar.exchange(outputFile);
     ar.Tag(2);
     ar.exchange(s.firstLpi);
     ar.Tag(3);
@@ -81,13 +86,18 @@ int APitchTestTool::arcaSerialize(AArchive& ar)
     ar.Tag(7);
     ar.exchange(s.printerDpi);
     ar.Tag(8);
-    ar.exchange(s.midLinesOnly);
+    ar.exchange(midLinesOnly);
     ar.Tag(9);
-    ar.exchange(s.rleCompress);
+    ar.exchange(rleCompress);
     ar.TagEnd();
     if (!ar.good())
         return 0;
-    m_settings = s;
+    if (ar.isLoading()) {
+        s.outputFile = outputFile.str();
+        s.midLinesOnly = midLinesOnly != 0;
+        s.rleCompress = rleCompress != 0;
+        m_settings = s;
+    }
     return 1;
 }
 
@@ -121,36 +131,19 @@ int APitchTestTool::onToolStart()
 
 bool APitchTestTool::askSettings(AVXPitchTestDlg& dlg)
 {
-    Settings& s = m_settings;
-    dlg.m_outputFileName = offeredOutputFile(s.outputFile).str();
-    dlg.m_printerDpi = s.printerDpi;
-    dlg.m_outputTiffDpi = s.printerDpi;
-    dlg.m_firstLpi = s.firstLpi;
-    dlg.m_lpiIncrement = s.lpiIncrement;
-    dlg.m_numberOfStrips = s.stripCount;
-    dlg.m_stripWidth = s.stripWidth;
-    dlg.m_stripHeight = s.stripHeight;
-    dlg.m_midLinesOnly = s.midLinesOnly;
-    dlg.m_rleCompress = s.rleCompress;
+    dlg.m_settings = m_settings;
+    dlg.m_settings.outputFile = offeredOutputFile(AFilePath(m_settings.outputFile)).str();
+    dlg.m_outputTiffDpi = m_settings.printerDpi;
     if (dlg.DoModal() != IDOK)
         return false;
-
     // The TIFF DPI is for this print only; the printer DPI is what is offered next time.
-    s.outputFile = AFilePath(dlg.m_outputFileName);
-    s.printerDpi = dlg.m_printerDpi;
-    s.stripCount = dlg.m_numberOfStrips;
-    s.firstLpi = dlg.m_firstLpi;
-    s.midLinesOnly = dlg.m_midLinesOnly;
-    s.rleCompress = dlg.m_rleCompress;
-    s.lpiIncrement = dlg.m_lpiIncrement;
-    s.stripWidth = dlg.m_stripWidth;
-    s.stripHeight = dlg.m_stripHeight;
+    m_settings = dlg.m_settings;
     return true;
 }
 
 bool APitchTestTool::writePrint(const AVXPitchTestDlg& dlg, std::string& written)
 {
-    const std::optional<std::string> path = nativeOutputPath(dlg.m_outputFileName);
+    const std::optional<std::string> path = nativeOutputPath(dlg.m_settings.outputFile);
     vx_doz::PitchTestJob job;
     bool cancelled = false;
     vx_doz::VxStatus status = vx_doz::kVxFailed;
@@ -161,15 +154,10 @@ bool APitchTestTool::writePrint(const AVXPitchTestDlg& dlg, std::string& written
         return false;
     }
     if (path) {
-        job.SetOutputFileName(*path);
-        job.SetPrinterDpi(static_cast<float>(dlg.m_outputTiffDpi));
-        job.SetFirstLPIValue(static_cast<float>(dlg.m_firstLpi));
-        job.SetIncrementValueOfLPI(static_cast<float>(dlg.m_lpiIncrement));
-        job.SetNumberOfTestStrips(dlg.m_numberOfStrips);
-        job.SetStripWidth(static_cast<float>(dlg.m_stripWidth));
-        job.SetStripHeight(static_cast<float>(dlg.m_stripHeight));
-        job.SetProduceOnlyMidLines(dlg.m_midLinesOnly);
-        job.SetBitmapRLECompress(dlg.m_rleCompress);
+        Settings print = dlg.m_settings;
+        print.outputFile = *path;
+        print.printerDpi = dlg.m_outputTiffDpi;
+        job.SetSettings(std::move(print));
         AProgressReporter progress(1, 1, getToolName().c_str());
         job.SetProgress([&](int percent) {
             progress.setProgress(nullptr, percent);
@@ -185,8 +173,9 @@ bool APitchTestTool::writePrint(const AVXPitchTestDlg& dlg, std::string& written
     // The user who stopped the print knows it was not made.
     if (!cancelled)
         showFailure(kFailedMessage,
-                    path ? job.GetLastErrorText()
-                         : "\"" + dlg.m_outputFileName + "\" is not a file name this system can write to",
+                    path
+                        ? job.GetLastErrorText()
+                        : "\"" + dlg.m_settings.outputFile + "\" is not a file name this system can write to",
                     MB_ICONSTOP);
     return false;
 }

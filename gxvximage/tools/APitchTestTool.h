@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/VxClassIdentity.h"
+#include "doz/PitchTestSettings.h"
 #include "host/core/AFilePath.h"
 #include "host/tools/AMergeTool.h"
 
@@ -15,18 +16,9 @@ class AVXPitchTestDlg;
 
 class APitchTestTool : public AMergeTool {
 public:
-    // What the tool remembers between uses (and across sessions, through arcaSerialize).
-    struct Settings {
-        AFilePath outputFile = defaultOutputFile();
-        double printerDpi = 600.0;
-        double firstLpi = 14.95;
-        double lpiIncrement = 0.01;
-        int stripCount = 11;
-        double stripWidth = 48.0;  // inches
-        double stripHeight = 1.0;  // inches
-        int midLinesOnly = 0;
-        int rleCompress = 0;
-    };
+    // What the tool remembers between uses (and across sessions, through arcaSerialize); the
+    // output file starts as defaultOutputFile().
+    using Settings = vx_doz::PitchTestSettings;
 
     static constexpr int kClassVersion = 60;
     static constexpr unsigned kCommandId = 52148;

@@ -16,15 +16,20 @@ void AVXPitchTestDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDOK, m_okButton);
-    DDX_Text(pDX, kOutputFileEdit, m_outputFileName);
-    DDX_Text(pDX, kFirstLpiEdit, m_firstLpi);
-    DDX_Text(pDX, kStripsEdit, m_numberOfStrips);
-    DDX_Text(pDX, kStripWidthEdit, m_stripWidth);
-    DDX_Text(pDX, kStripHeightEdit, m_stripHeight);
-    DDX_Text(pDX, kPrinterDpiEdit, m_printerDpi);
-    DDX_Check(pDX, kRleCheck, m_rleCompress);
-    DDX_Check(pDX, kMidlinesCheck, m_midLinesOnly);
-    DDX_Text(pDX, kIncrementEdit, m_lpiIncrement);
+    vx_doz::PitchTestSettings& s = m_settings;
+    DDX_Text(pDX, kOutputFileEdit, s.outputFile);
+    DDX_Text(pDX, kFirstLpiEdit, s.firstLpi);
+    DDX_Text(pDX, kStripsEdit, s.stripCount);
+    DDX_Text(pDX, kStripWidthEdit, s.stripWidth);
+    DDX_Text(pDX, kStripHeightEdit, s.stripHeight);
+    DDX_Text(pDX, kPrinterDpiEdit, s.printerDpi);
+    int rleCompress = s.rleCompress;
+    int midLinesOnly = s.midLinesOnly;
+    DDX_Check(pDX, kRleCheck, rleCompress);
+    DDX_Check(pDX, kMidlinesCheck, midLinesOnly);
+    s.rleCompress = rleCompress != 0;
+    s.midLinesOnly = midLinesOnly != 0;
+    DDX_Text(pDX, kIncrementEdit, s.lpiIncrement);
     DDX_Text(pDX, kOutputDpiEdit, m_outputTiffDpi);
 }
 
@@ -32,11 +37,11 @@ void AVXPitchTestDlg::onBrowse()
 {
     if (!UpdateData(TRUE))
         return;
-    CFileDialog picker(FALSE, "tif", m_outputFileName.c_str(), OFN_OVERWRITEPROMPT | OFN_ENABLESIZING,
+    CFileDialog picker(FALSE, "tif", m_settings.outputFile.c_str(), OFN_OVERWRITEPROMPT | OFN_ENABLESIZING,
                        kFilter, this);
     if (picker.DoModal() != IDOK)
         return;
-    m_outputFileName = picker.GetPathName();
+    m_settings.outputFile = picker.GetPathName();
     UpdateData(FALSE);
     applyOkRule();
 }
@@ -47,7 +52,7 @@ void AVXPitchTestDlg::onPrinterDpiLeft()
     // refused entry keeps the mark, so the copy happens once the entry is put right.
     if (!m_printerDpiChanged || !UpdateData(TRUE))
         return;
-    m_outputTiffDpi = m_printerDpi;
+    m_outputTiffDpi = m_settings.printerDpi;
     UpdateData(FALSE);
     m_printerDpiChanged = false;
 }

@@ -1,12 +1,13 @@
 // AVXPitchTestDlg: "Pitch Test Settings": where the pitch test TIFF goes, the printer it is made
 // for, the series of LPI values (first value, increment, number of strips) and the strips' size
-// in inches. The pitch test tool fills the members from its remembered settings, runs DoModal and
-// takes the values back after OK.
+// in inches. The pitch test tool fills m_settings from its remembered settings, runs DoModal and
+// takes them back after OK.
 //
 // The output TIFF DPI starts as the printer DPI; typing a printer DPI and leaving the field
 // carries it over, while a TIFF DPI typed afterwards is kept.
 #pragma once
 
+#include "doz/PitchTestSettings.h"
 #include "mfc/CDataExchange.h"
 #include "mfc/CDialog.h"
 
@@ -35,15 +36,8 @@ public:
 
     // Enabled exactly while the file name is not empty, once the name has been edited or browsed.
     CButton m_okButton;
-    std::string m_outputFileName;
-    double m_firstLpi = 0.0;
-    int m_numberOfStrips = 0;
-    double m_stripWidth = 0.0;   // inches
-    double m_stripHeight = 0.0;  // inches
-    double m_printerDpi = 0.0;
-    int m_rleCompress = 0;
-    int m_midLinesOnly = 0;
-    double m_lpiIncrement = 0.0;
+    vx_doz::PitchTestSettings m_settings;
+    // The resolution written into this print's TIFF; the tool does not remember it.
     double m_outputTiffDpi = 0.0;
 
 protected:

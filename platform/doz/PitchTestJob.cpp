@@ -24,8 +24,8 @@ std::string number(double value)
     return text;
 }
 
-// Fewest decimals that write `value` as the user typed it. The setters take floats, so
-// 14.95 arrives as 14.9499998...; a tolerance of a few float steps absorbs that.
+// Fewest decimals that write `value` as the user typed it. The one-value setters take floats,
+// so 14.95 may arrive as 14.9499998...; a tolerance of a few float steps absorbs that.
 int decimalsOf(double value)
 {
     double scale = 1.0;
@@ -64,28 +64,31 @@ VxStatus PitchTestJob::fail(std::string why)
 
 VxStatus PitchTestJob::checkSettings()
 {
-    if (outputFile_.empty())
+    const PitchTestSettings& s = settings_;
+    if (s.outputFile.empty())
         return fail("No output file name given for the pitch test.");
-    if (!isPositive(dpi_))
-        return fail("Printer DPI must be a positive number, not " + number(dpi_) + ".");
-    if (!isPositive(firstLpi_))
-        return fail("First strip LPI must be a positive number, not " + number(firstLpi_) + ".");
-    if (!isPositive(lpiIncrement_))
-        return fail("Increment of LPI must be a positive number, not " + number(lpiIncrement_) + ".");
-    if (stripCount_ < 1)
-        return fail("Number of strips must be at least 1, not " + std::to_string(stripCount_) + ".");
-    if (!isPositive(stripWidth_))
-        return fail("Strip width must be a positive number of inches, not " + number(stripWidth_) + ".");
-    if (!isPositive(stripHeight_))
-        return fail("Strip height must be a positive number of inches, not " + number(stripHeight_) + ".");
+    if (!isPositive(s.printerDpi))
+        return fail("Printer DPI must be a positive number, not " + number(s.printerDpi) + ".");
+    if (!isPositive(s.firstLpi))
+        return fail("First strip LPI must be a positive number, not " + number(s.firstLpi) + ".");
+    if (!isPositive(s.lpiIncrement))
+        return fail("Increment of LPI must be a positive number, not " + number(s.lpiIncrement) + ".");
+    if (s.stripCount < 1)
+        return fail("Number of strips must be at least 1, not " + std::to_string(s.stripCount) + ".");
+    if (!isPositive(s.stripWidth))
+        return fail("Strip width must be a positive number of inches, not " + number(s.stripWidth) + ".");
+    if (!isPositive(s.stripHeight))
+        return fail("Strip height must be a positive number of inches, not " + number(s.stripHeight) + ".");
     return kVxOk;
 }
 
 VxStatus PitchTestJob::writeRows(PitchTestRows& rows)
 {
+    const PitchTestSettings& s = settings_;
     TiffWriter writer;
-    const auto compression = rleCompress_ ? TiffWriter::Compression::PackBits : TiffWriter::Compression::None;
-    gxv::Status status = writer.open(outputFile_, rows.width(), rows.height(), 3, dpi_, compression);
+    const auto compression =
+        s.rleCompress ? TiffWriter::Compression::PackBits : TiffWriter::Compression::None;
+    gxv::Status status = writer.open(s.outputFile, rows.width(), rows.height(), 3, s.printerDpi, compression);
     int reported = -1;
     auto onRow = [&](int done, int total) {
         const int percent = int(100LL * done / total);
@@ -110,17 +113,18 @@ VxStatus PitchTestJob::WritePitchTestToFile()
     lastError_.clear();
     if (checkSettings() != kVxOk)
         return kVxFailed;
+    const PitchTestSettings& s = settings_;
 
-    const double dpi = dpi_;
-    const double width = std::floor(double(stripWidth_) * dpi + 0.5);
-    const double stripRows = std::floor(double(stripHeight_) * dpi + 0.5);
+    const double dpi = s.printerDpi;
+    const double width = std::floor(s.stripWidth * dpi + 0.5);
+    const double stripRows = std::floor(s.stripHeight * dpi + 0.5);
     const double gapRows = PitchTestRows::gapRowsFor(dpi);
-    const double height = stripCount_ * stripRows + (stripCount_ - 1) * gapRows;
+    const double height = s.stripCount * stripRows + (s.stripCount - 1) * gapRows;
     if (width < 1)
-        return fail("A strip width of " + number(stripWidth_) + " inches is less than a pixel at " +
+        return fail("A strip width of " + number(s.stripWidth) + " inches is less than a pixel at " +
                     number(dpi) + " DPI.");
     if (stripRows < PitchTestRows::kMinStripRows)
-        return fail("A strip height of " + number(stripHeight_) + " inches is " + number(stripRows) +
+        return fail("A strip height of " + number(s.stripHeight) + " inches is " + number(stripRows) +
                     " pixels at " + number(dpi) + " DPI; a strip needs at least " +
                     std::to_string(PitchTestRows::kMinStripRows) + " pixels.");
     if (width > kMaxSidePixels || height > kMaxSidePixels)
@@ -132,15 +136,15 @@ VxStatus PitchTestJob::WritePitchTestToFile()
                     " pixels, more than " + std::to_string(kMaxImageBytes >> 30) +
                     " GB. Use fewer or smaller strips, or a lower DPI.");
 
-    auto strips = makeStrips(firstLpi_, lpiIncrement_, stripCount_);
+    auto strips = makeStrips(s.firstLpi, s.lpiIncrement, s.stripCount);
     if (strips.front().lpi <= 0.0)
-        return fail("First strip LPI " + number(firstLpi_) + " is too small to print.");
+        return fail("First strip LPI " + number(s.firstLpi) + " is too small to print.");
     const double finest = strips.back().lpi;
     if (dpi / finest < 2.0)
         return fail("An LPI of " + number(finest) + " is too fine for " + number(dpi) +
                     " DPI: a lens must span at least 2 printer pixels.");
 
-    PitchTestRows rows(dpi, std::move(strips), int(width), int(stripRows), midLinesOnly_);
+    PitchTestRows rows(dpi, std::move(strips), int(width), int(stripRows), s.midLinesOnly);
     return writeRows(rows);
 }
 

@@ -15,10 +15,12 @@
 // The file is RGB, 8 bits a sample, with the printer DPI in its resolution tags, written a
 // strip of rows at a time so that memory stays at a few rows whatever the print size.
 //
-// Usage: make one job, call the setters, then WritePitchTestToFile(). A failed write leaves
-// no file behind, not even a partial one, and says why in GetLastErrorText().
+// Usage: make one job, give it its settings (SetSettings, or the setters one by one), then
+// WritePitchTestToFile(). A failed write leaves no file behind, not even a partial one, and says
+// why in GetLastErrorText().
 #pragma once
 
+#include "doz/PitchTestSettings.h"
 #include "doz/VxTypes.h"
 
 #include <functional>
@@ -41,23 +43,27 @@ public:
 
     PitchTestJob() = default;
 
+    // Every setting at once; the setters below change one each.
+    void SetSettings(PitchTestSettings settings) { settings_ = std::move(settings); }
+    const PitchTestSettings& settings() const { return settings_; }
+
     // Path of the TIFF to write; an existing file there is replaced only on success.
-    void SetOutputFileName(std::string path) { outputFile_ = std::move(path); }
+    void SetOutputFileName(std::string path) { settings_.outputFile = std::move(path); }
     // Printer resolution in dots per inch; also written to the resolution tags.
-    void SetPrinterDpi(float dpi) { dpi_ = dpi; }
+    void SetPrinterDpi(float dpi) { settings_.printerDpi = dpi; }
     // LPI of the first (top) strip.
-    void SetFirstLPIValue(float lpi) { firstLpi_ = lpi; }
+    void SetFirstLPIValue(float lpi) { settings_.firstLpi = lpi; }
     // LPI step from one strip to the next; must be positive.
-    void SetIncrementValueOfLPI(float increment) { lpiIncrement_ = increment; }
-    void SetNumberOfTestStrips(int count) { stripCount_ = count; }
+    void SetIncrementValueOfLPI(float increment) { settings_.lpiIncrement = increment; }
+    void SetNumberOfTestStrips(int count) { settings_.stripCount = count; }
     // Width of every strip in inches: the width of the print.
-    void SetStripWidth(float inches) { stripWidth_ = inches; }
+    void SetStripWidth(float inches) { settings_.stripWidth = inches; }
     // Height of one strip in inches, label band included, gap between strips excluded.
-    void SetStripHeight(float inches) { stripHeight_ = inches; }
+    void SetStripHeight(float inches) { settings_.stripHeight = inches; }
     // Nonzero: a thin line at each lens centre instead of a half-lens bar.
-    void SetProduceOnlyMidLines(int flag) { midLinesOnly_ = flag != 0; }
+    void SetProduceOnlyMidLines(int flag) { settings_.midLinesOnly = flag != 0; }
     // Nonzero: PackBits (RLE) compression; otherwise the file is uncompressed.
-    void SetBitmapRLECompress(int flag) { rleCompress_ = flag != 0; }
+    void SetBitmapRLECompress(int flag) { settings_.rleCompress = flag != 0; }
 
     // Optional progress and cancel hook; none means no progress and no cancellation.
     void SetProgress(ProgressFn progress) { progress_ = std::move(progress); }
@@ -76,15 +82,7 @@ private:
     // Writes rows to the output file, reporting progress; a cancel or failure leaves no file.
     VxStatus writeRows(PitchTestRows& rows);
 
-    std::string outputFile_;
-    float dpi_ = 600.0f;
-    float firstLpi_ = 14.95f;
-    float lpiIncrement_ = 0.01f;
-    int stripCount_ = 11;
-    float stripWidth_ = 48.0f;
-    float stripHeight_ = 1.0f;
-    bool midLinesOnly_ = false;
-    bool rleCompress_ = false;
+    PitchTestSettings settings_;
     ProgressFn progress_;
     std::string lastError_;
 };

@@ -224,17 +224,20 @@ uint8_t* storedBlocks(const uint8_t* in, size_t bytes, uint8_t* out)
     return out;
 }
 
-}  // namespace
-
-bool deflateCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out)
-{
-    thread_local std::vector<Copy> copies;
-    findCopies(in, bytes, copies);
-
-    // Frequencies: bytes between copies, counted in four tables so that runs of one value do
-    // not wait on their own count.
-    std::array<std::array<uint32_t, 256>, 4> counts{};
+// The block's literal/length code: Huffman codes made for the strip's bytes and copy lengths.
+struct SymbolCode {
     std::array<uint32_t, kSymbols> frequency{};
+    std::array<uint8_t, kSymbols> lengths;
+    std::array<uint32_t, kSymbols> codes;
+    int sent = kSymbols;     // codes the header lists: up to the last one used
+    uint64_t extraBits = 0;  // the copies' extra length bits and their one-bit distances
+};
+
+// Frequencies: bytes between copies, counted in four tables so that runs of one value do not
+// wait on their own count.
+void countSymbols(const uint8_t* in, size_t bytes, const std::vector<Copy>& copies, SymbolCode& code)
+{
+    std::array<std::array<uint32_t, 256>, 4> counts{};
     const auto countBytes = [&](const uint8_t* p, const uint8_t* end) {
         for (; p + 4 <= end; p += 4) {
             ++counts[0][p[0]];
@@ -246,134 +249,184 @@ bool deflateCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out)
             ++counts[0][*p];
     };
     size_t at = 0;
-    uint64_t extraBits = 0;
     for (const Copy& copy : copies) {
         countBytes(in + at, in + copy.at);
         const int symbol = kLengthSymbol[copy.length];
-        ++frequency[size_t(257 + symbol)];
-        extraBits += kLengthExtra[size_t(symbol)] + 1;  // and the one-bit distance
+        ++code.frequency[size_t(257 + symbol)];
+        code.extraBits += kLengthExtra[size_t(symbol)] + 1;  // and the one-bit distance
         at = copy.at + copy.length;
     }
     countBytes(in + at, in + bytes);
     for (int value = 0; value < 256; ++value)
-        frequency[size_t(value)] = counts[0][size_t(value)] + counts[1][size_t(value)] +
-                                   counts[2][size_t(value)] + counts[3][size_t(value)];
-    frequency[kEndOfBlock] = 1;
+        code.frequency[size_t(value)] = counts[0][size_t(value)] + counts[1][size_t(value)] +
+                                        counts[2][size_t(value)] + counts[3][size_t(value)];
+    code.frequency[kEndOfBlock] = 1;
+}
 
-    std::array<uint8_t, kSymbols> lengths;
-    codeLengths(frequency.data(), kSymbols, kMaxLiteralBits, lengths.data());
-    std::array<uint32_t, kSymbols> codes;
-    canonicalCodes(lengths.data(), kSymbols, codes.data());
-    int literalCodes = kSymbols;
-    while (lengths[size_t(literalCodes - 1)] == 0)
-        --literalCodes;
+SymbolCode symbolCodeFor(const uint8_t* in, size_t bytes, const std::vector<Copy>& copies)
+{
+    SymbolCode code;
+    countSymbols(in, bytes, copies, code);
+    codeLengths(code.frequency.data(), kSymbols, kMaxLiteralBits, code.lengths.data());
+    canonicalCodes(code.lengths.data(), kSymbols, code.codes.data());
+    while (code.lengths[size_t(code.sent - 1)] == 0)
+        --code.sent;
+    return code;
+}
 
-    // The code lengths, with the distance code's two one-bit lengths (only distance 1 is used),
-    // run-length coded as Deflate's header wants them: {symbol, extra value, extra bits}.
-    std::array<uint8_t, kSymbols + 2> all;
-    std::copy(lengths.begin(), lengths.begin() + literalCodes, all.begin());
-    all[size_t(literalCodes)] = all[size_t(literalCodes + 1)] = 1;
-    const int allCount = literalCodes + 2;
+// The code lengths as Deflate's header sends them: run-length coded steps {symbol, extra value,
+// extra bits}, themselves Huffman coded.
+struct HeaderCode {
     struct Step {
         uint8_t symbol, extra, extraBits;
     };
     std::array<Step, kSymbols + 2> steps;
     int stepCount = 0;
-    std::array<uint32_t, kCodeLengthSymbols> lengthFrequency{};
-    const auto step = [&](int symbol, int extra, int extraBitsOf) {
+    std::array<uint32_t, kCodeLengthSymbols> frequency{};
+    std::array<uint8_t, kCodeLengthSymbols> lengths;
+    std::array<uint32_t, kCodeLengthSymbols> codes;
+    int orderCount = kCodeLengthSymbols;  // code-length lengths sent, in kCodeLengthOrder
+
+    void add(int symbol, int extra, int extraBitsOf)
+    {
         steps[size_t(stepCount++)] = {uint8_t(symbol), uint8_t(extra), uint8_t(extraBitsOf)};
-        ++lengthFrequency[size_t(symbol)];
-    };
-    for (int i = 0; i < allCount;) {
-        const uint8_t value = all[size_t(i)];
+        ++frequency[size_t(symbol)];
+    }
+};
+
+// Runs of zeros become 17 or 18, runs of another length 16 after the length itself.
+void runLengthSteps(const uint8_t* all, int count, HeaderCode& header)
+{
+    for (int i = 0; i < count;) {
+        const uint8_t value = all[i];
         int run = 1;
-        while (i + run < allCount && all[size_t(i + run)] == value)
+        while (i + run < count && all[i + run] == value)
             ++run;
         i += run;
         if (value == 0) {
             for (; run >= 11; run -= std::min(run, 138))
-                step(18, std::min(run, 138) - 11, 7);
+                header.add(18, std::min(run, 138) - 11, 7);
             if (run >= 3)
-                step(17, run - 3, 3), run = 0;
+                header.add(17, run - 3, 3), run = 0;
         } else {
-            step(value, 0, 0), --run;
+            header.add(value, 0, 0), --run;
             for (; run >= 3; run -= std::min(run, 6))
-                step(16, std::min(run, 6) - 3, 2);
+                header.add(16, std::min(run, 6) - 3, 2);
         }
         for (; run > 0; --run)
-            step(value, 0, 0);
+            header.add(value, 0, 0);
     }
-    std::array<uint8_t, kCodeLengthSymbols> lengthLengths;
-    codeLengths(lengthFrequency.data(), kCodeLengthSymbols, kMaxCodeLengthBits, lengthLengths.data());
-    std::array<uint32_t, kCodeLengthSymbols> lengthCodes;
-    canonicalCodes(lengthLengths.data(), kCodeLengthSymbols, lengthCodes.data());
-    int orderCount = kCodeLengthSymbols;
-    while (orderCount > 4 && lengthLengths[kCodeLengthOrder[size_t(orderCount - 1)]] == 0)
-        --orderCount;
+}
 
-    // What the block will take, to the bit, so that a strip that would grow is stored instead
-    // and the output is never larger than the strip and a few bytes a 64 KB.
-    uint64_t bits = 3 + 5 + 5 + 4 + 3 * uint64_t(orderCount) + extraBits;
-    for (int i = 0; i < stepCount; ++i)
-        bits += lengthLengths[steps[size_t(i)].symbol] + steps[size_t(i)].extraBits;
+// The code lengths, with the distance code's two one-bit lengths (only distance 1 is used).
+HeaderCode headerCodeFor(const SymbolCode& symbols)
+{
+    std::array<uint8_t, kSymbols + 2> all;
+    std::copy(symbols.lengths.begin(), symbols.lengths.begin() + symbols.sent, all.begin());
+    all[size_t(symbols.sent)] = all[size_t(symbols.sent + 1)] = 1;
+    HeaderCode header;
+    runLengthSteps(all.data(), symbols.sent + 2, header);
+    codeLengths(header.frequency.data(), kCodeLengthSymbols, kMaxCodeLengthBits, header.lengths.data());
+    canonicalCodes(header.lengths.data(), kCodeLengthSymbols, header.codes.data());
+    while (header.orderCount > 4 && header.lengths[kCodeLengthOrder[size_t(header.orderCount - 1)]] == 0)
+        --header.orderCount;
+    return header;
+}
+
+// What the block will take, to the bit.
+uint64_t blockBits(const SymbolCode& symbols, const HeaderCode& header)
+{
+    uint64_t bits = 3 + 5 + 5 + 4 + 3 * uint64_t(header.orderCount) + symbols.extraBits;
+    for (int i = 0; i < header.stepCount; ++i)
+        bits += header.lengths[header.steps[size_t(i)].symbol] + header.steps[size_t(i)].extraBits;
     for (int symbol = 0; symbol < kSymbols; ++symbol)
-        bits += uint64_t(frequency[size_t(symbol)]) * lengths[size_t(symbol)];
-    const size_t stored = bytes + 5 * std::max<size_t>(1, (bytes + kStoredBlock - 1) / kStoredBlock);
-    const bool huffman = (bits + 7) / 8 < stored;
+        bits += uint64_t(symbols.frequency[size_t(symbol)]) * symbols.lengths[size_t(symbol)];
+    return bits;
+}
 
-    // Written into a buffer of the thread's own, which unlike `out` needs no zeroing as it grows.
-    const size_t room = 2 + (huffman ? (bits + 7) / 8 + 8 : stored) + 4;
+void writeBlockHeader(BitWriter& writer, const SymbolCode& symbols, const HeaderCode& header)
+{
+    writer.put(1, 1);  // the last block
+    writer.put(2, 2);  // dynamic Huffman codes
+    writer.put(uint32_t(symbols.sent - 257), 5);
+    writer.put(1, 5);  // two distance codes
+    writer.put(uint32_t(header.orderCount - 4), 4);
+    writer.drain();
+    for (int i = 0; i < header.orderCount; ++i) {
+        writer.put(header.lengths[kCodeLengthOrder[size_t(i)]], 3);
+        writer.drain();
+    }
+    for (int i = 0; i < header.stepCount; ++i) {
+        writer.put(header.codes[header.steps[size_t(i)].symbol]);
+        writer.put(header.steps[size_t(i)].extra, header.steps[size_t(i)].extraBits);
+        writer.drain();
+    }
+}
+
+void writeBlockSymbols(BitWriter& writer, const uint32_t* codes, const uint8_t* in, size_t bytes,
+                       const std::vector<Copy>& copies)
+{
+    const auto literals = [&](const uint8_t* p, const uint8_t* stop) {
+        for (; p + 4 <= stop; p += 4) {
+            writer.put(codes[p[0]]);
+            writer.put(codes[p[1]]);
+            writer.put(codes[p[2]]);
+            writer.put(codes[p[3]]);
+            writer.drain();
+        }
+        for (; p < stop; ++p)
+            writer.put(codes[*p]);
+        writer.drain();
+    };
+    size_t at = 0;
+    for (const Copy& copy : copies) {
+        literals(in + at, in + copy.at);
+        const int symbol = kLengthSymbol[copy.length];
+        writer.put(codes[size_t(257 + symbol)]);
+        writer.put(copy.length - kLengthBase[size_t(symbol)], kLengthExtra[size_t(symbol)]);
+        writer.put(0, 1);  // distance 1
+        writer.drain();
+        at = copy.at + copy.length;
+    }
+    literals(in + at, in + bytes);
+    writer.put(codes[kEndOfBlock]);
+}
+
+// A buffer of the thread's own, which unlike the output vector needs no zeroing as it grows.
+uint8_t* threadBuffer(size_t room)
+{
     thread_local std::unique_ptr<uint8_t[]> buffer;
     thread_local size_t bufferSize = 0;
     if (bufferSize < room) {
         buffer.reset(new uint8_t[room]);
         bufferSize = room;
     }
-    uint8_t* const start = buffer.get();
+    return buffer.get();
+}
+
+}  // namespace
+
+bool deflateCompress(const uint8_t* in, size_t bytes, std::vector<uint8_t>& out)
+{
+    thread_local std::vector<Copy> copies;
+    findCopies(in, bytes, copies);
+    const SymbolCode symbols = symbolCodeFor(in, bytes, copies);
+    const HeaderCode header = headerCodeFor(symbols);
+
+    // A strip that would grow is stored instead, so that the output is never larger than the
+    // strip and a few bytes a 64 KB.
+    const uint64_t bits = blockBits(symbols, header);
+    const size_t stored = bytes + 5 * std::max<size_t>(1, (bytes + kStoredBlock - 1) / kStoredBlock);
+    const bool huffman = (bits + 7) / 8 < stored;
+
+    uint8_t* const start = threadBuffer(2 + (huffman ? (bits + 7) / 8 + 8 : stored) + 4);
     start[0] = 0x78;  // Deflate with a 32 KB window
     start[1] = 0x01;  // fastest, and a multiple of 31 with the byte before
     uint8_t* end;
     if (huffman) {
         BitWriter writer(start + 2);
-        writer.put(1, 1);  // the last block
-        writer.put(2, 2);  // dynamic Huffman codes
-        writer.put(uint32_t(literalCodes - 257), 5);
-        writer.put(1, 5);  // two distance codes
-        writer.put(uint32_t(orderCount - 4), 4);
-        writer.drain();
-        for (int i = 0; i < orderCount; ++i) {
-            writer.put(lengthLengths[kCodeLengthOrder[size_t(i)]], 3);
-            writer.drain();
-        }
-        for (int i = 0; i < stepCount; ++i) {
-            writer.put(lengthCodes[steps[size_t(i)].symbol]);
-            writer.put(steps[size_t(i)].extra, steps[size_t(i)].extraBits);
-            writer.drain();
-        }
-        const auto literals = [&](const uint8_t* p, const uint8_t* stop) {
-            for (; p + 4 <= stop; p += 4) {
-                writer.put(codes[p[0]]);
-                writer.put(codes[p[1]]);
-                writer.put(codes[p[2]]);
-                writer.put(codes[p[3]]);
-                writer.drain();
-            }
-            for (; p < stop; ++p)
-                writer.put(codes[*p]);
-            writer.drain();
-        };
-        at = 0;
-        for (const Copy& copy : copies) {
-            literals(in + at, in + copy.at);
-            const int symbol = kLengthSymbol[copy.length];
-            writer.put(codes[size_t(257 + symbol)]);
-            writer.put(copy.length - kLengthBase[size_t(symbol)], kLengthExtra[size_t(symbol)]);
-            writer.put(0, 1);  // distance 1
-            writer.drain();
-            at = copy.at + copy.length;
-        }
-        literals(in + at, in + bytes);
-        writer.put(codes[kEndOfBlock]);
+        writeBlockHeader(writer, symbols, header);
+        writeBlockSymbols(writer, symbols.codes.data(), in, bytes, copies);
         end = writer.finish();
     } else {
         end = storedBlocks(in, bytes, start + 2);

@@ -82,11 +82,32 @@ TEST(AArchiveTest, EveryValueTypeRoundTrips)
     EXPECT_EQ(in.remaining(), 0);
 }
 
-TEST(AArchiveTest, NumbersAreLittleEndianAndDoublesAreIeee)
+// The bytes stored files hold for each number type: each type's own width, little-endian.
+TEST(AArchiveTest, EveryNumberTypeHasItsStoredBytes)
 {
-    EXPECT_EQ(bytesOf([](AArchive& ar) { ar << int32_t(0x01020304); }),
-              (std::vector<uint8_t>{0x04, 0x03, 0x02, 0x01}));
-    EXPECT_EQ(bytesOf([](AArchive& ar) { ar << 1.0; }), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
+    using Bytes = std::vector<uint8_t>;
+    const std::vector<std::pair<std::function<void(AArchive&)>, Bytes>> table = {
+        {[](AArchive& ar) { ar << int8_t(-2); }, {0xFE}},
+        {[](AArchive& ar) { ar << uint8_t(0x81); }, {0x81}},
+        {[](AArchive& ar) { ar << int16_t(-2); }, {0xFE, 0xFF}},
+        {[](AArchive& ar) { ar << uint16_t(0x0102); }, {0x02, 0x01}},
+        {[](AArchive& ar) { ar << int32_t(-2); }, {0xFE, 0xFF, 0xFF, 0xFF}},
+        {[](AArchive& ar) { ar << uint32_t(0x01020304); }, {0x04, 0x03, 0x02, 0x01}},
+        {[](AArchive& ar) { ar << int64_t(-2); }, {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {[](AArchive& ar) { ar << uint64_t(0x0102030405060708); }, {8, 7, 6, 5, 4, 3, 2, 1}},
+        {[](AArchive& ar) { ar << true << false; }, {0x01, 0x00}},
+        {[](AArchive& ar) { ar << 1.0f; }, {0, 0, 0x80, 0x3F}},
+        {[](AArchive& ar) { ar << -2.0; }, {0, 0, 0, 0, 0, 0, 0, 0xC0}},
+    };
+    for (size_t row = 0; row < table.size(); ++row)
+        EXPECT_EQ(bytesOf(table[row].first), table[row].second) << "row " << row;
+
+    // Any nonzero byte reads as true, as older writers may have stored it.
+    AByteStream in(Bytes{0x02});
+    AArchive ar(in, AArchive::load);
+    bool flag = false;
+    ar >> flag;
+    EXPECT_TRUE(flag && ar.good());
 }
 
 // A string read back from bytes, and whether the archive stayed good.

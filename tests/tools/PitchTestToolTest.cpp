@@ -51,7 +51,7 @@ protected:
     // Small, quick prints: two strips half an inch wide.
     APitchTestTool::Settings smallPrint(const std::string& path) const
     {
-        return {.outputFile = AFilePath(path), .stripCount = 2, .stripWidth = 0.5, .stripHeight = 0.25};
+        return {.outputFile = path, .stripCount = 2, .stripWidth = 0.5, .stripHeight = 0.25};
     }
 
     TempFolder dir;
@@ -91,9 +91,8 @@ TEST_F(PitchTestToolTest, RendersAtTheTiffDpiAndRemembersThePrinterDpi)
     // Answering No leaves the print where it was written.
     EXPECT_FLOAT_EQ(readTiff(out).xres, 1440.0f);
     EXPECT_FALSE(tool.hasHandles());
-    EXPECT_EQ(
-        std::tuple(tool.settings().outputFile.str(), tool.settings().printerDpi, tool.settings().rleCompress),
-        std::tuple(out, 720.0, 1));
+    EXPECT_EQ(std::tuple(tool.settings().outputFile, tool.settings().printerDpi, tool.settings().rleCompress),
+              std::tuple(out, 720.0, 1));
 
     // Next time both fields offer the printer DPI; Cancel changes nothing and writes nothing.
     fs::remove(out);
@@ -133,7 +132,7 @@ TEST_F(PitchTestToolTest, AFailedPrintIsReportedAndItsSettingsKept)
                     ::testing::AllOf(::testing::StartsWith("Failed to create pitch test image\n"),
                                      ::testing::HasSubstr(reason)));
         EXPECT_EQ(shown[0].type, MB_ICONSTOP);
-        EXPECT_EQ(std::pair(tool.settings().outputFile.str(), tool.settings().stripCount),
+        EXPECT_EQ(std::pair(tool.settings().outputFile, tool.settings().stripCount),
                   std::pair(path, std::stoi(strips)));
     }
     EXPECT_TRUE(fs::is_empty(dir.path()));

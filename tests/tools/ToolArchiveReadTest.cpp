@@ -76,11 +76,11 @@ TEST(ToolArchiveRead, EachToolGetsBackItsSettingsAndACutRecordTakesNothing)
 {
     // The pitch test tool's printer DPI came seventh: tag 7 (0xA3, then 7 as int32) and the DPI.
     const APitchTestTool::Settings pitch{
-        AFilePath("C:\\prints\\lens 75.tif"), 2400.5, 74.5, 0.05, 21, 24, 0.75, 1, 1};
+        "C:\\prints\\lens 75.tif", 2400.5, 74.5, 0.05, 21, 24, 0.75, true, true};
     auto pitchFields = [](const APitchTestTool& t) {
         const APitchTestTool::Settings& x = t.settings();
-        return std::tuple(x.outputFile.str(), x.printerDpi, x.firstLpi, x.lpiIncrement, x.stripCount,
-                          x.stripWidth, x.stripHeight, x.midLinesOnly, x.rleCompress);
+        return std::tuple(x.outputFile, x.printerDpi, x.firstLpi, x.lpiIncrement, x.stripCount, x.stripWidth,
+                          x.stripHeight, x.midLinesOnly, x.rleCompress);
     };
     APitchTestTool pitchTool;
     pitchTool.setSettings(pitch);

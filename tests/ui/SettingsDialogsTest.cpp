@@ -121,7 +121,7 @@ TEST_F(SettingsDialogsTest, SaveToTiffNeedsAPath)
 TEST_F(SettingsDialogsTest, PitchTestOkFollowsTheFileName)
 {
     AVXPitchTestDlg dlg;
-    dlg.m_outputFileName = "strips.tif";
+    dlg.m_settings.outputFile = "strips.tif";
     user.addFile("/prints/chosen.tif");
     user.addDialog(AVXPitchTestDlg::IDD, DialogScript()
                                              .type(1092, "oops")
@@ -136,7 +136,7 @@ TEST_F(SettingsDialogsTest, PitchTestOkFollowsTheFileName)
                                              .click(1001)
                                              .ok());
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(dlg.m_outputFileName, "/prints/chosen.tif");
-    EXPECT_DOUBLE_EQ(dlg.m_firstLpi, 15);
+    EXPECT_EQ(dlg.m_settings.outputFile, "/prints/chosen.tif");
+    EXPECT_DOUBLE_EQ(dlg.m_settings.firstLpi, 15);
     EXPECT_TRUE(user.refusedActions().empty());
 }

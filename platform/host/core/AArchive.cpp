@@ -3,7 +3,6 @@
 #include "win/WinText.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 int AArchive::s_nCurrentVersion = 1;
@@ -249,106 +248,6 @@ bool AArchive::readInt(uint64_t& value, int bytes)
     for (int i = 0; i < bytes; ++i)
         value |= static_cast<uint64_t>(buffer[i]) << (8 * i);
     return true;
-}
-
-namespace {
-
-template <typename T>
-void assignFrom(T& out, uint64_t raw, bool ok)
-{
-    if (ok)
-        out = static_cast<T>(raw);
-}
-
-}  // namespace
-
-AArchive& AArchive::operator>>(int8_t& v)
-{
-    uint64_t r = 0;
-    assignFrom(v, r, readInt(r, 1));
-    return *this;
-}
-AArchive& AArchive::operator>>(uint8_t& v)
-{
-    uint64_t r = 0;
-    assignFrom(v, r, readInt(r, 1));
-    return *this;
-}
-AArchive& AArchive::operator>>(int16_t& v)
-{
-    uint64_t r = 0;
-    assignFrom(v, r, readInt(r, 2));
-    return *this;
-}
-AArchive& AArchive::operator>>(uint16_t& v)
-{
-    uint64_t r = 0;
-    assignFrom(v, r, readInt(r, 2));
-    return *this;
-}
-AArchive& AArchive::operator>>(int32_t& v)
-{
-    uint64_t r = 0;
-    assignFrom(v, r, readInt(r, 4));
-    return *this;
-}
-AArchive& AArchive::operator>>(uint32_t& v)
-{
-    uint64_t r = 0;
-    assignFrom(v, r, readInt(r, 4));
-    return *this;
-}
-AArchive& AArchive::operator>>(int64_t& v)
-{
-    uint64_t r = 0;
-    assignFrom(v, r, readInt(r, 8));
-    return *this;
-}
-AArchive& AArchive::operator>>(uint64_t& v)
-{
-    uint64_t r = 0;
-    assignFrom(v, r, readInt(r, 8));
-    return *this;
-}
-
-AArchive& AArchive::operator>>(bool& v)
-{
-    uint64_t r = 0;
-    if (readInt(r, 1))
-        v = r != 0;
-    return *this;
-}
-
-AArchive& AArchive::operator<<(float v)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return writeInt(bits, 4);
-}
-
-AArchive& AArchive::operator<<(double v)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return writeInt(bits, 8);
-}
-
-AArchive& AArchive::operator>>(float& v)
-{
-    uint64_t r = 0;
-    if (readInt(r, 4)) {
-        const auto bits = static_cast<uint32_t>(r);
-        std::memcpy(&v, &bits, sizeof v);
-    }
-    return *this;
-}
-
-AArchive& AArchive::operator>>(double& v)
-{
-    uint64_t r = 0;
-    if (readInt(r, 8))
-        std::memcpy(&v, &r, sizeof v);
-    return *this;
 }
 
 // --- Strings ------------------------------------------------------------------------------

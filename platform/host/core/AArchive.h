@@ -27,9 +27,11 @@
 #include "host/core/AFilePath.h"
 #include "host/core/AString.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class ARoot;
@@ -109,32 +111,34 @@ public:
     int getTagDepth() const { return static_cast<int>(m_records.size()); }
 
     // --- Values ---------------------------------------------------------------------------
-    AArchive& operator<<(int8_t v) { return writeInt(static_cast<uint8_t>(v), 1); }
-    AArchive& operator<<(uint8_t v) { return writeInt(v, 1); }
-    AArchive& operator<<(int16_t v) { return writeInt(static_cast<uint16_t>(v), 2); }
-    AArchive& operator<<(uint16_t v) { return writeInt(v, 2); }
-    AArchive& operator<<(int32_t v) { return writeInt(static_cast<uint32_t>(v), 4); }
-    AArchive& operator<<(uint32_t v) { return writeInt(v, 4); }
-    AArchive& operator<<(int64_t v) { return writeInt(static_cast<uint64_t>(v), 8); }
-    AArchive& operator<<(uint64_t v) { return writeInt(v, 8); }
-    AArchive& operator<<(bool v) { return writeInt(v ? 1 : 0, 1); }
-    AArchive& operator<<(float v);
-    AArchive& operator<<(double v);
+    // Every number the archive stores takes the width of its type, little-endian (bool one
+    // byte, 0 or 1; float and double their IEEE 754 bits). Only these exact types are taken, so
+    // a char, an enum or a long double must say which width it is stored in rather than
+    // silently taking one.
+    template <typename T>
+    static constexpr bool isStoredNumber =
+        std::is_same_v<T, int8_t> || std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t> ||
+        std::is_same_v<T, uint16_t> || std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t> ||
+        std::is_same_v<T, int64_t> || std::is_same_v<T, uint64_t> || std::is_same_v<T, bool> ||
+        std::is_same_v<T, float> || std::is_same_v<T, double>;
+
+    template <typename T>
+    requires isStoredNumber<T> AArchive& operator<<(T v) { return writeInt(bitsOf(v), sizeof(T)); }
+
+    // A failed read leaves v as it was.
+    template <typename T>
+    requires isStoredNumber<T> AArchive& operator>>(T& v)
+    {
+        uint64_t raw = 0;
+        if (readInt(raw, sizeof(T)))
+            v = fromBits<T>(raw);
+        return *this;
+    }
+
     AArchive& operator<<(const AString& v);
     AArchive& operator<<(const char* v) { return *this << AString(v); }
     AArchive& operator<<(const AFilePath& v) { return *this << AString(v.str()); }
 
-    AArchive& operator>>(int8_t& v);
-    AArchive& operator>>(uint8_t& v);
-    AArchive& operator>>(int16_t& v);
-    AArchive& operator>>(uint16_t& v);
-    AArchive& operator>>(int32_t& v);
-    AArchive& operator>>(uint32_t& v);
-    AArchive& operator>>(int64_t& v);
-    AArchive& operator>>(uint64_t& v);
-    AArchive& operator>>(bool& v);
-    AArchive& operator>>(float& v);
-    AArchive& operator>>(double& v);
     AArchive& operator>>(AString& v);
     AArchive& operator>>(AFilePath& v);
 
@@ -180,6 +184,33 @@ private:
         uint64_t end = 0;     // loading: position just past the record's TagEnd marker
         size_t lengthAt = 0;  // storing: offset of the length field in m_pending
     };
+
+    // A number's bits as stored, and back: integers by value (signed ones in two's
+    // complement), bool as 0 or 1, floating point by its IEEE 754 bits.
+    template <typename T>
+    static uint64_t bitsOf(T v)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            return v ? 1 : 0;
+        else if constexpr (std::is_same_v<T, float>)
+            return std::bit_cast<uint32_t>(v);
+        else if constexpr (std::is_same_v<T, double>)
+            return std::bit_cast<uint64_t>(v);
+        else
+            return static_cast<std::make_unsigned_t<T>>(v);
+    }
+    template <typename T>
+    static T fromBits(uint64_t raw)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            return raw != 0;
+        else if constexpr (std::is_same_v<T, float>)
+            return std::bit_cast<float>(static_cast<uint32_t>(raw));
+        else if constexpr (std::is_same_v<T, double>)
+            return std::bit_cast<double>(raw);
+        else
+            return static_cast<T>(raw);
+    }
 
     AArchive& writeInt(uint64_t value, int bytes);
     bool readInt(uint64_t& value, int bytes);

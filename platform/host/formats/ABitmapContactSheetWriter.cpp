@@ -70,6 +70,38 @@ void drawNumber(HTOBitmap& sheet, int number, int centreX, int top)
     }
 }
 
+// Draws picture `index` (from 0) shrunk into its cell, centred, with its number under it when
+// labels are asked for. False with the reason in error.
+bool placeThumbnail(HTOBitmap& canvas, const Layout& layout, int index, const ABitmap* bitmap,
+                    const AContactSheetOptions& options, std::vector<uint8_t>& thumb, std::string& error)
+{
+    if (!bitmap || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0) {
+        error = "picture " + std::to_string(index + 1) + " has no pixels";
+        return false;
+    }
+    const double scale = std::min(
+        {1.0, double(layout.thumb) / bitmap->getWidth(), double(layout.thumb) / bitmap->getHeight()});
+    const int tw = std::max(1, int(std::lround(bitmap->getWidth() * scale)));
+    const int th = std::max(1, int(std::lround(bitmap->getHeight() * scale)));
+    if (!ABitmapFileWriter::renderRgb(*bitmap, tw, th, options.background, thumb, error)) {
+        error = "picture " + std::to_string(index + 1) + ": " + error;
+        return false;
+    }
+    const int column = index % layout.columns;
+    const int row = index / layout.columns;
+    const int cellLeft = layout.gap + column * (layout.thumb + layout.gap);
+    const int cellTop = layout.gap + row * (layout.cellHeight() + layout.gap);
+    const int left = cellLeft + (layout.thumb - tw) / 2;
+    const int top = cellTop + (layout.thumb - th) / 2;
+    for (int y = 0; y < th; ++y)
+        std::copy_n(thumb.data() + size_t(y) * tw * 3, size_t(tw) * 3,
+                    canvas.row(top + y) + size_t(left) * 3);
+    if (options.labels)
+        drawNumber(canvas, index + 1, cellLeft + layout.thumb / 2,
+                   cellTop + layout.thumb + (layout.labelBand - kGlyphHeight) / 2);
+    return true;
+}
+
 }  // namespace
 
 void ABitmapContactSheetWriter::sheetSize(int count, const AContactSheetOptions& options, int& width,
@@ -106,38 +138,10 @@ std::unique_ptr<ABitmap> ABitmapContactSheetWriter::make(const std::vector<const
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             std::copy(options.background, options.background + 3, canvas.row(y) + size_t(x) * 3);
-
     std::vector<uint8_t> thumb;
     bool done = true;
-    for (size_t i = 0; i < bitmaps.size(); ++i) {
-        const ABitmap* bitmap = bitmaps[i];
-        if (!bitmap || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0) {
-            error = "picture " + std::to_string(i + 1) + " has no pixels";
-            done = false;
-            break;
-        }
-        const double scale = std::min(
-            {1.0, double(layout.thumb) / bitmap->getWidth(), double(layout.thumb) / bitmap->getHeight()});
-        const int tw = std::max(1, int(std::lround(bitmap->getWidth() * scale)));
-        const int th = std::max(1, int(std::lround(bitmap->getHeight() * scale)));
-        if (!ABitmapFileWriter::renderRgb(*bitmap, tw, th, options.background, thumb, error)) {
-            error = "picture " + std::to_string(i + 1) + ": " + error;
-            done = false;
-            break;
-        }
-        const int column = int(i) % layout.columns;
-        const int row = int(i) / layout.columns;
-        const int cellLeft = layout.gap + column * (layout.thumb + layout.gap);
-        const int cellTop = layout.gap + row * (layout.cellHeight() + layout.gap);
-        const int left = cellLeft + (layout.thumb - tw) / 2;
-        const int top = cellTop + (layout.thumb - th) / 2;
-        for (int y = 0; y < th; ++y)
-            std::copy_n(thumb.data() + size_t(y) * tw * 3, size_t(tw) * 3,
-                        canvas.row(top + y) + size_t(left) * 3);
-        if (options.labels)
-            drawNumber(canvas, int(i) + 1, cellLeft + layout.thumb / 2,
-                       cellTop + layout.thumb + (layout.labelBand - kGlyphHeight) / 2);
-    }
+    for (size_t i = 0; done && i < bitmaps.size(); ++i)
+        done = placeThumbnail(canvas, layout, int(i), bitmaps[i], options, thumb, error);
     canvas.endAccess();
     if (!done)
         return nullptr;

@@ -100,6 +100,17 @@ bool ABitmapFileWriter::open(std::string& error)
     // process id in its name lets the next writer remove it when this one was killed.
     gxv_fault::removeOrphanedTemporaries(target, ".", ".");
 
+    const int fd = createTemporary(target);
+    if (fd < 0) {
+        error = m_target.str() + ": " + systemReason();
+        m_tempPath.clear();
+        return false;
+    }
+    return attachStream(fd, error);
+}
+
+int ABitmapFileWriter::createTemporary(const std::string& target)
+{
     static std::atomic<unsigned> counter{0};
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
@@ -113,11 +124,11 @@ bool ABitmapFileWriter::open(std::string& error)
         if (fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0) {
-        error = m_target.str() + ": " + systemReason();
-        m_tempPath.clear();
-        return false;
-    }
+    return fd;
+}
+
+bool ABitmapFileWriter::attachStream(int fd, std::string& error)
+{
     // Every write of the libraries' buffered output is one file-system call for crash tests.
     cookie_io_functions_t calls{};
     calls.write = [](void* cookie, const char* data, size_t size) -> ssize_t {

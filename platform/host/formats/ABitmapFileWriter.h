@@ -42,6 +42,11 @@ public:
 
 private:
     void discard();
+    // Creates a new temporary file beside target, remembered in m_tempPath; its descriptor, or
+    // -1 with errno set.
+    int createTemporary(const std::string& target);
+    // Puts a stream over fd that keeps the system's reason for a failed write; takes fd.
+    bool attachStream(int fd, std::string& error);
 
     AFilePath m_target;
     std::string m_tempPath;  // native path of the temporary file, empty when none

@@ -155,9 +155,46 @@ void readWideRows(png_structp png, int passes, int channels, ABitmapFileReader::
         canvas.putWideRow(y, rows.data() + size_t(y) * rowSamples);
 }
 
+// Rows of 8-bit levels (a depth map's grey); interlaced passes build each row up in place, so
+// the bitmap's rows are the buffer.
+void readLevelRows(png_structp png, int passes, ABitmapFileReader::Canvas& canvas)
+{
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < canvas.height(); ++y)
+            png_read_row(png, reinterpret_cast<png_bytep>(canvas.levelRow(y)), nullptr);
+}
+
+// Rows of 8-bit RGB, with any alpha split off into the mask.
+void readRgbRows(png_structp png, int passes, ABitmapFileReader::Canvas& canvas,
+                 std::vector<uint8_t>& scratch)
+{
+    const int w = canvas.width();
+    const int h = canvas.height();
+    if (!canvas.hasMask()) {
+        // Interlaced passes build each row up in place, so the bitmap's rows are the buffer.
+        for (int pass = 0; pass < passes; ++pass)
+            for (int y = 0; y < h; ++y)
+                png_read_row(png, canvas.rgbRow(y), nullptr);
+    } else if (passes == 1) {
+        scratch.resize(size_t(w) * 4);
+        for (int y = 0; y < h; ++y) {
+            png_read_row(png, scratch.data(), nullptr);
+            splitAlpha(scratch.data(), w, canvas.rgbRow(y), canvas.maskRow(y));
+        }
+    } else {
+        // Interlaced with alpha: the passes need whole RGBA rows to build on.
+        scratch.resize(size_t(w) * 4 * size_t(h));
+        for (int pass = 0; pass < passes; ++pass)
+            for (int y = 0; y < h; ++y)
+                png_read_row(png, scratch.data() + size_t(y) * w * 4, nullptr);
+        for (int y = 0; y < h; ++y)
+            splitAlpha(scratch.data() + size_t(y) * w * 4, w, canvas.rgbRow(y), canvas.maskRow(y));
+    }
+}
+
 // Every libpng call that may fail runs here, after the setjmp. The objects it fills belong to
 // the caller, so the jump back from an error skips no destructor; nothing with a destructor
-// is made in this frame after the setjmp.
+// is made in this frame after the setjmp, nor in the frames of the row readers it calls.
 bool decode(png_structp png, png_infop info, FILE* file, ABitmapFileReader::Canvas& canvas,
             std::vector<uint8_t>& scratch, std::vector<uint16_t>& wideRows, std::string& reason)
 {
@@ -190,36 +227,12 @@ bool decode(png_structp png, png_infop info, FILE* file, ABitmapFileReader::Canv
                  : canvas.begin(width, height, dpiX, dpiY, channels == colours + 1, reason)))
         return false;
     readColourAndOrientation(png, info, canvas);
-    const int w = canvas.width();
-    const int h = canvas.height();
-
-    if (levels) {
-        // Interlaced passes build each row up in place, so the bitmap's rows are the buffer.
-        for (int pass = 0; pass < passes; ++pass)
-            for (int y = 0; y < h; ++y)
-                png_read_row(png, reinterpret_cast<png_bytep>(canvas.levelRow(y)), nullptr);
-    } else if (wide) {
+    if (levels)
+        readLevelRows(png, passes, canvas);
+    else if (wide)
         readWideRows(png, passes, channels, canvas, wideRows);
-    } else if (!canvas.hasMask()) {
-        // Interlaced passes build each row up in place, so the bitmap's rows are the buffer.
-        for (int pass = 0; pass < passes; ++pass)
-            for (int y = 0; y < h; ++y)
-                png_read_row(png, canvas.rgbRow(y), nullptr);
-    } else if (passes == 1) {
-        scratch.resize(size_t(w) * 4);
-        for (int y = 0; y < h; ++y) {
-            png_read_row(png, scratch.data(), nullptr);
-            splitAlpha(scratch.data(), w, canvas.rgbRow(y), canvas.maskRow(y));
-        }
-    } else {
-        // Interlaced with alpha: the passes need whole RGBA rows to build on.
-        scratch.resize(size_t(w) * 4 * size_t(h));
-        for (int pass = 0; pass < passes; ++pass)
-            for (int y = 0; y < h; ++y)
-                png_read_row(png, scratch.data() + size_t(y) * w * 4, nullptr);
-        for (int y = 0; y < h; ++y)
-            splitAlpha(scratch.data() + size_t(y) * w * 4, w, canvas.rgbRow(y), canvas.maskRow(y));
-    }
+    else
+        readRgbRows(png, passes, canvas, scratch);
     png_read_end(png, nullptr);
     return true;
 }

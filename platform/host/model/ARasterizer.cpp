@@ -26,9 +26,81 @@ bool isFinite(const AFPoint& p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
+// Where a sub-row crosses an edge, and which way the edge winds.
 struct Crossing {
     double x;
     int winding;
+};
+
+// The coverage of one pixel row, summed over its sub-rows: covered fractions of single pixels,
+// and runs of whole pixels as a difference array (+1 where a run starts, -1 past its end).
+class RowCoverage {
+public:
+    RowCoverage(int left, int width)
+        : m_left(left), m_width(width), m_partial(size_t(width) + 1), m_runs(size_t(width) + 2)
+    {}
+
+    void clear()
+    {
+        std::fill(m_partial.begin(), m_partial.end(), 0.0);
+        std::fill(m_runs.begin(), m_runs.end(), 0);
+    }
+
+    // Adds what is inside along one sub-row, by the fill rule, from its crossings in any order.
+    void addInside(std::vector<Crossing>& crossings, int fillRule)
+    {
+        auto inside = [fillRule](int winding) {
+            return fillRule == ARasterizer::kEvenOdd ? (winding & 1) != 0 : winding != 0;
+        };
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+        int winding = 0;
+        double spanStart = 0.0;
+        for (const Crossing& c : crossings) {
+            const bool was = inside(winding);
+            winding += c.winding;
+            const bool now = inside(winding);
+            if (!was && now)
+                spanStart = c.x;
+            else if (was && !now)
+                addSpan(spanStart, c.x);
+        }
+    }
+
+    // Writes each pixel's share of the subRows sampled as 0 to 255.
+    void write(uint8_t* out, int subRows) const
+    {
+        int run = 0;
+        for (int x = 0; x < m_width; ++x) {
+            run += m_runs[size_t(x)];
+            const double covered = (m_partial[size_t(x)] + run) / subRows;
+            out[x] = uint8_t(std::clamp(std::lround(covered * 255.0), 0L, 255L));
+        }
+    }
+
+private:
+    void addSpan(double xa, double xb)
+    {
+        xa = std::clamp(xa - m_left, 0.0, double(m_width));
+        xb = std::clamp(xb - m_left, 0.0, double(m_width));
+        if (!(xb > xa))
+            return;
+        const int ia = int(std::floor(xa));
+        const int ib = int(std::floor(xb));
+        if (ia == ib) {
+            m_partial[size_t(ia)] += xb - xa;
+            return;
+        }
+        m_partial[size_t(ia)] += ia + 1 - xa;
+        m_runs[size_t(ia) + 1] += 1;
+        m_runs[size_t(ib)] -= 1;
+        m_partial[size_t(ib)] += xb - ib;
+    }
+
+    int m_left;
+    int m_width;
+    std::vector<double> m_partial;
+    std::vector<int> m_runs;
 };
 
 }  // namespace
@@ -136,59 +208,18 @@ void ARasterizer::render(const ARect& area, int fillRule, uint8_t* coverage) con
     if (area.IsRectEmpty() || !coverage)
         return;
     const int width = area.Width();
-    // partial: covered fractions of single pixels; runs: whole pixels as a difference array.
-    std::vector<double> partial(size_t(width) + 1);
-    std::vector<int> runs(size_t(width) + 2);
+    RowCoverage row(area.left, width);
     std::vector<Crossing> crossings;
-    auto inside = [fillRule](int winding) {
-        return fillRule == kEvenOdd ? (winding & 1) != 0 : winding != 0;
-    };
-    auto addSpan = [&](double xa, double xb) {
-        xa = std::clamp(xa - area.left, 0.0, double(width));
-        xb = std::clamp(xb - area.left, 0.0, double(width));
-        if (!(xb > xa))
-            return;
-        const int ia = int(std::floor(xa));
-        const int ib = int(std::floor(xb));
-        if (ia == ib) {
-            partial[size_t(ia)] += xb - xa;
-            return;
-        }
-        partial[size_t(ia)] += ia + 1 - xa;
-        runs[size_t(ia) + 1] += 1;
-        runs[size_t(ib)] -= 1;
-        partial[size_t(ib)] += xb - ib;
-    };
-
     for (int y = area.top; y < area.bottom; ++y) {
-        std::fill(partial.begin(), partial.end(), 0.0);
-        std::fill(runs.begin(), runs.end(), 0);
+        row.clear();
         for (int s = 0; s < kSubRows; ++s) {
             const double sy = y + (s + 0.5) / kSubRows;
             crossings.clear();
             for (const Edge& e : m_edges)
                 if (sy >= e.y0 && sy < e.y1)
                     crossings.push_back({e.x0 + (sy - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.winding});
-            std::sort(crossings.begin(), crossings.end(),
-                      [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
-            int winding = 0;
-            double spanStart = 0.0;
-            for (const Crossing& c : crossings) {
-                const bool was = inside(winding);
-                winding += c.winding;
-                const bool now = inside(winding);
-                if (!was && now)
-                    spanStart = c.x;
-                else if (was && !now)
-                    addSpan(spanStart, c.x);
-            }
+            row.addInside(crossings, fillRule);
         }
-        uint8_t* out = coverage + size_t(y - area.top) * size_t(width);
-        int run = 0;
-        for (int x = 0; x < width; ++x) {
-            run += runs[size_t(x)];
-            const double covered = (partial[size_t(x)] + run) / kSubRows;
-            out[x] = uint8_t(std::clamp(std::lround(covered * 255.0), 0L, 255L));
-        }
+        row.write(coverage + size_t(y - area.top) * size_t(width), kSubRows);
     }
 }
