@@ -1,5 +1,5 @@
 # gxv_platform_library(NAME DIR): a shared library of every .cpp in the folder, with
-# platform/ as the include root so that users write #include "doz/ViewsPackage.h".
+# platform/ as the include root so that users write #include "color/ColorProfile.h".
 function(gxv_platform_library name)
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _sources)
@@ -12,10 +12,12 @@ function(gxv_platform_library name)
   target_link_libraries(${name} PUBLIC gxstatus)
 endfunction()
 
-# gxv_test_suite(NAME DIR LIBS...): one GoogleTest executable for a test folder; each test
-# case becomes its own ctest entry. Tests run with the build's bin/ as working folder.
+# gxv_test_suite(NAME DIR LIBS...): one GoogleTest executable for a test folder and the folders
+# in it; each test case becomes its own ctest entry. Tests run with the build's bin/ as working
+# folder.
 function(gxv_test_suite name dir)
-  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp
+                                       ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*/*.cpp)
   if(NOT _sources)
     return()
   endif()
