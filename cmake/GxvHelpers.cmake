@@ -44,3 +44,15 @@ function(gxv_module_layer name)
   endforeach()
   target_link_libraries(vx_${name} PUBLIC gxcore pxrl vx_doz gxmfc gxwin)
 endfunction()
+
+# gxv_layer_check(TARGET PREFIX LAYERS...): before TARGET links, on every build, checks that each
+# folder of the current source folder includes (as PREFIX<folder>/...) only the folders it stands
+# on; LAYERS, lowest first, say which those are (see cmake/CheckLayerIncludes.cmake).
+function(gxv_layer_check target prefix)
+  list(JOIN ARGN "," _order)
+  add_custom_target(${target}_layers
+    COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_CURRENT_SOURCE_DIR} -DPREFIX=${prefix} -DLAYERS=${_order}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake
+    COMMENT "Checking the order of the folders of ${target}" VERBATIM)
+  add_dependencies(${target} ${target}_layers)
+endfunction()
