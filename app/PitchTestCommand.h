@@ -6,7 +6,7 @@
 
 #include "HostCommand.h"
 
-#include "doz/PitchTestSettings.h"
+#include "doz/pitchtest/PitchTestSettings.h"
 
 #include <functional>
 #include <optional>

@@ -2,7 +2,7 @@
 // folder that goes with the object: the input of the print benchmarks.
 #pragma once
 
-#include "doz/ViewsPackage.h"
+#include "doz/store/ViewsPackage.h"
 
 #include <cstdint>
 #include <filesystem>

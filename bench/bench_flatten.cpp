@@ -3,8 +3,8 @@
 // the same run. Reports output megapixels a second, the time as a multiple of the copy, and
 // the peak resident memory of the process during each run (reset before it): streaming
 // keeps the flatten near the copy's figure, where holding the views would need 500 MB.
-#include "doz/ViewsPackage.h"
-#include "doz/VxComposition.h"
+#include "doz/compose/VxComposition.h"
+#include "doz/store/ViewsPackage.h"
 
 #include "PeakMemory.h"
 

@@ -4,8 +4,8 @@
 // ratio of the interlacer's rate to the plain writes' rate, and the process's peak
 // resident memory (getrusage); the run at 20 inches (four times the pixels) shows that
 // memory does not grow with the print.
-#include "doz/ProductionJob.h"
-#include "doz/ViewsPackage.h"
+#include "doz/print/ProductionJob.h"
+#include "doz/store/ViewsPackage.h"
 
 #include "BenchViews.h"
 

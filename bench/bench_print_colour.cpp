@@ -4,8 +4,8 @@
 // seven pairs so that a busy machine slows both alike. Reports each one's median and best
 // rate in print megapixels a second, and the CMYK print's share of the RGB rate in each pair,
 // median and lowest (the aim is at least 0.5), with the machine's load before and after.
-#include "doz/ProductionJob.h"
-#include "doz/ViewsPackage.h"
+#include "doz/print/ProductionJob.h"
+#include "doz/store/ViewsPackage.h"
 
 #include "BenchViews.h"
 

@@ -12,7 +12,7 @@
 #include "image/AVXImage.h"
 #include "image/AVXProductionParams.h"
 
-#include "doz/LensView.h"
+#include "doz/print/LensView.h"
 
 #include "host/model/ABitmap.h"
 #include "host/model/AOffscreenDevice.h"

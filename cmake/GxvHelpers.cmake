@@ -1,5 +1,5 @@
 # gxv_platform_library(NAME DIR): a shared library of every .cpp in the folder, with
-# platform/ as the include root so that users write #include "doz/ViewsPackage.h".
+# platform/ as the include root so that users write #include "color/ColorProfile.h".
 function(gxv_platform_library name)
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _sources)
@@ -12,10 +12,12 @@ function(gxv_platform_library name)
   target_link_libraries(${name} PUBLIC gxstatus)
 endfunction()
 
-# gxv_test_suite(NAME DIR LIBS...): one GoogleTest executable for a test folder; each test
-# case becomes its own ctest entry. Tests run with the build's bin/ as working folder.
+# gxv_test_suite(NAME DIR LIBS...): one GoogleTest executable for a test folder and the folders
+# in it; each test case becomes its own ctest entry. Tests run with the build's bin/ as working
+# folder.
 function(gxv_test_suite name dir)
-  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp
+                                       ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*/*.cpp)
   if(NOT _sources)
     return()
   endif()
@@ -41,4 +43,16 @@ function(gxv_module_layer name)
     target_link_libraries(vx_${name} PUBLIC vx_${_lower})
   endforeach()
   target_link_libraries(vx_${name} PUBLIC gxcore pxrl vx_doz gxmfc gxwin)
+endfunction()
+
+# gxv_layer_check(TARGET PREFIX LAYERS...): before TARGET links, on every build, checks that each
+# folder of the current source folder includes (as PREFIX<folder>/...) only the folders it stands
+# on; LAYERS, lowest first, say which those are (see cmake/CheckLayerIncludes.cmake).
+function(gxv_layer_check target prefix)
+  list(JOIN ARGN "," _order)
+  add_custom_target(${target}_layers
+    COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_CURRENT_SOURCE_DIR} -DPREFIX=${prefix} -DLAYERS=${_order}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake
+    COMMENT "Checking the order of the folders of ${target}" VERBATIM)
+  add_dependencies(${target} ${target}_layers)
 endfunction()

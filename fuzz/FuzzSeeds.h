@@ -3,7 +3,7 @@
 // from real files instead of from nothing. Also the scratch files the targets feed inputs through.
 #pragma once
 
-#include "doz/ViewsPackage.h"
+#include "doz/store/ViewsPackage.h"
 
 #include <cstdint>
 #include <cstdlib>

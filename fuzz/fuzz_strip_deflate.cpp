@@ -1,5 +1,5 @@
 // A Deflate strip of any bytes decodes with zlib, as every TIFF reader will, to those bytes.
-#include "doz/StripCompression.h"
+#include "doz/tiff/StripCompression.h"
 
 #include <zlib.h>
 

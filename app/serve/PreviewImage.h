@@ -6,7 +6,7 @@
 // preview costs a few hundred print rows.
 #pragma once
 
-#include "doz/LensView.h"
+#include "doz/print/LensView.h"
 
 #include <cstdint>
 #include <functional>

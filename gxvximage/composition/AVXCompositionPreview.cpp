@@ -3,7 +3,7 @@
 #include "composition/AVXComposition.h"
 #include "image/AVXImage.h"
 
-#include "doz/VxComposition.h"
+#include "doz/compose/VxComposition.h"
 #include "host/model/ABitmap.h"
 #include "host/model/AOffscreenDevice.h"
 #include "host/model/ATransparentBitmap.h"

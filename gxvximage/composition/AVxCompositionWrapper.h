@@ -4,7 +4,7 @@
 // package's folder goes with the wrapper that owns it.
 #pragma once
 
-#include "doz/VxComposition.h"
+#include "doz/compose/VxComposition.h"
 
 #include <string>
 

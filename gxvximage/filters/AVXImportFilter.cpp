@@ -13,7 +13,7 @@
 #include "mfc/AfxMessageBox.h"
 #include "ui/VxFailureBox.h"
 
-#include "doz/ViewsPackage.h"
+#include "doz/store/ViewsPackage.h"
 
 #include <cmath>
 #include <memory>

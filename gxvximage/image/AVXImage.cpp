@@ -10,7 +10,7 @@
 
 #include "host/core/AStringArray.h"
 
-#include "doz/ProductionJob.h"
+#include "doz/print/ProductionJob.h"
 
 #include <new>
 

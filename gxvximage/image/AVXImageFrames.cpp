@@ -10,7 +10,7 @@
 #include "host/progress/AProgressReporter.h"
 #include "host/model/ATransparentBitmap.h"
 
-#include "doz/VxImage.h"
+#include "doz/store/VxImage.h"
 
 #include "pxrl/HTOBitmap.h"
 

@@ -15,8 +15,8 @@
 
 #include "host/progress/AProgressReporter.h"
 
-#include "doz/ProductionJob.h"
-#include "doz/ViewsPackage.h"
+#include "doz/print/ProductionJob.h"
+#include "doz/store/ViewsPackage.h"
 #include "status/Status.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The print settings record and its two conversions with the library's parameters.
 #include "image/AVXProductionParams.h"
 
-#include "doz/ProductionJob.h"
-#include "doz/ProductionParams.h"
+#include "doz/base/ProductionParams.h"
+#include "doz/print/ProductionJob.h"
 #include "status/Status.h"
 
 #include <charconv>

@@ -4,7 +4,7 @@
 // record carries them between the image, its settings dialog and its undo history.
 #pragma once
 
-#include "doz/PrintOptions.h"
+#include "doz/base/PrintOptions.h"
 #include "host/core/AString.h"
 #include "status/Status.h"
 

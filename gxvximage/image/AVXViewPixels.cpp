@@ -2,7 +2,7 @@
 
 #include "fault/FileGate.h"
 
-#include "doz/TiffReader.h"
+#include "doz/tiff/TiffReader.h"
 
 #include "pxrl/HTOBitmap.h"
 

@@ -2,9 +2,9 @@
 
 #include "package/APackagePathCheck.h"
 
-#include "doz/PackageFiles.h"
-#include "doz/PackageFolder.h"
-#include "doz/PackageManifest.h"
+#include "doz/base/PackageFiles.h"
+#include "doz/store/PackageFolder.h"
+#include "doz/store/PackageManifest.h"
 
 #include <cctype>
 #include <cstring>

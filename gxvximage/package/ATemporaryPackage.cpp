@@ -6,7 +6,7 @@
 #include "host/core/AFilePath.h"
 #include "win/WinFileLock.h"
 
-#include "doz/ViewsPackage.h"
+#include "doz/store/ViewsPackage.h"
 #include "status/Status.h"
 
 #include <exception>

@@ -9,10 +9,10 @@
 // getLastErrorText(). The wrapper shows no messages.
 #pragma once
 
-#include "doz/ProductionParams.h"
-#include "doz/ViewsPackage.h"
-#include "doz/VxImage.h"
-#include "doz/VxTypes.h"
+#include "doz/base/ProductionParams.h"
+#include "doz/base/VxTypes.h"
+#include "doz/store/ViewsPackage.h"
+#include "doz/store/VxImage.h"
 
 #include <memory>
 #include <string>

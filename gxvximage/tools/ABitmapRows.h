@@ -3,7 +3,7 @@
 // both depths of a map give the same levels).
 #pragma once
 
-#include "doz/RowSource.h"
+#include "doz/base/RowSource.h"
 
 class HTOBitmap;
 

@@ -5,8 +5,8 @@
 
 #include "host/model/ABitmap.h"
 
-#include "doz/DepthMapRows.h"
-#include "doz/DepthViewsRenderer.h"
+#include "doz/compose/DepthMapRows.h"
+#include "doz/compose/DepthViewsRenderer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -22,10 +22,10 @@
 #include "mfc/AfxMessageBox.h"
 #include "pxrl/HTOBitmap.h"
 
-#include "doz/DepthMapRows.h"
-#include "doz/DepthViewsRenderer.h"
-#include "doz/Parallax.h"
-#include "doz/ViewsPackage.h"
+#include "doz/compose/DepthMapRows.h"
+#include "doz/compose/DepthViewsRenderer.h"
+#include "doz/compose/Parallax.h"
+#include "doz/store/ViewsPackage.h"
 
 #include <algorithm>
 #include <cstring>

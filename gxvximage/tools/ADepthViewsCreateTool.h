@@ -11,7 +11,7 @@
 #include "base/VxClassIdentity.h"
 #include "host/tools/ATool.h"
 
-#include "doz/DepthViewsRenderer.h"
+#include "doz/compose/DepthViewsRenderer.h"
 
 #include <memory>
 

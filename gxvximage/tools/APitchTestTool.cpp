@@ -2,7 +2,7 @@
 
 #include "base/VxClassNames.h"
 
-#include "doz/PitchTestJob.h"
+#include "doz/pitchtest/PitchTestJob.h"
 #include "fault/FileGate.h"
 #include "host/core/AArchive.h"
 #include "host/model/ADocView.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/VxClassIdentity.h"
-#include "doz/PitchTestSettings.h"
+#include "doz/pitchtest/PitchTestSettings.h"
 #include "host/core/AFilePath.h"
 #include "host/tools/AMergeTool.h"
 

@@ -6,7 +6,7 @@
 
 #include "ui/APrintSettingsDlg.h"
 
-#include "doz/DepthMapRows.h"
+#include "doz/compose/DepthMapRows.h"
 
 class ADepthViewsOptionsDlg : public APrintSettingsDlg {
 public:

@@ -7,7 +7,7 @@
 // carries it over, while a TIFF DPI typed afterwards is kept.
 #pragma once
 
-#include "doz/PitchTestSettings.h"
+#include "doz/pitchtest/PitchTestSettings.h"
 #include "mfc/CDataExchange.h"
 #include "mfc/CDialog.h"
 

@@ -5,7 +5,7 @@
 
 #include "host/PictureWriters.h"
 
-#include "doz/ViewsPackage.h"
+#include "doz/store/ViewsPackage.h"
 
 #include <fstream>
 

@@ -5,8 +5,8 @@
 #include "support/TempFolder.h"
 #include "support/TiffFile.h"
 
-#include "doz/ProductionJob.h"
-#include "doz/ViewsPackage.h"
+#include "doz/print/ProductionJob.h"
+#include "doz/store/ViewsPackage.h"
 
 #include <gtest/gtest.h>
 

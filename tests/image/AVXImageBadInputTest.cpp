@@ -5,7 +5,7 @@
 #include "host/progress/AProgressReporter.h"
 #include "support/RecordingProgress.h"
 
-#include "doz/ViewsPackage.h"
+#include "doz/store/ViewsPackage.h"
 #include "host/core/AStringArray.h"
 
 #include <memory>

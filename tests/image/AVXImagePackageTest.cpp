@@ -9,7 +9,7 @@
 #include "host/progress/AProgressReporter.h"
 #include "support/RecordingProgress.h"
 
-#include "doz/ViewsPackage.h"
+#include "doz/store/ViewsPackage.h"
 
 #include "pxrl/HTOBitmap.h"
 

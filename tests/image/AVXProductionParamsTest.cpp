@@ -2,7 +2,7 @@
 // change, and which settings are refused before they can spoil a package.
 #include "image/AVXProductionParams.h"
 
-#include "doz/ProductionParams.h"
+#include "doz/base/ProductionParams.h"
 
 #include <gtest/gtest.h>
 

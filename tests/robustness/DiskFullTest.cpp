@@ -5,7 +5,7 @@
 
 #include "support/DiskFullScope.h"
 
-#include "doz/PackageFiles.h"
+#include "doz/base/PackageFiles.h"
 
 #include "host/formats/AAnimatedGifWriter.h"
 #include "host/formats/ABitmapContactSheetWriter.h"

@@ -7,7 +7,7 @@
 #include "support/TempFolder.h"
 #include "support/VxDocumentTestSupport.h"
 
-#include "doz/ViewsPackage.h"
+#include "doz/store/ViewsPackage.h"
 #include "host/formats/ABitmapPngWriter.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "tools/AVXCompositionEditTool.h"
 #include "tools/AVXCompositionPage.h"
 
-#include "doz/VxComposition.h"
+#include "doz/compose/VxComposition.h"
 #include "host/core/AUnits.h"
 #include "ui/AFlattenOptionsDlg.h"
 #include "ui/AViewOptDialog.h"

@@ -1,0 +1,66 @@
+#include "doz/print/PrintColour.h"
+
+#include "color/ColorProfile.h"
+#include "color/ColorTransform.h"
+
+namespace vx_doz {
+
+PrintColour::~PrintColour() = default;
+
+std::unique_ptr<PrintColour> PrintColour::create(const ProductionParams& params, std::string& why)
+{
+    std::unique_ptr<PrintColour> colour(new PrintColour());
+    colour->srgb_ = ColorProfile::srgb();
+    const std::string& path = params.GetOutputProfilePath();
+    if (path.empty()) {
+        colour->profile_ = colour->srgb_->bytes();
+        return colour;
+    }
+    auto printer = ColorProfile::fromFile(path, why);
+    if (!printer) {
+        why = "the printer profile " + why;
+        return nullptr;
+    }
+    const ColorProfile::Space space = printer->space();
+    if (space != ColorProfile::Space::Rgb && space != ColorProfile::Space::Cmyk) {
+        why = "the printer profile " + path + " is neither an RGB nor a CMYK profile";
+        return nullptr;
+    }
+    colour->cmyk_ = space == ColorProfile::Space::Cmyk;
+    colour->intent_ = params.GetRenderingIntent();
+    colour->profile_ = printer->bytes();
+    colour->printer_ = std::move(printer);
+    // Made here so that a profile LittleCMS cannot join fails before any file is opened; the
+    // first thread that converts then takes it.
+    const auto layout = colour->cmyk_ ? ColorTransform::Layout::Cmyk : ColorTransform::Layout::Rgb;
+    colour->checked_ = ColorTransform::create(*colour->srgb_, ColorTransform::Layout::Rgb, *colour->printer_,
+                                              layout, colour->intent_, why);
+    if (!colour->checked_) {
+        why = "the printer profile " + path + ": " + why;
+        return nullptr;
+    }
+    return colour;
+}
+
+void PrintColour::convertIn(TiffWriter& writer)
+{
+    if (printer_)
+        writer.setConversion(3, [this] { return makeConverter(); });
+}
+
+TiffWriter::RowConverter PrintColour::makeConverter()
+{
+    // Filling a transform's cube costs 15 to 20 ms, so the checked one is not made again.
+    std::shared_ptr<ColorTransform> transform = std::move(checked_);
+    std::string why;
+    const auto layout = cmyk_ ? ColorTransform::Layout::Cmyk : ColorTransform::Layout::Rgb;
+    if (!transform)
+        transform =
+            ColorTransform::create(*srgb_, ColorTransform::Layout::Rgb, *printer_, layout, intent_, why);
+    if (!transform)
+        return nullptr;
+    return
+        [transform](const uint8_t* in, uint8_t* out, size_t pixels) { transform->convert(in, out, pixels); };
+}
+
+}  // namespace vx_doz
