@@ -371,10 +371,10 @@ gxv::Status PackageCommands::interlace(HostSession& session, const std::string& 
                                    "\"; use perceptual, relative, saturation or absolute");
         params.m_renderingIntent = int(intent);
     }
-    if (const Status usable = params.usable(); !usable)
-        return Status::failure(withReason(message, usable.reason()).str());
-    // The settings go to the working copy only: the package on disk keeps its own.
-    image->setProductionParams(params);
+    // The settings go to the working copy only: the package on disk keeps its own. Settings the
+    // library cannot print with are refused there, before anything is written.
+    if (!image->setProductionParams(params))
+        return Status::failure(withReason(message, image->getLastErrorText()).str());
 
     AProgressReporter progress(1, 1, "Interlacing: ");
     if (image->interlaceToTIFF(AFilePath(output.c_str()), 0.0, &progress))
