@@ -376,6 +376,13 @@ Status AVXImagePackage::storeAndSave(AProgressReporter* progress)
     return {};
 }
 
+Status AVXImagePackage::storeLoaded(AProgressReporter* progress)
+{
+    if (!m_image.isLoaded())
+        return Status::failure("there is no views package to save");
+    return store(m_image.m_wrapper, progress);
+}
+
 Status AVXImagePackage::save(AProgressReporter* progress)
 {
     if (!m_image.isLoaded())
@@ -394,9 +401,7 @@ Status AVXImagePackage::saveAs(const AFilePath& path, AProgressReporter* progres
 {
     if (path == m_image.m_filePath)
         return save(progress);
-    if (!m_image.isLoaded())
-        return Status::failure("there is no views package to save");
-    if (Status stored = store(m_image.m_wrapper, progress); !stored)
+    if (Status stored = storeLoaded(progress); !stored)
         return stored;
     if (m_image.m_wrapper->savePackageAs(path.str()) != 0)
         return Status::failure(m_image.m_wrapper->getLastErrorText());
@@ -408,9 +413,7 @@ Status AVXImagePackage::saveAs(const AFilePath& path, AProgressReporter* progres
 
 Status AVXImagePackage::saveCopyAs(const AFilePath& path, AProgressReporter* progress)
 {
-    if (!m_image.isLoaded())
-        return Status::failure("there is no views package to save");
-    if (Status stored = store(m_image.m_wrapper, progress); !stored)
+    if (Status stored = storeLoaded(progress); !stored)
         return stored;
     if (m_image.m_wrapper->savePackageCopyAs(path.str()) != 0)
         return Status::failure(m_image.m_wrapper->getLastErrorText());

@@ -57,6 +57,8 @@ private:
     gxv::Status fitPackageToFrames(AViewsPackageWrapper& wrapper);
     // Writes frame i into its view unless the view holds it already.
     gxv::Status storeFrame(AViewsPackageWrapper& wrapper, int i, bool masked);
+    // Stores the frames of a loaded image; a failure for an image with no package.
+    gxv::Status storeLoaded(AProgressReporter* progress);
     // Stores the frames, then saves the document's package when it differs from them.
     gxv::Status storeAndSave(AProgressReporter* progress);
 
