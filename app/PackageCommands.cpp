@@ -320,15 +320,12 @@ int PackageCommands::runPreview(HostSession& session)
     return 0;
 }
 
-gxv::Status PackageCommands::interlace(HostSession& session, const std::string& vxv,
-                                       const std::string& output, const PrintOverrides& overrides)
+namespace {
+
+// The package's print settings with what the command line gave in their place; the LPI, DPI and
+// widths as typed, which the package narrows to its own precision when it takes them.
+Status takeOverrides(const PackageCommands::PrintOverrides& overrides, AVXProductionParams& params)
 {
-    gxv::Expected<std::unique_ptr<AVXImage>> loaded = session.loadImage(vxv);
-    if (!loaded)
-        return loaded.status();
-    AVXImage* image = loaded->get();
-    AVXProductionParams params;
-    image->getProductionParams(params);
     if (overrides.lpi)
         params.m_lpi = *overrides.lpi;
     if (overrides.dpi)
@@ -360,10 +357,26 @@ gxv::Status PackageCommands::interlace(HostSession& session, const std::string& 
     if (overrides.compression)
         params.m_compression =
             vx_doz::printCompressionNamed(*overrides.compression).value_or(params.m_compression);
-    AString message;
-    message.LoadStringA(vxres::kFailedToInterlace);
     if (overrides.profile)
         params.m_outputProfile = AString(absolute(*overrides.profile).c_str());
+    return {};
+}
+
+}  // namespace
+
+gxv::Status PackageCommands::interlace(HostSession& session, const std::string& vxv,
+                                       const std::string& output, const PrintOverrides& overrides)
+{
+    gxv::Expected<std::unique_ptr<AVXImage>> loaded = session.loadImage(vxv);
+    if (!loaded)
+        return loaded.status();
+    AVXImage* image = loaded->get();
+    AVXProductionParams params;
+    image->getProductionParams(params);
+    if (const Status taken = takeOverrides(overrides, params); !taken)
+        return taken;
+    AString message;
+    message.LoadStringA(vxres::kFailedToInterlace);
     if (overrides.intent) {
         ColorTransform::Intent intent{};
         if (!ColorTransform::parseIntent(*overrides.intent, intent))
@@ -371,10 +384,10 @@ gxv::Status PackageCommands::interlace(HostSession& session, const std::string& 
                                    "\"; use perceptual, relative, saturation or absolute");
         params.m_renderingIntent = int(intent);
     }
-    if (const Status usable = params.usable(); !usable)
-        return Status::failure(withReason(message, usable.reason()).str());
-    // The settings go to the working copy only: the package on disk keeps its own.
-    image->setProductionParams(params);
+    // The settings go to the working copy only: the package on disk keeps its own. Settings the
+    // library cannot print with are refused there, before anything is written.
+    if (!image->setProductionParams(params))
+        return Status::failure(withReason(message, image->getLastErrorText()).str());
 
     AProgressReporter progress(1, 1, "Interlacing: ");
     if (image->interlaceToTIFF(AFilePath(output.c_str()), 0.0, &progress))

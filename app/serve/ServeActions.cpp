@@ -272,11 +272,11 @@ bool ServeActions::interlace(const json& request, json& result, std::string& err
     AVXProductionParams params;
     image->getProductionParams(params);
     const std::string failed = AString::loadString(vxres::kFailedToInterlace).str();
-    std::string why;
-    if (!params.isUsable(why)) {
-        error = failed + ": " + why;
+    if (const gxv::Status usable = params.usable(); !usable) {
+        error = failed + ": " + usable.reason();
         return false;
     }
+    std::string why;
     AProgressReporter progress(1, 1, "Interlacing: ");
     if (!image->interlaceToTIFF(AFilePath(file->string().c_str()), 0.0, &progress)) {
         why = image->getLastErrorText();
@@ -363,8 +363,10 @@ std::string ServeActions::lensPng(int number, double angle, int size, const std:
     }
     AVXProductionParams params;
     image->getProductionParams(params);
-    if (!params.isUsable(error))
+    if (const gxv::Status usable = params.usable(); !usable) {
+        error = usable.reason();
         return {};
+    }
     // The rows come from the module's row-by-row interlace, the one the host's own output
     // uses: the preview sees exactly the rows the print will have, and makes no file. Like that
     // output, it first writes frames edited since the last save into the image's package.

@@ -4,6 +4,12 @@
 // frames come from the package's working copy (owned through an AViewsPackageWrapper), are
 // written back to it by storeImages, and always carry the image's own matrix.
 //
+// The image keeps its frames, state and drawing; the work on its package is done by
+// collaborators, each in its own file pair: AVXImageFrames (pixels between frames and views),
+// AVXImagePackage (making, loading, storing and saving the package), AVXImageInterlace (print
+// settings and interlacing) and AVXImageArchive (its record in a host document). They answer
+// with a gxv::Status, which this class turns into its own answer in one place.
+//
 // Operations return 1 for done and 0 for failed or refused; they show no messages (the
 // user-level callers word them). A failure leaves its reason (what failed, on which file, and
 // the library's or system's own words) in getLastErrorText(), which callers show after their
@@ -41,6 +47,10 @@ class AVXImage : public ABitmap {
     // are taken over the same way.
     friend class AVXComposition;
     friend class ADepthViewsCreateTool;
+    // The collaborators that do the image's work on its package.
+    friend class AVXImageArchive;
+    friend class AVXImageInterlace;
+    friend class AVXImagePackage;
 
 public:
     // Package types: none (not loaded), the library's plain package (frames may be inserted
@@ -134,7 +144,7 @@ public:
     // apply to all, where they lie over the image. 0 when locked or without a current frame.
     int onAddVectors(const AObList& vectors);
 
-    // --- Making and saving the package ------------------------------------------------------
+    // --- Making and saving the package (done by AVXImagePackage) ---------------------------
     // Makes a new package from bitmaps, which must all be of one non-zero pixel size; a
     // transparent first bitmap makes a package with masks. The image takes the bitmaps in
     // every case: on success they are its frames, on failure they are deleted (the list's
@@ -155,7 +165,7 @@ public:
     // Makes this image a copy of source (an AVXImage), with a working copy of its own.
     int deepCopy(const ARoot& source) override;
 
-    // --- Record in host documents (AVXImageArchive.cpp) -------------------------------------
+    // --- Record in host documents (done by AVXImageArchive) ---------------------------------
     // Writes or reads the image's record: package path and depth, then the figure part.
     // Writing first offers to save a changed package; reading finds the package (stored path,
     // beside the document, or picked by the user) and loads it. 1 done; 0 when the package
@@ -184,13 +194,14 @@ public:
     // untouched.
     void getBmpList(AObList& list) override;
 
-    // --- Print settings and interlacing (AVXImageInterlace.cpp) ------------------------------
+    // --- Print settings and interlacing (done by AVXImageInterlace) --------------------------
     // The package's print settings; out is left as it is without a package.
     void getProductionParams(AVXProductionParams& out) const;
     // Gives the package these settings (it then counts as unsaved) and the image the
-    // resolution that makes it print at their width. No undo. Settings the library could not
-    // interlace with are refused, with the reason in getLastErrorText().
-    void setProductionParams(const AVXProductionParams& params);
+    // resolution that makes it print at their width. No undo. 1 done; 0 for settings the
+    // library could not interlace with, with the reason in getLastErrorText(), or when the
+    // settings could not be written into the working copy (they are taken all the same).
+    int setProductionParams(const AVXProductionParams& params);
     // The user's change of the print settings, undoable; 0 when nothing changed (or the
     // change was refused), 1 when applied.
     int onSetProductionParams(const AVXProductionParams& params);
@@ -218,28 +229,23 @@ protected:
     // Writes every frame into wrapper's working copy, row by row; 1 at once when nothing
     // changed. The reporter, when given, runs over its whole 0 to 100.
     int storeImages(AViewsPackageWrapper* wrapper, AProgressReporter* progress);
+    // The conversions of AVXImageFrames, for subclasses; null or 0 on failure, with the reason
+    // in getLastErrorText().
     // A new frame read from view, rows streamed straight into it; null on failure or cancel.
     ABitmap* createFrameFromView(vx_doz::VxImage* view, double dpi, AProgressReporter* progress, int base,
                                  int span);
-    // The frame of view i of wrapper, of the package's size; null with the reason in
-    // m_lastError.
+    // The frame of view i of wrapper, of the package's size.
     ABitmap* frameOfView(AViewsPackageWrapper& wrapper, int i, double dpi, AProgressReporter* progress,
                          int base, int span);
     // Writes frame into view row by row; 1 on success.
     int writeFrameToView(const ABitmap* frame, vx_doz::VxImage* view);
-    // A new frame whose pixels (and mask, when masked) are read from the view file at path
-    // when first needed; name is the file as messages name it. Null on failure, with
-    // `exhausted` set when the program is out of file descriptors (the view can still be read
-    // at once).
+    // A frame reading its pixels from the view file at path when first needed.
     ABitmap* createFrameOnDemand(const std::string& path, const std::string& name, bool masked, int width,
                                  int height, double dpi, bool& exhausted);
-    // After frame was written to the view file at path: its pixels may be read back from there
-    // instead of kept.
     void bindFrameToView(ABitmap* frame, const std::string& path, bool masked);
-    // Whether frame's pixels are exactly those of the view file at path, unchanged.
     static bool frameIsView(const ABitmap* frame, const std::string& path, bool masked);
-    // Frees the pixels of frames that can read them back, beyond the frames' memory budget,
-    // sparing the current frame; only where no caller holds a frame's raster.
+    // Frees the pixels of frames beyond the frames' memory budget, sparing the current frame;
+    // only where no caller holds a frame's raster.
     void trimFramePixels();
     // Gives every frame and mask the image's matrix.
     void updateFramesMatrices();
@@ -261,32 +267,15 @@ private:
     // is out of range.
     int deleteFrame(int index);
 
-    // Keeps text as the reason of the failure under way; returns 0 for the caller to return.
-    int fail(std::string text);
-    // The work of setProductionParams, interlaceToTIFF and prepareGetInterlaceImage, whose
-    // faces turn the status into their answer and last-error text.
-    gxv::Status applyProductionParams(const AVXProductionParams& params);
-    gxv::Status interlace(const AFilePath& path, double dpi, AProgressReporter* progress);
-    gxv::Status prepareInterlaceJob();
+    // The module's answer to status: 1, or 0 with its reason kept as the last error.
+    int answer(const gxv::Status& status);
+    // The same, where success also clears an earlier failure's reason.
+    int answerClearing(const gxv::Status& status);
 
     // Gives the image its own raster: the package's size at dpi, 24 bits a pixel.
     int createOwnRaster(int width, int height, double dpi);
-    // Drops what the image held and starts an empty package of width x height views (masked:
-    // with a transparency mask), with the image's own raster. The reason when it cannot.
-    std::string startPackage(int width, int height, bool masked);
-    // A loaded image's package as its document is saved: a package never saved is offered a
-    // file name, a changed one is offered to be written. The path the record keeps.
-    AFilePath savePackageWithDocument();
-    // Installs a loaded package and its frames (taken over) once everything has been read.
-    void adoptPackage(AViewsPackageWrapper* wrapper, std::vector<std::unique_ptr<ABitmap>>& frames);
     // Deletes the frames and empties the list.
     void deleteFrames();
-    // Checks, before anything is written, that every frame fits the views it goes to.
-    bool framesFitPackage(int format) const;
-    // Brings the package's size and number of views to the frames'; false with the reason kept.
-    bool fitPackageToFrames(AViewsPackageWrapper& wrapper);
-    // Writes frame i into its view unless the view holds it already; false with the reason kept.
-    bool storeFrame(AViewsPackageWrapper& wrapper, int i, bool masked);
 
     AViewsPackageWrapper* m_wrapper = nullptr;
     int m_packageType = kPackageNone;

@@ -1,14 +1,8 @@
-// The 3D image's record in a host document. The document holds no pixels: only the path of the
-// package and the depth, then the figure part. Saving the document is when the user decides
-// whether a changed package goes to disk; opening it looks for the package where it was, then
-// beside the document (a folder moved with its packages), then asks the user through the
-// questions the user-facing layer installed.
-//
-// A record is always complete, so a document that goes on being written stays readable. An
-// image whose package could not be found keeps referring to the stored path, so saving the
-// document again does not drop it; only an image that never had a package to refer to
-// writes no record, and the archive stores a null object in its place.
+// A 3D image's record in a host document; see AVXImageArchive.h.
+#include "image/AVXImageArchive.h"
+
 #include "image/AVXImage.h"
+#include "image/AVXImagePackage.h"
 #include "image/AVXPackageQuestions.h"
 
 #include "base/VxStringIds.h"
@@ -45,77 +39,80 @@ void tellFailure(unsigned id, const char* detail, const std::string& reason)
 
 }  // namespace
 
-AFilePath AVXImage::savePackageWithDocument()
+int AVXImageArchive::told(const gxv::Status& status, AProgressReporter& progress, unsigned id,
+                          const char* detail)
+{
+    if (status)
+        return 1;
+    m_image.m_lastError = status.reason();
+    // The user who stopped the work needs no message about it.
+    if (!status.isCancelled() && !progress.checkCancel())
+        tellFailure(id, detail, status.reason());
+    return 0;
+}
+
+AFilePath AVXImageArchive::savePackageWithDocument()
 {
     AVXPackageQuestions* questions = AVXPackageQuestions::installed();
-    const AFilePath stored = m_filePath;
-    if (!m_filePath.IsEmpty()) {
-        if (isModified() && questions && questions->writeChangedPackage(m_filePath)) {
+    const AFilePath stored = m_image.m_filePath;
+    if (!stored.IsEmpty()) {
+        if (m_image.isModified() && questions && questions->writeChangedPackage(stored)) {
             AProgressReporter progress(1, 1, vxres::kExporting);
-            if (!save(&progress) && !progress.checkCancel())
-                tellFailure(vxres::kUnableToWriteViewPackage, nullptr, m_lastError);
+            told(AVXImagePackage(m_image).save(&progress), progress, vxres::kUnableToWriteViewPackage,
+                 nullptr);
         }
         return stored;
     }
     AFilePath chosen;
-    if (questions && questions->choosePackageFile(getName(), chosen)) {
+    if (questions && questions->choosePackageFile(m_image.getName(), chosen)) {
         AProgressReporter progress(1, 1, vxres::kExporting);
-        if (!saveAs(chosen, &progress) && !progress.checkCancel())
-            tellFailure(vxres::kUnableToWriteViewPackage, nullptr, m_lastError);
+        told(AVXImagePackage(m_image).saveAs(chosen, &progress), progress, vxres::kUnableToWriteViewPackage,
+             nullptr);
     }
-    return m_filePath.GetFullPath();
+    return m_image.m_filePath.GetFullPath();
 }
 
-int AVXImage::arcaSerialize(AArchive& ar)
+int AVXImageArchive::exchange(AArchive& ar)
 {
-    ar.TagStart();
-    int result = 1;
+    if (!ar.isStoring())
+        return read(ar);
+    // Nothing to save; the image still refers to the package it was read with, if any.
+    if (!m_image.isLoaded() && m_image.m_filePath.IsEmpty())
+        return -1;
+    const AFilePath stored = m_image.isLoaded() ? savePackageWithDocument() : m_image.m_filePath;
+    ar.Tag(1);
+    ar << AString(stored.str());
+    ar.Tag(2);
+    ar << m_image.m_depth;
+    return 1;
+}
 
-    if (ar.isStoring()) {
-        // Nothing to save; the image still refers to the package it was read with, if any.
-        if (!isLoaded() && m_filePath.IsEmpty())
-            return 0;
-        const AFilePath stored = isLoaded() ? savePackageWithDocument() : m_filePath;
-        ar.Tag(1);
-        ar << AString(stored.str());
-        ar.Tag(2);
-        ar << m_depth;
-    } else {
-        AString storedText;
-        ar.Tag(1);
-        ar >> storedText;
-        ar.Tag(2);
-        ar >> m_depth;
-        // A damaged record is the archive's to skip; nobody is asked about a path read from it.
-        if (!ar.good())
-            return 0;
+int AVXImageArchive::read(AArchive& ar)
+{
+    AString storedText;
+    ar.Tag(1);
+    ar >> storedText;
+    ar.Tag(2);
+    ar >> m_image.m_depth;
+    // A damaged record is the archive's to skip; nobody is asked about a path read from it.
+    if (!ar.good())
+        return -1;
 
-        AFilePath path(storedText);
-        bool found = path.exists();
-        if (!found) {
-            found = findBesideDocument(ar, path, path);
-            AVXPackageQuestions* questions = AVXPackageQuestions::installed();
-            if (!found && questions)
-                found = questions->findMissingPackage(storedText, path);
-        }
-        if (!found) {
-            result = 0;
-        } else {
-            AProgressReporter progress(0, 1, vxres::kLoadingViewPackage);
-            if (!load(path, &progress, 0, 100)) {
-                result = 0;
-                if (!progress.checkCancel())
-                    tellFailure(vxres::kFailedToImportViewPackage, path.c_str(), m_lastError);
-            }
-        }
-        if (!isLoaded())
-            m_filePath = AFilePath(storedText);
+    AFilePath path(storedText);
+    bool found = path.exists();
+    if (!found) {
+        found = findBesideDocument(ar, path, path);
+        AVXPackageQuestions* questions = AVXPackageQuestions::installed();
+        if (!found && questions)
+            found = questions->findMissingPackage(storedText, path);
     }
-
-    ar.Tag(0);
-    if (!AFigure::arcaSerialize(ar))
-        return 0;
-    ar.TagEnd();
-    updateFramesMatrices();
+    int result = 0;
+    if (found) {
+        AProgressReporter progress(0, 1, vxres::kLoadingViewPackage);
+        result = told(AVXImagePackage(m_image).load(path, &progress, 0, 100), progress,
+                      vxres::kFailedToImportViewPackage, path.c_str());
+    }
+    if (!m_image.isLoaded())
+        m_image.m_filePath = AFilePath(storedText);
     return result;
 }

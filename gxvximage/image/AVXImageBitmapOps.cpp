@@ -25,6 +25,22 @@ ABitmap* maskOf(ARoot* entry)
     return transparent ? transparent->getMaskBitmap() : nullptr;
 }
 
+// What an operation on the current frame runs on next: the other frames (with apply to all),
+// then the current frame's mask, then the other frames' masks.
+AObList bitmapsAfter(AVXImage& image, ABitmap* current)
+{
+    AObList others;
+    image.getBmpList(others);
+    others.Remove(current);
+    AObList bitmaps = others;
+    if (ABitmap* mask = maskOf(current))
+        bitmaps.AddTail(mask);
+    for (ARoot* entry : others)
+        if (ABitmap* mask = maskOf(entry))
+            bitmaps.AddTail(mask);
+    return bitmaps;
+}
+
 }  // namespace
 
 int AVXImage::onAddBitmapOp(ABitmapOp* op)
@@ -43,18 +59,7 @@ int AVXImage::onAddBitmapOp(ABitmapOp* op)
     addResult(*m_currentFrame, owned->takeResult());
     m_modified = 1;
 
-    // The other frames (with apply to all), then the current frame's mask, then the other
-    // frames' masks.
-    AObList others;
-    getBmpList(others);
-    others.Remove(m_currentFrame);
-    AObList bitmaps = others;
-    if (ABitmap* mask = maskOf(m_currentFrame))
-        bitmaps.AddTail(mask);
-    for (ARoot* entry : others)
-        if (ABitmap* mask = maskOf(entry))
-            bitmaps.AddTail(mask);
-
+    const AObList bitmaps = bitmapsAfter(*this, m_currentFrame);
     AAlgoProgressBar bar(1, 1);
     bar.setPrefix(vxres::kApplying);
     const int count = bitmaps.GetCount();

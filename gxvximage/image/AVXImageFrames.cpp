@@ -1,13 +1,9 @@
-// Moving pixels between a view of the package and a frame, one row at a time. Neither direction
-// holds more than a row of either side besides the frame itself, so a package of any size
-// loads and stores in the memory its frames take.
-//
-// View rows are 3 bytes a pixel (colour) or 4 (colour, then the mask byte); a frame keeps the
-// colour in its own raster and the mask byte in its mask bitmap.
-#include "image/AVXImage.h"
+// How the 3D image's frames and its package's views exchange pixels; see AVXImageFrames.h.
+#include "image/AVXImageFrames.h"
 #include "image/AVXViewPixels.h"
 
 #include "host/progress/AProgressReporter.h"
+#include "host/core/AObList.h"
 #include "host/model/ATransparentBitmap.h"
 
 #include "doz/store/VxImage.h"
@@ -89,10 +85,25 @@ void composeViewRow(const uint8_t* colour, int colourBytes, const uint8_t* mask,
     }
 }
 
-// Writes colour (with mask's bytes, for a masked view) into view row by row. False on failure,
-// with why set when the view could not be written.
-bool writeViewRows(const HTOBitmap& colour, const HTOBitmap* mask, bool masked, size_t scanline,
-                   vx_doz::VxImage& view, std::string& why)
+gxv::Status unreadableRow(int y)
+{
+    return gxv::Status::failure("row " + std::to_string(y + 1) + " of the frame cannot be read");
+}
+
+gxv::Status noMemory(int width, int height)
+{
+    return gxv::Status::failure("no memory for a frame of " + std::to_string(width) + " x " +
+                                std::to_string(height) + " pixels");
+}
+
+bool isViewFormat(int format)
+{
+    return format == vx_doz::kFormatRGB || format == vx_doz::kFormatRGBMask;
+}
+
+// Writes colour (with mask's bytes, for a masked view) into view row by row.
+gxv::Status writeViewRows(const HTOBitmap& colour, const HTOBitmap* mask, bool masked, size_t scanline,
+                          vx_doz::VxImage& view)
 {
     const int width = colour.width();
     const int colourBytes = colour.bytesPerPixel();
@@ -105,51 +116,47 @@ bool writeViewRows(const HTOBitmap& colour, const HTOBitmap* mask, bool masked, 
     for (int y = 0; y < colour.height(); ++y) {
         if (direct) {
             if (colour.getBits(rowRect(width, y), out.data()) != HTO_OK)
-                return false;
+                return unreadableRow(y);
         } else {
-            if (colour.getBits(rowRect(width, y), colourRow.data()) != HTO_OK)
-                return false;
-            if (mask && mask->getBits(rowRect(width, y), maskRow.data()) != HTO_OK)
-                return false;
+            if (colour.getBits(rowRect(width, y), colourRow.data()) != HTO_OK ||
+                (mask && mask->getBits(rowRect(width, y), maskRow.data()) != HTO_OK))
+                return unreadableRow(y);
             composeViewRow(colourRow.data(), colourBytes, mask ? maskRow.data() : nullptr, maskBytes, masked,
                            width, out.data());
         }
-        if (view.WriteScanline(out.data(), y) != vx_doz::kVxOk) {
-            why = view.GetLastErrorText();
-            return false;
-        }
+        if (view.WriteScanline(out.data(), y) != vx_doz::kVxOk)
+            return gxv::Status::failure(view.GetLastErrorText());
     }
-    return true;
+    return {};
 }
 
 }  // namespace
 
-ABitmap* AVXImage::createFrameFromView(vx_doz::VxImage* view, double dpi, AProgressReporter* progress,
-                                       int base, int span)
+gxv::Expected<std::unique_ptr<ABitmap>>
+AVXImageFrames::fromView(vx_doz::VxImage& view, double dpi, AProgressReporter* progress, int base, int span)
 {
-    if (!view)
-        return nullptr;
-    const int format = view->GetImageFormat();
-    if (format != vx_doz::kFormatRGB && format != vx_doz::kFormatRGBMask)
-        return nullptr;
+    using gxv::Status;
+    const int format = view.GetImageFormat();
+    if (!isViewFormat(format))
+        return Status::failure("the view is of a kind a frame cannot hold");
     const bool masked = format == vx_doz::kFormatRGBMask;
-    const int width = view->GetImageWidth();
-    const int height = view->GetImageHeight();
+    const int width = view.GetImageWidth();
+    const int height = view.GetImageHeight();
 
     std::unique_ptr<ABitmap> frame(masked ? new ATransparentBitmap() : new ABitmap());
     if (!frame->createBitmap(width, height, dpi, dpi, 24, 1, BI_COLOR, 0, nullptr))
-        return nullptr;
+        return noMemory(width, height);
     // The mask is made as the 8-bit mask it ends up as, so no colour copy of it is ever held.
     std::unique_ptr<ABitmap> mask;
     if (masked) {
         mask = std::make_unique<ABitmap>();
         if (!mask->createBitmap(width, height, dpi, dpi, 8, 1, BI_MASK, 0, nullptr))
-            return nullptr;
+            return noMemory(width, height);
     }
 
-    const size_t scanline = size_t(view->GetScanlineSize());
+    const size_t scanline = size_t(view.GetScanlineSize());
     if (scanline != size_t(width) * (masked ? 4 : 3))
-        return nullptr;
+        return Status::failure("the view's rows do not match its size");
     std::vector<uint8_t> row(scanline);
     std::vector<uint8_t> maskRow(masked ? size_t(width) : 0);
 
@@ -159,75 +166,66 @@ ABitmap* AVXImage::createFrameFromView(vx_doz::VxImage* view, double dpi, AProgr
     RasterAccess maskAccess(maskRaster);
     for (int y = 0; y < height; ++y) {
         if (progress && y % kProgressRowStep == 0) {
-            if (progress->checkCancel()) {
-                fail("cancelled");
-                return nullptr;
-            }
+            if (progress->checkCancel())
+                return Status::cancelled();
             progress->setProgress(nullptr,
                                   int(unsigned(base) + unsigned(y) * unsigned(span) / unsigned(height)));
         }
-        if (view->ReadScanline(row.data(), y) != vx_doz::kVxOk) {
-            fail(view->GetLastErrorText());
-            return nullptr;
-        }
+        if (view.ReadScanline(row.data(), y) != vx_doz::kVxOk)
+            return Status::failure(view.GetLastErrorText());
         if (masked) {
             splitMaskedRow(row.data(), maskRow.data(), width);
             if (maskRaster->setBits(rowRect(width, y), maskRow.data()) != HTO_OK)
-                return nullptr;
+                return unreadableRow(y);
         }
         if (colourRaster->setBits(rowRect(width, y), row.data()) != HTO_OK)
-            return nullptr;
+            return unreadableRow(y);
     }
 
     if (masked)
         static_cast<ATransparentBitmap*>(frame.get())->setMaskBitmap(mask.release());
-    return frame.release();
+    return frame;
 }
 
-int AVXImage::writeFrameToView(const ABitmap* frame, vx_doz::VxImage* view)
+gxv::Status AVXImageFrames::toView(const ABitmap& frame, vx_doz::VxImage& view)
 {
-    if (!frame || !view)
-        return 0;
-    const int format = view->GetImageFormat();
-    if (format != vx_doz::kFormatRGB && format != vx_doz::kFormatRGBMask)
-        return 0;
+    using gxv::Status;
+    const int format = view.GetImageFormat();
+    if (!isViewFormat(format))
+        return Status::failure("the view is of a kind a frame cannot fill");
     const bool masked = format == vx_doz::kFormatRGBMask;
 
     // Read only: pixels still shared with the pictures they were copied from are not copied.
-    const HTOBitmap* colour = frame->getPixelsToRead();
+    const HTOBitmap* colour = frame.getPixelsToRead();
     if (!colour)
-        return fail(frame->getPixelError());
+        return Status::failure(frame.getPixelError());
     const int width = colour->width();
     const int height = colour->height();
-    if (view->GetImageWidth() != width || view->GetImageHeight() != height)
-        return 0;
-    const size_t scanline = size_t(view->GetScanlineSize());
-    if (scanline != size_t(width) * (masked ? 4 : 3))
-        return 0;
+    const size_t scanline = size_t(view.GetScanlineSize());
+    if (view.GetImageWidth() != width || view.GetImageHeight() != height ||
+        scanline != size_t(width) * (masked ? 4 : 3))
+        return Status::failure("the frame is not of the view's size");
 
     // A masked view takes its mask bytes from the frame's mask; a transparent frame without
     // one is opaque.
     const HTOBitmap* mask = nullptr;
     if (masked) {
-        auto* transparent = dynamic_cast<const ATransparentBitmap*>(frame);
+        auto* transparent = dynamic_cast<const ATransparentBitmap*>(&frame);
         if (!transparent)
-            return 0;
+            return Status::failure("the frame has no transparency for a view with a mask");
         if (const ABitmap* maskBitmap = transparent->getMaskBitmap()) {
             mask = maskBitmap->getPixelsToRead();
             if (!mask && maskBitmap->hasPixelSource())
-                return fail(maskBitmap->getPixelError());
+                return Status::failure(maskBitmap->getPixelError());
             if (mask && (mask->width() != width || mask->height() != height))
-                return 0;
+                return Status::failure("the frame's mask is not of the frame's size");
         }
     }
 
     const int colourBytes = colour->bytesPerPixel();
     if (colourBytes != 1 && colourBytes != 3 && colourBytes != 4)
-        return 0;
-    std::string why;
-    if (!writeViewRows(*colour, mask, masked, scanline, *view, why))
-        return why.empty() ? 0 : fail(why);
-    return 1;
+        return Status::failure("the frame's pixels are of a depth a view cannot take");
+    return writeViewRows(*colour, mask, masked, scanline, view);
 }
 
 namespace {
@@ -256,52 +254,52 @@ bool partIsFile(const ABitmap* part, const std::string& path)
 
 }  // namespace
 
-ABitmap* AVXImage::createFrameOnDemand(const std::string& path, const std::string& name, bool masked,
-                                       int width, int height, double dpi, bool& exhausted)
+gxv::Expected<std::unique_ptr<ABitmap>> AVXImageFrames::onDemand(const std::string& path,
+                                                                 const std::string& name, bool masked,
+                                                                 int width, int height, double dpi,
+                                                                 bool& exhausted)
 {
     std::string why;
     std::shared_ptr<const AVXViewPixels::File> file = AVXViewPixels::open(path, name, why, &exhausted);
-    if (!file) {
-        fail(why);
-        return nullptr;
-    }
+    if (!file)
+        return gxv::Status::failure(why);
     using Part = AVXViewPixels::Part;
     std::unique_ptr<ABitmap> frame(masked ? new ATransparentBitmap() : new ABitmap());
     if (!frame->setPixelSource(std::make_shared<AVXViewPixels>(file, Part::Colour, dpi), width, height, dpi,
                                dpi, 24, BI_COLOR))
-        return nullptr;
+        return noMemory(width, height);
     if (masked) {
         auto mask = std::make_unique<ABitmap>();
         if (!mask->setPixelSource(std::make_shared<AVXViewPixels>(file, Part::Mask, dpi), width, height, dpi,
                                   dpi, 8, BI_MASK))
-            return nullptr;
+            return noMemory(width, height);
         static_cast<ATransparentBitmap*>(frame.get())->setMaskBitmap(mask.release());
     }
-    return frame.release();
+    return frame;
 }
 
-void AVXImage::bindFrameToView(ABitmap* frame, const std::string& path, bool masked)
+void AVXImageFrames::bindToView(ABitmap& frame, const std::string& path, bool masked)
 {
     // Only pixels of the layout the view gives back: a 32-bit or grey frame stays as it is.
     // Pixels not read yet stay unread: the rebinding checks their layout.
-    if (frame->getResultCount() != 0 || !frame->isRgb24())
+    if (frame.getResultCount() != 0 || !frame.isRgb24())
         return;
     std::string why;
     std::shared_ptr<const AVXViewPixels::File> file = AVXViewPixels::open(path, path, why);
     if (!file)
         return;
-    const int width = frame->getWidth(), height = frame->getHeight();
-    const double dpi = frame->getXDPI();
+    const int width = frame.getWidth(), height = frame.getHeight();
+    const double dpi = frame.getXDPI();
     using Part = AVXViewPixels::Part;
-    frame->rebindPixelSource(std::make_shared<AVXViewPixels>(file, Part::Colour, dpi), width, height, 24,
-                             BI_COLOR);
-    ABitmap* mask = maskOf(frame);
+    frame.rebindPixelSource(std::make_shared<AVXViewPixels>(file, Part::Colour, dpi), width, height, 24,
+                            BI_COLOR);
+    ABitmap* mask = maskOf(&frame);
     if (masked && mask && mask->getResultCount() == 0 && mask->getBitsPerPixel() == 8)
         mask->rebindPixelSource(std::make_shared<AVXViewPixels>(file, Part::Mask, dpi), width, height, 8,
                                 BI_MASK);
 }
 
-bool AVXImage::frameIsView(const ABitmap* frame, const std::string& path, bool masked)
+bool AVXImageFrames::isView(const ABitmap* frame, const std::string& path, bool masked)
 {
     if (!partIsFile(frame, path))
         return false;
@@ -309,21 +307,21 @@ bool AVXImage::frameIsView(const ABitmap* frame, const std::string& path, bool m
     return !masked || partIsFile(maskOf(frame), path);
 }
 
-void AVXImage::trimFramePixels()
+void AVXImageFrames::trimPixels(const AObList& frames, const ABitmap* spared)
 {
     const uint64_t budget = frameBudgetBytes();
     uint64_t held = 0;
-    for (ARoot* entry : m_frames) {
+    for (ARoot* entry : frames) {
         auto* frame = static_cast<ABitmap*>(entry);
         held += frame->loadedBytes();
         if (ABitmap* mask = maskOf(frame))
             held += mask->loadedBytes();
     }
-    for (ARoot* entry : m_frames) {
+    for (ARoot* entry : frames) {
         if (held <= budget)
             return;
         auto* frame = static_cast<ABitmap*>(entry);
-        if (frame == m_currentFrame)
+        if (frame == spared)
             continue;
         for (ABitmap* part : {frame, maskOf(frame)}) {
             if (!part)

@@ -1,14 +1,8 @@
-// A 3D image's print settings and its interlacing by the library's production job: into a
-// TIFF file, or row by row for a caller that prints the interlaced image itself.
-//
-// Nothing here leaves a half-done result: settings the library could not interlace with are
-// refused before the package takes them, a TIFF that fails or is cancelled leaves no file, and
-// the row path never copies past either buffer. Every refusal keeps its reason in
-// getLastErrorText() for the caller that tells the user.
-#include "image/AVXImage.h"
+// How a 3D image takes its print settings and is interlaced; see AVXImageInterlace.h.
+#include "image/AVXImageInterlace.h"
 
-#include "base/ModuleResult.h"
-#include "image/AUROP_SetProductionParamsOp.h"
+#include "image/AVXImage.h"
+#include "image/AVXImagePackage.h"
 #include "image/AVXProductionParams.h"
 #include "package/AOutputGuard.h"
 #include "package/AViewsPackageWrapper.h"
@@ -96,177 +90,109 @@ gxv::Status keepSettingsInWorkingCopy(AViewsPackageWrapper& wrapper)
 
 }  // namespace
 
-void AVXImage::getProductionParams(AVXProductionParams& out) const
-{
-    if (!m_wrapper)
-        return;
-    // This face has no room for a reason: a record the library could not fill keeps the
-    // fields it had, and the next set or interlace reports what the library refuses.
-    if (const vx_doz::ProductionParams* params = m_wrapper->getProductionParams())
-        static_cast<void>(out.copyFrom(*params));
-}
+using gxv::Status;
 
-void AVXImage::setProductionParams(const AVXProductionParams& params)
+Status AVXImageInterlace::applySettings(const AVXProductionParams& params)
 {
-    if (!m_wrapper || !m_wrapper->getProductionParams())
-        return;
-    // This face answers nothing (the export list fixes it): a refusal stays in the last-error
-    // text, which a change that went through leaves empty.
-    m_lastError.clear();
-    static_cast<void>(moduleResultOf(applyProductionParams(params), m_lastError));
-}
-
-gxv::Status AVXImage::applyProductionParams(const AVXProductionParams& params)
-{
+    AViewsPackageWrapper* wrapper = m_image.m_wrapper;
+    if (!wrapper || !wrapper->getProductionParams())
+        return Status::failure("there is no views package to give print settings");
     // A package with settings like these could neither be interlaced nor loaded again.
-    gxv::Status accepted = params.usable();
+    Status accepted = params.usable();
     if (accepted)
-        accepted = params.copyTo(*m_wrapper->getProductionParams());
+        accepted = params.copyTo(*wrapper->getProductionParams());
     if (!accepted)
-        return accepted.prefixed("the print settings were not changed: ");
-    const gxv::Status kept = keepSettingsInWorkingCopy(*m_wrapper);
-    m_packageUnsaved = 1;
+        return accepted;
+    const Status kept = keepSettingsInWorkingCopy(*wrapper);
+    m_image.m_packageUnsaved = 1;
     // The image prints as wide as the print.
-    const double dpi = getWidth() / params.m_width;
-    onSetDPI(dpi, dpi);
-    updateFramesResolution();
+    const double dpi = m_image.getWidth() / params.m_width;
+    m_image.onSetDPI(dpi, dpi);
+    m_image.updateFramesResolution();
     return kept;
 }
 
-int AVXImage::onSetProductionParams(const AVXProductionParams& params)
+Status AVXImageInterlace::differsFromStored(const AVXProductionParams& params, bool& differs) const
 {
-    if (!m_wrapper || !m_wrapper->getProductionParams())
-        return 0;
     AVXProductionParams current;
-    getProductionParams(current);
-    // Compared as the package would store them: a value single precision cannot hold
-    // exactly (720.3 DPI) entered again is no change.
-    vx_doz::ProductionParams narrowed = *m_wrapper->getProductionParams();
+    m_image.getProductionParams(current);
+    vx_doz::ProductionParams narrowed = *m_image.m_wrapper->getProductionParams();
     AVXProductionParams asStored = params;
-    gxv::Status copied = params.copyTo(narrowed);
+    Status copied = params.copyTo(narrowed);
     if (copied)
         copied = asStored.copyFrom(narrowed);
-    if (!copied)
-        return moduleResultOf(copied.prefixed("the print settings were not changed: "), m_lastError);
-    if (current == asStored)
-        return 0;
-    if (const gxv::Status usable = params.usable(); !usable)
-        return moduleResultOf(usable.prefixed("the print settings were not changed: "), m_lastError);
-
-    const bool recordUndo = hasObjectFlag(kObjRecordUndo);
-    reportChange_DrawArea();
-    AUndoRedoOp* op = recordUndo ? new AUROP_SetProductionParamsOp(this, current, params) : nullptr;
-    setProductionParams(params);
-    reportChange(op, 0);
-    reportChange_DrawArea();
-    return 1;
+    differs = copied && current != asStored;
+    return copied.prefixed("the print settings were not changed: ");
 }
 
-int AVXImage::isRotated() const
+Status AVXImageInterlace::writeTIFF(const AFilePath& path, double dpi, AProgressReporter* progress)
 {
-    if (!m_wrapper)
-        return 0;
-    const vx_doz::ProductionParams* params = m_wrapper->getProductionParams();
-    return params && params->DoHorizontalFlip() ? 1 : 0;
-}
-
-int AVXImage::interlaceToTIFF(AFilePath path, double dpi, AProgressReporter* progress)
-{
-    gxv::Status done;
-    try {
-        done = interlace(path, dpi, progress);
-    } catch (...) {
-        done = gxv::Status::failure("interlacing failed: " + gxv::currentExceptionReason());
-    }
-    if (done)
-        m_lastError.clear();
-    return moduleResultOf(done, m_lastError);
-}
-
-gxv::Status AVXImage::interlace(const AFilePath& path, double dpi, AProgressReporter* progress)
-{
-    using gxv::Status;
-    if (!m_wrapper || !m_wrapper->getPackage() || !m_wrapper->getProductionParams())
+    AViewsPackageWrapper* wrapper = m_image.m_wrapper;
+    if (!wrapper || !wrapper->getPackage() || !wrapper->getProductionParams())
         return Status::failure("there is no views package to interlace");
 
     // The settings the file is written with: the package's, at dpi when one is asked for.
     // The package's own settings change only once the file is there.
-    AVXProductionParams settings;
-    getProductionParams(settings);
+    vx_doz::ProductionParams settings = *wrapper->getProductionParams();
     if (dpi != 0.0)
-        settings.m_dpi = dpi;
-    settings.m_finalImageFullName = AString(path.str());
-    if (const Status usable = settings.usable(); !usable)
-        return usable.prefixed("cannot interlace: ");
+        settings.SetDpi(dpi);
+    settings.SetFinalImageFullName(path.str());
+    if (const std::string why = vx_doz::ProductionJob::WhyUnusable(settings); !why.empty())
+        return Status::failure("cannot interlace: " + why);
     const fs::path target = libraryPath(path.str());
-    if (const Status writable = canWriteInterlaceTo(target, m_filePath, *m_wrapper); !writable)
+    if (const Status writable = canWriteInterlaceTo(target, m_image.m_filePath, *wrapper); !writable)
         return writable.prefixed("cannot interlace to " + path.str() + ": ");
-    if (!storeImages(m_wrapper, progress))
-        return Status::failure("the frames could not be written into the views package: " + m_lastError);
+    if (const Status stored = AVXImagePackage(m_image).store(wrapper, progress); !stored)
+        return stored.isCancelled()
+                   ? stored
+                   : stored.prefixed("the frames could not be written into the views package: ");
 
-    vx_doz::ProductionParams jobParams = *m_wrapper->getProductionParams();
-    if (const Status copied = settings.copyTo(jobParams); !copied)
-        return copied.prefixed("cannot interlace: ");
     vx_doz::ProductionJob job;
-    job.SetViewsPackage(m_wrapper->getPackage());
-    job.SetProductionParams(jobParams);
+    job.SetViewsPackage(wrapper->getPackage());
+    job.SetProductionParams(settings);
     if (progress)
         job.SetProgressHook([progress](int percent) {
             progress->setProgress(nullptr, percent);
             return !progress->checkCancel();
         });
     if (job.WriteFinalImageToFile() != vx_doz::kVxOk)
-        return Status::failure(job.GetLastErrorText());
-    m_wrapper->getProductionParams()->SetFinalImageFullName(path.str());
+        return progress && progress->checkCancel() ? Status::cancelled(job.GetLastErrorText())
+                                                   : Status::failure(job.GetLastErrorText());
+    wrapper->getProductionParams()->SetFinalImageFullName(path.str());
     // The print is made; a working copy that missed the settings takes them at the next save.
-    static_cast<void>(keepSettingsInWorkingCopy(*m_wrapper));
+    static_cast<void>(keepSettingsInWorkingCopy(*wrapper));
     return {};
 }
 
-int AVXImage::prepareGetInterlaceImage()
+Status AVXImageInterlace::prepareRows()
 {
-    // A second prepare starts over rather than leaving the first job behind.
-    doneGetInterlaceImage();
-    const gxv::Status prepared = prepareInterlaceJob();
-    if (prepared)
-        m_lastError.clear();
-    else
-        doneGetInterlaceImage();
-    return moduleResultOf(prepared, m_lastError);
-}
-
-gxv::Status AVXImage::prepareInterlaceJob()
-{
-    using gxv::Status;
-    if (!m_wrapper || !m_wrapper->getPackage() || !m_wrapper->getProductionParams())
+    AVXImage& image = m_image;
+    AViewsPackageWrapper* wrapper = image.m_wrapper;
+    if (!wrapper || !wrapper->getPackage() || !wrapper->getProductionParams())
         return Status::failure("there is no views package to interlace");
-    if (m_modified) {
-        if (!storeImages(m_wrapper, nullptr))
-            return Status::failure("the frames could not be written into the views package: " + m_lastError);
+    if (image.m_modified) {
+        if (const Status stored = AVXImagePackage(image).store(wrapper, nullptr); !stored)
+            return stored.prefixed("the frames could not be written into the views package: ");
         // The document's package follows; a package never saved under a name has nowhere to
         // go, and the job reads the working copy in any case.
-        if (!m_filePath.IsEmpty()) {
-            if (m_wrapper->savePackage() != vx_doz::kVxOk)
-                return Status::failure(m_wrapper->getLastErrorText());
-            m_packageUnsaved = 0;
+        if (!image.m_filePath.IsEmpty()) {
+            if (wrapper->savePackage() != vx_doz::kVxOk)
+                return Status::failure(wrapper->getLastErrorText());
+            image.m_packageUnsaved = 0;
         }
     }
 
     try {
         auto job = std::make_unique<vx_doz::ProductionJob>();
-        vx_doz::ProductionParams* params = m_wrapper->getProductionParams();
-        params->SetWidthInches(params->GetWidthInches());
-        job->SetViewsPackage(m_wrapper->getPackage());
-        job->SetProductionParams(params);
+        job->SetViewsPackage(wrapper->getPackage());
+        job->SetProductionParams(wrapper->getProductionParams());
         if (job->InitJob(false) != vx_doz::kVxOk)
             return Status::failure(job->GetLastErrorText());
-        const int width = job->GetFinalImageWidth();
-        const int height = job->GetFinalImageHeight();
-        m_interlaceRow.assign(size_t(job->GetScanlineSize()), 0);
-        m_interlaceJob = std::move(job);
-        m_interlaceWidth = width;
-        m_interlaceHeight = height;
-        m_interlacePackage = m_wrapper->getPackage();
+        image.m_interlaceRow.assign(size_t(job->GetScanlineSize()), 0);
+        image.m_interlaceWidth = job->GetFinalImageWidth();
+        image.m_interlaceHeight = job->GetFinalImageHeight();
+        image.m_interlaceJob = std::move(job);
+        image.m_interlacePackage = wrapper->getPackage();
     } catch (...) {
         return Status::failure("interlacing failed in the production library: " +
                                gxv::currentExceptionReason());
@@ -274,40 +200,45 @@ gxv::Status AVXImage::prepareInterlaceJob()
     return {};
 }
 
-void AVXImage::readInterlaceData(const ARect& rect, void* buffer, int byteCount)
+void AVXImageInterlace::readRow(const ARect& rect, void* buffer, int byteCount)
 {
-    if (!m_interlaceJob || !buffer || byteCount <= 0)
+    AVXImage& image = m_image;
+    vx_doz::ProductionJob* job = image.m_interlaceJob.get();
+    if (!job || !buffer || byteCount <= 0)
         return;
     // A package replaced since prepare took its views with it.
-    if (!m_wrapper || m_wrapper->getPackage() != m_interlacePackage)
+    if (!image.m_wrapper || image.m_wrapper->getPackage() != image.m_interlacePackage)
         return;
-    if (rect.top < 0 || rect.top >= m_interlaceHeight || rect.left < 0 || rect.left >= m_interlaceWidth)
+    if (rect.top < 0 || rect.top >= image.m_interlaceHeight || rect.left < 0 ||
+        rect.left >= image.m_interlaceWidth)
         return;
 
-    const int64_t rowBytes = int64_t(m_interlaceRow.size());
+    std::vector<uint8_t>& row = image.m_interlaceRow;
+    const int64_t rowBytes = int64_t(row.size());
     if (rect.left == 0 && byteCount >= rowBytes) {
-        if (m_interlaceJob->ReadScanline(rect.top, buffer) != vx_doz::kVxOk)
-            m_lastError = m_interlaceJob->GetLastErrorText();
+        if (job->ReadScanline(rect.top, buffer) != vx_doz::kVxOk)
+            image.m_lastError = job->GetLastErrorText();
         return;
     }
-    if (m_interlaceJob->ReadScanline(rect.top, m_interlaceRow.data()) != vx_doz::kVxOk)
-        m_lastError = m_interlaceJob->GetLastErrorText();
+    if (job->ReadScanline(rect.top, row.data()) != vx_doz::kVxOk)
+        image.m_lastError = job->GetLastErrorText();
     const int64_t offset = int64_t(rect.left) * kInterlaceBytesPerPixel;
     const int64_t count = std::min<int64_t>(byteCount, rowBytes - offset);
-    std::memcpy(buffer, m_interlaceRow.data() + offset, size_t(count));
+    std::memcpy(buffer, row.data() + offset, size_t(count));
 }
 
-void AVXImage::doneGetInterlaceImage()
+void AVXImageInterlace::endRows()
 {
-    if (m_interlaceJob) {
+    AVXImage& image = m_image;
+    if (image.m_interlaceJob) {
         // The views are closed only while the package they belong to is still there.
-        if (m_wrapper && m_wrapper->getPackage() == m_interlacePackage)
-            m_interlaceJob->EndJob();
-        m_interlaceJob.reset();
+        if (image.m_wrapper && image.m_wrapper->getPackage() == image.m_interlacePackage)
+            image.m_interlaceJob->EndJob();
+        image.m_interlaceJob.reset();
     }
-    m_interlaceRow.clear();
-    m_interlaceRow.shrink_to_fit();
-    m_interlaceWidth = 0;
-    m_interlaceHeight = 0;
-    m_interlacePackage = nullptr;
+    image.m_interlaceRow.clear();
+    image.m_interlaceRow.shrink_to_fit();
+    image.m_interlaceWidth = 0;
+    image.m_interlaceHeight = 0;
+    image.m_interlacePackage = nullptr;
 }

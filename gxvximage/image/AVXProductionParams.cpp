@@ -21,10 +21,11 @@ bool isSame(double a, double b)
 
 // A value the package keeps in single precision, as the user typed it: the shortest decimal
 // that stores as the same float (40.2, not 40.20000076293945), so dialogs and pages show it so.
-double asTyped(float stored)
+double asTyped(double stored)
 {
     char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text - 1, stored);
+    // Exact: the package gave back a value it holds as a float.
+    const auto [end, error] = std::to_chars(text, text + sizeof text - 1, static_cast<float>(stored));
     if (error != std::errc())
         return stored;
     *end = '\0';
@@ -36,15 +37,15 @@ double asTyped(float stored)
 gxv::Status AVXProductionParams::copyTo(vx_doz::ProductionParams& params) const
 {
     try {
-        params.SetWidthInches(static_cast<float>(m_width));
-        params.SetLpi(static_cast<float>(m_lpi));
-        params.SetDpi(static_cast<float>(m_dpi));
+        params.SetWidthInches(m_width);
+        params.SetLpi(m_lpi);
+        params.SetDpi(m_dpi);
         params.SetDoRotate(m_rotate != 0);
         params.SetDoHorizontalFlip(m_horizontalFlip != 0);
         params.SetFinalImageFullName(m_finalImageFullName.str());
         params.SetFilter(m_filter);
         params.SetMarks(m_marks);
-        params.SetMarksHeight(static_cast<float>(m_marksHeight));
+        params.SetMarksHeight(m_marksHeight);
         params.SetCompression(m_compression);
         params.SetOutputProfilePath(m_outputProfile.str());
         if (m_renderingIntent >= 0 && m_renderingIntent <= 3)
@@ -95,12 +96,6 @@ bool AVXProductionParams::operator==(const AVXProductionParams& other) const
            m_filter == other.m_filter && m_marks == other.m_marks &&
            (m_marks == vx_doz::MarkPlace::None || isSame(m_marksHeight, other.m_marksHeight)) &&
            m_outputProfile == other.m_outputProfile && m_renderingIntent == other.m_renderingIntent;
-}
-
-bool AVXProductionParams::isUsable(std::string& why) const
-{
-    why = usable().reason();
-    return why.empty();
 }
 
 std::string AVXProductionParams::whyUnusable() const

@@ -40,8 +40,9 @@ public:
     double m_marksHeight = 0.25;
     vx_doz::PrintCompression m_compression = vx_doz::PrintCompression::None;  // of the print file
 
-    // Writes the record into the library's parameters; the numbers narrow to float. A library
-    // that throws stops the copy where it is, and the status says why.
+    // Writes the record into the library's parameters, which keep the numbers as the package
+    // file stores them (single precision). A library that throws stops the copy where it is,
+    // and the status says why.
     gxv::Status copyTo(vx_doz::ProductionParams& params) const;
     // Reads the record from the library's parameters; a library that throws leaves the fields
     // not yet read as they were, and the status says why.
@@ -51,10 +52,8 @@ public:
     // single precision): width, resolution and pitch positive and finite, and no more lenses
     // an inch than printer dots. Otherwise the failure says what is wrong.
     gxv::Status usable() const;
-    // The same as true, or false with the reason in why, for callers that take a string
-    // (the dialogs, gxhost's commands and the server) until they take the Status.
-    bool isUsable(std::string& why) const;
-    // What usable() says is wrong; empty when nothing is.
+    // What usable() says is wrong, for the dialogs that ask again until nothing is; empty when
+    // nothing is.
     std::string whyUnusable() const;
 
     // The print a settings dialog asks for: width, printer resolution and lens pitch, no

@@ -292,8 +292,8 @@ void AVXImagePage::onInterlaceSettings()
         chosen.m_confirmedByUser = 1;
         // The image refuses settings it cannot print with, and a TIFF would then be made with
         // the old ones as if all were well: the user corrects them or cancels.
-        std::string why;
-        if (chosen.isUsable(why) &&
+        std::string why = chosen.whyUnusable();
+        if (why.empty() &&
             (dlg.m_printerProfile.empty() || ColorProfile::fromFile(dlg.m_printerProfile, why)))
             break;
         showUnusableSettings(why);

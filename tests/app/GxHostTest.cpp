@@ -285,6 +285,9 @@ TEST_F(GxHostTest, EveryBadArgumentIsRefusedWithItsCauseAndLeavesNothingBehind)
         // Work the library refuses before writing anything.
         {"interlace {P} -o {O}/p.tif --width 1700", 1,
          "Failed to interlace views package\nthe print would be"},
+        {"interlace {P} -o {O}/p.tif --lpi 700 --dpi 600", 1,
+         "Failed to interlace views package\nthe lens pitch (700 LPI) is finer than the printer resolution "
+         "(600 DPI)"},
         {"pitch-test -o {O}/p.tif --first-lpi 700 --dpi 600", 1,
          "Failed to create pitch test image\nAn LPI of 700.1 is too fine for 600 DPI"},
         // Scripts: the line and the reason.

@@ -126,7 +126,8 @@ TEST(AVXImageInterlace, UserChangesAreUndoneAndRedoneAndUnusableOnesRefused)
     for (const AVXProductionParams& bad : {Settings(10, std::nan(""), 50), Settings(10, 600, 601)}) {
         EXPECT_EQ(image->onSetProductionParams(bad), 0);
         EXPECT_FALSE(image->getLastErrorText().empty());
-        image->setProductionParams(bad);
+        EXPECT_EQ(image->setProductionParams(bad), 0);
+        EXPECT_FALSE(image->getLastErrorText().empty());
         EXPECT_EQ(current(*image), Settings(10, 720, 60, 1, 1));
         EXPECT_DOUBLE_EQ(image->getXDPI(), 30.0);
     }

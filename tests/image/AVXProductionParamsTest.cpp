@@ -90,16 +90,14 @@ TEST(AVXProductionParams, UnusableSettingsAreRefusedWithTheReason)
           Case{Record(1e300, 400, 20), "width"},  // infinite as a float
           Case{Record(10, -inf, 20), "resolution"}, Case{Record(10, 400, inf), "pitch"},
           Case{Record(10, 400, std::nan("")), "pitch"}, Case{Record(10, 300, 300.5), "finer"}}) {
-        std::string why;
-        EXPECT_FALSE(c.p.isUsable(why)) << c.mentions;
-        EXPECT_NE(why.find(c.mentions), std::string::npos) << why;
+        const gxv::Status usable = c.p.usable();
+        EXPECT_FALSE(usable) << c.mentions;
+        EXPECT_NE(usable.reason().find(c.mentions), std::string::npos) << usable.reason();
     }
     AVXProductionParams flatMarks = Record(10, 300, 30);
     flatMarks.m_marks = vx_doz::MarkPlace::Both;
     flatMarks.m_marksHeight = 0;
-    std::string why;
-    EXPECT_FALSE(flatMarks.isUsable(why));
-    EXPECT_NE(why.find("alignment marks"), std::string::npos) << why;
-    EXPECT_TRUE(Record(10, 300, 300).isUsable(why)) << why;
-    EXPECT_TRUE(Record(0.001, 1, 0.5).isUsable(why)) << why;
+    EXPECT_NE(flatMarks.whyUnusable().find("alignment marks"), std::string::npos) << flatMarks.whyUnusable();
+    EXPECT_TRUE(Record(10, 300, 300).usable()) << Record(10, 300, 300).whyUnusable();
+    EXPECT_TRUE(Record(0.001, 1, 0.5).usable()) << Record(0.001, 1, 0.5).whyUnusable();
 }

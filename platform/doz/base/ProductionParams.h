@@ -2,6 +2,11 @@
 // resolution, the lens pitch, the lens orientation, where the interlaced image goes and how
 // it is made (filter, alignment marks).
 // A package's parameters belong to it and are written with its manifest.
+//
+// Lengths and resolutions come and go as double; the package keeps them in single precision,
+// as its file stores them, and this record is the one place they are narrowed. What is read back
+// is exactly what the package file will hold, so a print made now and one made after the package
+// is opened again are the same.
 #pragma once
 
 #include "doz/base/PrintOptions.h"
@@ -14,16 +19,16 @@ namespace vx_doz {
 class ProductionParams {
 public:
     // Print width in inches (default 20).
-    float GetWidthInches() const { return widthInches_; }
-    void SetWidthInches(float inches) { widthInches_ = inches; }
+    double GetWidthInches() const { return widthInches_; }
+    void SetWidthInches(double inches) { widthInches_ = stored(inches); }
 
     // Printer resolution in dots an inch (default 400).
-    float GetDpi() const { return dpi_; }
-    void SetDpi(float dpi) { dpi_ = dpi; }
+    double GetDpi() const { return dpi_; }
+    void SetDpi(double dpi) { dpi_ = stored(dpi); }
 
     // Lenses an inch of the lens sheet (default 20).
-    float GetLpi() const { return lpi_; }
-    void SetLpi(float lpi) { lpi_ = lpi; }
+    double GetLpi() const { return lpi_; }
+    void SetLpi(double lpi) { lpi_ = stored(lpi); }
 
     // Lenses run horizontally: the views alternate by rows instead of columns.
     bool DoRotate() const { return rotate_; }
@@ -45,8 +50,8 @@ public:
     // a quarter of an inch).
     MarkPlace GetMarks() const { return marks_; }
     void SetMarks(MarkPlace place) { marks_ = place; }
-    float GetMarksHeight() const { return marksHeight_; }
-    void SetMarksHeight(float inches) { marksHeight_ = inches; }
+    double GetMarksHeight() const { return marksHeight_; }
+    void SetMarksHeight(double inches) { marksHeight_ = stored(inches); }
     // How the print file is compressed (default: not at all).
     PrintCompression GetCompression() const { return compression_; }
     void SetCompression(PrintCompression compression) { compression_ = compression; }
@@ -61,6 +66,9 @@ public:
     void SetRenderingIntent(ColorTransform::Intent intent) { renderingIntent_ = intent; }
 
 private:
+    // The package file's precision.
+    static float stored(double value) { return static_cast<float>(value); }
+
     float widthInches_ = 20.0f;
     float dpi_ = 400.0f;
     float lpi_ = 20.0f;

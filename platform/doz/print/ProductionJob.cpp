@@ -15,9 +15,9 @@
 namespace vx_doz {
 
 namespace {
-bool isPositive(float value)
+bool isPositive(double value)
 {
-    return std::isfinite(value) && value > 0.0f;
+    return std::isfinite(value) && value > 0.0;
 }
 
 // Bytes as a person reads them: "1.9 TB", "512 MB".
@@ -34,10 +34,10 @@ std::string sizeText(double bytes)
     return text;
 }
 
-std::string number(float value)
+std::string number(double value)
 {
     char text[32];
-    snprintf(text, sizeof text, "%g", double(value));
+    snprintf(text, sizeof text, "%g", value);
     return text;
 }
 }  // namespace
@@ -74,7 +74,7 @@ VxStatus ProductionJob::SetProductionParams(const ProductionParams* params)
 
 int ProductionJob::barPixels(const ProductionParams& params)
 {
-    const double pixels = std::round(double(params.GetMarksHeight()) * double(params.GetDpi()));
+    const double pixels = std::round(params.GetMarksHeight() * params.GetDpi());
     return int(std::clamp(pixels, 1.0, double(kMaxPrintSide)));
 }
 
@@ -126,10 +126,10 @@ VxStatus ProductionJob::computeImageSize(const ProductionParams& params, int vie
         why = "the package has no views to interlace";
         return kVxFailed;
     }
-    double w = std::round(double(params.GetWidthInches()) * double(params.GetDpi()));
+    double w = std::round(params.GetWidthInches() * params.GetDpi());
     double h = std::round(w * viewHeight / viewWidth);
     if (w > kMaxPrintSide || h > kMaxPrintSide) {
-        why = "the print would be " + number(float(w)) + " x " + number(float(h)) + " pixels; at most " +
+        why = "the print would be " + number(w) + " x " + number(h) + " pixels; at most " +
               std::to_string(kMaxPrintSide) + " a side are supported";
         return kVxFailed;
     }

@@ -109,7 +109,7 @@ gxv::Status readParams(const json& object, ProductionParams& params)
         if (!known || !readNumber(object, "marksHeight", height))
             return gxv::Status::failure("unknown \"marks\" or no \"marksHeight\"");
         params.SetMarks(*known);
-        params.SetMarksHeight(float(height));
+        params.SetMarksHeight(height);
     }
     if (auto compression = object.find("compression"); compression != object.end()) {
         auto known = compression->is_string()
@@ -119,9 +119,9 @@ gxv::Status readParams(const json& object, ProductionParams& params)
             return gxv::Status::failure("unknown \"compression\"");
         params.SetCompression(*known);
     }
-    params.SetWidthInches(float(width));
-    params.SetDpi(float(dpi));
-    params.SetLpi(float(lpi));
+    params.SetWidthInches(width);
+    params.SetDpi(dpi);
+    params.SetLpi(lpi);
     params.SetDoRotate(rotate);
     params.SetDoHorizontalFlip(flip);
     params.SetFinalImageFullName(name->get<std::string>());
