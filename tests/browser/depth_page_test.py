@@ -103,6 +103,7 @@ def run(gxhost, folder, root):
 
         # The module's own tool on the picture and the map placed: its dialog drawn as its
         # template places it, then cancelled.
+        page.shots = folder
         pick_only(page, [], "view1.png")
         page.click('#files li[data-name="map.png"] input')
         page.act("#place", "place")

@@ -385,6 +385,8 @@ def run(gxhost, screenshot, root):
         frames = set()
         page.wait(lambda: frames.add(page.find("#animation")[0].get_attribute("data-frame")) or len(frames) > 2,
                   "the preview to play the frames")
+        if page.shots:
+            page.driver.save_screenshot(os.path.join(page.shots, "start_preview.png"))
         page.act('#tool-page button[data-id="12485"]', "page")
         assert page.driver.execute_script("return state.playing") is None, "the preview plays on after Stop"
 
@@ -396,6 +398,8 @@ def run(gxhost, screenshot, root):
                             "the unusable settings told in the dialog")[0]
         assert "These settings cannot be used" in refusal.text and "finer" in refusal.text, refusal.text
         assert page.find('#question .box [data-id="1003"]')[0].get_attribute("value") == "500"
+        if page.shots:
+            page.driver.save_screenshot(os.path.join(page.shots, "unusable_settings.png"))
         page.fill(10515, {1003: "20"})
         page.finished("page")
         page.wait(lambda: page.find("#lens") and page.find("#lens")[0].get_attribute("naturalWidth") not in ("0", None),

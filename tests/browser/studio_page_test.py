@@ -312,8 +312,15 @@ def locked_and_hidden(page, folder):
     page.wait(page.picture_current, "the page picture")
     page.press_at(box[0] + 0.1, box[1] + 0.1, then=[(30, 20), (60, 40)])
     page.ready()
+    page.shot(folder, "locked")
     assert close(page.objects()[number - 1]["box"], box), "a locked object was dragged"
+    # Nor does a move the page sends for it move it.
+    page.driver.execute_script("act({action: 'move', dx: 1, dy: 0.5})")
+    page.ready()
+    assert "select what to move" in page.text("message"), page.text("message")
+    assert close(page.objects()[number - 1]["box"], box), "a locked object was moved"
     page.act(row + 'button[data-role="hide"]', "hide")
+    assert not page.objects()[number - 1]["selected"], "a hidden object stays picked"
     page.wait(lambda: page.find('#page-outlines .outline.hidden-object[data-number="%d"]' % number),
               "the hidden outline")
     page.shot(folder, "locked_hidden")
