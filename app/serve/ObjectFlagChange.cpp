@@ -6,8 +6,7 @@ bool ObjectFlagChange::byUser(AObject& object, unsigned flag, bool on)
 {
     if (object.hasObjectFlag(flag) == on)
         return false;
-    ObjectFlagChange change(&object, flag, on);
-    change.set(on);
+    set(object, flag, on);
     object.reportChange(
         object.hasObjectFlag(kObjRecordUndo) ? new ObjectFlagChange(&object, flag, on) : nullptr, 0);
     return true;
@@ -15,15 +14,15 @@ bool ObjectFlagChange::byUser(AObject& object, unsigned flag, bool on)
 
 int ObjectFlagChange::doAction()
 {
-    set(isUndoEnabled() ? !m_on : m_on);
+    set(*m_object, m_flag, isUndoEnabled() ? !m_on : m_on);
     toggleUndoEnabledFlag();
     return 1;
 }
 
-void ObjectFlagChange::set(bool on)
+void ObjectFlagChange::set(AObject& object, unsigned flag, bool on)
 {
-    // Both areas: a hidden object's place is drawn again without it.
-    m_object->reportChange_DrawArea();
-    m_object->setObjectFlags(m_flag, on ? 1 : 0);
-    m_object->reportChange_DrawArea();
+    // Before and after: a hidden object's place is drawn again without it.
+    object.reportChange_DrawArea();
+    object.setObjectFlags(flag, on ? 1 : 0);
+    object.reportChange_DrawArea();
 }

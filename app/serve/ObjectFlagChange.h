@@ -16,7 +16,7 @@ public:
 
 private:
     ObjectFlagChange(AObject* object, unsigned flag, bool on) : m_object(object), m_flag(flag), m_on(on) {}
-    void set(bool on);
+    static void set(AObject& object, unsigned flag, bool on);
 
     AObject* m_object;
     unsigned m_flag;

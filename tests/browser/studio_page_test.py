@@ -328,6 +328,11 @@ def locked_and_hidden(page, folder):
     page.click_at(box[0] + 0.1, box[1] + 0.1)
     page.ready()
     assert not any(o["selected"] for o in page.objects()), "a click picked a hidden object"
+    # Hiding is one step that Undo takes back and Redo does again.
+    page.act("#undo", "undo")
+    assert not page.objects()[number - 1]["hidden"], "Undo left the card hidden"
+    page.act("#redo", "redo")
+    assert page.objects()[number - 1]["hidden"], "Redo did not hide the card again"
     page.act(row + 'button[data-role="hide"]', "hide")
     page.act(row + 'button[data-role="lock"]', "lock")
     assert not page.objects()[number - 1]["locked"] and not page.objects()[number - 1]["hidden"]
