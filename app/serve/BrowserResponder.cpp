@@ -124,6 +124,7 @@ json BrowserResponder::describe(const CDialog& dialog)
 
 int BrowserResponder::answerMessageBox(const std::string& text, UINT type)
 {
+    showLeftRefusal();
     const json answer = m_state.ask({{"kind", "message"},
                                      {"text", m_workspace.withWorkspaceNames(text)},
                                      {"icon", (type & MB_ICONMASK) == MB_ICONSTOP ? "stop" : "info"},
@@ -135,15 +136,33 @@ int BrowserResponder::answerMessageBox(const std::string& text, UINT type)
 
 int BrowserResponder::answerRefusal(CDialog& dialog, int controlId, const std::string& text, UINT type)
 {
-    if (!m_playing || m_playing->dialog != &dialog || (type & MB_TYPEMASK) != MB_OK)
+    if ((type & MB_TYPEMASK) != MB_OK)
         return answerMessageBox(text, type);
-    m_playing->control = controlId;
-    m_playing->refusal = text;
+    if (m_playing && m_playing->dialog == &dialog) {
+        m_playing->control = controlId;
+        m_playing->refusal = text;
+        return IDOK;
+    }
+    if (m_playing || dialog.isOpen())
+        return answerMessageBox(text, type);
+    // The dialog just closed and its caller shows it again: told in its first round then.
+    showLeftRefusal();
+    m_refused = Round{&dialog, 0, controlId, text};
     return IDOK;
+}
+
+void BrowserResponder::showLeftRefusal()
+{
+    if (!m_refused.dialog)
+        return;
+    const std::string text = std::exchange(m_refused, Round()).refusal;
+    answerMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void BrowserResponder::actOnDialog(CDialog& dialog, int round)
 {
+    if (m_refused.dialog != &dialog || m_refused.round != round)
+        showLeftRefusal();
     json question = describe(dialog);
     for (json& control : question["controls"])
         control["text"] = m_workspace.withWorkspaceNames(control["text"].get<std::string>());
@@ -195,6 +214,7 @@ void BrowserResponder::actOnDialog(CDialog& dialog, int round)
 
 bool BrowserResponder::chooseFile(FileDialogRequest& request, int round)
 {
+    showLeftRefusal();
     json filters = json::array();
     for (const FileFilter& filter : request.filters)
         filters.push_back({{"description", filter.description}, {"patterns", filter.patterns}});
@@ -220,6 +240,7 @@ bool BrowserResponder::chooseFile(FileDialogRequest& request, int round)
 
 bool BrowserResponder::chooseColor(COLORREF& color)
 {
+    showLeftRefusal();
     const json answer = m_state.ask({{"kind", "color"}, {"color", colorText(color)}});
     if (!answer.is_object() || !answer.contains("color") || !answer["color"].is_string())
         return false;

@@ -2,7 +2,8 @@
 // person at the page. Each question is published as data (a dialog as its controls' live
 // state, not as a page of its own, so that one renderer in the page draws every dialog of the
 // module) and the worker waits for the page's answer. A value the dialog refuses is told in the
-// dialog's next round, beside the field, with what the user typed still there.
+// dialog's next round, beside the field, with what the user typed still there; settings refused
+// once the dialog closed are told inside it when its caller shows it again.
 #pragma once
 
 #include "mfc/CResponder.h"
@@ -22,6 +23,10 @@ public:
     void actOnDialog(CDialog& dialog, int round) override;
     bool chooseFile(FileDialogRequest& request, int round) override;
     bool chooseColor(COLORREF& color) override;
+
+    // A refusal left for a dialog that did not come back is shown as a box of its own, so that
+    // nothing the module said is lost; called before any other question and at a job's end.
+    void showLeftRefusal();
 
     // The dialog as the page draws it: its title and its controls in tab order.
     static nlohmann::json describe(const CDialog& dialog);

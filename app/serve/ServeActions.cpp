@@ -46,6 +46,7 @@ const std::map<std::string, ToolChoice>& toolChoices()
 {
     static const std::map<std::string, ToolChoice> kTools = {
         {"motion-view", {"AMotionViewCreateTool", false}},
+        {"depth-views", {"ADepthViewsCreateTool", false}},
         {"pitch-test", {"APitchTestTool", false}},
         {"composite-create", {"AVXCompositionCreateTool", false}},
         {"edit-3d", {"AVXImageEditTool", true}},
@@ -112,6 +113,8 @@ void ServeActions::run(uint64_t jobId, const json& request)
                     .lexically_relative(m_workspace.root())
                     .generic_string();
     }
+    if (m_jobEnds)
+        m_jobEnds();
     publishDocument();
     m_state.endJob(jobId, ok, ok ? std::string() : m_workspace.withWorkspaceNames(error), std::move(result));
 }

@@ -35,6 +35,9 @@ public:
     void run(uint64_t jobId, const json& request);
     // Publishes what the document holds now.
     void publishDocument();
+    // Runs hook at the end of every job, before its end is published (what the module still
+    // has to say is said within the job).
+    void whenJobEnds(std::function<void()> hook) { m_jobEnds = std::move(hook); }
 
     // The page of the document: what the designer's hand does on it, and its picture.
     StudioActions& studio() { return m_studio; }
@@ -84,4 +87,5 @@ private:
     const Workspace& m_workspace;
     ServeState& m_state;
     StudioActions m_studio;
+    std::function<void()> m_jobEnds;
 };

@@ -66,6 +66,18 @@ int ServeCommand::run(HostSession& session)
     const Workspace workspace(m_workspace);
     if (!workspace.gate().isOpen())
         return HostText::fail("cannot open the workspace " + m_workspace);
+    const std::string error = enterWorkspace(workspace);
+    if (!error.empty())
+        return HostText::fail(error);
+    struct GateScope {
+        explicit GateScope(const gxv_fault::FileGate& gate) { gxv_fault::FileGate::install(&gate); }
+        ~GateScope() { gxv_fault::FileGate::install(nullptr); }
+    } gateScope(workspace.gate());
+    return serve(session, workspace, stopSignals);
+}
+
+std::string ServeCommand::enterWorkspace(const Workspace& workspace)
+{
     // Names typed into the module's dialogs (a pitch test's file) land in the workspace, and
     // every file the server or the module opens while serving is opened through its gate.
     fs::current_path(workspace.root());
@@ -75,13 +87,13 @@ int ServeCommand::run(HostSession& session)
     std::error_code ec;
     fs::create_directory(scratch, ec);
     if (fs::is_symlink(scratch, ec) || !fs::is_directory(scratch, ec))
-        return HostText::fail("cannot make the folder " + std::string(Workspace::kScratchFolder) +
-                              " in the workspace");
+        return "cannot make the folder " + std::string(Workspace::kScratchFolder) + " in the workspace";
     setenv("TMPDIR", scratch.c_str(), 1);
-    struct GateScope {
-        explicit GateScope(const gxv_fault::FileGate& gate) { gxv_fault::FileGate::install(&gate); }
-        ~GateScope() { gxv_fault::FileGate::install(nullptr); }
-    } gateScope(workspace.gate());
+    return {};
+}
+
+int ServeCommand::serve(HostSession& session, const Workspace& workspace, const sigset_t& stopSignals)
+{
     ServeState state;
     BrowserResponder responder(state, workspace);
     AfxResponderScope responderScope(responder);
@@ -90,6 +102,7 @@ int ServeCommand::run(HostSession& session)
 
     // The actions outlive the worker, which finishes what it runs before it goes.
     ServeActions actions(session, workspace, state);
+    actions.whenJobEnds([&responder] { responder.showLeftRefusal(); });
     ModuleWorker worker;
     worker.post([&actions] { actions.publishDocument(); });
     WebServer::Options options;

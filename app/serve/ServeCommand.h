@@ -5,8 +5,11 @@
 
 #include "HostCommand.h"
 
+#include <csignal>
 #include <cstddef>
 #include <string>
+
+class Workspace;
 
 class ServeCommand : public HostCommand {
 public:
@@ -14,6 +17,12 @@ public:
     int run(HostSession& session) override;
 
 private:
+    // Makes the workspace the current folder and its scratch folder the temporary one; the
+    // reason when it cannot.
+    static std::string enterWorkspace(const Workspace& workspace);
+    // Serves the page until the server stops or one of stopSignals (blocked) comes.
+    int serve(HostSession& session, const Workspace& workspace, const sigset_t& stopSignals);
+
     std::string m_workspace = ".";
     int m_port = 0;
     bool m_noOpen = false;

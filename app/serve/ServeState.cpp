@@ -1,10 +1,14 @@
 #include "serve/ServeState.h"
 
+#include <algorithm>
+
 using json = nlohmann::json;
 
 namespace {
 
 constexpr int kCancelButton = 2;
+// A job's steps are a few kinds of work, not its every row: a bound keeps a strange one small.
+constexpr size_t kMostSteps = 16;
 
 // Whether an answer turns the question down: no answer, a Cancel button, or a dialog's round
 // that ends on its Cancel button.
@@ -67,7 +71,7 @@ void ServeState::beginJob(uint64_t id, const std::string& name)
     std::lock_guard lock(m_mutex);
     m_runningJob = id;
     m_lastAnswerDeclined = false;
-    m_job = {{"id", id}, {"name", name}, {"running", true}};
+    m_job = {{"id", id}, {"name", name}, {"running", true}, {"steps", json::array()}};
     changedLocked();
 }
 
@@ -81,7 +85,8 @@ void ServeState::endJob(uint64_t id, bool ok, const std::string& error, json res
              {"error", error},
              {"result", std::move(result)},
              {"name", m_job.is_object() ? m_job.value("name", "") : ""},
-             {"cancelled", ok && m_lastAnswerDeclined}};
+             {"cancelled", ok && m_lastAnswerDeclined},
+             {"steps", m_job.is_object() ? m_job.value("steps", json::array()) : json::array()}};
     m_progress = nullptr;
     changedLocked();
 }
@@ -93,6 +98,12 @@ void ServeState::setProgress(const std::string& prefix, const std::string& text,
     if (progress == m_progress)
         return;
     m_progress = std::move(progress);
+    if (m_job.is_object() && m_job.value("running", false)) {
+        json& steps = m_job["steps"];
+        if (!prefix.empty() && steps.size() < kMostSteps &&
+            std::find(steps.begin(), steps.end(), prefix) == steps.end())
+            steps.push_back(prefix);
+    }
     changedLocked();
 }
 

@@ -27,6 +27,8 @@ public:
     // A job is accepted: no result yet, no cancel asked. A Cancel counts for this job only.
     void beginJob(uint64_t id, const std::string& name);
     void endJob(uint64_t id, bool ok, const std::string& error, json result);
+    // Each new prefix of a job's progress ("Creating:", "Interlacing:") is also kept in the
+    // job's "steps", so that what a quick job went through can still be told after it ended.
     void setProgress(const std::string& prefix, const std::string& text, int percent);
     void clearProgress();
 

@@ -1,6 +1,7 @@
 #include "serve/StudioActions.h"
 
 #include "HostSession.h"
+#include "serve/ObjectFlagChange.h"
 #include "serve/PreviewImage.h"
 
 #include "composition/AVXComposition.h"
@@ -60,6 +61,8 @@ std::optional<bool> StudioActions::run(const std::string& action, const json& re
         return setDepth(request, error);
     if (action == "unit")
         return setUnit(request, error);
+    if (action == "lock" || action == "hide")
+        return setFlag(request, action == "lock" ? kObjLocked : kObjHidden, error);
     return std::nullopt;
 }
 
@@ -154,6 +157,31 @@ bool StudioActions::move(const json& request, std::string& error)
         if (auto* figure = dynamic_cast<AFigure*>(item))
             AUROP_MoveObject::moveByUser(*figure, *dx, *dy);
     history.endStep();
+    return true;
+}
+
+bool StudioActions::setFlag(const json& request, unsigned flag, std::string& error)
+{
+    const AObList& objects = m_session.document().getDatabase(0)->getChildren();
+    const int number = request.contains("object") && request["object"].is_number_integer()
+                           ? request["object"].get<int>()
+                           : 0;
+    if (number < 1 || number > objects.GetCount() || !request.contains("on") || !request["on"].is_boolean()) {
+        error = "name the object by its number and say on (true or false)";
+        return false;
+    }
+    auto* object = static_cast<AObject*>(objects.GetAt(number - 1));
+    const bool on = request["on"].get<bool>();
+    AUndoList& history = m_session.document().getUndoList();
+    history.beginStep(flag == kObjLocked ? (on ? "Lock" : "Unlock") : (on ? "Hide" : "Show"));
+    ObjectFlagChange::byUser(*object, flag, on);
+    history.endStep();
+    // What cannot be seen cannot stay picked: the next drag would move it unseen.
+    ASelection* selection = m_session.view().getSelection();
+    if (flag == kObjHidden && on && selection->isSelected(object)) {
+        selection->removeSelection(object, 0);
+        selectionChanged();
+    }
     return true;
 }
 

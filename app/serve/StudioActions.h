@@ -1,6 +1,7 @@
 // StudioActions: what a designer's hand does on the page of the document: pick objects at a
 // point (alone or added to the selection), move the selection by an offset as one undo step,
-// and the page picture itself, drawn by the host's own drawing of every object where it stands.
+// lock or hide an object, and the page picture itself, drawn by the host's own drawing of every
+// object where it stands.
 // Run on the module's worker, as every other action is.
 #pragma once
 
@@ -43,6 +44,8 @@ private:
     bool move(const json& request, std::string& error);
     // A composite member's depth (inches), typed or slid in the layer list: one undo step.
     bool setDepth(const json& request, std::string& error);
+    // Locks or hides (flag) object number (1-based), or undoes that (on false): one undo step.
+    bool setFlag(const json& request, unsigned flag, std::string& error);
     // The document's unit, chosen by its symbol.
     bool setUnit(const json& request, std::string& error);
     // The page's selection changed: the tool whose page is open follows it.

@@ -45,7 +45,13 @@ json describeImagePage(AVXImagePage& page)
         }
         controls.push_back(std::move(control));
     }
-    return {{"kind", "image"}, {"controls", std::move(controls)}};
+    // The module's preview runs on a clock the server does not keep: the page plays the frames
+    // while Stop Preview is the button to press, at the speed slider's frames a second.
+    const ControlState* speed = page.control(AVXImagePage::kSpeedSlider);
+    return {{"kind", "image"},
+            {"controls", std::move(controls)},
+            {"previewing", page.isEnabled(AVXImagePage::kStopPreviewButton)},
+            {"rate", speed ? speed->position * 0.1 : 0.0}};
 }
 
 json describeCompositionPage(AVXCompositionPage& page)

@@ -262,73 +262,82 @@ void WebServer::addFileRoutes()
         reply(response, {{"entries", *entries}});
     });
     m_server.Get("/api/download", [this](const httplib::Request& request, httplib::Response& response) {
-        std::string error;
-        const std::string name = request.get_param_value("path");
-        const auto file = m_workspace.resolve(name, error);
-        if (!file)
-            return fail(response, 403, error);
-        // Served from the descriptor the gate opened: what was checked is what is sent.
-        const int fd = m_workspace.openToRead(name, error);
-        if (fd < 0)
-            return fail(response, error.find("leads out") != std::string::npos ? 403 : 404, error);
-        auto in = std::shared_ptr<int>(new int(fd), [](int* f) { ::close(*f), delete f; });
-        const off_t size = ::lseek(fd, 0, SEEK_END);
-        response.set_header("Content-Disposition",
-                            "attachment; filename=\"" + file->filename().string() + "\"");
-        response.set_content_provider(size_t(std::max<off_t>(size, 0)), "application/octet-stream",
-                                      [in](size_t offset, size_t length, httplib::DataSink& sink) {
-                                          std::vector<char> chunk(std::min<size_t>(length, 1 << 20));
-                                          const ssize_t got =
-                                              ::pread(*in, chunk.data(), chunk.size(), off_t(offset));
-                                          return got > 0 && sink.write(chunk.data(), size_t(got));
-                                      });
+        download(request, response);
     });
     m_limitedBodies.insert("/api/upload");
-    m_server.Post("/api/upload", [this](const httplib::Request& request, httplib::Response& response,
-                                        const httplib::ContentReader& reader) {
-        if (!request.is_multipart_form_data())
-            return fail(response, 400, "an upload sends its files as multipart form data");
-        const std::string folder = request.get_param_value("folder");
-        // Each file is written as it arrives, under a new name that takes the place of the
-        // target only when the whole upload has come.
-        std::vector<std::pair<std::string, Workspace::NewFile>> files;
-        std::string error;
-        size_t received = 0;
-        const bool whole = reader(
-            [&](const httplib::MultipartFormData& part) {
-                // Only a plain name is taken from the browser; the folder is the page's choice.
-                const std::string name = fs::path(part.filename).filename().string();
-                if (name.empty() || name == "." || name == "..") {
-                    error = "an uploaded file needs a name";
-                    return false;
-                }
-                const std::string target = (folder.empty() ? "" : folder + "/") + name;
-                files.emplace_back(target, m_workspace.create(target, error));
-                return files.back().second.isOpen();
-            },
-            [&](const char* data, size_t length) {
-                received += length;
-                if (received > m_options.maxUpload)
-                    return false;
-                if (!files.back().second.write(data, length))
-                    error = "cannot write " + files.back().first + " into the workspace";
-                return error.empty();
-            });
-        if (received > m_options.maxUpload || response.status == 413)
-            return fail(response, 413,
-                        "the upload is larger than " + std::to_string(m_options.maxUpload >> 20) + " MB");
-        if (!error.empty())
-            return fail(response, error.rfind("cannot write", 0) == 0 ? 500 : 403, error);
-        if (!whole || files.empty())
-            return fail(response, 400, "the upload did not arrive whole");
-        json saved = json::array();
-        for (auto& [name, file] : files) {
-            if (!file.commit())
-                return fail(response, 500, "cannot write " + name + " into the workspace");
-            saved.push_back(fs::path(name).lexically_normal().generic_string());
-        }
-        reply(response, {{"saved", saved}});
-    });
+    m_server.Post("/api/upload",
+                  [this](const httplib::Request& request, httplib::Response& response,
+                         const httplib::ContentReader& reader) { upload(request, response, reader); });
+}
+
+void WebServer::download(const httplib::Request& request, httplib::Response& response)
+{
+    std::string error;
+    const std::string name = request.get_param_value("path");
+    const auto file = m_workspace.resolve(name, error);
+    if (!file)
+        return fail(response, 403, error);
+    // Served from the descriptor the gate opened: what was checked is what is sent.
+    const int fd = m_workspace.openToRead(name, error);
+    if (fd < 0)
+        return fail(response, error.find("leads out") != std::string::npos ? 403 : 404, error);
+    auto in = std::shared_ptr<int>(new int(fd), [](int* f) { ::close(*f), delete f; });
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    response.set_header("Content-Disposition", "attachment; filename=\"" + file->filename().string() + "\"");
+    response.set_content_provider(size_t(std::max<off_t>(size, 0)), "application/octet-stream",
+                                  [in](size_t offset, size_t length, httplib::DataSink& sink) {
+                                      std::vector<char> chunk(std::min<size_t>(length, 1 << 20));
+                                      const ssize_t got =
+                                          ::pread(*in, chunk.data(), chunk.size(), off_t(offset));
+                                      return got > 0 && sink.write(chunk.data(), size_t(got));
+                                  });
+}
+
+void WebServer::upload(const httplib::Request& request, httplib::Response& response,
+                       const httplib::ContentReader& reader)
+{
+    if (!request.is_multipart_form_data())
+        return fail(response, 400, "an upload sends its files as multipart form data");
+    const std::string folder = request.get_param_value("folder");
+    // Each file is written as it arrives, under a new name that takes the place of the
+    // target only when the whole upload has come.
+    std::vector<std::pair<std::string, Workspace::NewFile>> files;
+    std::string error;
+    size_t received = 0;
+    const bool whole = reader(
+        [&](const httplib::MultipartFormData& part) {
+            // Only a plain name is taken from the browser; the folder is the page's choice.
+            const std::string name = fs::path(part.filename).filename().string();
+            if (name.empty() || name == "." || name == "..") {
+                error = "an uploaded file needs a name";
+                return false;
+            }
+            const std::string target = (folder.empty() ? "" : folder + "/") + name;
+            files.emplace_back(target, m_workspace.create(target, error));
+            return files.back().second.isOpen();
+        },
+        [&](const char* data, size_t length) {
+            received += length;
+            if (received > m_options.maxUpload)
+                return false;
+            if (!files.back().second.write(data, length))
+                error = "cannot write " + files.back().first + " into the workspace";
+            return error.empty();
+        });
+    if (received > m_options.maxUpload || response.status == 413)
+        return fail(response, 413,
+                    "the upload is larger than " + std::to_string(m_options.maxUpload >> 20) + " MB");
+    if (!error.empty())
+        return fail(response, error.rfind("cannot write", 0) == 0 ? 500 : 403, error);
+    if (!whole || files.empty())
+        return fail(response, 400, "the upload did not arrive whole");
+    json saved = json::array();
+    for (auto& [name, file] : files) {
+        if (!file.commit())
+            return fail(response, 500, "cannot write " + name + " into the workspace");
+        saved.push_back(fs::path(name).lexically_normal().generic_string());
+    }
+    reply(response, {{"saved", saved}});
 }
 
 bool WebServer::cachedPicture(const std::string& key, const std::function<std::string(std::string&)>& make,

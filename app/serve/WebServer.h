@@ -46,6 +46,11 @@ private:
     // What the page asks of the module: an action, the answer to a question, a cancel.
     void addJobRoutes();
     void addFileRoutes();
+    // A workspace file sent from the descriptor the gate opened.
+    void download(const httplib::Request& request, httplib::Response& response);
+    // Files written into the workspace as they arrive, each taking its name once all came.
+    void upload(const httplib::Request& request, httplib::Response& response,
+                const httplib::ContentReader& reader);
     void addPreviewRoutes();
     // A POST route whose body is read with the small limit, whatever its transfer encoding.
     void postSmall(const std::string& path, httplib::Server::HandlerWithContentReader handler);

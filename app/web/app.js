@@ -5,7 +5,7 @@
 
 const $ = (id) => document.getElementById(id);
 const state = { version: 0, folder: '', picked: new Set(), document: { objects: [] }, questionId: 0,
-                lastJob: 0, look: null, playing: null, frame: 0 };
+                lastJob: 0, look: null, playing: null, frame: 0, previewRate: 0 };
 
 // The address carried the secret; the cookie keeps it, so it leaves the address bar.
 if (location.search.includes('token=')) history.replaceState(null, '', '/');
@@ -47,8 +47,13 @@ function act(request) {
   return queue;
 }
 
+// Requests of this page whose job has not been seen ending: until then the page is busy, even
+// when a state from before the request (an older job's end) comes in meanwhile.
+let sending = 0;
+
 async function send(request) {
-  $('status').dataset.state = 'busy';
+  sending++;
+  showStatus();
   say('');
   try {
     const reply = await call('/api/action', request);
@@ -57,8 +62,10 @@ async function send(request) {
       jobEnded(state.job);
     });
   } catch (e) {
-    $('status').dataset.state = 'ready';
     say(e.message, true);
+  } finally {
+    sending--;
+    showStatus();
   }
 }
 
@@ -168,6 +175,13 @@ function detailOf(object) {
   return kindOf(object);
 }
 
+// Lock keeps an object where it stands; Hide takes it off the page picture. Each is one undo step.
+function flagButton(object, action, on, labels) {
+  return el('button', { type: 'button', className: on ? 'flag on' : 'flag', data: { role: action },
+                        onclick: (e) => { e.stopPropagation(); act({ action, object: object.number, on: !on }); } },
+            labels[on ? 1 : 0]);
+}
+
 function showDocument(doc) {
   state.document = doc;
   const body = $('objects').tBodies[0];
@@ -178,12 +192,15 @@ function showDocument(doc) {
       el('td', {}, el('input', { type: 'checkbox', checked: object.selected,
                                  onclick: (e) => { e.stopPropagation(); toggleSelection(object.number, false); } })),
       el('td', {}, String(object.number)), el('td', {}, object.name || kindOf(object)),
-      el('td', { className: 'muted' }, detailOf(object)));
+      el('td', { className: 'muted' }, detailOf(object)),
+      el('td', { className: 'flags' }, flagButton(object, 'lock', object.locked, ['Lock', 'Unlock']),
+         flagButton(object, 'hide', object.hidden, ['Hide', 'Show'])));
     body.append(row);
   }
   $('undo').disabled = !doc.canUndo;
   $('redo').disabled = !doc.canRedo;
   showToolPage(doc.page);
+  followPreview(doc.page);
   showLook();
   showPage();
 }
@@ -375,7 +392,10 @@ function showLook() {
     el('img', { src: previewUrl(target.number, i, 96), title: 'Frame ' + (i + 1), alt: 'frame ' + (i + 1) })));
   // The frame chosen on the 3D image's page is the one shown.
   state.frame = target.currentFrame || 0;
-  if (!target.members) $('animation').src = previewUrl(target.number, state.frame, 384);
+  if (!target.members) {
+    $('animation').src = previewUrl(target.number, state.frame, 384);
+    $('animation').dataset.frame = state.frame;
+  }
   // A picture has its one frame and no print; a composite shows its layers instead.
   $('frames-look').hidden = !!target.members;
   $('lens-look').hidden = !target.frames;
@@ -406,25 +426,54 @@ $('lens').addEventListener('error', () => {
   setTimeout(() => { if (lens.dataset.wanted === wanted) lens.src = wanted + '&try=' + (tries + 1); }, 500);
 });
 
-function play() {
-  if (state.playing) { clearInterval(state.playing); state.playing = null; $('play').textContent = 'Play'; return; }
+function stopPlaying() {
+  clearInterval(state.playing);
+  state.playing = null;
+  $('play').textContent = 'Play';
+}
+
+function startPlaying(framesPerSecond) {
+  stopPlaying();
   $('play').textContent = 'Stop';
   const tick = () => {
     const target = lookTarget();
     if (!target || !target.frames) return;
     state.frame = (state.frame + 1) % target.frames;
     $('animation').src = previewUrl(target.number, state.frame, 384);
+    $('animation').dataset.frame = state.frame;
   };
-  state.playing = setInterval(tick, 1000 / Number($('fps').value));
+  state.playing = setInterval(tick, 1000 / framesPerSecond);
+}
+
+function play() {
+  if (state.playing) stopPlaying();
+  else startPlaying(Number($('fps').value));
+}
+
+// Start Preview on the 3D image's page plays the frames here at the page's speed (its slider
+// counts tenths of a frame a second); Stop Preview stops them. The module has no clock of its
+// own while serving: the page is the preview.
+function followPreview(page) {
+  const rate = page && page.kind === 'image' && page.previewing ? Math.max(0.1, page.rate) : 0;
+  if (rate === state.previewRate) return;
+  state.previewRate = rate;
+  if (rate) startPlaying(rate);
+  else stopPlaying();
 }
 
 // --- Jobs and the state loop ---------------------------------------------------------------
+function showStatus() {
+  const job = state.job, running = job && job.running;
+  // A job that waits on a dialog is not working: it waits for the user.
+  $('status').textContent = running
+    ? (job.cancelling ? 'Cancelling: ' : state.question ? 'Waiting for your answer: ' : 'Working: ') + job.name
+    : sending ? 'Working…' : 'Ready';
+  $('status').dataset.state = running || sending ? 'busy' : 'ready';
+}
+
 function showJob(job, progress, question) {
   const running = job && job.running;
-  // A job that waits on a dialog is not working: it waits for the user.
-  $('status').textContent = !running ? 'Ready'
-    : (job.cancelling ? 'Cancelling: ' : question ? 'Waiting for your answer: ' : 'Working: ') + job.name;
-  $('status').dataset.state = running ? 'busy' : 'ready';
+  showStatus();
   // Progress belongs to work under way: none is shown once the job ended or while the module
   // waits for the user.
   $('progress').hidden = !running || !!question;
@@ -458,6 +507,7 @@ async function loop() {
         askDelay = kSoonest;
         state.generation = s.generation;
         state.job = s.job;
+        state.question = s.question;
         showJob(s.job, s.progress, s.question);
         showDocument(s.document);
         showQuestion(s.question);
@@ -491,7 +541,7 @@ $('interlace').onclick = () => act({ action: 'interlace', output: $('print-name'
 $('job').onclick = () => act({ action: 'job', output: $('job-name').value });
 $('cancel').onclick = () => call('/api/cancel', { job: state.job && state.job.id }).catch((e) => say(e.message, true));
 $('play').onclick = play;
-$('fps').onchange = () => { if (state.playing) { play(); play(); } };
+$('fps').onchange = () => { if (state.playing && !state.previewRate) startPlaying(Number($('fps').value)); };
 $('angle').oninput = showLens;
 for (const button of document.querySelectorAll('[data-tool]'))
   button.onclick = () => act({ action: 'tool', name: button.dataset.tool });

@@ -22,13 +22,13 @@ function pageZoom() {
 async function showPage() {
   if (state.document && state.document.unit) $('unit').value = state.document.unit.symbol;
   const zoom = pageZoom();
-  const key = state.generation + ' ' + zoom.toFixed(3);
+  // Drawn at the screen's own pixels (two or more a CSS pixel on a HiDPI screen) and shown at
+  // the zoom's size, so the page is as sharp as the screen; the outlines stay in CSS pixels.
+  const density = screenDensity();
+  const key = state.generation + ' ' + zoom.toFixed(3) + ' ' + density;
   drawOutlines();
   if (key === studio.asked) return;
   studio.asked = key;
-  // Drawn at the screen's own pixels (two or more a CSS pixel on a HiDPI screen) and shown at
-  // the zoom's size, so the page is as sharp as the screen; the outlines stay in CSS pixels.
-  const density = Math.min(4, Math.max(1, window.devicePixelRatio || 1));
   try {
     const response = await fetch('/api/page?zoom=' + (zoom * density).toFixed(3) + '&v=' + state.generation);
     if (!response.ok) throw new Error((await response.json().catch(() => ({}))).error || response.statusText);
@@ -58,6 +58,18 @@ async function showPage() {
     say('page picture: ' + e.message, true);
   }
 }
+
+function screenDensity() {
+  return Math.min(4, Math.max(1, window.devicePixelRatio || 1));
+}
+
+// The window moved to a screen of another density (or the browser's zoom changed it): the
+// picture is asked for again at the new one.
+function watchDensity() {
+  const query = matchMedia('(resolution: ' + screenDensity() + 'dppx)');
+  query.addEventListener('change', () => { watchDensity(); showPage(); }, { once: true });
+}
+watchDensity();
 
 function toView(box) {
   const { area, zoom } = studio.drawn;
@@ -110,11 +122,12 @@ function pointOf(event) {
   return { x: area[0] + (event.clientX - corner.left) / zoom, y: area[1] + (event.clientY - corner.top) / zoom };
 }
 
-// The object the server's boxes put on top at point p, drawn last.
+// The object the server's boxes put on top at point p, drawn last; a hidden one is not met.
 function objectAt(p) {
   const objects = state.document.objects || [];
   for (let i = objects.length - 1; i >= 0; --i) {
     const box = objects[i].box;
+    if (objects[i].hidden) continue;
     if (box && p.x >= box[0] && p.x < box[2] && p.y >= box[1] && p.y < box[3]) return objects[i];
   }
   return null;
@@ -131,7 +144,9 @@ function pressed(event) {
   // is picked at once.
   const onSelection = hit && hit.selected && !adding;
   if (!onSelection) act({ action: 'pick', x: at.x, y: at.y, add: adding });
-  const moving = onSelection ? state.document.objects.filter((o) => o.selected) : hit && !adding ? [hit] : [];
+  // A locked object stays where it is: its outline does not follow the hand.
+  const moving = (onSelection ? state.document.objects.filter((o) => o.selected) : hit && !adding ? [hit] : [])
+    .filter((o) => !o.locked);
   studio.press = { at, x: event.clientX, y: event.clientY, moved: false, onSelection,
                    numbers: new Set(moving.map((o) => o.number)) };
 }
@@ -151,7 +166,7 @@ function released(event) {
   const press = studio.press;
   studio.press = null;
   if (!press) return;
-  if (press.moved) {
+  if (press.moved && press.numbers.size) {
     const to = pointOf(event);
     act({ action: 'move', dx: to.x - press.at.x, dy: to.y - press.at.y });
   } else if (press.onSelection) {

@@ -296,7 +296,7 @@ void AVXImagePage::onInterlaceSettings()
         if (why.empty() &&
             (dlg.m_printerProfile.empty() || ColorProfile::fromFile(dlg.m_printerProfile, why)))
             break;
-        showUnusableSettings(why);
+        showUnusableSettings(dlg, why);
     }
 
     ATool* tool = getOwner();

@@ -40,6 +40,6 @@ bool APrintSettingsDlg::askUntilUsable(const std::function<std::string()>& whyUn
         const std::string why = whyUnusable();
         if (why.empty())
             return true;
-        showUnusableSettings(why);
+        showUnusableSettings(*this, why);
     }
 }

@@ -116,6 +116,17 @@ DialogTemplate depthViewsSettings()
     t.controls.push_back({kLabel, K::Static, "Smooth edges (pixels):"});
     t.controls.push_back({D::kSmoothEdit, K::Edit});
     addOkCancel(t);
+    // The depth map's settings below the print's, a label and its field a row, as the tab goes.
+    std::vector<DialogRect> places = printSettingsPlaces();
+    for (int y : {124, 142, 160}) {
+        places.push_back({10, y, 100, 10});
+        places.push_back({115, y - 2, 60, 14});
+    }
+    places.push_back({115, 178, 100, 10});
+    places.push_back({10, 196, 100, 10});
+    places.push_back({115, 194, 60, 14});
+    placeOkCancelBelow(places, 218);
+    layOut(t, std::move(places));
     return t;
 }
 

@@ -5,9 +5,9 @@
 #include "host/core/AString.h"
 #include "mfc/AfxMessageBox.h"
 
-void showUnusableSettings(const std::string& why)
+void showUnusableSettings(CDialog& dialog, const std::string& why)
 {
     AString text;
     text.Format(AString::loadString(vxres::kSettingsCannotBeUsed).c_str(), why.c_str());
-    AfxMessageBox(text.c_str(), MB_OK | MB_ICONSTOP);
+    AfxRefusalMessageBox(dialog, 0, text.c_str(), MB_OK | MB_ICONSTOP);
 }

@@ -5,5 +5,9 @@
 
 #include <string>
 
-// Shows "These settings cannot be used: <why>." in a stop box.
-void showUnusableSettings(const std::string& why);
+class CDialog;
+
+// Shows "These settings cannot be used: <why>." in a stop box, told as a refusal of dialog,
+// which has just closed and which the caller shows again: a responder that draws dialogs itself
+// tells it inside the dialog when it comes back.
+void showUnusableSettings(CDialog& dialog, const std::string& why);

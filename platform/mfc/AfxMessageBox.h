@@ -19,7 +19,8 @@ inline int AfxMessageBox(const std::string& text, UINT type = MB_OK, UINT helpId
     return AfxMessageBox(text.c_str(), type, helpId);
 }
 // Shows why a value of the open dialog was refused, as AfxMessageBox does, through the
-// responder's answerRefusal (controlId: the refused field).
+// responder's answerRefusal (controlId: the refused field, 0 for none). Also for a dialog that
+// just closed and that its caller shows again at once (settings it cannot use).
 int AfxRefusalMessageBox(CDialog& dialog, int controlId, const std::string& text, UINT type);
 // Shows the string-table entry id, through the loader installed with AfxSetStringLoader.
 int AfxMessageBox(UINT stringId, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));

@@ -19,8 +19,9 @@ public:
     // not offer is replaced by the box's safe answer.
     virtual int answerMessageBox(const std::string& text, UINT type) = 0;
     // The framework refused a value of an open dialog: text says why, and controlId is the
-    // field, which now has the focus. A message box like any other, unless the responder draws
-    // the dialog itself and can show the message there, beside the field.
+    // field, which now has the focus (0: the dialog as a whole). A message box like any other,
+    // unless the responder draws the dialog itself and can show the message there, beside the
+    // field. The dialog may also have just closed, its caller about to show it again.
     virtual int answerRefusal(CDialog& dialog, int controlId, const std::string& text, UINT type)
     {
         (void)dialog;

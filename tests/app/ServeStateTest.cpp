@@ -45,3 +45,16 @@ TEST(ServeStateTest, AJobEndingOnACancelledQuestionIsCancelledAndQuestionsHidePr
         EXPECT_EQ(state.snapshot()["job"]["cancelled"], c.cancelled) << c.what;
     }
 }
+
+TEST(ServeStateTest, TheStepsOfAQuickJobAreToldAfterItEndedAndNotCarriedToTheNext)
+{
+    ServeState state;
+    state.beginJob(1, "page");
+    for (const char* prefix : {"Creating:", "Creating:", "Loading:", "Creating:"})
+        state.setProgress(prefix, "frame", 10);
+    state.endJob(1, true, "", json::object());
+    EXPECT_EQ(state.snapshot()["job"]["steps"], json({"Creating:", "Loading:"}));
+    state.beginJob(2, "tool");
+    state.endJob(2, true, "", json::object());
+    EXPECT_EQ(state.snapshot()["job"]["steps"], json::array());
+}

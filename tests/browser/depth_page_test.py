@@ -6,7 +6,8 @@ Usage: depth_page_test.py GXHOST [SCREENSHOT_FOLDER]
 Uploads a picture, a grey map with a near square and a colour picture; picks the picture and the
 map, watches the wiggle (its outermost views differ), sees the reason for a colour map and for
 a depth no view can place, makes the package, and checks that its views equal those of
-`gxhost depth-views` with the same settings. Exits 77 (skipped) without chromium.
+`gxhost depth-views` with the same settings; the module's tool's dialog drawn as its template
+places it. Exits 77 (skipped) without chromium.
 """
 import os
 import struct
@@ -16,7 +17,7 @@ import zlib
 
 sys.dont_write_bytecode = True  # the source tree stays as checked out
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from serve_page_test import run_in_scratch, served  # noqa: E402
+from serve_page_test import pick_only, run_in_scratch, served  # noqa: E402
 from selenium.webdriver.support.ui import Select  # noqa: E402
 
 # The red channel of a view the page fetched, as a list.
@@ -99,6 +100,19 @@ def run(gxhost, folder, root):
         for view in views:
             assert pixels(os.path.join(made, view)) == pixels(os.path.join(root, "Depth1", view)), view
         page.wait(lambda: any("Depth1" in row.text for row in page.find("#objects tr")), "the 3D image placed")
+
+        # The module's own tool on the picture and the map placed: its dialog drawn as its
+        # template places it, then cancelled.
+        page.shots = folder
+        pick_only(page, [], "view1.png")
+        page.click('#files li[data-name="map.png"] input')
+        page.act("#place", "place")
+        page.click('[data-tool="depth-views"]')
+        page.fill(10541, {}, button=2, beside=[
+            ("View name:", 1002), ("Number of Views:", 1071), ("Near depth (inches):", 1072),
+            ("Far depth (inches):", 1073), ("Smooth edges (pixels):", 1075)])
+        page.ready()
+        assert page.text("message") == "tool: cancelled", page.text("message")
         print("depth page test passed")
 
 

@@ -5,11 +5,11 @@ Usage: serve_page_test.py GXHOST [SCREENSHOT.png]
 
 Places five pictures, makes a motion view through the module's dialogs (the odd picture
 resized, a refused value told inside the dialog; every dialog drawn with its labels beside their
-fields), changes the print settings on the 3D image's page, saves the package, interlaces it and downloads the print, which must equal `gxhost interlace` of the same
+fields), plays its frames with Start Preview, changes the print settings on the 3D image's page, saves the package, interlaces it and downloads the print, which must equal `gxhost interlace` of the same
 package byte for byte; undoes and redoes from the page; reopens a document whose package moved,
 answering the module's questions; previews a poster through the lens and cancels its long
-interlace; makes a composite view, orders its members by depth and renders it, watching its
-progress; and runs the pitch test through its dialog, placing the test strip in the document.
+interlace, its progress shown meanwhile; makes a composite view, orders its members by depth and
+renders it, its progress recorded; and runs the pitch test through its dialog, placing the test strip in the document.
 Exits 77 (skipped) when chromium or its driver is not installed.
 """
 import contextlib
@@ -245,7 +245,7 @@ def member_depths(page):
 def composite_steps(page, downloads):
     """The saved package placed beside the card, both made one composite view, a member moved
     nearer through its View Options, and the composite rendered into a package to download, its
-    progress shown in the page while it renders."""
+    progress among the steps its job reported."""
     pick_only(page, ["moved", "moved/Card"], "moved/Card/Card.vxv")
     page.act("#place", "place")
     page.act("#select-all", "select")
@@ -262,18 +262,12 @@ def composite_steps(page, downloads):
     page.wait(lambda: member_depths(page)[0] < member_depths(page)[1] == 0.0, "the members by depth")
 
     page.click('#tool-page button:last-child')
-    # Enough views that the render's progress reaches the page while it runs.
-    page.fill(10533, {1002: "Flat", 1051: "24"}, button=None,
-              beside=[("Package name:", 1002), ("Number of Views:", 1051)])
-    page.driver.execute_script("""
-        window.progressSeen = [];
-        const text = document.getElementById('progress-text');
-        new MutationObserver(() => window.progressSeen.push(text.textContent))
-            .observe(text, {childList: true, characterData: true, subtree: true});""")
-    page.press(1)
+    page.fill(10533, {1002: "Flat", 1051: "24"}, beside=[("Package name:", 1002), ("Number of Views:", 1051)])
     page.finished("page")
-    seen = page.driver.execute_script("return window.progressSeen")
-    assert any(text.startswith("Creating") for text in seen), seen
+    # The render may end before the page next asks: the steps its job went through say it
+    # reported its progress.
+    steps = page.driver.execute_script("return state.job.steps")
+    assert "Creating:" in steps, steps
     page.wait(lambda: any("Flat" in row.text for row in page.find("#objects tr.selected")), "the rendered image")
     page.set_field("package-folder", "flat")
     page.act("#save-package", "save-package")
@@ -386,8 +380,28 @@ def run(gxhost, screenshot, root):
             page.fill(dialog, {}, button=2, beside=pairs)
             page.ready()
 
-        # Print settings changed on the 3D image's page: one undoable change.
-        print_settings(page, "2", "20", "400")
+        # Start Preview plays the frames in the page; Stop Preview stops them.
+        page.act('#tool-page button[data-id="12484"]', "page")
+        frames = set()
+        page.wait(lambda: frames.add(page.find("#animation")[0].get_attribute("data-frame")) or len(frames) > 2,
+                  "the preview to play the frames")
+        if page.shots:
+            page.driver.save_screenshot(os.path.join(page.shots, "start_preview.png"))
+        page.act('#tool-page button[data-id="12485"]', "page")
+        assert page.driver.execute_script("return state.playing") is None, "the preview plays on after Stop"
+
+        # Settings the image cannot print with are told inside the dialog, which comes back
+        # with what was typed; then print settings changed there: one undoable change.
+        page.click('#tool-page button[data-id="12486"]')
+        page.fill(10515, {1159: "2", 1003: "500", 1080: "400"})
+        refusal = page.wait(lambda: page.find('#question .box[data-dialog-id="10515"] [data-role="refusal"]'),
+                            "the unusable settings told in the dialog")[0]
+        assert "These settings cannot be used" in refusal.text and "finer" in refusal.text, refusal.text
+        assert page.find('#question .box [data-id="1003"]')[0].get_attribute("value") == "500"
+        if page.shots:
+            page.driver.save_screenshot(os.path.join(page.shots, "unusable_settings.png"))
+        page.fill(10515, {1003: "20"})
+        page.finished("page")
         page.wait(lambda: page.find("#lens") and page.find("#lens")[0].get_attribute("naturalWidth") not in ("0", None),
                   "the lens preview")
         if screenshot:
@@ -423,9 +437,15 @@ def run(gxhost, screenshot, root):
                   not in (False, lens), "the poster's lens preview")
         page.set_field("print-name", "long.tif")
         page.click("#interlace")
+        # A poster's rows take long enough that the page shows their progress before Cancel.
+        page.wait(lambda: page.find("#progress")[0].is_displayed() and page.text("progress-text").strip(),
+                  "the interlace's progress shown")
+        shown = page.text("progress-text")
         page.click("#cancel")
         page.ready()
         assert page.text("message") == "interlace: cancelled", page.text("message")
+        steps = page.driver.execute_script("return state.job.steps")
+        assert any(shown.startswith(step.strip()) for step in steps), (shown, steps)
         assert sorted(os.listdir(workspace)) == before, os.listdir(workspace)
         print_settings(page, "2", "20", "400")
         page.set_field("print-name", "again.tif")

@@ -6,8 +6,9 @@ Usage: studio_page_test.py GXHOST [SCREENSHOT_FOLDER]
 Drops four pictures on the page (placed where they fell, one undo step), makes a motion view
 through its dialog (Esc cancels it and the page says so; Enter confirms), drags the 3D image to
 another place (its stored place and the page picture's pixels follow; one Undo puts it back),
-nudges it with an arrow key, picks with a click and adds with a shift-click, and checks what the
-page shows: nothing marked hidden, no progress while the module waits on a dialog, no files left
+nudges it with an arrow key, picks with a click and adds with a shift-click, zooms with
+Ctrl+wheel about the pointer, draws a HiDPI screen's picture at its pixels, locks and hides the
+card from the list of objects, and checks what the page shows: nothing marked hidden, no progress while the module waits on a dialog, no files left
 ticked, no float noise in print settings, a question before an upload replaces a file. Then
 the lens preview against the print file (band averages, and the loupe pixel for pixel, at an
 edge too), the package downloaded as a job file that `gxhost info` reopens, a second 3D image
@@ -266,6 +267,78 @@ def drag_nudge_and_pick(page, folder):
     page.ready()
 
 
+# The document point (inches) under a point of the viewport, as the page reckons it.
+POINT_UNDER = """const [x, y] = arguments, p = pointOf({clientX: x, clientY: y}); return [p.x, p.y];"""
+
+CTRL_WHEEL = """const [x, y] = arguments;
+document.getElementById('document-view').dispatchEvent(new WheelEvent('wheel', {
+  deltaY: -100, ctrlKey: true, clientX: x, clientY: y, bubbles: true, cancelable: true }));"""
+
+
+def sharp_and_zoomed(page, folder):
+    """On a screen of two pixels a CSS pixel the page picture has twice the pixels; Ctrl+wheel
+    zooms in about the pointer, the document point under it staying there."""
+    def density():
+        # The picture's own pixels over its CSS width, once the one last asked for is shown.
+        return page.picture_current() and page.driver.execute_script(
+            "const p = document.getElementById('page-picture'); return p.naturalWidth / p.clientWidth;")
+    page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                {"width": 1280, "height": 860, "deviceScaleFactor": 2, "mobile": False})
+    page.wait(lambda: abs(density() - 2) < 0.02, "a picture of twice the pixels")
+    page.shot(folder, "hidpi")
+    page.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    page.wait(lambda: abs(density() - 1) < 0.02, "a picture of the screen's pixels again")
+
+    card = [o for o in page.objects() if o["name"] == "Card"][0]
+    x, y = page.viewport_point(card["box"][0] + 0.1, card["box"][1] + 0.1)
+    before = page.driver.execute_script(POINT_UNDER, x, y)
+    zoom = page.drawn()["zoom"]
+    page.driver.execute_script(CTRL_WHEEL, x, y)
+    page.wait(lambda: abs(page.drawn()["zoom"] - zoom * 1.25) < 0.01 * zoom and page.picture_current(), "the zoom")
+    page.wait(lambda: close(page.driver.execute_script(POINT_UNDER, x, y), before, 1.5 / page.drawn()["zoom"]),
+              "the point under the pointer to stay there")
+    page.click("#zoom-fit")
+    page.wait(lambda: abs(page.drawn()["zoom"] - zoom) < 0.01 * zoom and page.picture_current(), "the fit again")
+
+
+def locked_and_hidden(page, folder):
+    """Locked from the list of objects, the card stays put when dragged; hidden, it is not drawn
+    and a click there meets nothing; both outlined as such, and shown and unlocked again."""
+    card = [o for o in page.objects() if o["name"] == "Card"][0]
+    number, box = card["number"], card["box"]
+    row = '#objects tr[data-number="%d"] ' % number
+    page.act(row + 'button[data-role="lock"]', "lock")
+    page.wait(lambda: page.find('#page-outlines .outline.locked[data-number="%d"]' % number), "the locked outline")
+    page.wait(page.picture_current, "the page picture")
+    page.press_at(box[0] + 0.1, box[1] + 0.1, then=[(30, 20), (60, 40)])
+    page.ready()
+    page.shot(folder, "locked")
+    assert close(page.objects()[number - 1]["box"], box), "a locked object was dragged"
+    # Nor does a move the page sends for it move it.
+    page.driver.execute_script("act({action: 'move', dx: 1, dy: 0.5})")
+    page.ready()
+    assert "select what to move" in page.text("message"), page.text("message")
+    assert close(page.objects()[number - 1]["box"], box), "a locked object was moved"
+    page.act(row + 'button[data-role="hide"]', "hide")
+    assert not page.objects()[number - 1]["selected"], "a hidden object stays picked"
+    page.wait(lambda: page.find('#page-outlines .outline.hidden-object[data-number="%d"]' % number),
+              "the hidden outline")
+    page.shot(folder, "locked_hidden")
+    assert page.pixel(box[0] + 0.02, box[1] + 0.02) == WHITE, "a hidden object is drawn"
+    page.click_at(box[0] + 0.1, box[1] + 0.1)
+    page.ready()
+    assert not any(o["selected"] for o in page.objects()), "a click picked a hidden object"
+    # Hiding is one step that Undo takes back and Redo does again.
+    page.act("#undo", "undo")
+    assert not page.objects()[number - 1]["hidden"], "Undo left the card hidden"
+    page.act("#redo", "redo")
+    assert page.objects()[number - 1]["hidden"], "Redo did not hide the card again"
+    page.act(row + 'button[data-role="hide"]', "hide")
+    page.act(row + 'button[data-role="lock"]', "lock")
+    assert not page.objects()[number - 1]["locked"] and not page.objects()[number - 1]["hidden"]
+    assert page.pixel(box[0] + 0.02, box[1] + 0.02) != WHITE, "a shown object is not drawn"
+
+
 WIGGLE = """const [number, view, done] = arguments;
 fetch('/api/wiggle?object=' + number + '&views=5&size=256&view=' + view)
   .then((r) => r.arrayBuffer()).then((b) => done(Array.from(new Uint8Array(b)).join(',')));"""
@@ -496,6 +569,8 @@ def run(gxhost, folder, root):
         motion_view(page, folder)
         labels_beside_fields(page, folder)
         drag_nudge_and_pick(page, folder)
+        sharp_and_zoomed(page, folder)
+        locked_and_hidden(page, folder)
         lens_through_print(page, workspace, folder)
         download_package(page, gxhost, downloads)
         second_package(page)
