@@ -143,9 +143,12 @@ AVXImage* ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap
                                            const std::string& name, AProgressReporter* progress,
                                            std::string& error)
 {
-    std::unique_ptr<vx_doz::RowSource> pictureRows, mapLevels;
-    if (!AStreamedRows::ofPictureAndMap(picture, map, pictureRows, mapLevels, error))
+    AStreamedRows::Rows pictureRows, mapLevels;
+    if (const gxv::Status opened = AStreamedRows::ofPictureAndMap(picture, map, pictureRows, mapLevels);
+        !opened) {
+        error = opened.reason();
         return nullptr;
+    }
     const int width = pictureRows->width();
     vx_doz::DepthMapRows mapRows(*mapLevels, width, pictureRows->height(), settings.smoothPixels);
     vx_doz::DepthViewsRenderer renderer(*pictureRows, mapRows,
@@ -165,10 +168,6 @@ AVXImage* ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap
         },
         "rendering views", error));
     if (!wrapper) {
-        // A streamed row's own reason says more than the renderer's "cannot read row".
-        for (const auto* rows : {pictureRows.get(), mapLevels.get()})
-            if (error.empty())
-                error = AStreamedRows::errorOf(*rows);
         if (error.empty())
             error = renderer.GetLastErrorText();
         return nullptr;

@@ -129,10 +129,11 @@ VxStatus DepthViewsRenderer::renderInto(ViewsPackage& output)
     std::vector<uint16_t> levels(static_cast<size_t>(width));
     std::vector<uint8_t> row(size_t(width) * 3);
     for (int y = 0; y < height; ++y) {
-        if (picture_.readRow(y, rgb.data()) != kVxOk)
-            return fail("cannot read row " + std::to_string(y) + " of the picture");
-        if (map_.readRow(y, reinterpret_cast<uint8_t*>(levels.data())) != kVxOk)
-            return fail("cannot read row " + std::to_string(y) + " of the depth map");
+        // A row's own reason (a damaged file, a map that is not grey) says more than its number.
+        if (const gxv::Status read = picture_.read(y, rgb.data()); !read)
+            return fail(read.reason());
+        if (const gxv::Status read = map_.read(y, reinterpret_cast<uint8_t*>(levels.data())); !read)
+            return fail(read.reason());
         for (int v = 0; v < settings_.views; ++v) {
             renderRow(v, rgb.data(), levels.data(), row.data());
             VxImage* view = output.GetImage(v);
