@@ -77,8 +77,8 @@ struct UnpackedJob {
         }
         folder = pattern;
         VXPJobReader reader;
-        if (!reader.unpack(job, folder.string())) {
-            error = reader.errorText();
+        if (const gxv::Status unpacked = reader.unpack(job, folder.string()); !unpacked) {
+            error = unpacked.reason();
             return false;
         }
         const auto& names = reader.names();

@@ -2,6 +2,7 @@
 
 #include "HostChecks.h"
 #include "HostSession.h"
+#include "HostText.h"
 #include "ScriptCommand.h"
 #include "serve/Workspace.h"
 
@@ -105,8 +106,7 @@ bool makePackage(HostSession& session, const Workspace& workspace, const json& r
     picture.reset();
     map.reset();
     if (!image) {
-        if (progress.checkCancel())
-            error = "cancelled";
+        error = HostText::stopped(progress, error).reason();
         return false;
     }
     HostChecks::MadeFolders made;
@@ -114,8 +114,8 @@ bool makePackage(HostSession& session, const Workspace& workspace, const json& r
     if (!made.make(target, error))
         return false;
     if (!image->saveAs(AFilePath(vxv.string().c_str()), &progress)) {
-        error = progress.checkCancel() ? "cancelled"
-                                       : "Unable to write view package to disk: " + workspace.nameOf(vxv);
+        error = HostText::stopped(progress, "Unable to write view package to disk: " + workspace.nameOf(vxv))
+                    .reason();
         return false;
     }
     made.keep();
