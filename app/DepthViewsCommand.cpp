@@ -26,20 +26,6 @@ namespace {
 
 using Settings = ADepthViewsOptionsDlg;
 
-// Depths may lie on either side of the print, so any finite number is taken.
-CLI::Validator finiteNumber()
-{
-    return CLI::Validator(
-        [](std::string& text) {
-            char* end = nullptr;
-            const double value = std::strtod(text.c_str(), &end);
-            return !text.empty() && end && *end == '\0' && std::isfinite(value)
-                       ? std::string()
-                       : "\"" + text + "\" is not a finite number of inches";
-        },
-        "INCHES");
-}
-
 }  // namespace
 
 void DepthViewsCommand::addTo(CLI::App& app)
@@ -62,10 +48,10 @@ void DepthViewsCommand::addTo(CLI::App& app)
         ->check(CLI::Range(Settings::kMinViews, Settings::kMaxViews));
     m_command->add_option("--near", m_near, "Depth of the map's near end, inches in front of the print")
         ->capture_default_str()
-        ->check(finiteNumber());
+        ->check(HostChecks::finiteNumber());
     m_command->add_option("--far", m_far, "Depth of the map's far end, inches (negative: behind the print)")
         ->capture_default_str()
-        ->check(finiteNumber());
+        ->check(HostChecks::finiteNumber());
     m_command->add_option("--lpi", m_lpi, "Lenses per inch of the lens sheet (default 15)")
         ->check(positiveUpTo(kMaxLpi));
     m_command->add_option("--dpi", m_dpi, "Printer resolution in dots per inch (default 600)")
@@ -101,11 +87,13 @@ bool DepthViewsCommand::placePictures(HostSession& session, std::string& error) 
 
 int DepthViewsCommand::run(HostSession& session)
 {
-    std::string error;
     for (const std::string& path : {m_picture, m_map})
-        if (!HostChecks::readableFile(fs::absolute(path).string(), error))
-            return HostText::fail(error);
-    if (!HostChecks::usableFolder(fs::absolute(m_folder).string(), error) || !placePictures(session, error))
+        if (gxv::Status readable = HostChecks::readableFile(fs::absolute(path).string()); !readable)
+            return HostText::fail(readable);
+    if (gxv::Status usable = HostChecks::usableFolder(fs::absolute(m_folder).string()); !usable)
+        return HostText::fail(usable);
+    std::string error;
+    if (!placePictures(session, error))
         return HostText::fail(error);
 
     DialogScript settings;
@@ -126,16 +114,16 @@ int DepthViewsCommand::run(HostSession& session)
     settings.ok();
     session.responder().addDialog(Settings::IDD, settings);
 
-    if (!session.runTool("ADepthViewsCreateTool", error))
-        return HostText::fail(error);
+    if (gxv::Status ran = session.runTool("ADepthViewsCreateTool"); !ran)
+        return HostText::fail(ran);
     auto* image = dynamic_cast<AVXImage*>(session.view().getSelection()->getSelectedChild(0));
     if (!image)
         return HostText::fail("the tool made no 3D image");
     const std::string name = image->getName().str();
     const fs::path packageFolder = fs::absolute(m_folder) / name;
     HostChecks::MadeFolders made;
-    if (!made.make(packageFolder, error))
-        return HostText::fail(error);
+    if (gxv::Status folder = made.make(packageFolder); !folder)
+        return HostText::fail(folder);
     const fs::path vxv = packageFolder / (name + ".vxv");
     AProgressReporter saving(1, 1, "Saving: ");
     if (!image->saveAs(AFilePath(vxv.string().c_str()), &saving))

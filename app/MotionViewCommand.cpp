@@ -164,10 +164,11 @@ MotionViewCommand::makeMotionView(HostSession& session, const std::vector<std::s
     std::string error;
     // A page of a file of several ("scan.tif[2]") is checked as the file it is in.
     for (const std::string& picture : pictures)
-        if (!HostChecks::readableFile(pictureFileOf(fs::absolute(picture).string()), error))
-            return gxv::Status::failure(error);
-    if (!HostChecks::usableFolder(fs::absolute(folder).string(), error))
-        return gxv::Status::failure(error);
+        if (gxv::Status readable = HostChecks::readableFile(pictureFileOf(fs::absolute(picture).string()));
+            !readable)
+            return readable;
+    if (gxv::Status usable = HostChecks::usableFolder(fs::absolute(folder).string()); !usable)
+        return usable;
     if (!placePictures(session, pictures, error))
         return gxv::Status::failure(error);
 
@@ -186,8 +187,8 @@ MotionViewCommand::makeMotionView(HostSession& session, const std::vector<std::s
     session.responder().answerMessage("different sizes", IDOK);
     session.responder().addDialog(kResizeDialog, DialogScript().ok());
 
-    if (!session.runTool("AMotionViewCreateTool", error))
-        return gxv::Status::failure(error);
+    if (gxv::Status ran = session.runTool("AMotionViewCreateTool"); !ran)
+        return ran;
     auto* image = dynamic_cast<AVXImage*>(session.view().getSelection()->getSelectedChild(0));
     if (!image)
         return gxv::Status::failure("the tool made no 3D image");
@@ -201,8 +202,8 @@ MotionViewCommand::makeMotionView(HostSession& session, const std::vector<std::s
     if (!error.empty())
         return gxv::Status::failure(error);
     HostChecks::MadeFolders made;
-    if (!made.make(packageFolder, error))
-        return gxv::Status::failure(error);
+    if (gxv::Status madeFolder = made.make(packageFolder); !madeFolder)
+        return madeFolder;
     fs::path vxv = packageFolder / (packageName + ".vxv");
     AProgressReporter progress(1, 1, "Saving: ");
     if (!image->saveAs(AFilePath(vxv.string().c_str()), &progress))

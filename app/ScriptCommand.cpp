@@ -276,10 +276,12 @@ bool ScriptRunner::motionView(const std::vector<std::string>& words, std::string
         {"the printer DPI", HostChecks::kMaxDpi},
         {"the print width in inches", HostChecks::kMaxInches}};
     for (size_t i = 2; i < words.size(); ++i) {
-        double value = 0;
-        error = HostChecks::checkPositive(kNumbers[i - 2].first, words[i], kNumbers[i - 2].second, value);
-        if (!error.empty())
+        const gxv::Expected<double> value =
+            HostChecks::positiveNumber(kNumbers[i - 2].first, words[i], kNumbers[i - 2].second);
+        if (!value) {
+            error = value.reason();
             return false;
+        }
     }
     DialogScript settings;
     using Dialog = AMotionViewOptionsDlg;
@@ -293,7 +295,7 @@ bool ScriptRunner::motionView(const std::vector<std::string>& words, std::string
     m_session.responder().addDialog(Dialog::IDD, settings.ok());
     m_session.responder().answerMessage("different sizes", IDOK);
     m_session.responder().addDialog(AResizeOptionsDlg::IDD, DialogScript().ok());
-    return m_session.runTool("AMotionViewCreateTool", error);
+    return HostText::passed(m_session.runTool("AMotionViewCreateTool"), error);
 }
 
 bool ScriptRunner::answer(const std::vector<std::string>& words, std::string& error)
@@ -375,9 +377,8 @@ int ScriptCommand::run(HostSession& session)
     std::ifstream file;
     std::istream* in = &std::cin;
     if (m_script != "-") {
-        std::string error;
-        if (!HostChecks::readableFile(absolute(m_script), error))
-            return HostText::fail(error);
+        if (gxv::Status readable = HostChecks::readableFile(absolute(m_script)); !readable)
+            return HostText::fail(readable);
         file.open(m_script);
         if (!file)
             return HostText::fail("cannot read the script " + m_script);

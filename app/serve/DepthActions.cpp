@@ -111,7 +111,7 @@ bool makePackage(HostSession& session, const Workspace& workspace, const json& r
     }
     HostChecks::MadeFolders made;
     const fs::path vxv = target / (name + ".vxv");
-    if (!made.make(target, error))
+    if (!HostText::passed(made.make(target), error))
         return false;
     if (!image->saveAs(AFilePath(vxv.string().c_str()), &progress)) {
         error = HostText::stopped(progress, "Unable to write view package to disk: " + workspace.nameOf(vxv))

@@ -238,7 +238,7 @@ bool ServeActions::tool(const json& request, json&, std::string& error)
     }
     m_session.tools().endCurrentTool();
     if (!it->second.staysCurrent)
-        return m_session.runTool(it->second.className, error);
+        return HostText::passed(m_session.runTool(it->second.className), error);
     ATool* chosen = m_session.tools().getToolByName(it->second.className);
     if (!chosen || !m_session.tools().startTool(chosen)) {
         error = std::string(it->second.className) + " cannot edit the selection";
