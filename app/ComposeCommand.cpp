@@ -137,8 +137,8 @@ int ComposeCommand::run(HostSession& session)
     AProgressReporter progress(1, 1, "Flattening: ");
     std::unique_ptr<AVXImage> flat(composition->createFlattenedViewsPackage(views, &progress));
     if (!flat)
-        return HostText::fail(HostText::stopped(progress, "Failed to flatten composite view\n" +
-                                                              composition->getLastFlattenError()));
+        return HostText::fail(
+            HostText::stopped(progress, "Failed to flatten composite view\n" + composition->lastError()));
     AVXProductionParams params;
     main->getProductionParams(params);
     flat->setProductionParams(params);
@@ -180,9 +180,9 @@ gxv::Status ComposeCommand::placeMembers(HostSession& session, AVXComposition& c
     }
     AVXImage* main = composition.getMainViewsPackage();
     if (!main)
-        return gxv::Status::failure(composition.getLastFlattenError().empty()
+        return gxv::Status::failure(composition.lastError().empty()
                                         ? "Composition must contain only one Lumetra 3D package"
-                                        : composition.getLastFlattenError());
+                                        : composition.lastError());
     // Each member's top-left pixel goes to its place on the main package's pixels.
     const AQuickMatrix mainToDocument = main->getPixelToDocument();
     for (size_t i = 0; i < members.size(); ++i) {

@@ -207,7 +207,7 @@ bool AVXComposition::addMember(AVxCompositionWrapper& composition, AVXImage& ima
         return failMember(which + ": " + kLibraryException + " (" + gxv::currentExceptionReason() + ")");
     }
     if (status != vx_doz::kVxOk)
-        return failMember(which + ": " + inUserTerms(composition.getLastErrorText(), *member, image));
+        return failMember(which + ": " + inUserTerms(composition.lastError(), *member, image));
     return true;
 }
 
@@ -248,7 +248,7 @@ AVXImage* AVXComposition::createFlattenedViewsPackage(int frames, AProgressRepor
     std::unique_ptr<AViewsPackageWrapper> flattened(composition.createFlattenedViewsPackage());
     temporaries.clear();
     if (!flattened)
-        return failFlatten(composition.getLastErrorText());
+        return failFlatten(composition.lastError());
     std::unique_ptr<AVXImage> result(new (std::nothrow) AVXImage());
     if (!result)
         return failFlatten("out of memory");

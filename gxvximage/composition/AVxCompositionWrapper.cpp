@@ -6,7 +6,7 @@ AVxCompositionWrapper::AVxCompositionWrapper() = default;
 
 AVxCompositionWrapper::~AVxCompositionWrapper() = default;
 
-const std::string& AVxCompositionWrapper::getLastErrorText() const
+const std::string& AVxCompositionWrapper::lastError() const
 {
     return m_error.empty() ? vx_doz::VxComposition::GetLastErrorText() : m_error;
 }

@@ -17,11 +17,11 @@ public:
 
     // Renders the composition into a new package in the temporary folder. Returns a new
     // wrapper (owned by the caller) whose working copy is that package, or null with the
-    // reason in getLastErrorText(); a failure leaves nothing on disk.
+    // reason in lastError(); a failure leaves nothing on disk.
     AViewsPackageWrapper* createFlattenedViewsPackage();
 
     // Why the last step of the run failed: the library's reason, or this wrapper's own.
-    const std::string& getLastErrorText() const;
+    const std::string& lastError() const;
 
 private:
     std::string m_error;
