@@ -162,18 +162,20 @@ AVXImage* ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap
             return true;
         });
     }
-    std::unique_ptr<AViewsPackageWrapper> wrapper(ATemporaryPackage::make(
-        [&](const std::string& folder, const std::string& packageName) {
-            return renderer.CreateViewsPackage(folder, packageName);
+    gxv::Expected<std::unique_ptr<AViewsPackageWrapper>> wrapper = ATemporaryPackage::make(
+        [&](const std::string& folder,
+            const std::string& packageName) -> gxv::Expected<vx_doz::ViewsPackage*> {
+            if (vx_doz::ViewsPackage* package = renderer.CreateViewsPackage(folder, packageName))
+                return package;
+            return gxv::Status::failure(renderer.GetLastErrorText());
         },
-        "rendering views", error));
+        "rendering views");
     if (!wrapper) {
-        if (error.empty())
-            error = renderer.GetLastErrorText();
+        error = wrapper.reason();
         return nullptr;
     }
     auto image = std::make_unique<AVXImage>();
-    if (!image->load(wrapper.release(), progress, 90, 10)) {
+    if (!image->load(wrapper->release(), progress, 90, 10)) {
         error = "the rendered views cannot be loaded: " + image->getLastErrorText();
         return nullptr;
     }
