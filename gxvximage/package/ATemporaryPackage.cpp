@@ -53,9 +53,9 @@ gxv::Expected<std::unique_ptr<AViewsPackageWrapper>> ATemporaryPackage::make(con
     } catch (...) {
         // What an exception left half written is nobody's package. (A refusal leaves nothing
         // behind, and a refused name may belong to someone else's folder, so only then.)
+        const std::string reason = gxv::currentExceptionReason();
         AFolderOps::removeTree(AFolderOps::join(folder, name));
-        return gxv::Status::failure("the library failed while " + doing + ": " +
-                                    gxv::currentExceptionReason());
+        return gxv::Status::failure("the library failed while " + doing + ": " + reason);
     }
     if (!package)
         return made.isOk() ? gxv::Status::failure("the library made no package while " + doing) : made;
