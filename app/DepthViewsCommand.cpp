@@ -64,11 +64,11 @@ void DepthViewsCommand::addTo(CLI::App& app)
         ->check(CLI::Range(0, Settings::kMaxSmooth));
 }
 
-bool DepthViewsCommand::placePictures(HostSession& session, std::string& error) const
+gxv::Status DepthViewsCommand::placePictures(HostSession& session) const
 {
     std::unique_ptr<ABitmap> picture, map;
-    if (!ADepthViewsCreateTool::readPictureAndMap(m_picture, m_map, picture, map, error))
-        return false;
+    if (std::string error; !ADepthViewsCreateTool::readPictureAndMap(m_picture, m_map, picture, map, error))
+        return gxv::Status::failure(error);
     picture->setName(fs::path(m_picture).stem().string().c_str());
     map->setName(fs::path(m_map).stem().string().c_str());
     ADatabase* database = session.document().getDatabase(0);
@@ -76,13 +76,11 @@ bool DepthViewsCommand::placePictures(HostSession& session, std::string& error) 
     selection->resetSelection(0);
     for (std::unique_ptr<ABitmap>* bitmap : {&picture, &map}) {
         ABitmap* placed = bitmap->get();
-        if (!database->insertObject(bitmap->release())) {
-            error = "cannot place the picture and its map in the document";
-            return false;
-        }
+        if (!database->insertObject(bitmap->release()))
+            return gxv::Status::failure("cannot place the picture and its map in the document");
         selection->addSelection(placed, 0, 0);
     }
-    return true;
+    return {};
 }
 
 int DepthViewsCommand::run(HostSession& session)
@@ -92,9 +90,8 @@ int DepthViewsCommand::run(HostSession& session)
             return HostText::fail(readable);
     if (gxv::Status usable = HostChecks::usableFolder(fs::absolute(m_folder).string()); !usable)
         return HostText::fail(usable);
-    std::string error;
-    if (!placePictures(session, error))
-        return HostText::fail(error);
+    if (gxv::Status placed = placePictures(session); !placed)
+        return HostText::fail(placed);
 
     DialogScript settings;
     if (!m_name.empty())

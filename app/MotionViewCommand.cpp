@@ -109,13 +109,12 @@ bool readPictures(const std::vector<std::string>& pictures, std::vector<std::uni
 }
 
 // Places each picture in the document and selects them all, as a user who imported them would.
-bool placePictures(HostSession& session, const std::vector<std::string>& pictures, std::string& error)
+gxv::Status placePictures(HostSession& session, const std::vector<std::string>& pictures)
 {
     std::vector<std::unique_ptr<ABitmap>> bitmaps;
-    if (!readPictures(pictures, bitmaps, error))
-        return false;
-    if (bitmaps.empty() || !checkSizes(pictures, bitmaps, error))
-        return false;
+    std::string error;
+    if (!readPictures(pictures, bitmaps, error) || bitmaps.empty() || !checkSizes(pictures, bitmaps, error))
+        return gxv::Status::failure(error);
     ADatabase* database = session.document().getDatabase(0);
     ASelection* selection = session.view().getSelection();
     selection->resetSelection(0);
@@ -123,13 +122,11 @@ bool placePictures(HostSession& session, const std::vector<std::string>& picture
         std::unique_ptr<ABitmap>& bitmap = bitmaps[i];
         bitmap->setName(fs::path(pictures[i]).stem().string().c_str());
         ABitmap* placed = bitmap.get();
-        if (!database->insertObject(bitmap.release())) {
-            error = "cannot place " + pictures[i] + " in the document";
-            return false;
-        }
+        if (!database->insertObject(bitmap.release()))
+            return gxv::Status::failure("cannot place " + pictures[i] + " in the document");
         selection->addSelection(placed, 0, 0);
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -169,8 +166,8 @@ MotionViewCommand::makeMotionView(HostSession& session, const std::vector<std::s
             return readable;
     if (gxv::Status usable = HostChecks::usableFolder(fs::absolute(folder).string()); !usable)
         return usable;
-    if (!placePictures(session, pictures, error))
-        return gxv::Status::failure(error);
+    if (gxv::Status placed = placePictures(session, pictures); !placed)
+        return placed;
 
     DialogScript settings;
     if (!name.empty())
