@@ -115,19 +115,20 @@ void ComposeCommand::addTo(CLI::App& app)
 
 int ComposeCommand::run(HostSession& session)
 {
-    std::string error;
-    std::unique_ptr<ARoot> made = session.create("AVXComposition", error);
-    auto* composition = dynamic_cast<AVXComposition*>(made.get());
+    gxv::Expected<std::unique_ptr<ARoot>> made = session.create("AVXComposition");
+    if (!made)
+        return HostText::fail(made.status());
+    auto* composition = dynamic_cast<AVXComposition*>(made->get());
     if (!composition)
-        return HostText::fail(error.empty() ? "the module's AVXComposition is not a composite view" : error);
-    made.release();
+        return HostText::fail("the module's AVXComposition is not a composite view");
+    made->release();
     std::unique_ptr<AVXComposition> owned(composition);
 
     // Everything the command will need is checked before the first package is read.
     std::vector<Member> members;
     const fs::path packageFolder = fs::absolute(m_folder) / m_name;
-    if (!checkArguments(members, packageFolder, error))
-        return HostText::fail(error);
+    if (gxv::Status checked = checkArguments(members, packageFolder); !checked)
+        return HostText::fail(checked);
     if (const gxv::Status placed = placeMembers(session, *composition, members); !placed)
         return HostText::fail(placed);
 
@@ -136,34 +137,35 @@ int ComposeCommand::run(HostSession& session)
     AProgressReporter progress(1, 1, "Flattening: ");
     std::unique_ptr<AVXImage> flat(composition->createFlattenedViewsPackage(views, &progress));
     if (!flat)
-        return HostText::fail(HostText::stopped(progress, "Failed to flatten composite view\n" +
-                                                              composition->getLastFlattenError()));
+        return HostText::fail(
+            HostText::stopped(progress, "Failed to flatten composite view\n" + composition->lastError()));
     AVXProductionParams params;
     main->getProductionParams(params);
     flat->setProductionParams(params);
     return save(*flat, packageFolder, views);
 }
 
-bool ComposeCommand::checkArguments(std::vector<Member>& members, const fs::path& packageFolder,
-                                    std::string& error) const
+gxv::Status ComposeCommand::checkArguments(std::vector<Member>& members, const fs::path& packageFolder) const
 {
     for (const std::string& text : m_members) {
         Member member;
-        if (!parseMember(text, member, error) || !HostChecks::readableFile(member.path, error))
-            return false;
+        std::string error;
+        if (!parseMember(text, member, error))
+            return gxv::Status::failure(error);
+        if (gxv::Status readable = HostChecks::readableFile(member.path); !readable)
+            return readable;
         members.push_back(member);
     }
-    if (!HostChecks::usableFolder(fs::absolute(m_folder).string(), error))
-        return false;
-    if (fs::exists(packageFolder) && !fs::is_directory(packageFolder)) {
-        error = packageFolder.string() + " is a file, not a folder";
-        return false;
-    }
+    if (gxv::Status usable = HostChecks::usableFolder(fs::absolute(m_folder).string()); !usable)
+        return usable;
+    if (fs::exists(packageFolder) && !fs::is_directory(packageFolder))
+        return gxv::Status::failure(packageFolder.string() + " is a file, not a folder");
     std::vector<std::string> inputs;
     for (const Member& member : members)
         inputs.push_back(member.path);
-    error = AOutputGuard::refusePackage((packageFolder / (m_name + ".vxv")).string(), inputs);
-    return error.empty();
+    const std::string refused =
+        AOutputGuard::refusePackage((packageFolder / (m_name + ".vxv")).string(), inputs);
+    return refused.empty() ? gxv::Status() : gxv::Status::failure(refused);
 }
 
 gxv::Status ComposeCommand::placeMembers(HostSession& session, AVXComposition& composition,
@@ -178,9 +180,9 @@ gxv::Status ComposeCommand::placeMembers(HostSession& session, AVXComposition& c
     }
     AVXImage* main = composition.getMainViewsPackage();
     if (!main)
-        return gxv::Status::failure(composition.getLastFlattenError().empty()
+        return gxv::Status::failure(composition.lastError().empty()
                                         ? "Composition must contain only one Lumetra 3D package"
-                                        : composition.getLastFlattenError());
+                                        : composition.lastError());
     // Each member's top-left pixel goes to its place on the main package's pixels.
     const AQuickMatrix mainToDocument = main->getPixelToDocument();
     for (size_t i = 0; i < members.size(); ++i) {
@@ -196,10 +198,9 @@ gxv::Status ComposeCommand::placeMembers(HostSession& session, AVXComposition& c
 
 int ComposeCommand::save(AVXImage& flat, const fs::path& packageFolder, int views) const
 {
-    std::string error;
     HostChecks::MadeFolders madeFolders;
-    if (!madeFolders.make(packageFolder, error))
-        return HostText::fail(error);
+    if (gxv::Status made = madeFolders.make(packageFolder); !made)
+        return HostText::fail(made);
     fs::path vxv = packageFolder / (m_name + ".vxv");
     AProgressReporter saving(1, 1, "Saving: ");
     if (!flat.saveAs(AFilePath(vxv.string().c_str()), &saving))

@@ -31,9 +31,9 @@ public:
     static bool parseMember(const std::string& text, Member& member, std::string& error);
 
 private:
-    // The members read and the folders usable; false with the reason in error.
-    bool checkArguments(std::vector<Member>& members, const std::filesystem::path& packageFolder,
-                        std::string& error) const;
+    // The members read and the folders usable.
+    gxv::Status checkArguments(std::vector<Member>& members,
+                               const std::filesystem::path& packageFolder) const;
     // The members loaded into composition at their depths and places; a failure says why
     // when one cannot be read or there is no main package.
     static gxv::Status placeMembers(HostSession& session, AVXComposition& composition,

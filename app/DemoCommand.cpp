@@ -112,7 +112,7 @@ bool DemoCommand::writeFrames(const fs::path& frames, std::vector<std::string>& 
     return true;
 }
 
-bool DemoCommand::runPitchTest(HostSession& session, const std::string& pitch, std::string& error)
+gxv::Status DemoCommand::runPitchTest(HostSession& session, const std::string& pitch)
 {
     // A small pitch test around the demo's lens: 5 strips from 39.9 to 40.1 lpi, 3 inches wide.
     using Dlg = AVXPitchTestDlg;
@@ -127,7 +127,7 @@ bool DemoCommand::runPitchTest(HostSession& session, const std::string& pitch, s
                                                 .type(Dlg::kStripHeightEdit, "0.4")
                                                 .ok());
     session.responder().answerMessage("Do you want to import pitch test image?", IDNO);
-    return session.runTool("APitchTestTool", error);
+    return session.runTool("APitchTestTool");
 }
 
 int DemoCommand::run(HostSession& session)
@@ -136,8 +136,10 @@ int DemoCommand::run(HostSession& session)
     fs::path frames = folder / "frames";
     std::string error;
     HostChecks::MadeFolders made;
-    if (!HostChecks::usableFolder(folder.string(), error) || !made.make(frames, error))
-        return HostText::fail(error);
+    if (gxv::Status usable = HostChecks::usableFolder(folder.string()); !usable)
+        return HostText::fail(usable);
+    if (gxv::Status madeFrames = made.make(frames); !madeFrames)
+        return HostText::fail(madeFrames);
     made.keep();
 
     std::vector<std::string> pictures;
@@ -173,8 +175,8 @@ int DemoCommand::run(HostSession& session)
     std::cout << "Job file:           " << job << "\n";
 
     std::string pitch = (folder / "pitchtest.tif").string();
-    if (!runPitchTest(session, pitch, error))
-        return HostText::fail(error);
+    if (const gxv::Status done = runPitchTest(session, pitch); !done)
+        return HostText::fail(done);
     std::cout << "Pitch test:         " << pitch << "\n";
     return 0;
 }

@@ -5,6 +5,8 @@
 
 #include "HostCommand.h"
 
+#include "status/Status.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,7 +26,7 @@ private:
     bool writeFrames(const std::filesystem::path& frames, std::vector<std::string>& pictures,
                      std::string& error) const;
     // The pitch test tool run through its dialog, writing pitch and importing nothing.
-    static bool runPitchTest(HostSession& session, const std::string& pitch, std::string& error);
+    static gxv::Status runPitchTest(HostSession& session, const std::string& pitch);
 
     std::string m_folder = "demo-output";
     int m_frames = 8;

@@ -26,20 +26,6 @@ namespace {
 
 using Settings = ADepthViewsOptionsDlg;
 
-// Depths may lie on either side of the print, so any finite number is taken.
-CLI::Validator finiteNumber()
-{
-    return CLI::Validator(
-        [](std::string& text) {
-            char* end = nullptr;
-            const double value = std::strtod(text.c_str(), &end);
-            return !text.empty() && end && *end == '\0' && std::isfinite(value)
-                       ? std::string()
-                       : "\"" + text + "\" is not a finite number of inches";
-        },
-        "INCHES");
-}
-
 }  // namespace
 
 void DepthViewsCommand::addTo(CLI::App& app)
@@ -62,10 +48,10 @@ void DepthViewsCommand::addTo(CLI::App& app)
         ->check(CLI::Range(Settings::kMinViews, Settings::kMaxViews));
     m_command->add_option("--near", m_near, "Depth of the map's near end, inches in front of the print")
         ->capture_default_str()
-        ->check(finiteNumber());
+        ->check(HostChecks::finiteNumber());
     m_command->add_option("--far", m_far, "Depth of the map's far end, inches (negative: behind the print)")
         ->capture_default_str()
-        ->check(finiteNumber());
+        ->check(HostChecks::finiteNumber());
     m_command->add_option("--lpi", m_lpi, "Lenses per inch of the lens sheet (default 15)")
         ->check(positiveUpTo(kMaxLpi));
     m_command->add_option("--dpi", m_dpi, "Printer resolution in dots per inch (default 600)")
@@ -78,11 +64,11 @@ void DepthViewsCommand::addTo(CLI::App& app)
         ->check(CLI::Range(0, Settings::kMaxSmooth));
 }
 
-bool DepthViewsCommand::placePictures(HostSession& session, std::string& error) const
+gxv::Status DepthViewsCommand::placePictures(HostSession& session) const
 {
     std::unique_ptr<ABitmap> picture, map;
-    if (!ADepthViewsCreateTool::readPictureAndMap(m_picture, m_map, picture, map, error))
-        return false;
+    if (std::string error; !ADepthViewsCreateTool::readPictureAndMap(m_picture, m_map, picture, map, error))
+        return gxv::Status::failure(error);
     picture->setName(fs::path(m_picture).stem().string().c_str());
     map->setName(fs::path(m_map).stem().string().c_str());
     ADatabase* database = session.document().getDatabase(0);
@@ -90,23 +76,22 @@ bool DepthViewsCommand::placePictures(HostSession& session, std::string& error) 
     selection->resetSelection(0);
     for (std::unique_ptr<ABitmap>* bitmap : {&picture, &map}) {
         ABitmap* placed = bitmap->get();
-        if (!database->insertObject(bitmap->release())) {
-            error = "cannot place the picture and its map in the document";
-            return false;
-        }
+        if (!database->insertObject(bitmap->release()))
+            return gxv::Status::failure("cannot place the picture and its map in the document");
         selection->addSelection(placed, 0, 0);
     }
-    return true;
+    return {};
 }
 
 int DepthViewsCommand::run(HostSession& session)
 {
-    std::string error;
     for (const std::string& path : {m_picture, m_map})
-        if (!HostChecks::readableFile(fs::absolute(path).string(), error))
-            return HostText::fail(error);
-    if (!HostChecks::usableFolder(fs::absolute(m_folder).string(), error) || !placePictures(session, error))
-        return HostText::fail(error);
+        if (gxv::Status readable = HostChecks::readableFile(fs::absolute(path).string()); !readable)
+            return HostText::fail(readable);
+    if (gxv::Status usable = HostChecks::usableFolder(fs::absolute(m_folder).string()); !usable)
+        return HostText::fail(usable);
+    if (gxv::Status placed = placePictures(session); !placed)
+        return HostText::fail(placed);
 
     DialogScript settings;
     if (!m_name.empty())
@@ -126,16 +111,16 @@ int DepthViewsCommand::run(HostSession& session)
     settings.ok();
     session.responder().addDialog(Settings::IDD, settings);
 
-    if (!session.runTool("ADepthViewsCreateTool", error))
-        return HostText::fail(error);
+    if (gxv::Status ran = session.runTool("ADepthViewsCreateTool"); !ran)
+        return HostText::fail(ran);
     auto* image = dynamic_cast<AVXImage*>(session.view().getSelection()->getSelectedChild(0));
     if (!image)
         return HostText::fail("the tool made no 3D image");
     const std::string name = image->getName().str();
     const fs::path packageFolder = fs::absolute(m_folder) / name;
     HostChecks::MadeFolders made;
-    if (!made.make(packageFolder, error))
-        return HostText::fail(error);
+    if (gxv::Status folder = made.make(packageFolder); !folder)
+        return HostText::fail(folder);
     const fs::path vxv = packageFolder / (name + ".vxv");
     AProgressReporter saving(1, 1, "Saving: ");
     if (!image->saveAs(AFilePath(vxv.string().c_str()), &saving))

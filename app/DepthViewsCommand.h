@@ -7,6 +7,8 @@
 
 #include "HostCommand.h"
 
+#include "status/Status.h"
+
 #include <optional>
 #include <string>
 
@@ -16,8 +18,8 @@ public:
     int run(HostSession& session) override;
 
 private:
-    // Reads and places the picture and the map, and selects them; false with the reason.
-    bool placePictures(HostSession& session, std::string& error) const;
+    // Reads and places the picture and the map, and selects them.
+    gxv::Status placePictures(HostSession& session) const;
 
     std::string m_picture;
     std::string m_map;

@@ -36,12 +36,12 @@ fs::path existingParent(const fs::path& path)
     return folder.empty() ? fs::path(".") : folder;
 }
 
-bool canWriteInto(const fs::path& folder, std::string& error)
+gxv::Status canWriteInto(const fs::path& folder)
 {
     if (::access(folder.c_str(), W_OK | X_OK) == 0)
-        return true;
-    error = "the folder " + folder.string() + " cannot be written: " + std::strerror(errno);
-    return false;
+        return {};
+    return gxv::Status::failure("the folder " + folder.string() +
+                                " cannot be written: " + std::strerror(errno));
 }
 
 }  // namespace
@@ -53,27 +53,37 @@ CLI::Validator nonEmptyPath()
         "PATH");
 }
 
-std::string checkPositive(const std::string& what, const std::string& text, double high, double& value)
+gxv::Expected<double> positiveNumber(const std::string& what, const std::string& text, double high)
 {
     char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
+    const double value = std::strtod(text.c_str(), &end);
     if (text.empty() || !end || *end != '\0')
-        return what + " must be " + rangeText(high) + ", not \"" + text + "\"";
+        return gxv::Status::failure(what + " must be " + rangeText(high) + ", not \"" + text + "\"");
     if (!std::isfinite(value))
-        return what + " must be a finite number, not " + text;
+        return gxv::Status::failure(what + " must be a finite number, not " + text);
     if (!(value > 0) || value > high)
-        return what + " must be " + rangeText(high) + ", not " + text;
-    return {};
+        return gxv::Status::failure(what + " must be " + rangeText(high) + ", not " + text);
+    return value;
 }
 
 CLI::Validator positiveUpTo(double high)
 {
     return CLI::Validator(
-        [high](std::string& text) {
-            double value = 0;
-            return checkPositive("the value", text, high, value);
-        },
+        [high](std::string& text) { return positiveNumber("the value", text, high).reason(); },
         "NUMBER in (0, " + shortNumber(high) + "]");
+}
+
+CLI::Validator finiteNumber()
+{
+    return CLI::Validator(
+        [](std::string& text) {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            return !text.empty() && end && *end == '\0' && std::isfinite(value)
+                       ? std::string()
+                       : "\"" + text + "\" is not a finite number of inches";
+        },
+        "INCHES");
 }
 
 CLI::Validator packageName()
@@ -86,51 +96,38 @@ CLI::Validator packageName()
         "NAME");
 }
 
-bool readableFile(const std::string& path, std::string& error)
+gxv::Status readableFile(const std::string& path)
 {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    if (!fs::exists(status)) {
-        error = path + ": no such file";
-        return false;
-    }
-    if (fs::is_directory(status)) {
-        error = path + " is a folder, not a file";
-        return false;
-    }
-    if (::access(path.c_str(), R_OK) != 0) {
-        error = path + " cannot be read: " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (!fs::exists(status))
+        return gxv::Status::failure(path + ": no such file");
+    if (fs::is_directory(status))
+        return gxv::Status::failure(path + " is a folder, not a file");
+    if (::access(path.c_str(), R_OK) != 0)
+        return gxv::Status::failure(path + " cannot be read: " + std::strerror(errno));
+    return {};
 }
 
-bool writableFile(const std::string& path, std::string& error)
+gxv::Status writableFile(const std::string& path)
 {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        error = path + " is a folder, not a file";
-        return false;
-    }
+    if (fs::is_directory(path, ec))
+        return gxv::Status::failure(path + " is a folder, not a file");
     const fs::path folder = fs::path(path).parent_path();
-    if (!fs::is_directory(folder, ec)) {
-        error = "cannot write " + path + ": the folder " + folder.string() + " does not exist";
-        return false;
-    }
-    return canWriteInto(folder, error);
+    if (!fs::is_directory(folder, ec))
+        return gxv::Status::failure("cannot write " + path + ": the folder " + folder.string() +
+                                    " does not exist");
+    return canWriteInto(folder);
 }
 
-bool usableFolder(const std::string& path, std::string& error)
+gxv::Status usableFolder(const std::string& path)
 {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    if (fs::exists(status) && !fs::is_directory(status)) {
-        error = path + " is a file, not a folder";
-        return false;
-    }
-    if (fs::exists(status))
-        return canWriteInto(path, error);
-    return canWriteInto(existingParent(path), error);
+    if (fs::exists(status) && !fs::is_directory(status))
+        return gxv::Status::failure(path + " is a file, not a folder");
+    return canWriteInto(fs::exists(status) ? fs::path(path) : existingParent(path));
 }
 
 MadeFolders::~MadeFolders()
@@ -140,7 +137,7 @@ MadeFolders::~MadeFolders()
         fs::remove(*it, ec);  // only while empty: what a command wrote there stays
 }
 
-bool MadeFolders::make(const fs::path& path, std::string& error)
+gxv::Status MadeFolders::make(const fs::path& path)
 {
     std::vector<fs::path> missing;
     std::error_code ec;
@@ -150,17 +147,13 @@ bool MadeFolders::make(const fs::path& path, std::string& error)
             break;
     }
     for (const fs::path& folder : missing) {
-        if (!fs::create_directory(folder, ec) && ec) {
-            error = "cannot make the folder " + folder.string() + ": " + ec.message();
-            return false;
-        }
+        if (!fs::create_directory(folder, ec) && ec)
+            return gxv::Status::failure("cannot make the folder " + folder.string() + ": " + ec.message());
         m_made.push_back(folder);
     }
-    if (!fs::is_directory(path, ec)) {
-        error = path.string() + " is a file, not a folder";
-        return false;
-    }
-    return true;
+    if (!fs::is_directory(path, ec))
+        return gxv::Status::failure(path.string() + " is a file, not a folder");
+    return {};
 }
 
 }  // namespace HostChecks

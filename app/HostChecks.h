@@ -8,6 +8,8 @@
 // the command (exit 1).
 #pragma once
 
+#include "status/Expected.h"
+
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
@@ -26,20 +28,22 @@ constexpr double kMaxInches = 10000;
 CLI::Validator nonEmptyPath();
 // A finite number above 0 and at most high.
 CLI::Validator positiveUpTo(double high);
+// Any finite number of inches (a depth, which may lie on either side of the print).
+CLI::Validator finiteNumber();
 // A name a package folder and its .vxv file can carry on every system the packages go to.
 CLI::Validator packageName();
 
-// The same check on text typed elsewhere (a script): the number in value, or the cause, naming
-// what the number is for.
-std::string checkPositive(const std::string& what, const std::string& text, double high, double& value);
+// The same check as positiveUpTo on text typed elsewhere (a script): the number, or the cause,
+// naming what the number is for.
+gxv::Expected<double> positiveNumber(const std::string& what, const std::string& text, double high);
 
-// Failure checks: false with the cause in error.
+// Failure checks.
 // An existing, readable file (not a folder).
-bool readableFile(const std::string& path, std::string& error);
+gxv::Status readableFile(const std::string& path);
 // A file that may be written: its folder exists and may be written, and it is not a folder.
-bool writableFile(const std::string& path, std::string& error);
+gxv::Status writableFile(const std::string& path);
 // A folder that exists and may be written, or that can be made where its parent exists.
-bool usableFolder(const std::string& path, std::string& error);
+gxv::Status usableFolder(const std::string& path);
 
 // Folders made for a command's output, taken away again (when still empty) unless the command
 // succeeds, so that a refused or failed command leaves nothing behind.
@@ -49,8 +53,8 @@ public:
     MadeFolders(const MadeFolders&) = delete;
     MadeFolders& operator=(const MadeFolders&) = delete;
     ~MadeFolders();
-    // Makes path and any missing parents; false with the cause in error.
-    bool make(const std::filesystem::path& path, std::string& error);
+    // Makes path and any missing parents.
+    gxv::Status make(const std::filesystem::path& path);
     void keep() { m_made.clear(); }
 
 private:

@@ -48,24 +48,25 @@ bool HostSession::open(const std::string& modulePath, std::string& error)
     return true;
 }
 
-std::unique_ptr<ARoot> HostSession::create(const char* className, std::string& error) const
+gxv::Expected<std::unique_ptr<ARoot>> HostSession::create(const char* className) const
 {
     gxv::Expected<ARoot*> made = AClassRegistry::make(className);
     if (made)
         return std::unique_ptr<ARoot>(*made);
-    error = AClassRegistry::isRegistered(className) ? made.reason()
-                                                    : std::string("the module does not provide ") + className;
-    return nullptr;
+    return gxv::Status::failure(AClassRegistry::isRegistered(className)
+                                    ? made.reason()
+                                    : std::string("the module does not provide ") + className);
 }
 
 gxv::Expected<std::unique_ptr<AVXImage>> HostSession::loadImage(const std::string& vxvPath)
 {
-    std::string error;
-    std::unique_ptr<ARoot> made = create("AVXImage", error);
-    auto* image = dynamic_cast<AVXImage*>(made.get());
+    gxv::Expected<std::unique_ptr<ARoot>> made = create("AVXImage");
+    if (!made)
+        return made.status();
+    auto* image = dynamic_cast<AVXImage*>(made->get());
     if (!image)
-        return gxv::Status::failure(error.empty() ? "the module's AVXImage is not a 3D image" : error);
-    made.release();
+        return gxv::Status::failure("the module's AVXImage is not a 3D image");
+    made->release();
     std::unique_ptr<AVXImage> owned(image);
     AProgressReporter progress(1, 1, vxres::kLoadingViewPackage);
     if (owned->load(AFilePath(vxvPath.c_str()), &progress, 0, 100))
@@ -77,25 +78,23 @@ gxv::Expected<std::unique_ptr<AVXImage>> HostSession::loadImage(const std::strin
     return HostText::stopped(progress, withReason(text, owned->getLastErrorText()).str());
 }
 
-bool HostSession::runTool(const char* className, std::string& error)
+gxv::Status HostSession::runTool(const char* className)
 {
     ATool* tool = m_tools.getToolByName(className);
-    if (!tool) {
-        error = std::string("the module does not provide the tool ") + className;
-        return false;
-    }
+    if (!tool)
+        return gxv::Status::failure(std::string("the module does not provide the tool ") + className);
     size_t shownBefore = AfxMessageLog::instance().size();
     if (!m_tools.startTool(tool)) {
         std::string shown = lastErrorMessage();
-        error = AfxMessageLog::instance().size() > shownBefore && !shown.empty()
-                    ? shown
-                    : std::string(className) + " could not run on this document";
-        return false;
+        return gxv::Status::failure(AfxMessageLog::instance().size() > shownBefore && !shown.empty()
+                                        ? shown
+                                        : std::string(className) + " could not run on this document");
     }
     // A one-shot tool ends itself; one that waits for the user (placing a file) is ended here.
     if (m_tools.getCurrentTool() == tool)
         m_tools.endCurrentTool();
-    return !lastErrorMessage(shownBefore, error);
+    std::string shown;
+    return lastErrorMessage(shownBefore, shown) ? gxv::Status::failure(shown) : gxv::Status();
 }
 
 bool HostSession::lastErrorMessage(size_t since, std::string& message) const

@@ -27,8 +27,8 @@ public:
     bool open(const std::string& modulePath, std::string& error);
     const APlugInModule& module() const { return *m_module; }
 
-    // Makes an object of a registered class; null with a reason in error.
-    std::unique_ptr<ARoot> create(const char* className, std::string& error) const;
+    // Makes an object of a registered class.
+    gxv::Expected<std::unique_ptr<ARoot>> create(const char* className) const;
 
     // Loads the views package at vxvPath as a 3D image made by class name; a failure carries
     // the module's message (and the reason when it has one).
@@ -39,10 +39,9 @@ public:
     ADocument& document() { return *m_document; }
     ADocView& view() { return *m_view; }
 
-    // Starts the tool of className and lets it run to its end. False with the reason in
-    // error when the tool is not there, not valid for the document, or reported a failure
-    // (a message with the stop icon).
-    bool runTool(const char* className, std::string& error);
+    // Starts the tool of className and lets it run to its end. Fails when the tool is not
+    // there, not valid for the document, or reported a failure (a message with the stop icon).
+    gxv::Status runTool(const char* className);
 
     // The last message the module showed with the stop icon since the session began, or empty.
     std::string lastErrorMessage() const;

@@ -104,13 +104,12 @@ bool readPictures(const std::vector<std::string>& pictures, std::vector<std::uni
 }
 
 // Places each picture in the document and selects them all, as a user who imported them would.
-bool placePictures(HostSession& session, const std::vector<std::string>& pictures, std::string& error)
+gxv::Status placePictures(HostSession& session, const std::vector<std::string>& pictures)
 {
     std::vector<std::unique_ptr<ABitmap>> bitmaps;
-    if (!readPictures(pictures, bitmaps, error))
-        return false;
-    if (bitmaps.empty() || !checkSizes(pictures, bitmaps, error))
-        return false;
+    std::string error;
+    if (!readPictures(pictures, bitmaps, error) || bitmaps.empty() || !checkSizes(pictures, bitmaps, error))
+        return gxv::Status::failure(error);
     ADatabase* database = session.document().getDatabase(0);
     ASelection* selection = session.view().getSelection();
     selection->resetSelection(0);
@@ -118,13 +117,11 @@ bool placePictures(HostSession& session, const std::vector<std::string>& picture
         std::unique_ptr<ABitmap>& bitmap = bitmaps[i];
         bitmap->setName(fs::path(pictures[i]).stem().string().c_str());
         ABitmap* placed = bitmap.get();
-        if (!database->insertObject(bitmap.release())) {
-            error = "cannot place " + pictures[i] + " in the document";
-            return false;
-        }
+        if (!database->insertObject(bitmap.release()))
+            return gxv::Status::failure("cannot place " + pictures[i] + " in the document");
         selection->addSelection(placed, 0, 0);
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -159,12 +156,13 @@ MotionViewCommand::makeMotionView(HostSession& session, const std::vector<std::s
     std::string error;
     // A page of a file of several ("scan.tif[2]") is checked as the file it is in.
     for (const std::string& picture : pictures)
-        if (!HostChecks::readableFile(pictureFileOf(fs::absolute(picture).string()), error))
-            return gxv::Status::failure(error);
-    if (!HostChecks::usableFolder(fs::absolute(folder).string(), error))
-        return gxv::Status::failure(error);
-    if (!placePictures(session, pictures, error))
-        return gxv::Status::failure(error);
+        if (gxv::Status readable = HostChecks::readableFile(pictureFileOf(fs::absolute(picture).string()));
+            !readable)
+            return readable;
+    if (gxv::Status usable = HostChecks::usableFolder(fs::absolute(folder).string()); !usable)
+        return usable;
+    if (gxv::Status placed = placePictures(session, pictures); !placed)
+        return placed;
 
     DialogScript settings;
     if (!name.empty())
@@ -181,8 +179,8 @@ MotionViewCommand::makeMotionView(HostSession& session, const std::vector<std::s
     session.responder().answerMessage("different sizes", IDOK);
     session.responder().addDialog(kResizeDialog, DialogScript().ok());
 
-    if (!session.runTool("AMotionViewCreateTool", error))
-        return gxv::Status::failure(error);
+    if (gxv::Status ran = session.runTool("AMotionViewCreateTool"); !ran)
+        return ran;
     auto* image = dynamic_cast<AVXImage*>(session.view().getSelection()->getSelectedChild(0));
     if (!image)
         return gxv::Status::failure("the tool made no 3D image");
@@ -196,8 +194,8 @@ MotionViewCommand::makeMotionView(HostSession& session, const std::vector<std::s
     if (!error.empty())
         return gxv::Status::failure(error);
     HostChecks::MadeFolders made;
-    if (!made.make(packageFolder, error))
-        return gxv::Status::failure(error);
+    if (gxv::Status madeFolder = made.make(packageFolder); !madeFolder)
+        return madeFolder;
     fs::path vxv = packageFolder / (packageName + ".vxv");
     AProgressReporter progress(1, 1, "Saving: ");
     if (!image->saveAs(AFilePath(vxv.string().c_str()), &progress))

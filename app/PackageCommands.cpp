@@ -77,8 +77,8 @@ struct UnpackedJob {
         }
         folder = pattern;
         VXPJobReader reader;
-        if (!reader.unpack(job, folder.string())) {
-            error = reader.errorText();
+        if (const gxv::Status unpacked = reader.unpack(job, folder.string()); !unpacked) {
+            error = unpacked.reason();
             return false;
         }
         const auto& names = reader.names();
@@ -116,6 +116,29 @@ void PackageCommands::addTo(CLI::App& app)
         ->check(nonEmptyPath());
     m_info->add_flag("--json", m_json, "Print JSON instead of text");
 
+    addInterlace(app);
+
+    m_job = app.add_subcommand("job", "Gather a views package into one job compound file");
+    m_job->add_option("package", m_package, "The package's .vxv file")->required()->check(nonEmptyPath());
+    m_job->add_option("-o,--output", m_output, "Output job file (.vxp)")->required()->check(nonEmptyPath());
+
+    m_preview = app.add_subcommand("preview", "An animated GIF of the views, or with .png a contact sheet");
+    m_preview->add_option("package", m_package, "The package's .vxv file")->required()->check(nonEmptyPath());
+    m_preview->add_option("-o,--output", m_output, "Output .gif or .png")->required()->check(nonEmptyPath());
+    m_preview->add_option("--delay", m_delay, "GIF: hundredths of a second each view shows")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 65535));
+    m_preview->add_flag("--dither,!--no-dither", m_dither,
+                        "GIF: dither frames of many colours (the default); --no-dither for flat artwork");
+    m_preview
+        ->add_option("--size", m_size,
+                     "Largest side of the preview in pixels (0: full size for GIF, 256 a thumbnail for PNG)")
+        ->check(CLI::Range(0, 65535));
+}
+
+void PackageCommands::addInterlace(CLI::App& app)
+{
+    using namespace HostChecks;
     m_interlace = app.add_subcommand("interlace", "Interlace a views package into a print TIFF");
     m_interlace->add_option("package", m_package, "The package's .vxv file")
         ->required()
@@ -157,23 +180,6 @@ void PackageCommands::addTo(CLI::App& app)
     m_interlace->add_option("--intent", m_print.intent,
                             "Rendering intent for the profile: perceptual, relative, saturation or absolute "
                             "(default: the package's)");
-
-    m_job = app.add_subcommand("job", "Gather a views package into one job compound file");
-    m_job->add_option("package", m_package, "The package's .vxv file")->required()->check(nonEmptyPath());
-    m_job->add_option("-o,--output", m_output, "Output job file (.vxp)")->required()->check(nonEmptyPath());
-
-    m_preview = app.add_subcommand("preview", "An animated GIF of the views, or with .png a contact sheet");
-    m_preview->add_option("package", m_package, "The package's .vxv file")->required()->check(nonEmptyPath());
-    m_preview->add_option("-o,--output", m_output, "Output .gif or .png")->required()->check(nonEmptyPath());
-    m_preview->add_option("--delay", m_delay, "GIF: hundredths of a second each view shows")
-        ->capture_default_str()
-        ->check(CLI::Range(0, 65535));
-    m_preview->add_flag("--dither,!--no-dither", m_dither,
-                        "GIF: dither frames of many colours (the default); --no-dither for flat artwork");
-    m_preview
-        ->add_option("--size", m_size,
-                     "Largest side of the preview in pixels (0: full size for GIF, 256 a thumbnail for PNG)")
-        ->check(CLI::Range(0, 65535));
 }
 
 bool PackageCommands::wasChosen() const
@@ -186,16 +192,17 @@ bool PackageCommands::wasChosen() const
 
 int PackageCommands::run(HostSession& session)
 {
-    std::string error;
-    if (!HostChecks::readableFile(absolute(m_package), error))
-        return HostText::fail(error);
-    if (!m_info->parsed() && !HostChecks::writableFile(absolute(m_output), error))
-        return HostText::fail(error);
+    if (gxv::Status readable = HostChecks::readableFile(absolute(m_package)); !readable)
+        return HostText::fail(readable);
+    if (gxv::Status writable =
+            m_info->parsed() ? gxv::Status() : HostChecks::writableFile(absolute(m_output));
+        !writable)
+        return HostText::fail(writable);
     if (!m_info->parsed()) {
         std::vector<std::string> inputs = {absolute(m_package)};
         if (m_print.profile)
             inputs.push_back(absolute(*m_print.profile));
-        error = AOutputGuard::refuseFile(absolute(m_output), inputs);
+        const std::string error = AOutputGuard::refuseFile(absolute(m_output), inputs);
         if (!error.empty())
             return HostText::fail(error);
     }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+class AString;
 class AVXImage;
 class AVXProductionParams;
 
@@ -22,7 +23,7 @@ public:
     bool wasChosen() const override;
     int run(HostSession& session) override;
 
-    // The work of the commands, for gxhost's demo too; each false with the reason in error.
+    // The work of the commands, for gxhost's demo too; a failure says why.
     struct PrintOverrides {
         std::optional<double> lpi;
         std::optional<double> dpi;
@@ -43,6 +44,8 @@ public:
                                     int delay, int size, bool dither);
 
 private:
+    // The interlace command and the print settings it may override.
+    void addInterlace(CLI::App& app);
     int runInfo(HostSession& session);
     // What info tells of image and its print settings, in the order --json prints them.
     static nlohmann::ordered_json infoOf(AVXImage& image, const AVXProductionParams& params);

@@ -66,12 +66,12 @@ void PitchTestCommand::addTo(CLI::App& app)
 int PitchTestCommand::run(HostSession& session)
 {
     std::string output = std::filesystem::absolute(m_settings.outputFile).string();
-    std::string error;
-    if (!HostChecks::writableFile(output, error))
-        return HostText::fail(error);
+    if (gxv::Status writable = HostChecks::writableFile(output); !writable)
+        return HostText::fail(writable);
     const std::string document = m_place ? std::filesystem::absolute(*m_place).string() : std::string();
-    if (m_place && !HostChecks::writableFile(document, error))
-        return HostText::fail(error);
+    if (gxv::Status writable = m_place ? HostChecks::writableFile(document) : gxv::Status(); !writable)
+        return HostText::fail(writable);
+    std::string error;
     if (m_place) {
         error = AOutputGuard::refuseDocument(document);
         if (error.empty())
@@ -99,8 +99,8 @@ int PitchTestCommand::run(HostSession& session)
     session.responder().addDialog(Dlg::IDD, script);
     session.responder().answerMessage("Do you want to import pitch test image?", m_place ? IDYES : IDNO);
 
-    if (!session.runTool("APitchTestTool", error))
-        return HostText::fail(error);
+    if (gxv::Status ran = session.runTool("APitchTestTool"); !ran)
+        return HostText::fail(ran);
     if (!std::filesystem::exists(output))
         return HostText::fail("the pitch test was not written");
     std::cout << "Pitch test written: " << HostText::shown(output) << "\n";

@@ -75,95 +75,91 @@ class ScriptRunner {
 public:
     explicit ScriptRunner(HostSession& session) : m_session(session) {}
 
-    bool run(const std::vector<std::string>& words, std::string& error);
+    gxv::Status run(const std::vector<std::string>& words);
 
 private:
     ADatabase* database() { return m_session.document().getDatabase(0); }
     ASelection* selection() { return m_session.view().getSelection(); }
 
     // open PATH / save PATH of the session's document.
-    bool mayReplace(const std::string& path, std::string& error);
-    bool openOrSave(const std::string& action, const std::string& path, std::string& error);
-    bool undoOrRedo(const std::string& action, std::string& error);
-    bool place(const std::vector<std::string>& words, std::string& error);
-    bool import(const std::string& path, std::string& error);
-    bool select(const std::vector<std::string>& words, std::string& error);
-    bool motionView(const std::vector<std::string>& words, std::string& error);
-    bool answer(const std::vector<std::string>& words, std::string& error);
+    gxv::Status mayReplace(const std::string& path);
+    gxv::Status openOrSave(const std::string& action, const std::string& path);
+    gxv::Status undoOrRedo(const std::string& action);
+    gxv::Status place(const std::vector<std::string>& words);
+    gxv::Status import(const std::string& path);
+    gxv::Status select(const std::vector<std::string>& words);
+    gxv::Status motionView(const std::vector<std::string>& words);
+    gxv::Status answer(const std::vector<std::string>& words);
     void list();
 
     HostSession& m_session;
 };
 
-bool ScriptRunner::run(const std::vector<std::string>& words, std::string& error)
+gxv::Status ScriptRunner::run(const std::vector<std::string>& words)
 {
     const std::string& action = words[0];
-    auto needs = [&](size_t count) {
-        if (words.size() >= count + 1)
-            return true;
-        error = action + " needs " + std::to_string(count) + " argument" + (count > 1 ? "s" : "");
-        return false;
-    };
+    static const std::pair<const char*, size_t> kArguments[] = {
+        {"open", 1},   {"save", 1},        {"place", 1},  {"import", 1},
+        {"select", 1}, {"motion-view", 1}, {"answer", 2}, {"choose", 1}};
+    for (const auto& [name, count] : kArguments)
+        if (action == name && words.size() < count + 1)
+            return gxv::Status::failure(action + " needs " + std::to_string(count) + " argument" +
+                                        (count > 1 ? "s" : ""));
     if (action == "open" || action == "save")
-        return needs(1) && openOrSave(action, words[1], error);
+        return openOrSave(action, words[1]);
     if (action == "place")
-        return needs(1) && place(words, error);
+        return place(words);
     if (action == "import")
-        return needs(1) && import(words[1], error);
+        return import(words[1]);
     if (action == "select")
-        return needs(1) && select(words, error);
+        return select(words);
     if (action == "motion-view")
-        return needs(1) && motionView(words, error);
+        return motionView(words);
     if (action == "answer")
-        return needs(2) && answer(words, error);
+        return answer(words);
     if (action == "choose") {
-        if (!needs(1))
-            return false;
         m_session.responder().addFile(absolute(words[1]));
-        return true;
+        return {};
     }
     if (action == "undo" || action == "redo")
-        return undoOrRedo(action, error);
+        return undoOrRedo(action);
     if (action == "list") {
         list();
-        return true;
+        return {};
     }
-    error = "unknown action " + action;
-    return false;
+    return gxv::Status::failure("unknown action " + action);
 }
 
 // A file that is there is replaced only as the host's Save As does it: a document never goes
 // over a package's files, a picture or a print, and anything else is replaced only when the
 // user says yes. Saving the document to its own file asks nothing.
-bool ScriptRunner::mayReplace(const std::string& path, std::string& error)
+gxv::Status ScriptRunner::mayReplace(const std::string& path)
 {
     const std::string target = absolute(path);
-    error = AOutputGuard::refuseDocument(target);
-    if (!error.empty())
-        return false;
+    if (std::string refused = AOutputGuard::refuseDocument(target); !refused.empty())
+        return gxv::Status::failure(refused);
     std::error_code ec;
     const AFilePath own = m_session.document().getFilePath();
     if (!fs::exists(target, ec) || (!own.IsEmpty() && fs::equivalent(own.getNativePath(), target, ec)))
-        return true;
+        return {};
     const std::string question =
         fs::path(target).filename().string() + " already exists.\nDo you want to replace it?";
     const size_t unansweredBefore = m_session.responder().unansweredQuestions().size();
     if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
-        return true;
-    error = unansweredSince(m_session, unansweredBefore);
-    if (error.empty())
-        error = HostText::shown(target) + " was not replaced: the answer was no";
-    return false;
+        return {};
+    const std::string unanswered = unansweredSince(m_session, unansweredBefore);
+    return gxv::Status::failure(
+        !unanswered.empty() ? unanswered : HostText::shown(target) + " was not replaced: the answer was no");
 }
 
-bool ScriptRunner::openOrSave(const std::string& action, const std::string& path, std::string& error)
+gxv::Status ScriptRunner::openOrSave(const std::string& action, const std::string& path)
 {
     ADocument& document = m_session.document();
     const AFilePath file(absolute(path).c_str());
     if (action == "open")
         selection()->resetSelection(0);
-    else if (!mayReplace(path, error))
-        return false;
+    else if (gxv::Status replaceable = mayReplace(path); !replaceable)
+        return replaceable;
     // A question left unanswered while the objects were written left their work undone (a
     // package not written), and a failure the module reported (a package it could not write)
     // leaves the document without it: either way the document that was there stays.
@@ -176,110 +172,99 @@ bool ScriptRunner::openOrSave(const std::string& action, const std::string& path
         return why;
     };
     if (!(action == "open" ? document.openFromFile(file) : document.saveToFile(file, whyNotReplace))) {
-        error = unansweredSince(m_session, unansweredBefore);
-        if (error.empty())
-            error =
-                document.lastError().IsEmpty() ? "cannot " + action + " " + path : document.lastError().str();
-        return false;
+        const std::string unanswered = unansweredSince(m_session, unansweredBefore);
+        if (!unanswered.empty())
+            return gxv::Status::failure(unanswered);
+        return gxv::Status::failure(document.lastError().IsEmpty() ? "cannot " + action + " " + path
+                                                                   : document.lastError().str());
     }
     for (const AString& skipped : document.getSkippedObjects())
         std::cerr << "gxhost: left out while " << (action == "open" ? "opening" : "saving") << ": "
                   << HostText::shown(skipped.str()) << "\n";
-    return true;
+    return {};
 }
 
-bool ScriptRunner::undoOrRedo(const std::string& action, std::string& error)
+gxv::Status ScriptRunner::undoOrRedo(const std::string& action)
 {
     AUndoList& history = m_session.document().getUndoList();
-    if (!(action == "undo" ? history.undo() : history.redo())) {
-        error = "nothing to " + action;
-        return false;
-    }
+    if (!(action == "undo" ? history.undo() : history.redo()))
+        return gxv::Status::failure("nothing to " + action);
     selection()->resetSelection(0);
-    return true;
+    return {};
 }
 
-bool ScriptRunner::place(const std::vector<std::string>& words, std::string& error)
+gxv::Status ScriptRunner::place(const std::vector<std::string>& words)
 {
     for (size_t i = 1; i < words.size(); ++i) {
+        std::string error;
         std::unique_ptr<ABitmap> bitmap(readBitmapFile(AFilePath(absolute(words[i]).c_str()), error));
         if (!bitmap)
-            return false;
+            return gxv::Status::failure(error);
         bitmap->setName(fs::path(words[i]).stem().string().c_str());
-        if (!database()->insertObject(bitmap.get())) {
-            error = "cannot place " + words[i];
-            return false;
-        }
+        if (!database()->insertObject(bitmap.get()))
+            return gxv::Status::failure("cannot place " + words[i]);
         bitmap.release();
     }
-    return true;
+    return {};
 }
 
-bool ScriptRunner::import(const std::string& path, std::string& error)
+gxv::Status ScriptRunner::import(const std::string& path)
 {
     AFilePath file(absolute(path).c_str());
     AImportFilter* filter = AMergeTool::GetFilterByNameAndIndex(file, AMergeTool::kFilterByName);
-    if (!filter) {
-        error = "no import filter reads " + path;
-        return false;
-    }
+    if (!filter)
+        return gxv::Status::failure("no import filter reads " + path);
     std::unique_ptr<AFile> opened(filter->openFile(file));
     AObject* object =
         opened ? filter->importFile(opened.get(), AFPoint(0, 0), &m_session.document()) : nullptr;
     filter->cleanup();
     if (!object) {
-        error = m_session.lastErrorMessage();
-        if (error.empty())
-            error = "cannot import " + path;
-        return false;
+        const std::string shown = m_session.lastErrorMessage();
+        return gxv::Status::failure(shown.empty() ? "cannot import " + path : shown);
     }
     if (!database()->insertObject(object)) {
         delete object;
-        error = "cannot place " + path;
-        return false;
+        return gxv::Status::failure("cannot place " + path);
     }
-    return true;
+    return {};
 }
 
-bool ScriptRunner::select(const std::vector<std::string>& words, std::string& error)
+gxv::Status ScriptRunner::select(const std::vector<std::string>& words)
 {
     selection()->resetSelection(0);
     const AObList& objects = database()->getChildren();
     if (words[1] == "none")
-        return true;
+        return {};
     if (words[1] == "all") {
         for (int i = 0; i < objects.GetCount(); ++i)
             selection()->addSelection(static_cast<AObject*>(objects.GetAt(i)), 0, 0);
-        return true;
+        return {};
     }
     for (size_t i = 1; i < words.size(); ++i) {
         int number = std::atoi(words[i].c_str());
-        if (number < 1 || number > objects.GetCount()) {
-            error = "no object number " + words[i] + " (see list)";
-            return false;
-        }
+        if (number < 1 || number > objects.GetCount())
+            return gxv::Status::failure("no object number " + words[i] + " (see list)");
         selection()->addSelection(static_cast<AObject*>(objects.GetAt(number - 1)), 0, 0);
     }
-    return true;
+    return {};
 }
 
-bool ScriptRunner::motionView(const std::vector<std::string>& words, std::string& error)
+gxv::Status ScriptRunner::motionView(const std::vector<std::string>& words)
 {
-    if (words.size() > 5) {
-        error = "motion-view takes NAME [LPI DPI WIDTH], not " + std::to_string(words.size() - 1) + " words";
-        return false;
-    }
-    if (!APackagePathCheck::isValidPackageName(words[1], error))
-        return false;
+    if (words.size() > 5)
+        return gxv::Status::failure("motion-view takes NAME [LPI DPI WIDTH], not " +
+                                    std::to_string(words.size() - 1) + " words");
+    if (std::string why; !APackagePathCheck::isValidPackageName(words[1], why))
+        return gxv::Status::failure(why);
     static const std::pair<const char*, double> kNumbers[] = {
         {"the lens LPI", HostChecks::kMaxLpi},
         {"the printer DPI", HostChecks::kMaxDpi},
         {"the print width in inches", HostChecks::kMaxInches}};
     for (size_t i = 2; i < words.size(); ++i) {
-        double value = 0;
-        error = HostChecks::checkPositive(kNumbers[i - 2].first, words[i], kNumbers[i - 2].second, value);
-        if (!error.empty())
-            return false;
+        const gxv::Expected<double> value =
+            HostChecks::positiveNumber(kNumbers[i - 2].first, words[i], kNumbers[i - 2].second);
+        if (!value)
+            return value.status();
     }
     DialogScript settings;
     using Dialog = AMotionViewOptionsDlg;
@@ -293,21 +278,20 @@ bool ScriptRunner::motionView(const std::vector<std::string>& words, std::string
     m_session.responder().addDialog(Dialog::IDD, settings.ok());
     m_session.responder().answerMessage("different sizes", IDOK);
     m_session.responder().addDialog(AResizeOptionsDlg::IDD, DialogScript().ok());
-    return m_session.runTool("AMotionViewCreateTool", error);
+    return m_session.runTool("AMotionViewCreateTool");
 }
 
-bool ScriptRunner::answer(const std::vector<std::string>& words, std::string& error)
+gxv::Status ScriptRunner::answer(const std::vector<std::string>& words)
 {
     static const std::pair<const char*, int> kAnswers[] = {
         {"yes", IDYES}, {"no", IDNO}, {"ok", IDOK}, {"cancel", IDCANCEL}};
     for (const auto& [word, id] : kAnswers) {
         if (words[2] == word) {
             m_session.responder().answerMessage(words[1], id, 0);
-            return true;
+            return {};
         }
     }
-    error = "answer takes yes, no, ok or cancel, not " + words[2];
-    return false;
+    return gxv::Status::failure("answer takes yes, no, ok or cancel, not " + words[2]);
 }
 
 void ScriptRunner::list()
@@ -351,7 +335,7 @@ bool ScriptCommand::runLines(HostSession& session, const std::vector<std::string
             continue;
         size_t shownBefore = AfxMessageLog::instance().size();
         size_t unansweredBefore = session.responder().unansweredQuestions().size();
-        bool done = runner.run(words, error);
+        bool done = HostText::passed(runner.run(words), error);
         // A message with the stop icon is the system telling the user that something failed.
         if (done && session.lastErrorMessage(shownBefore, error))
             done = false;
@@ -375,9 +359,8 @@ int ScriptCommand::run(HostSession& session)
     std::ifstream file;
     std::istream* in = &std::cin;
     if (m_script != "-") {
-        std::string error;
-        if (!HostChecks::readableFile(absolute(m_script), error))
-            return HostText::fail(error);
+        if (gxv::Status readable = HostChecks::readableFile(absolute(m_script)); !readable)
+            return HostText::fail(readable);
         file.open(m_script);
         if (!file)
             return HostText::fail("cannot read the script " + m_script);

@@ -2,6 +2,7 @@
 
 #include "HostChecks.h"
 #include "HostSession.h"
+#include "HostText.h"
 #include "ScriptCommand.h"
 #include "serve/Workspace.h"
 
@@ -105,17 +106,16 @@ bool makePackage(HostSession& session, const Workspace& workspace, const json& r
     picture.reset();
     map.reset();
     if (!image) {
-        if (progress.checkCancel())
-            error = "cancelled";
+        error = HostText::stopped(progress, error).reason();
         return false;
     }
     HostChecks::MadeFolders made;
     const fs::path vxv = target / (name + ".vxv");
-    if (!made.make(target, error))
+    if (!HostText::passed(made.make(target), error))
         return false;
     if (!image->saveAs(AFilePath(vxv.string().c_str()), &progress)) {
-        error = progress.checkCancel() ? "cancelled"
-                                       : "Unable to write view package to disk: " + workspace.nameOf(vxv);
+        error = HostText::stopped(progress, "Unable to write view package to disk: " + workspace.nameOf(vxv))
+                    .reason();
         return false;
     }
     made.keep();

@@ -1,6 +1,7 @@
 #include "serve/ServeActions.h"
 
 #include "HostSession.h"
+#include "HostText.h"
 #include "ScriptCommand.h"
 #include "serve/DepthActions.h"
 #include "serve/ServeState.h"
@@ -240,7 +241,7 @@ bool ServeActions::tool(const json& request, json&, std::string& error)
     }
     m_session.tools().endCurrentTool();
     if (!it->second.staysCurrent)
-        return m_session.runTool(it->second.className, error);
+        return HostText::passed(m_session.runTool(it->second.className), error);
     ATool* chosen = m_session.tools().getToolByName(it->second.className);
     if (!chosen || !m_session.tools().startTool(chosen)) {
         error = std::string(it->second.className) + " cannot edit the selection";
@@ -283,7 +284,7 @@ bool ServeActions::interlace(const json& request, json& result, std::string& err
     AProgressReporter progress(1, 1, "Interlacing: ");
     if (!image->interlaceToTIFF(AFilePath(file->string().c_str()), 0.0, &progress)) {
         why = image->getLastErrorText();
-        error = progress.checkCancel() ? "cancelled" : failed + (why.empty() ? "" : ": " + why);
+        error = HostText::stopped(progress, failed + (why.empty() ? "" : ": " + why)).reason();
         return false;
     }
     result["download"] = m_workspace.nameOf(*file);
@@ -299,8 +300,8 @@ bool ServeActions::jobFile(const json& request, json& result, std::string& error
     AFilePath target(file->string().c_str());
     AProgressReporter progress(1, 1, "Job file: ");
     if (!image->saveAsVXP(target, &progress)) {
-        error = progress.checkCancel() ? "cancelled"
-                                       : "Failed to write the job file " + m_workspace.nameOf(*file);
+        error =
+            HostText::stopped(progress, "Failed to write the job file " + m_workspace.nameOf(*file)).reason();
         return false;
     }
     result["download"] = m_workspace.nameOf(*file);
@@ -323,8 +324,9 @@ bool ServeActions::savePackage(const json& request, json& result, std::string& e
     const fs::path vxv = *folder / name / (name + ".vxv");
     AProgressReporter progress(1, 1, "Saving: ");
     if (ec || !image->saveAs(AFilePath(vxv.string().c_str()), &progress)) {
-        error = progress.checkCancel() ? "cancelled"
-                                       : "Unable to write view package to disk: " + m_workspace.nameOf(vxv);
+        error =
+            HostText::stopped(progress, "Unable to write view package to disk: " + m_workspace.nameOf(vxv))
+                .reason();
         return false;
     }
     result["package"] = m_workspace.nameOf(vxv);
@@ -334,7 +336,7 @@ bool ServeActions::savePackage(const json& request, json& result, std::string& e
     AProgressReporter gathering(1, 1, "Job file: ");
     if (!image->saveAsVXP(jobPath, &gathering)) {
         error =
-            gathering.checkCancel() ? "cancelled" : "Failed to write the job file " + m_workspace.nameOf(job);
+            HostText::stopped(gathering, "Failed to write the job file " + m_workspace.nameOf(job)).reason();
         return false;
     }
     result["download"] = m_workspace.nameOf(job);

@@ -207,7 +207,7 @@ bool AVXComposition::addMember(AVxCompositionWrapper& composition, AVXImage& ima
         return failMember(which + ": " + kLibraryException + " (" + gxv::currentExceptionReason() + ")");
     }
     if (status != vx_doz::kVxOk)
-        return failMember(which + ": " + inUserTerms(composition.getLastErrorText(), *member, image));
+        return failMember(which + ": " + inUserTerms(composition.GetLastErrorText(), *member, image));
     return true;
 }
 
@@ -245,15 +245,16 @@ AVXImage* AVXComposition::createFlattenedViewsPackage(int frames, AProgressRepor
             return nullptr;
     }
 
-    std::unique_ptr<AViewsPackageWrapper> flattened(composition.createFlattenedViewsPackage());
+    gxv::Expected<std::unique_ptr<AViewsPackageWrapper>> flattened =
+        composition.createFlattenedViewsPackage();
     temporaries.clear();
     if (!flattened)
-        return failFlatten(composition.getLastErrorText());
+        return failFlatten(flattened.reason());
     std::unique_ptr<AVXImage> result(new (std::nothrow) AVXImage());
     if (!result)
         return failFlatten("out of memory");
     // The image owns the package from here on, also when loading fails.
-    if (!result->load(flattened.release(), progress, 0, 100))
+    if (!result->load(flattened->release(), progress, 0, 100))
         return failFlatten("the flattened package cannot be loaded: " + result->getLastErrorText());
     return result.release();
 }

@@ -6,7 +6,7 @@
 //
 // Only 3D image children take part; other children are ignored. Flattening never changes
 // what the user sees in the document beyond bringing each image's package up to date with
-// its frames; failures are returned as null, with the reason in getLastFlattenError().
+// its frames; failures are returned as null, with the reason in lastError().
 #pragma once
 
 #include "base/VxClassIdentity.h"
@@ -67,7 +67,7 @@ public:
     AVXImage* createFlattenedViewsPackage(AFilePath& path, int quiet, AProgressReporter* progress);
 
     // Why the last flattening failed; empty after a success.
-    const std::string& getLastFlattenError() const { return m_flattenError; }
+    const std::string& lastError() const { return m_flattenError; }
     // Whether the last flattening failed because the library threw while an image was added;
     // the user is then told kLibraryException at once, before the failure itself.
     bool libraryThrew() const { return m_libraryThrew; }

@@ -1,22 +1,19 @@
 #include "composition/AVxCompositionWrapper.h"
 
 #include "package/ATemporaryPackage.h"
+#include "package/AViewsPackageWrapper.h"
 
 AVxCompositionWrapper::AVxCompositionWrapper() = default;
 
 AVxCompositionWrapper::~AVxCompositionWrapper() = default;
 
-const std::string& AVxCompositionWrapper::getLastErrorText() const
+gxv::Expected<std::unique_ptr<AViewsPackageWrapper>> AVxCompositionWrapper::createFlattenedViewsPackage()
 {
-    return m_error.empty() ? vx_doz::VxComposition::GetLastErrorText() : m_error;
-}
-
-AViewsPackageWrapper* AVxCompositionWrapper::createFlattenedViewsPackage()
-{
-    m_error.clear();
     return ATemporaryPackage::make(
-        [this](const std::string& folder, const std::string& name) {
-            return CreateFlattenedViewsPackage(folder, name);
+        [this](const std::string& folder, const std::string& name) -> gxv::Expected<vx_doz::ViewsPackage*> {
+            if (vx_doz::ViewsPackage* package = CreateFlattenedViewsPackage(folder, name))
+                return package;
+            return gxv::Status::failure(GetLastErrorText());
         },
-        "flattening", m_error);
+        "flattening");
 }

@@ -5,8 +5,9 @@
 #pragma once
 
 #include "doz/compose/VxComposition.h"
+#include "status/Expected.h"
 
-#include <string>
+#include <memory>
 
 class AViewsPackageWrapper;
 
@@ -15,14 +16,8 @@ public:
     AVxCompositionWrapper();
     ~AVxCompositionWrapper() override;
 
-    // Renders the composition into a new package in the temporary folder. Returns a new
-    // wrapper (owned by the caller) whose working copy is that package, or null with the
-    // reason in getLastErrorText(); a failure leaves nothing on disk.
-    AViewsPackageWrapper* createFlattenedViewsPackage();
-
-    // Why the last step of the run failed: the library's reason, or this wrapper's own.
-    const std::string& getLastErrorText() const;
-
-private:
-    std::string m_error;
+    // Renders the composition into a new package in the temporary folder: a wrapper whose
+    // working copy is that package, or why there is none (the library's reason, or the
+    // temporary folder's). A failure leaves nothing on disk.
+    gxv::Expected<std::unique_ptr<AViewsPackageWrapper>> createFlattenedViewsPackage();
 };

@@ -118,7 +118,7 @@ int AVXVExportFilter::exportComposition(const AFilePath& path, AVXComposition& c
         // Nothing was written at path. The composite view says nothing of its own when its
         // flatten fails (a member it cannot place, a full disk), so the export tells it as it
         // tells a failed save; a cancel is not told.
-        reportFailure(path, progress.checkCancel(), composition.getLastFlattenError());
+        reportFailure(path, progress.checkCancel(), composition.lastError());
         return 0;
     }
     if (flattened->saveAs(path, &progress))

@@ -110,8 +110,8 @@ std::unique_ptr<HTOBitmap> AVXViewPixels::makeRaster(std::string& why)
         return nullptr;
     }
     vx_doz::TiffReader reader;
-    if (reader.openDescriptor(ownDescriptor(file.fd), file.name) != vx_doz::kVxOk) {
-        why = "the view file " + file.name + " cannot be read: " + reader.lastError();
+    if (const gxv::Status opened = reader.openDescriptor(ownDescriptor(file.fd), file.name); !opened) {
+        why = "the view file " + file.name + " cannot be read: " + opened.reason();
         return nullptr;
     }
     const int width = reader.width();
@@ -132,8 +132,8 @@ std::unique_ptr<HTOBitmap> AVXViewPixels::makeRaster(std::string& why)
     for (int y = 0; y < height; ++y) {
         // A colour view's rows are the raster's rows as they stand.
         uint8_t* into = row.empty() ? raster->row(y) : row.data();
-        if (reader.readRow(y, into) != vx_doz::kVxOk) {
-            why = "the view file " + file.name + " cannot be read: " + reader.lastError();
+        if (const gxv::Status read = reader.read(y, into); !read) {
+            why = "the view file " + file.name + " cannot be read: " + read.reason();
             return nullptr;
         }
         if (row.empty())

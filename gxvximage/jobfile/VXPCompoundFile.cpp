@@ -30,18 +30,16 @@ int createVXPCompoundFile(const AFilePath& folder, const AStringArray& names, AF
         VXPJobSources sources;
         // A failed write never touches the job path: the file is written beside it and renamed
         // into place only when complete, so an older job file there stays whole.
-        if (!sources.collect(folder, names, fullPath))
-            return failed(sources.errorText());
-        std::string reason;
-        bool written = false;
+        if (const gxv::Status collected = sources.collect(folder, names, fullPath); !collected)
+            return failed(collected.reason());
+        gxv::Status written;
         {
             VXPJobWriter writer;
             written = writer.write(fullPath, sources.files());
-            reason = writer.errorText();
         }
         if (written)
             return 1;
-        return failed(reason);
+        return failed(written.reason());
     } catch (...) {
         return failed("the job file could not be written: " + gxv::currentExceptionReason());
     }

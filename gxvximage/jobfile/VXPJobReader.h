@@ -5,22 +5,19 @@
 // remove with the folder.
 #pragma once
 
+#include "status/Status.h"
+
 #include <string>
 #include <vector>
 
 class VXPJobReader {
 public:
-    // Unpacks the job file at jobPath into folder (which exists); true when every file was
-    // written.
-    bool unpack(const std::string& jobPath, const std::string& folder);
+    // Unpacks the job file at jobPath into folder (which exists); succeeds when every file
+    // was written.
+    gxv::Status unpack(const std::string& jobPath, const std::string& folder);
     // The names of the files unpacked, in the job's order, with '/' between folders.
     const std::vector<std::string>& names() const { return m_names; }
-    // Why unpack failed; empty after a success.
-    const std::string& errorText() const { return m_error; }
 
 private:
-    bool fail(std::string reason);
-
     std::vector<std::string> m_names;
-    std::string m_error;
 };

@@ -25,10 +25,10 @@ bool VXPJobSources::staysInsideFolder(const std::string& name)
     return true;
 }
 
-bool VXPJobSources::collect(const AFilePath& folder, const AStringArray& names, const AFilePath& jobPath)
+gxv::Status VXPJobSources::collect(const AFilePath& folder, const AStringArray& names,
+                                   const AFilePath& jobPath)
 {
     m_files.clear();
-    m_error.clear();
     m_jobIsSource = false;
 
     // Looked at for every name before anything else, refused names included, so that a refusal
@@ -42,31 +42,26 @@ bool VXPJobSources::collect(const AFilePath& folder, const AStringArray& names, 
         if (fs::equivalent((folder + name.c_str()).getNativePath(), job, ec) ||
             (asGiven.isAbsolute() && fs::equivalent(asGiven.getNativePath(), job, ec))) {
             m_jobIsSource = true;
-            return fail("the job file would replace its own source \"" + name.str() + "\"");
+            return gxv::Status::failure("the job file would replace its own source \"" + name.str() + "\"");
         }
     }
 
     for (const AString& name : names) {
         if (!staysInsideFolder(name.str()))
-            return fail("the file name \"" + name.str() + "\" leaves the package folder");
+            return gxv::Status::failure("the file name \"" + name.str() + "\" leaves the package folder");
         m_files.push_back({name, folder + name.c_str(), 0});
     }
 
     for (VXPJobSource& file : m_files) {
         struct stat info {};
         if (gxv_fault::gatedStat(file.path.getNativePath().c_str(), info) != 0)
-            return fail("the file \"" + file.name.str() + "\" cannot be found");
+            return gxv::Status::failure("the file \"" + file.name.str() + "\" cannot be found");
         if (!S_ISREG(info.st_mode))
-            return fail("\"" + file.name.str() + "\" is not a plain file");
+            return gxv::Status::failure("\"" + file.name.str() + "\" is not a plain file");
         file.size = static_cast<std::uint64_t>(info.st_size);
         if (file.size > kLargestFile)
-            return fail("the file \"" + file.name.str() + "\" is 4 GiB or larger, too large for a job file");
+            return gxv::Status::failure("the file \"" + file.name.str() +
+                                        "\" is 4 GiB or larger, too large for a job file");
     }
-    return true;
-}
-
-bool VXPJobSources::fail(std::string reason)
-{
-    m_error = std::move(reason);
-    return false;
+    return {};
 }

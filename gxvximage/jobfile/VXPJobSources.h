@@ -8,6 +8,7 @@
 #include "host/core/AFilePath.h"
 #include "host/core/AString.h"
 #include "host/core/AStringArray.h"
+#include "status/Status.h"
 
 #include <cstdint>
 #include <string>
@@ -24,13 +25,12 @@ public:
     // The longest file a job file can describe.
     static constexpr std::uint64_t kLargestFile = 0xFFFFFFFFu;
 
-    // Checks every name and file for a job file at jobPath; false with errorText when one of
-    // them cannot go into it. A source that is the job file itself is refused too (writing the
-    // job would replace it): see isJobFileASource.
-    bool collect(const AFilePath& folder, const AStringArray& names, const AFilePath& jobPath);
+    // Checks every name and file for a job file at jobPath; fails when one of them cannot go
+    // into it. A source that is the job file itself is refused too (writing the job would
+    // replace it): see isJobFileASource.
+    gxv::Status collect(const AFilePath& folder, const AStringArray& names, const AFilePath& jobPath);
 
     const std::vector<VXPJobSource>& files() const { return m_files; }
-    const std::string& errorText() const { return m_error; }
     // True when collect refused because the job path names one of the sources; that file must
     // then be left alone, not removed as a failed job file would be.
     bool isJobFileASource() const { return m_jobIsSource; }
@@ -40,9 +40,6 @@ public:
     static bool staysInsideFolder(const std::string& name);
 
 private:
-    bool fail(std::string reason);
-
     std::vector<VXPJobSource> m_files;
-    std::string m_error;
     bool m_jobIsSource = false;
 };

@@ -44,23 +44,23 @@ VXPJobWriter::~VXPJobWriter()
         m_root->Revert();
 }
 
-bool VXPJobWriter::write(const AFilePath& jobPath, const std::vector<VXPJobSource>& files)
+gxv::Status VXPJobWriter::write(const AFilePath& jobPath, const std::vector<VXPJobSource>& files)
 {
-    m_error.clear();
     SetLastError(ERROR_SUCCESS);
     // The storage takes its path as UTF-16: bytes that are no UTF-8 would name another file.
     if (!jobPath.IsEmpty() &&
         MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, jobPath.c_str(), -1, nullptr, 0) == 0)
-        return fail("the job path \"" + jobPath.str() +
-                    "\" is not valid UTF-8 text, which the job file's storage needs for its name");
+        return gxv::Status::failure(
+            "the job path \"" + jobPath.str() +
+            "\" is not valid UTF-8 text, which the job file's storage needs for its name");
     const std::wstring widePath = vxpWideText(jobPath.str());
     if (widePath.empty())
-        return fail("the job path \"" + jobPath.str() + "\" cannot be used");
+        return gxv::Status::failure("the job path \"" + jobPath.str() + "\" cannot be used");
     if (HRESULT hr = StgCreateDocfile(widePath.c_str(), kStorageMode, 0, m_root.put()); FAILED(hr))
-        return fail(hresultText("creating the job file \"" + jobPath.str() + "\"", hr));
+        return gxv::Status::failure(hresultText("creating the job file \"" + jobPath.str() + "\"", hr));
 
-    if (!writeFileNames(files))
-        return false;
+    if (gxv::Status written = writeFileNames(files); !written)
+        return written;
 
     AProgressReporter progress(0, 1, 0u);
     progress.beginProgress();
@@ -69,55 +69,56 @@ bool VXPJobWriter::write(const AFilePath& jobPath, const std::vector<VXPJobSourc
     for (int i = 0; i < count; ++i) {
         progress.setProgress(text, percentBeforeFile(i, count));
         if (progress.checkCancel())
-            return fail("cancelled");
-        if (!writeFile(i, files[static_cast<std::size_t>(i)], progress))
-            return false;
+            return gxv::Status::cancelled();
+        if (gxv::Status written = writeFile(i, files[static_cast<std::size_t>(i)], progress); !written)
+            return written;
     }
 
     if (HRESULT hr = m_root->Commit(STGC_ONLYIFCURRENT); FAILED(hr))
-        return fail(hresultText("finishing the job file", hr));
+        return gxv::Status::failure(hresultText("finishing the job file", hr));
     progress.setProgress(text, 100);
     if (!m_archive.close())
         return checkArchive("closing the archive");
     progress.endProgress();
     m_root.reset();
-    return true;
+    return {};
 }
 
-bool VXPJobWriter::writeFileNames(const std::vector<VXPJobSource>& files)
+gxv::Status VXPJobWriter::writeFileNames(const std::vector<VXPJobSource>& files)
 {
     const std::string name = "File Names";
     VXPComRef<IStorage> storage;
-    if (!openElement(name, storage))
-        return false;
+    if (gxv::Status opened = openElement(name, storage); !opened)
+        return opened;
     m_archive << static_cast<uint32_t>(files.size());
     for (const VXPJobSource& file : files)
         m_archive << file.name;
-    if (!checkArchive("writing the file names"))
-        return false;
+    if (gxv::Status written = checkArchive("writing the file names"); !written)
+        return written;
     return closeElement(name);
 }
 
-bool VXPJobWriter::writeFile(int index, const VXPJobSource& file, AProgressReporter& progress)
+gxv::Status VXPJobWriter::writeFile(int index, const VXPJobSource& file, AProgressReporter& progress)
 {
     const std::string name = "File #" + std::to_string(index);
     VXPComRef<IStorage> storage;
-    if (!openElement(name, storage))
-        return false;
-    if (!copyContents(file, progress))
-        return false;
+    if (gxv::Status opened = openElement(name, storage); !opened)
+        return opened;
+    if (gxv::Status copied = copyContents(file, progress); !copied)
+        return copied;
     return closeElement(name);
 }
 
-bool VXPJobWriter::copyContents(const VXPJobSource& file, AProgressReporter& progress)
+gxv::Status VXPJobWriter::copyContents(const VXPJobSource& file, AProgressReporter& progress)
 {
     AFile source;
     if (!source.Open(file.path, AFile::kRead))
-        return fail("the file \"" + file.name.str() + "\" cannot be opened");
+        return gxv::Status::failure("the file \"" + file.name.str() + "\" cannot be opened");
     // The length stored is the one checked before the job began; a file that changed since then
     // would make the job file describe neither its old nor its new state.
     if (source.GetLength() != file.size)
-        return fail("the file \"" + file.name.str() + "\" changed while the job file was written");
+        return gxv::Status::failure("the file \"" + file.name.str() +
+                                    "\" changed while the job file was written");
 
     m_archive << static_cast<uint32_t>(file.size);
     unsigned char chunk[kChunkSize];
@@ -126,44 +127,37 @@ bool VXPJobWriter::copyContents(const VXPJobSource& file, AProgressReporter& pro
     while (remaining > 0) {
         const std::size_t want = remaining < kChunkSize ? static_cast<std::size_t>(remaining) : kChunkSize;
         if (source.Read(chunk, want) != want)
-            return fail("the file \"" + file.name.str() + "\" could not be read to its end");
+            return gxv::Status::failure("the file \"" + file.name.str() + "\" could not be read to its end");
         m_archive.writeBytes(chunk, want);
-        if (!checkArchive("writing the file \"" + file.name.str() + "\""))
-            return false;
+        if (gxv::Status written = checkArchive("writing the file \"" + file.name.str() + "\""); !written)
+            return written;
         remaining -= want;
         if (++chunks % kChunksPerCancelCheck == 0 && progress.checkCancel())
-            return fail("cancelled");
+            return gxv::Status::cancelled();
     }
     return checkArchive("writing the file \"" + file.name.str() + "\"");
 }
 
-bool VXPJobWriter::openElement(const std::string& name, VXPComRef<IStorage>& storage)
+gxv::Status VXPJobWriter::openElement(const std::string& name, VXPComRef<IStorage>& storage)
 {
     const std::wstring wide = vxpWideText(name);
     if (HRESULT hr = m_root->CreateStorage(wide.c_str(), kStorageMode, 0, 0, storage.put()); FAILED(hr))
-        return fail(hresultText("creating the storage \"" + name + "\"", hr));
+        return gxv::Status::failure(hresultText("creating the storage \"" + name + "\"", hr));
     if (!m_archive.createStream(VXPStorageStream::factoryIn(storage.get()), name.c_str(), kArchiveStreamMode))
         return checkArchive("creating the stream \"" + name + "\"");
-    return true;
+    return {};
 }
 
-bool VXPJobWriter::closeElement(const std::string& name)
+gxv::Status VXPJobWriter::closeElement(const std::string& name)
 {
     std::unique_ptr<AArchiveStream> stream = m_archive.detachStream();
     stream.reset();
     return checkArchive("writing the stream \"" + name + "\"");
 }
 
-bool VXPJobWriter::checkArchive(const std::string& what)
+gxv::Status VXPJobWriter::checkArchive(const std::string& what)
 {
     if (m_archive.good())
-        return true;
-    return fail(what + ": " + m_archive.getErrorText().str());
-}
-
-bool VXPJobWriter::fail(std::string reason)
-{
-    if (m_error.empty())
-        m_error = std::move(reason);
-    return false;
+        return {};
+    return gxv::Status::failure(what + ": " + m_archive.getErrorText().str());
 }

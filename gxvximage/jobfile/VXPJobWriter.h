@@ -6,9 +6,9 @@
 //
 // Every stream is written through the host's archive. Files are copied in chunks of kChunkSize
 // bytes, so memory use does not depend on their size. Progress runs from 0 to 70 percent over
-// the files and then to 100; a cancel ends the write as a failure.
+// the files and then to 100; a cancel ends the write as a cancel.
 //
-// The writer only writes: when write returns false the caller removes whatever is at the job
+// The writer only writes: when write fails the caller removes whatever is at the job
 // path, since the storage layer may have put a partial file there when it was released.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include "jobfile/VXPJobSources.h"
 
 #include "host/core/AArchive.h"
+#include "status/Status.h"
 #include "win/StructuredStorage.h"
 
 #include <string>
@@ -35,25 +36,21 @@ public:
     VXPJobWriter& operator=(const VXPJobWriter&) = delete;
 
     // Writes the job file at jobPath (an absolute path) from files, replacing a file already
-    // there; true once it is committed complete. Use a writer for one job file only.
-    bool write(const AFilePath& jobPath, const std::vector<VXPJobSource>& files);
-    // Why write failed; empty after a success.
-    const std::string& errorText() const { return m_error; }
+    // there; succeeds once it is committed complete. Use a writer for one job file only.
+    gxv::Status write(const AFilePath& jobPath, const std::vector<VXPJobSource>& files);
 
 private:
-    bool writeFileNames(const std::vector<VXPJobSource>& files);
-    bool writeFile(int index, const VXPJobSource& file, AProgressReporter& progress);
-    bool copyContents(const VXPJobSource& file, AProgressReporter& progress);
+    gxv::Status writeFileNames(const std::vector<VXPJobSource>& files);
+    gxv::Status writeFile(int index, const VXPJobSource& file, AProgressReporter& progress);
+    gxv::Status copyContents(const VXPJobSource& file, AProgressReporter& progress);
     // Creates the storage name in the root and the stream of the same name in it, and makes that
     // stream the archive's.
-    bool openElement(const std::string& name, VXPComRef<IStorage>& storage);
+    gxv::Status openElement(const std::string& name, VXPComRef<IStorage>& storage);
     // Hands the stream back from the archive (flushing it) and closes it.
-    bool closeElement(const std::string& name);
-    bool checkArchive(const std::string& what);
-    bool fail(std::string reason);
+    gxv::Status closeElement(const std::string& name);
+    gxv::Status checkArchive(const std::string& what);
 
     // Declared before the archive so that the archive, and the stream it holds, go first.
     VXPComRef<IStorage> m_root;
     AArchive m_archive;
-    std::string m_error;
 };

@@ -14,18 +14,15 @@
 #include <new>
 #include <utility>
 
-AViewsPackageWrapper* ATemporaryPackage::make(const MakeFn& make, const std::string& doing,
-                                              std::string& error)
+gxv::Expected<std::unique_ptr<AViewsPackageWrapper>> ATemporaryPackage::make(const MakeFn& make,
+                                                                             const std::string& doing)
 {
-    error.clear();
     // The temporary file lends its unique name to the package's folder beside it. It stays,
     // locked, while the package lives, so that a later save can tell a package of a program
     // that was killed (and remove it) from this one.
     AFilePath path = AFilePath::makeTempPath();
-    if (path.IsEmpty()) {
-        error = "no temporary name could be made for " + doing;
-        return nullptr;
-    }
+    if (path.IsEmpty())
+        return gxv::Status::failure("no temporary name could be made for " + doing);
     const std::string reservation = path.str();
     auto reservationLock = std::make_unique<WinFileLock>();
     std::string ignored;
@@ -46,26 +43,28 @@ AViewsPackageWrapper* ATemporaryPackage::make(const MakeFn& make, const std::str
     const std::string name = path.getFileName().str();
 
     std::unique_ptr<vx_doz::ViewsPackage> package;
-    bool threw = false;
+    gxv::Status made;
     try {
-        package.reset(make(folder, name));
+        gxv::Expected<vx_doz::ViewsPackage*> written = make(folder, name);
+        if (written)
+            package.reset(*written);
+        else
+            made = written.status();
     } catch (...) {
-        threw = true;
-        error = "the library failed while " + doing + ": " + gxv::currentExceptionReason();
+        // What an exception left half written is nobody's package. (A refusal leaves nothing
+        // behind, and a refused name may belong to someone else's folder, so only then.)
+        const std::string reason = gxv::currentExceptionReason();
+        AFolderOps::removeTree(AFolderOps::join(folder, name));
+        return gxv::Status::failure("the library failed while " + doing + ": " + reason);
     }
-    if (!package) {
-        // A refusal leaves nothing behind; what an exception left half written is nobody's
-        // package. (A refused name may belong to someone else's folder, so only then.)
-        if (threw)
-            AFolderOps::removeTree(AFolderOps::join(folder, name));
-        return nullptr;
-    }
-    auto* wrapper = new (std::nothrow) AViewsPackageWrapper(package.get(), folder, name);
+    if (!package)
+        return made.isOk() ? gxv::Status::failure("the library made no package while " + doing) : made;
+    std::unique_ptr<AViewsPackageWrapper> wrapper(new (std::nothrow)
+                                                      AViewsPackageWrapper(package.get(), folder, name));
     if (!wrapper) {
-        error = "out of memory";
         package.reset();
         AFolderOps::removeTree(AFolderOps::join(folder, name));
-        return nullptr;
+        return gxv::Status::failure("out of memory");
     }
     package.release();
     wrapper->adoptNameReservation(reservation, std::move(reservationLock));

@@ -3,7 +3,10 @@
 // handed over wrapped, so that its folder goes with the wrapper that owns it.
 #pragma once
 
+#include "status/Expected.h"
+
 #include <functional>
+#include <memory>
 #include <string>
 
 class AViewsPackageWrapper;
@@ -13,13 +16,14 @@ class ViewsPackage;
 
 class ATemporaryPackage {
 public:
-    // Writes the package into folder/name; the open package (owned by the caller) or null,
-    // its reason kept by whoever made it. It may throw.
-    using MakeFn = std::function<vx_doz::ViewsPackage*(const std::string& folder, const std::string& name)>;
+    // Writes the package into folder/name; the open package (owned by the caller) or why
+    // there is none. It may throw.
+    using MakeFn = std::function<gxv::Expected<vx_doz::ViewsPackage*>(const std::string& folder,
+                                                                      const std::string& name)>;
 
     // Has make write a package under a fresh temporary name and returns the wrapper that owns
-    // it. Null on failure, with nothing left on disk; error then holds this class's own
-    // reason (no temporary name, no memory, `make` threw while `doing`), or stays empty when
-    // make returned null.
-    static AViewsPackageWrapper* make(const MakeFn& make, const std::string& doing, std::string& error);
+    // it. A failure leaves nothing on disk and gives make's reason, or this class's own (no
+    // temporary name, no memory, `make` threw while `doing`).
+    static gxv::Expected<std::unique_ptr<AViewsPackageWrapper>> make(const MakeFn& make,
+                                                                     const std::string& doing);
 };

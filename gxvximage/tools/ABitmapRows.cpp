@@ -15,7 +15,7 @@ int ABitmapRows::height() const
     return m_pixels.height();
 }
 
-vx_doz::VxStatus ABitmapRows::readRow(int y, uint8_t* out)
+gxv::Status ABitmapRows::read(int y, uint8_t* out)
 {
     const uint8_t* row = m_pixels.row(y);
     const int bpp = m_pixels.bytesPerPixel();
@@ -31,7 +31,7 @@ vx_doz::VxStatus ABitmapRows::readRow(int y, uint8_t* out)
         out[x * 3 + 1] = bpp >= 3 ? row[1] : row[0];
         out[x * 3 + 2] = bpp >= 3 ? row[2] : row[0];
     }
-    return vx_doz::kVxOk;
+    return {};
 }
 
 int ABitmapRows::colouredPixel(const uint8_t* row, int width, int bpp)

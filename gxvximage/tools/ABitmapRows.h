@@ -18,7 +18,7 @@ public:
     int width() const override;
     int height() const override;
     int bytesPerPixel() const override { return m_kind == Kind::Levels ? 2 : 3; }
-    vx_doz::VxStatus readRow(int y, uint8_t* out) override;
+    gxv::Status read(int y, uint8_t* out) override;
 
     // A grey written as colour (a JPEG's YCbCr, a profile converted to sRGB) may stray this far
     // between its channels and still be grey.

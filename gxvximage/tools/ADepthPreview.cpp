@@ -23,10 +23,10 @@ public:
     int width() const override { return m_width; }
     int height() const override { return m_height; }
     int bytesPerPixel() const override { return m_bpp; }
-    vx_doz::VxStatus readRow(int y, uint8_t* out) override
+    gxv::Status read(int y, uint8_t* out) override
     {
         std::memcpy(out, m_pixels + size_t(y) * rowBytes(), rowBytes());
-        return vx_doz::kVxOk;
+        return {};
     }
 
 private:
@@ -42,9 +42,12 @@ std::unique_ptr<ADepthPreview> ADepthPreview::make(const ABitmap& picture, const
     if (error = ADepthViewsCreateTool::whyNotDepthMap(picture, map); !error.empty())
         return nullptr;
     // Streamed from the files where they can be: a preview of a poster holds a preview's pixels.
-    std::unique_ptr<vx_doz::RowSource> pictureRows, mapLevels;
-    if (!AStreamedRows::ofPictureAndMap(picture, map, pictureRows, mapLevels, error))
+    AStreamedRows::Rows pictureRows, mapLevels;
+    if (const gxv::Status opened = AStreamedRows::ofPictureAndMap(picture, map, pictureRows, mapLevels);
+        !opened) {
+        error = opened.reason();
         return nullptr;
+    }
     auto preview = std::unique_ptr<ADepthPreview>(new ADepthPreview());
     const int width = pictureRows->width(), height = pictureRows->height();
     const double scale = std::min(1.0, double(std::max(1, maxSide)) / std::max(width, height));
@@ -52,10 +55,8 @@ std::unique_ptr<ADepthPreview> ADepthPreview::make(const ABitmap& picture, const
     preview->m_height = std::max(1, int(std::lround(height * scale)));
     preview->m_fullWidth = width;
     preview->m_widthInches = picture.getBoundingBox().Width();
-    auto failed = [&](const vx_doz::RowSource& rows, const std::string& what) {
-        error = AStreamedRows::errorOf(rows);
-        if (error.empty())
-            error = what + " cannot be read";
+    auto failed = [&](const gxv::Status& read) {
+        error = read.reason();
         return nullptr;
     };
 
@@ -65,9 +66,10 @@ std::unique_ptr<ADepthPreview> ADepthPreview::make(const ABitmap& picture, const
     preview->m_rgb.resize(size_t(w) * size_t(h) * 3);
     std::vector<uint8_t> row(pictureRows->rowBytes());
     for (int y = 0; y < h; ++y) {
-        if (pictureRows->readRow(std::min(height - 1, int(y * double(height) / h)), row.data()) !=
-            vx_doz::kVxOk)
-            return failed(*pictureRows, "the picture");
+        if (const gxv::Status read =
+                pictureRows->read(std::min(height - 1, int(y * double(height) / h)), row.data());
+            !read)
+            return failed(read);
         for (int x = 0; x < w; ++x)
             std::memcpy(&preview->m_rgb[(size_t(y) * w + x) * 3],
                         &row[size_t(std::min(width - 1, int(x * double(width) / w))) * 3], 3);
@@ -75,9 +77,10 @@ std::unique_ptr<ADepthPreview> ADepthPreview::make(const ABitmap& picture, const
     vx_doz::DepthMapRows mapRows(*mapLevels, w, h, 0);
     preview->m_levels.resize(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
-        if (mapRows.readRow(y, reinterpret_cast<uint8_t*>(&preview->m_levels[size_t(y) * w])) !=
-            vx_doz::kVxOk)
-            return failed(*mapLevels, "the depth map");
+        if (const gxv::Status read =
+                mapRows.read(y, reinterpret_cast<uint8_t*>(&preview->m_levels[size_t(y) * w]));
+            !read)
+            return failed(read);
     return preview;
 }
 
@@ -100,7 +103,8 @@ bool ADepthPreview::render(const ADepthViewsCreateTool::Settings& settings, int 
     rgb.resize(m_rgb.size());
     std::vector<uint16_t> row(static_cast<size_t>(m_width));
     for (int y = 0; y < m_height; ++y) {
-        mapRows.readRow(y, reinterpret_cast<uint8_t*>(row.data()));
+        // Levels held in memory: the map cannot fail here.
+        (void)mapRows.read(y, reinterpret_cast<uint8_t*>(row.data()));
         renderer.renderRow(view, &m_rgb[size_t(y) * m_width * 3], row.data(), &rgb[size_t(y) * m_width * 3]);
     }
     return true;

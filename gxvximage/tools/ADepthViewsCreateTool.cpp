@@ -143,9 +143,12 @@ AVXImage* ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap
                                            const std::string& name, AProgressReporter* progress,
                                            std::string& error)
 {
-    std::unique_ptr<vx_doz::RowSource> pictureRows, mapLevels;
-    if (!AStreamedRows::ofPictureAndMap(picture, map, pictureRows, mapLevels, error))
+    AStreamedRows::Rows pictureRows, mapLevels;
+    if (const gxv::Status opened = AStreamedRows::ofPictureAndMap(picture, map, pictureRows, mapLevels);
+        !opened) {
+        error = opened.reason();
         return nullptr;
+    }
     const int width = pictureRows->width();
     vx_doz::DepthMapRows mapRows(*mapLevels, width, pictureRows->height(), settings.smoothPixels);
     vx_doz::DepthViewsRenderer renderer(*pictureRows, mapRows,
@@ -159,22 +162,20 @@ AVXImage* ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap
             return true;
         });
     }
-    std::unique_ptr<AViewsPackageWrapper> wrapper(ATemporaryPackage::make(
-        [&](const std::string& folder, const std::string& packageName) {
-            return renderer.CreateViewsPackage(folder, packageName);
+    gxv::Expected<std::unique_ptr<AViewsPackageWrapper>> wrapper = ATemporaryPackage::make(
+        [&](const std::string& folder,
+            const std::string& packageName) -> gxv::Expected<vx_doz::ViewsPackage*> {
+            if (vx_doz::ViewsPackage* package = renderer.CreateViewsPackage(folder, packageName))
+                return package;
+            return gxv::Status::failure(renderer.GetLastErrorText());
         },
-        "rendering views", error));
+        "rendering views");
     if (!wrapper) {
-        // A streamed row's own reason says more than the renderer's "cannot read row".
-        for (const auto* rows : {pictureRows.get(), mapLevels.get()})
-            if (error.empty())
-                error = AStreamedRows::errorOf(*rows);
-        if (error.empty())
-            error = renderer.GetLastErrorText();
+        error = wrapper.reason();
         return nullptr;
     }
     auto image = std::make_unique<AVXImage>();
-    if (!image->load(wrapper.release(), progress, 90, 10)) {
+    if (!image->load(wrapper->release(), progress, 90, 10)) {
         error = "the rendered views cannot be loaded: " + image->getLastErrorText();
         return nullptr;
     }

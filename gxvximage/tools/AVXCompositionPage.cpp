@@ -230,8 +230,8 @@ std::unique_ptr<AVXImage> AVXCompositionPage::flatten(AVXComposition& compositio
         if (composition.libraryThrew())
             AfxMessageBox(AVXComposition::kLibraryException, MB_OK);
         if (!progress.checkCancel())
-            showFailure(AString::loadString(vxres::kFailedToFlattenCompositeView),
-                        composition.getLastFlattenError(), MB_ICONSTOP);
+            showFailure(AString::loadString(vxres::kFailedToFlattenCompositeView), composition.lastError(),
+                        MB_ICONSTOP);
         return nullptr;
     }
     image->setName(settings.packageName.c_str());

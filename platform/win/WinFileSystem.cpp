@@ -22,12 +22,6 @@ bool injected(WinCall kind)
     return WinFaultInjector::instance().shouldFail(kind) != ERROR_SUCCESS;
 }
 
-BOOL fail(DWORD error)
-{
-    SetLastError(error);
-    return FALSE;
-}
-
 bool isValidPrefixCharacter(char c)
 {
     const unsigned char u = static_cast<unsigned char>(c);
@@ -78,10 +72,8 @@ DWORD GetTempPathA(DWORD bufferLength, char* buffer)
 {
     std::error_code ec;
     std::string folder = fs::temp_directory_path(ec).string();
-    if (ec) {
-        SetLastError(winErrorFromCode(ec));
-        return 0;
-    }
+    if (ec)
+        return failWith(winErrorFromCode(ec), 0);
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     const DWORD needed = static_cast<DWORD>(folder.size() + 1);
@@ -94,7 +86,7 @@ DWORD GetTempPathA(DWORD bufferLength, char* buffer)
 UINT GetTempFileNameA(const char* folder, const char* prefix, UINT unique, char* buffer)
 {
     if (!folder || !buffer)
-        return fail(ERROR_INVALID_PARAMETER);
+        return failWith(ERROR_INVALID_PARAMETER);
     if (injected(WinCall::GetTempFileName))
         return 0;
     const std::optional<fs::path> nativeFolder = WinPath::toNative(folder);
@@ -106,7 +98,7 @@ UINT GetTempFileNameA(const char* folder, const char* prefix, UINT unique, char*
     const std::string shortPrefix = prefix ? std::string(prefix).substr(0, 3) : std::string();
     for (char c : shortPrefix)
         if (!isValidPrefixCharacter(c))
-            return fail(ERROR_INVALID_NAME);
+            return failWith(ERROR_INVALID_NAME);
 
     auto nameFor = [&](UINT number) {
         char name[32];
@@ -116,35 +108,35 @@ UINT GetTempFileNameA(const char* folder, const char* prefix, UINT unique, char*
 
     if (unique != 0) {
         if (!copyOut(nameFor(unique), buffer, MAX_LONG_PATH))
-            return fail(ERROR_BUFFER_OVERFLOW);
+            return failWith(ERROR_BUFFER_OVERFLOW);
         return unique & 0xFFFF;
     }
 
     std::error_code ec;
     if (!fs::is_directory(*nativeFolder, ec))
-        return fail(fs::exists(*nativeFolder, ec) ? ERROR_DIRECTORY : ERROR_PATH_NOT_FOUND);
+        return failWith(fs::exists(*nativeFolder, ec) ? ERROR_DIRECTORY : ERROR_PATH_NOT_FOUND);
 
     UINT number = randomStart();
     for (UINT attempt = 0; attempt < 0xFFFF; ++attempt, number = number % 0xFFFF + 1) {
         const std::string candidate = nameFor(number);
         if (candidate.size() + 1 > MAX_LONG_PATH)
-            return fail(ERROR_BUFFER_OVERFLOW);
+            return failWith(ERROR_BUFFER_OVERFLOW);
         // "x" makes the creation exclusive: an existing file is never reused.
         std::FILE* file = gxv_fault::gatedFopen(candidate.c_str(), "wx");
         if (!file) {
             if (errno == EEXIST)
                 continue;
-            return fail(winErrorFromErrno(errno));
+            return failWith(winErrorFromErrno(errno));
         }
         if (std::fclose(file) != 0) {
             const DWORD error = winErrorFromErrno(errno);
             gxv_fault::gatedRemove(candidate, ec);
-            return fail(error);
+            return failWith(error);
         }
         copyOut(candidate, buffer, MAX_LONG_PATH);
         return number;
     }
-    return fail(ERROR_FILE_EXISTS);
+    return failWith(ERROR_FILE_EXISTS);
 }
 
 namespace {
@@ -153,7 +145,7 @@ namespace {
 bool deleteOneFile(const char* path, WinCall kind)
 {
     if (!path)
-        return fail(ERROR_INVALID_PARAMETER);
+        return failWith(ERROR_INVALID_PARAMETER);
     if (injected(kind))
         return false;
     const std::optional<fs::path> native = WinPath::toNative(path);
@@ -162,11 +154,11 @@ bool deleteOneFile(const char* path, WinCall kind)
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(*native, ec);
     if (!fs::exists(status))
-        return fail(winMissingPathError(*native));
+        return failWith(winMissingPathError(*native));
     if (fs::is_directory(status))
-        return fail(ERROR_ACCESS_DENIED);
+        return failWith(ERROR_ACCESS_DENIED);
     if (!gxv_fault::gatedRemove(*native, ec))
-        return fail(ec ? winErrorFromCode(ec) : ERROR_FILE_NOT_FOUND);
+        return failWith(ec ? winErrorFromCode(ec) : ERROR_FILE_NOT_FOUND);
     return true;
 }
 
@@ -188,7 +180,7 @@ int _unlink(const char* path)
 BOOL CreateDirectoryA(const char* path, SECURITY_ATTRIBUTES*)
 {
     if (!path)
-        return fail(ERROR_INVALID_PARAMETER);
+        return failWith(ERROR_INVALID_PARAMETER);
     if (injected(WinCall::CreateDirectory))
         return FALSE;
     const std::optional<fs::path> native = WinPath::toNative(path);
@@ -196,18 +188,18 @@ BOOL CreateDirectoryA(const char* path, SECURITY_ATTRIBUTES*)
         return FALSE;
     std::error_code ec;
     if (fs::exists(fs::symlink_status(*native, ec)))
-        return fail(ERROR_ALREADY_EXISTS);
+        return failWith(ERROR_ALREADY_EXISTS);
     if (!fs::is_directory(native->parent_path(), ec))
-        return fail(ERROR_PATH_NOT_FOUND);
+        return failWith(ERROR_PATH_NOT_FOUND);
     if (!gxv_fault::gatedCreateDirectory(*native, ec))
-        return fail(ec ? winErrorFromCode(ec) : ERROR_ALREADY_EXISTS);
+        return failWith(ec ? winErrorFromCode(ec) : ERROR_ALREADY_EXISTS);
     return TRUE;
 }
 
 BOOL RemoveDirectoryA(const char* path)
 {
     if (!path)
-        return fail(ERROR_INVALID_PARAMETER);
+        return failWith(ERROR_INVALID_PARAMETER);
     if (injected(WinCall::RemoveDirectory))
         return FALSE;
     const std::optional<fs::path> native = WinPath::toNative(path);
@@ -216,32 +208,29 @@ BOOL RemoveDirectoryA(const char* path)
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(*native, ec);
     if (!fs::exists(status))
-        return fail(winMissingPathError(*native));
+        return failWith(winMissingPathError(*native));
     if (!fs::is_directory(status))
-        return fail(ERROR_DIRECTORY);
+        return failWith(ERROR_DIRECTORY);
     if (!fs::is_empty(*native, ec))
-        return fail(ec ? winErrorFromCode(ec) : ERROR_DIR_NOT_EMPTY);
+        return failWith(ec ? winErrorFromCode(ec) : ERROR_DIR_NOT_EMPTY);
     if (!gxv_fault::gatedRemove(*native, ec))
-        return fail(winErrorFromCode(ec));
+        return failWith(winErrorFromCode(ec));
     return TRUE;
 }
 
 DWORD GetFileAttributesA(const char* path)
 {
-    if (!path) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_FILE_ATTRIBUTES;
-    }
+    if (!path)
+        return failWith(ERROR_INVALID_PARAMETER, INVALID_FILE_ATTRIBUTES);
     if (injected(WinCall::GetFileAttributes))
         return INVALID_FILE_ATTRIBUTES;
     const std::optional<fs::path> native = WinPath::toNative(path);
     if (!native)
         return INVALID_FILE_ATTRIBUTES;
     struct stat about {};
-    if (gxv_fault::gatedStat(native->c_str(), about) != 0) {
-        SetLastError(errno != ENOENT ? winErrorFromErrno(errno) : winMissingPathError(*native));
-        return INVALID_FILE_ATTRIBUTES;
-    }
+    if (gxv_fault::gatedStat(native->c_str(), about) != 0)
+        return failWith(errno != ENOENT ? winErrorFromErrno(errno) : winMissingPathError(*native),
+                        INVALID_FILE_ATTRIBUTES);
     DWORD attributes = 0;
     if (S_ISDIR(about.st_mode))
         attributes |= FILE_ATTRIBUTE_DIRECTORY;

@@ -131,10 +131,8 @@ FindSearch* liveSearch(HANDLE handle)
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found)
 {
-    if (!pattern || !found) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (!pattern || !found)
+        return failWith(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     if (WinFaultInjector::instance().shouldFail(WinCall::FindFirstFile) != ERROR_SUCCESS)
         return INVALID_HANDLE_VALUE;
     const std::optional<fs::path> native = WinPath::toNative(pattern, true);
@@ -144,27 +142,21 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found)
     const fs::path folder = native->has_parent_path() ? native->parent_path() : fs::path(".");
     const std::string mask = native->filename().string();
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (!fs::is_directory(folder, ec))
+        return failWith(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
 
     auto search = std::make_unique<FindSearch>();
     if (hasWildcards(mask)) {
         search->entries = listFolder(folder, mask, ec);
-        if (ec) {
-            SetLastError(winErrorFromCode(ec));
-            return INVALID_HANDLE_VALUE;
-        }
+        if (ec)
+            return failWith(winErrorFromCode(ec), INVALID_HANDLE_VALUE);
     } else {
         WIN32_FIND_DATAA data;
         if (fs::exists(fs::symlink_status(*native, ec)) && describe(*native, mask, data))
             search->entries.push_back(data);
     }
-    if (search->entries.empty()) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (search->entries.empty())
+        return failWith(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
 
     *found = search->entries[0];
     search->next = 1;
@@ -178,14 +170,10 @@ BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* found)
     if (WinFaultInjector::instance().shouldFail(WinCall::FindNextFile) != ERROR_SUCCESS)
         return FALSE;
     FindSearch* search = liveSearch(handle);
-    if (!search || !found) {
-        SetLastError(search ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (search->next >= search->entries.size()) {
-        SetLastError(ERROR_NO_MORE_FILES);
-        return FALSE;
-    }
+    if (!search || !found)
+        return failWith(search ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE, BOOL(FALSE));
+    if (search->next >= search->entries.size())
+        return failWith(ERROR_NO_MORE_FILES, BOOL(FALSE));
     *found = search->entries[search->next++];
     return TRUE;
 }
@@ -195,10 +183,8 @@ BOOL FindClose(HANDLE handle)
     auto* search = static_cast<FindSearch*>(handle);
     {
         std::lock_guard<std::mutex> lock(g_searchMutex);
-        if (!g_searches.erase(search)) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return FALSE;
-        }
+        if (!g_searches.erase(search))
+            return failWith(ERROR_INVALID_HANDLE, BOOL(FALSE));
     }
     delete search;
     return TRUE;

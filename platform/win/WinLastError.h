@@ -12,6 +12,18 @@
 DWORD GetLastError();
 // Sets the thread's last error; calls that succeed leave it as it was, as on Windows.
 void SetLastError(DWORD error);
+// A stand-in's failing answer: the thread's last error set to error and `answer` (FALSE,
+// INVALID_HANDLE_VALUE, ...) given back, so that every call fails the same way.
+template <class Answer>
+Answer failWith(DWORD error, Answer answer)
+{
+    SetLastError(error);
+    return answer;
+}
+inline BOOL failWith(DWORD error)
+{
+    return failWith<BOOL>(error, FALSE);
+}
 // Sets it from a failure the C library reported in errno, keeping the system's own words for
 // it, which a Windows code alone loses (a full disk and a file size limit share one code).
 void SetLastErrorFromErrno(int error);

@@ -18,12 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-BOOL fail(DWORD error)
-{
-    SetLastError(error);
-    return FALSE;
-}
-
 // A name beside target that no one else uses, for the copy in flight.
 fs::path stagingNameFor(const fs::path& target)
 {
@@ -63,17 +57,17 @@ BOOL copyThenDelete(const fs::path& from, const fs::path& to)
     std::error_code ec;
     struct stat about {};
     if (gxv_fault::gatedStat(from.c_str(), about, false) != 0 || !S_ISREG(about.st_mode))
-        return fail(ERROR_NOT_SAME_DEVICE);
+        return failWith(ERROR_NOT_SAME_DEVICE);
     const fs::path staging = stagingNameFor(to);
     if (const int error = copyFile(from, staging)) {
         gxv_fault::gatedRemove(staging, ec);
-        return fail(winErrorFromErrno(error));
+        return failWith(winErrorFromErrno(error));
     }
     gxv_fault::gatedRename(staging, to, ec);
     if (ec) {
         const DWORD error = winErrorFromCode(ec);
         gxv_fault::gatedRemove(staging, ec);
-        return fail(error);
+        return failWith(error);
     }
     // The data is safe at the target now; a source that cannot be removed is left behind
     // rather than reported as a failed move.
@@ -86,7 +80,7 @@ BOOL copyThenDelete(const fs::path& from, const fs::path& to)
 BOOL MoveFileExA(const char* fromPath, const char* toPath, DWORD flags)
 {
     if (!fromPath || !toPath)
-        return fail(ERROR_INVALID_PARAMETER);
+        return failWith(ERROR_INVALID_PARAMETER);
     if (WinFaultInjector::instance().shouldFail(WinCall::MoveFile) != ERROR_SUCCESS)
         return FALSE;
     const std::optional<fs::path> from = WinPath::toNative(fromPath);
@@ -99,24 +93,24 @@ BOOL MoveFileExA(const char* fromPath, const char* toPath, DWORD flags)
     std::error_code ec;
     const fs::file_status source = fs::symlink_status(*from, ec);
     if (!fs::exists(source))
-        return fail(winMissingPathError(*from));
+        return failWith(winMissingPathError(*from));
     const fs::file_status target = fs::symlink_status(*to, ec);
     if (fs::exists(target)) {
         // Moving a file onto itself must not lose it.
         if (fs::equivalent(*from, *to, ec))
             return TRUE;
         if (!(flags & MOVEFILE_REPLACE_EXISTING))
-            return fail(ERROR_ALREADY_EXISTS);
+            return failWith(ERROR_ALREADY_EXISTS);
         if (fs::is_directory(target) || fs::is_directory(source))
-            return fail(ERROR_ACCESS_DENIED);
+            return failWith(ERROR_ACCESS_DENIED);
     }
     if (!fs::is_directory(to->parent_path(), ec))
-        return fail(ERROR_PATH_NOT_FOUND);
+        return failWith(ERROR_PATH_NOT_FOUND);
 
     gxv_fault::gatedRename(*from, *to, ec);
     if (!ec)
         return TRUE;
     if (ec.value() == EXDEV)
         return copyThenDelete(*from, *to);
-    return fail(winErrorFromCode(ec));
+    return failWith(winErrorFromCode(ec));
 }

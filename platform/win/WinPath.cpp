@@ -92,30 +92,20 @@ std::string normalizeComponents(const std::string& rest, bool absolute)
 
 std::optional<fs::path> WinPath::toNative(const char* path, bool allowWildcards)
 {
-    if (!path) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return std::nullopt;
-    }
+    if (!path)
+        return failWith(ERROR_INVALID_PARAMETER, std::nullopt);
     std::string text(path);
-    if (text.empty()) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return std::nullopt;
-    }
-    if (text.size() >= MAX_LONG_PATH || longestName(text) > MAX_NAME_LENGTH) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return std::nullopt;
-    }
-    if (!hasValidCharacters(text, allowWildcards)) {
-        SetLastError(ERROR_INVALID_NAME);
-        return std::nullopt;
-    }
+    if (text.empty())
+        return failWith(ERROR_PATH_NOT_FOUND, std::nullopt);
+    if (text.size() >= MAX_LONG_PATH || longestName(text) > MAX_NAME_LENGTH)
+        return failWith(ERROR_FILENAME_EXCED_RANGE, std::nullopt);
+    if (!hasValidCharacters(text, allowWildcards))
+        return failWith(ERROR_INVALID_NAME, std::nullopt);
     for (char& c : text)
         if (c == '\\')
             c = '/';
-    if (text.size() >= 2 && text[0] == '/' && text[1] == '/') {
-        SetLastError(ERROR_BAD_NETPATH);
-        return std::nullopt;
-    }
+    if (text.size() >= 2 && text[0] == '/' && text[1] == '/')
+        return failWith(ERROR_BAD_NETPATH, std::nullopt);
 
     if (isDriveSpec(text)) {
         std::optional<fs::path> root;
@@ -123,10 +113,8 @@ std::optional<fs::path> WinPath::toNative(const char* path, bool allowWildcards)
             std::lock_guard<std::mutex> lock(g_driveMutex);
             root = g_drives[driveIndex(text[0])];
         }
-        if (!root) {
-            SetLastError(ERROR_INVALID_DRIVE);
-            return std::nullopt;
-        }
+        if (!root)
+            return failWith(ERROR_INVALID_DRIVE, std::nullopt);
         const std::string rest = normalizeComponents(text.substr(2), true);
         return rest.empty() ? *root : *root / rest;
     }
@@ -135,10 +123,8 @@ std::optional<fs::path> WinPath::toNative(const char* path, bool allowWildcards)
     // here keeps "the folder of" a path meaningful for every caller.
     std::error_code ec;
     const std::string base = text[0] == '/' ? std::string() : fs::current_path(ec).string();
-    if (ec) {
-        SetLastError(winErrorFromCode(ec));
-        return std::nullopt;
-    }
+    if (ec)
+        return failWith(winErrorFromCode(ec), std::nullopt);
     const std::string rest = normalizeComponents(base + "/" + text, true);
     return fs::path("/" + rest);
 }

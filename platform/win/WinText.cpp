@@ -73,10 +73,8 @@ void appendUtf8(char32_t c, std::string& out)
 
 int MultiByteToWideChar(UINT, DWORD flags, const char* text, int srcLength, WCHAR* wide, int wideLength)
 {
-    if (!text || srcLength == 0 || srcLength < -1 || wideLength < 0 || (wideLength > 0 && !wide)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
+    if (!text || srcLength == 0 || srcLength < -1 || wideLength < 0 || (wideLength > 0 && !wide))
+        return failWith(ERROR_INVALID_PARAMETER, 0);
     const std::size_t size =
         srcLength == -1 ? std::char_traits<char>::length(text) + 1 : static_cast<std::size_t>(srcLength);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
@@ -84,20 +82,16 @@ int MultiByteToWideChar(UINT, DWORD flags, const char* text, int srcLength, WCHA
     for (std::size_t i = 0; i < size;) {
         char32_t c = 0;
         if (!decodeOne(bytes, size, i, c)) {
-            if (flags & MB_ERR_INVALID_CHARS) {
-                SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-                return 0;
-            }
+            if (flags & MB_ERR_INVALID_CHARS)
+                return failWith(ERROR_NO_UNICODE_TRANSLATION, 0);
             c = kReplacement;
         }
         decoded += static_cast<WCHAR>(c);
     }
     if (wideLength == 0)
         return static_cast<int>(decoded.size());
-    if (decoded.size() > static_cast<std::size_t>(wideLength)) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
+    if (decoded.size() > static_cast<std::size_t>(wideLength))
+        return failWith(ERROR_INSUFFICIENT_BUFFER, 0);
     decoded.copy(wide, decoded.size());
     return static_cast<int>(decoded.size());
 }
@@ -105,10 +99,8 @@ int MultiByteToWideChar(UINT, DWORD flags, const char* text, int srcLength, WCHA
 int WideCharToMultiByte(UINT, DWORD, const WCHAR* wide, int srcLength, char* text, int textLength,
                         const char*, BOOL* usedDefaultChar)
 {
-    if (!wide || srcLength == 0 || srcLength < -1 || textLength < 0 || (textLength > 0 && !text)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
+    if (!wide || srcLength == 0 || srcLength < -1 || textLength < 0 || (textLength > 0 && !text))
+        return failWith(ERROR_INVALID_PARAMETER, 0);
     if (usedDefaultChar)
         *usedDefaultChar = FALSE;
     const std::size_t size =
@@ -118,10 +110,8 @@ int WideCharToMultiByte(UINT, DWORD, const WCHAR* wide, int srcLength, char* tex
         appendUtf8(static_cast<char32_t>(wide[i]), encoded);
     if (textLength == 0)
         return static_cast<int>(encoded.size());
-    if (encoded.size() > static_cast<std::size_t>(textLength)) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
+    if (encoded.size() > static_cast<std::size_t>(textLength))
+        return failWith(ERROR_INSUFFICIENT_BUFFER, 0);
     encoded.copy(text, encoded.size());
     return static_cast<int>(encoded.size());
 }

@@ -28,7 +28,7 @@ TEST_F(CompositionTest, ThreeViewsAtDepthsFlattenWithTheirParallax)
 
     ASSERT_EQ(composition.getMainViewsPackage(), back);
     std::unique_ptr<AVXImage> flat(composition.createFlattenedViewsPackage(5, nullptr));
-    ASSERT_NE(flat, nullptr) << composition.getLastFlattenError();
+    ASSERT_NE(flat, nullptr) << composition.lastError();
     // Depths go to the library negated: the nearest is the green view, the farthest the back.
     ASSERT_EQ(std::tuple(flat->getPackageType(), flat->getNumberOfFrames(), flat->getWidth(),
                          flat->getNearDepth(), flat->getFarDepth()),
@@ -68,7 +68,7 @@ TEST_F(CompositionTest, MainPackageIsTheOneWithDepthElseTheLargestFirstMet)
     // It sets the canvas, but being hidden it is not painted: the later of the two views of
     // equal depth lies on top.
     std::unique_ptr<AVXImage> flat(composition.createFlattenedViewsPackage(3, nullptr));
-    ASSERT_NE(flat, nullptr) << composition.getLastFlattenError();
+    ASSERT_NE(flat, nullptr) << composition.lastError();
     EXPECT_EQ(flat->getWidth(), 8);
     EXPECT_EQ(flat->getHeight(), 6);
     EXPECT_EQ(pixelAt(*flat->getFrame(1), 7, 5), kGreen);
@@ -92,7 +92,7 @@ TEST_F(CompositionTest, AViewOfAnotherResolutionIsResizedToTheCanvasGridOnACopy)
     ASSERT_TRUE(composition.insertChild(coarse));
 
     std::unique_ptr<AVXImage> flat(composition.createFlattenedViewsPackage(1, nullptr));
-    ASSERT_NE(flat, nullptr) << composition.getLastFlattenError();
+    ASSERT_NE(flat, nullptr) << composition.lastError();
     const ABitmap& frame = *flat->getFrame(0);
     EXPECT_EQ(std::tuple(pixelAt(frame, 10, 10), pixelAt(frame, 19, 19), pixelAt(frame, 20, 19),
                          pixelAt(frame, 9, 10)),
@@ -111,14 +111,14 @@ TEST_F(CompositionTest, RefusedFlattenLeavesNothingBehind)
     const auto before = temp.entries();
 
     EXPECT_EQ(composition.createFlattenedViewsPackage(4, nullptr), nullptr);
-    EXPECT_THAT(composition.getLastFlattenError(), HasSubstr("outside the canvas"));
+    EXPECT_THAT(composition.lastError(), HasSubstr("outside the canvas"));
     EXPECT_EQ(temp.entries(), before);
     EXPECT_TRUE(shownTexts().empty());
 
     // Hanging over the edge is fine: it is clipped there.
     astray->move(-3.2, 0.0);
     std::unique_ptr<AVXImage> clipped(composition.createFlattenedViewsPackage(4, nullptr));
-    ASSERT_NE(clipped, nullptr) << composition.getLastFlattenError();
+    ASSERT_NE(clipped, nullptr) << composition.lastError();
     EXPECT_EQ(pixelAt(*clipped->getFrame(0), 39, 0), kGreen);
     clipped.reset();
 
@@ -126,7 +126,7 @@ TEST_F(CompositionTest, RefusedFlattenLeavesNothingBehind)
     for (int i = 0; i < composition.getChildCount(); ++i)
         static_cast<AObject*>(composition.getChildAt(i))->setObjectFlags(kObjHidden, 1);
     EXPECT_EQ(composition.createFlattenedViewsPackage(4, nullptr), nullptr);
-    EXPECT_FALSE(composition.getLastFlattenError().empty());
+    EXPECT_FALSE(composition.lastError().empty());
     EXPECT_EQ(temp.entries(), before);
 }
 

@@ -129,7 +129,8 @@ TEST(VXPCompoundFile, EveryFileAndNameReadsBackByteForByte)
     // Unpacked again, every file comes back under its name with its bytes.
     TempFolder unpacked;
     VXPJobReader reader;
-    ASSERT_TRUE(reader.unpack(job.string(), unpacked.str())) << reader.errorText();
+    const gxv::Status unpackedJob = reader.unpack(job.string(), unpacked.str());
+    ASSERT_TRUE(unpackedJob) << unpackedJob.reason();
     EXPECT_EQ(reader.names(), names);
     EXPECT_EQ(unpacked.listing(), before);
     for (const std::string& name : names)
@@ -355,8 +356,8 @@ TEST(VXPJobReader, RefusesNamesThatLeaveTheFolderAndFilesCutShortOrMissing)
         writeCraftedJob(job, names, streams);
         TempFolder unpacked;
         VXPJobReader reader;
-        EXPECT_FALSE(reader.unpack(job.string(), unpacked.str() + "/inner"));
-        EXPECT_NE(reader.errorText().find(error), std::string::npos) << reader.errorText();
+        const gxv::Status refused = reader.unpack(job.string(), unpacked.str() + "/inner");
+        EXPECT_NE(refused.reason().find(error), std::string::npos) << refused.reason();
         EXPECT_FALSE(fs::exists(unpacked.path() / "escape.tif"));
         EXPECT_FALSE(fs::exists(folder.path().parent_path() / "escape.tif"));
     }

@@ -79,7 +79,7 @@ inline AVXImage* imageWithDepth(int width, int height, Colour colour, int views 
     AVXComposition composition;
     EXPECT_TRUE(composition.insertChild(solidImage(width, height, colour)));
     AVXImage* flattened = composition.createFlattenedViewsPackage(views, nullptr);
-    EXPECT_NE(flattened, nullptr) << composition.getLastFlattenError();
+    EXPECT_NE(flattened, nullptr) << composition.lastError();
     return flattened;
 }
 

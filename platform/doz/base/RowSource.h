@@ -4,7 +4,7 @@
 // stage whatever the image size.
 #pragma once
 
-#include "doz/base/VxTypes.h"
+#include "status/Status.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,22 +20,13 @@ public:
     virtual int height() const = 0;
     virtual int bytesPerPixel() const = 0;
 
-    // Bytes in one row as readRow fills it.
+    // Bytes in one row as read fills it.
     size_t rowBytes() const { return size_t(width()) * size_t(bytesPerPixel()); }
 
-    // Fills `out` (rowBytes() bytes) with row y, 0 <= y < height(); a failure says why. Rows
-    // may be asked in any order, though sources are fastest when rows come in ascending order.
-    // Sources implement this one.
-    virtual gxv::Status read(int y, uint8_t* out)
-    {
-        return readRow(y, out) == kVxOk ? gxv::Status()
-                                        : gxv::Status::failure("cannot read row " + std::to_string(y));
-    }
-
-    // The same as 0 for success, kept while the depth map's source implements this face instead
-    // (keeping its reason to itself) and the depth views' renderer calls it. A source overrides
-    // one of the two.
-    virtual VxStatus readRow(int y, uint8_t* out) { return read(y, out) ? kVxOk : kVxFailed; }
+    // Fills `out` (rowBytes() bytes) with row y, 0 <= y < height(); a failure says why, in
+    // words a caller may pass on unchanged. Rows may be asked in any order, though sources are
+    // fastest when rows come in ascending order.
+    virtual gxv::Status read(int y, uint8_t* out) = 0;
 };
 
 }  // namespace vx_doz

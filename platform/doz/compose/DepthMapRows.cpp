@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace vx_doz {
 
@@ -40,12 +41,12 @@ DepthMapRows::DepthMapRows(RowSource& map, int width, int height, int smoothRadi
     }
 }
 
-VxStatus DepthMapRows::sourceRow(int sy, int keep, const uint16_t*& row)
+gxv::Status DepthMapRows::sourceRow(int sy, int keep, const uint16_t*& row)
 {
     for (int i = 0; i < 2; ++i) {
         if (heldIndex_[i] == sy) {
             row = held_[i].data();
-            return kVxOk;
+            return {};
         }
     }
     // The row to keep stays; otherwise the earlier row goes, as rows are asked in ascending order.
@@ -54,16 +55,14 @@ VxStatus DepthMapRows::sourceRow(int sy, int keep, const uint16_t*& row)
                      : heldIndex_[0] < heldIndex_[1] ? 0
                                                      : 1;
     heldIndex_[slot] = -1;
-    if (map_.readRow(sy, reinterpret_cast<uint8_t*>(held_[slot].data())) != kVxOk) {
-        error_ = "cannot read row " + std::to_string(sy) + " of the depth map";
-        return kVxFailed;
-    }
+    if (gxv::Status read = map_.read(sy, reinterpret_cast<uint8_t*>(held_[slot].data())); !read)
+        return read;
     heldIndex_[slot] = sy;
     row = held_[slot].data();
-    return kVxOk;
+    return {};
 }
 
-VxStatus DepthMapRows::resizedRow(int y, std::vector<uint16_t>& out)
+gxv::Status DepthMapRows::resizedRow(int y, std::vector<uint16_t>& out)
 {
     const int sourceHeight = map_.height();
     const double at = std::clamp((y + 0.5) * double(sourceHeight) / double(height_) - 0.5, 0.0,
@@ -72,11 +71,11 @@ VxStatus DepthMapRows::resizedRow(int y, std::vector<uint16_t>& out)
     const uint64_t below = uint64_t(std::lround((at - top) * 65536.0));
     const uint16_t* upper = nullptr;
     const uint16_t* lower = nullptr;
-    if (sourceRow(top, -1, upper) != kVxOk)
-        return kVxFailed;
+    if (gxv::Status read = sourceRow(top, -1, upper); !read)
+        return read;
     lower = upper;
-    if (below > 0 && sourceRow(top + 1, top, lower) != kVxOk)
-        return kVxFailed;
+    if (gxv::Status read = below > 0 ? sourceRow(top + 1, top, lower) : gxv::Status(); !read)
+        return read;
     const int lastColumn = map_.width() - 1;
     for (int x = 0; x < width_; ++x) {
         const Tap& tap = columns_[size_t(x)];
@@ -86,23 +85,23 @@ VxStatus DepthMapRows::resizedRow(int y, std::vector<uint16_t>& out)
         const uint64_t b = lower[tap.first] * (65536 - right) + lower[next] * right;
         out[size_t(x)] = uint16_t((a * (65536 - below) + b * below + (uint64_t(1) << 31)) >> 32);
     }
-    return kVxOk;
+    return {};
 }
 
-VxStatus DepthMapRows::windowRow(int y, const std::vector<uint16_t>*& row)
+gxv::Status DepthMapRows::windowRow(int y, const std::vector<uint16_t>*& row)
 {
     const size_t slot = size_t(y) % window_.size();
     if (windowIndex_[slot] != y) {
         windowIndex_[slot] = -1;
-        if (resizedRow(y, window_[slot]) != kVxOk)
-            return kVxFailed;
+        if (gxv::Status resized = resizedRow(y, window_[slot]); !resized)
+            return resized;
         windowIndex_[slot] = y;
     }
     row = &window_[slot];
-    return kVxOk;
+    return {};
 }
 
-VxStatus DepthMapRows::smoothedRow(int y, uint16_t* out)
+gxv::Status DepthMapRows::smoothedRow(int y, uint16_t* out)
 {
     const int r = radius_;
     auto clampRow = [this](int i) { return std::clamp(i, 0, height_ - 1); };
@@ -111,15 +110,17 @@ VxStatus DepthMapRows::smoothedRow(int y, uint16_t* out)
         // The window slides down by a row: the row leaving it is still held, as the ring has
         // room for the window and one more.
         const std::vector<uint16_t>* leaving = nullptr;
-        if (windowRow(clampRow(y - 1 - r), leaving) != kVxOk || windowRow(clampRow(y + r), row) != kVxOk)
-            return kVxFailed;
+        if (gxv::Status held = windowRow(clampRow(y - 1 - r), leaving); !held)
+            return held;
+        if (gxv::Status held = windowRow(clampRow(y + r), row); !held)
+            return held;
         for (int x = 0; x < width_; ++x)
             sums_[size_t(x)] += uint32_t((*row)[size_t(x)]) - (*leaving)[size_t(x)];
     } else {
         std::fill(sums_.begin(), sums_.end(), 0u);
         for (int k = -r; k <= r; ++k) {
-            if (windowRow(clampRow(y + k), row) != kVxOk)
-                return kVxFailed;
+            if (gxv::Status held = windowRow(clampRow(y + k), row); !held)
+                return held;
             for (int x = 0; x < width_; ++x)
                 sums_[size_t(x)] += (*row)[size_t(x)];
         }
@@ -135,24 +136,20 @@ VxStatus DepthMapRows::smoothedRow(int y, uint16_t* out)
         out[x] = uint16_t((sum + area / 2) / area);
         sum += column(x + 1 + r) - column(x - r);
     }
-    return kVxOk;
+    return {};
 }
 
-VxStatus DepthMapRows::readRow(int y, uint8_t* out)
+gxv::Status DepthMapRows::read(int y, uint8_t* out)
 {
-    if (y < 0 || y >= height_) {
-        error_ = "row " + std::to_string(y) + " is outside the depth map";
-        return kVxFailed;
-    }
-    if (map_.bytesPerPixel() != 2 || map_.width() < 1 || map_.height() < 1) {
-        error_ = "the depth map gives no 16-bit levels";
-        return kVxFailed;
-    }
+    if (y < 0 || y >= height_)
+        return gxv::Status::failure("row " + std::to_string(y) + " is outside the depth map");
+    if (map_.bytesPerPixel() != 2 || map_.width() < 1 || map_.height() < 1)
+        return gxv::Status::failure("the depth map gives no 16-bit levels");
     line_.resize(size_t(width_));
-    if ((radius_ == 0 ? resizedRow(y, line_) : smoothedRow(y, line_.data())) != kVxOk)
-        return kVxFailed;
+    if (gxv::Status made = radius_ == 0 ? resizedRow(y, line_) : smoothedRow(y, line_.data()); !made)
+        return made;
     std::memcpy(out, line_.data(), line_.size() * 2);
-    return kVxOk;
+    return {};
 }
 
 }  // namespace vx_doz

@@ -4,13 +4,12 @@
 // turns a sharp step of depth into a ramp so the views do not tear along it.
 //
 // Samples are 16-bit levels, 0 to 65535, in the machine's byte order, both from the source and
-// out of readRow; an 8-bit map gives its value times 257. Rows are fastest in ascending order:
+// out of read; an 8-bit map gives its value times 257. Rows are fastest in ascending order:
 // memory then holds two source rows and 2 r + 2 resized rows, whatever the map's size.
 #pragma once
 
 #include "doz/base/RowSource.h"
 
-#include <string>
 #include <vector>
 
 namespace vx_doz {
@@ -26,9 +25,8 @@ public:
     int width() const override { return width_; }
     int height() const override { return height_; }
     int bytesPerPixel() const override { return 2; }
-    VxStatus readRow(int y, uint8_t* out) override;
-
-    const std::string& lastError() const { return error_; }
+    // A row the map could not give fails with the map's own reason.
+    gxv::Status read(int y, uint8_t* out) override;
 
 private:
     struct Tap {
@@ -36,10 +34,10 @@ private:
         uint32_t weight;  // of first + 1, in 1/65536ths
     };
     // Source row sy, read unless held; `keep` (a row index, or -1) is not the one dropped.
-    VxStatus sourceRow(int sy, int keep, const uint16_t*& row);
-    VxStatus resizedRow(int y, std::vector<uint16_t>& out);
-    VxStatus windowRow(int y, const std::vector<uint16_t>*& row);
-    VxStatus smoothedRow(int y, uint16_t* out);
+    gxv::Status sourceRow(int sy, int keep, const uint16_t*& row);
+    gxv::Status resizedRow(int y, std::vector<uint16_t>& out);
+    gxv::Status windowRow(int y, const std::vector<uint16_t>*& row);
+    gxv::Status smoothedRow(int y, uint16_t* out);
 
     RowSource& map_;
     int width_;
@@ -56,7 +54,6 @@ private:
     std::vector<uint32_t> sums_;
     int sumsRow_ = -1;
     std::vector<uint16_t> line_;
-    std::string error_;
 };
 
 }  // namespace vx_doz

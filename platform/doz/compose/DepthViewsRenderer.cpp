@@ -119,7 +119,7 @@ void DepthViewsRenderer::fillHoles(const uint8_t* rgb, uint8_t* out)
     }
 }
 
-VxStatus DepthViewsRenderer::renderInto(ViewsPackage& output)
+gxv::Status DepthViewsRenderer::renderInto(ViewsPackage& output)
 {
     if (std::isfinite(settings_.widthInches) && settings_.widthInches > 0)
         output.GetProductionParams()->SetWidthInches(float(settings_.widthInches));
@@ -129,25 +129,28 @@ VxStatus DepthViewsRenderer::renderInto(ViewsPackage& output)
     std::vector<uint16_t> levels(static_cast<size_t>(width));
     std::vector<uint8_t> row(size_t(width) * 3);
     for (int y = 0; y < height; ++y) {
-        if (picture_.readRow(y, rgb.data()) != kVxOk)
-            return fail("cannot read row " + std::to_string(y) + " of the picture");
-        if (map_.readRow(y, reinterpret_cast<uint8_t*>(levels.data())) != kVxOk)
-            return fail("cannot read row " + std::to_string(y) + " of the depth map");
+        // A row's own reason (a damaged file, a map that is not grey) says more than its number.
+        if (const gxv::Status read = picture_.read(y, rgb.data()); !read)
+            return read;
+        if (const gxv::Status read = map_.read(y, reinterpret_cast<uint8_t*>(levels.data())); !read)
+            return read;
         for (int v = 0; v < settings_.views; ++v) {
             renderRow(v, rgb.data(), levels.data(), row.data());
             VxImage* view = output.GetImage(v);
             if (view->WriteScanline(row.data(), y) != kVxOk)
-                return fail("cannot write view " + std::to_string(v) + ": " + view->GetLastErrorText());
+                return gxv::Status::failure("cannot write view " + std::to_string(v) + ": " +
+                                            view->GetLastErrorText());
         }
         if (progress_ && (y + 1) * 100 / height != y * 100 / height && !progress_((y + 1) * 100 / height))
-            return fail("making the views was cancelled");
+            return gxv::Status::cancelled("making the views was cancelled");
     }
     for (int v = 0; v < settings_.views; ++v) {
         VxImage* view = output.GetImage(v);
         if (view->Close() != kVxOk)
-            return fail("cannot complete view " + std::to_string(v) + ": " + view->GetLastErrorText());
+            return gxv::Status::failure("cannot complete view " + std::to_string(v) + ": " +
+                                        view->GetLastErrorText());
     }
-    return kVxOk;
+    return {};
 }
 
 ViewsPackage* DepthViewsRenderer::CreateViewsPackage(const std::string& folder, const std::string& name)
@@ -187,7 +190,7 @@ ViewsPackage* DepthViewsRenderer::CreateViewsPackage(const std::string& folder, 
         if (status)
             fail("cannot create the views package: " + output->GetLastErrorText());
         else
-            status = renderInto(*output);
+            status = vxStatusOf(renderInto(*output), error_);
     } catch (const std::exception& e) {
         status = fail(std::string("making the views failed: ") + e.what());
     }

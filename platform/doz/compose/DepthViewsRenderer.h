@@ -67,7 +67,7 @@ public:
 
 private:
     VxStatus fail(std::string text);
-    VxStatus renderInto(ViewsPackage& output);
+    gxv::Status renderInto(ViewsPackage& output);
     void fillHoles(const uint8_t* rgb, uint8_t* out);
 
     RowSource& picture_;

@@ -118,60 +118,63 @@ long VxComposition::shiftFor(const Member& member, int view) const
     return Parallax::shift(member.depth, Parallax::stepsFromMiddle(view, views_), parallaxScale());
 }
 
-VxStatus VxComposition::checkReady(const std::string& folder, const std::string& name)
+gxv::Status VxComposition::checkReady(const std::string& folder, const std::string& name)
 {
     std::error_code ec;
     if (const gxv::Status plain = isPlainFileName(name); !plain)
-        return fail("cannot name the flattened package so: " + plain.reason());
+        return gxv::Status::failure("cannot name the flattened package so: " + plain.reason());
     if (!fs::is_directory(pathFromCaller(folder), ec))
-        return fail("folder " + folder + " does not exist");
+        return gxv::Status::failure("folder " + folder + " does not exist");
     if (fs::exists(pathFromCaller(folder) / name, ec) || ec)
-        return fail("a package named " + name + " already exists in " + folder);
+        return gxv::Status::failure("a package named " + name + " already exists in " + folder);
     if (!canvasSet_)
-        return fail("the canvas has not been set");
+        return gxv::Status::failure("the canvas has not been set");
     if (members_.empty())
-        return fail("the composition has no members to flatten");
+        return gxv::Status::failure("the composition has no members to flatten");
     for (size_t i = 0; i < members_.size(); ++i) {
         const Member& m = members_[i];
         const long right = m.position.x + m.package->GetImageWidth();
         const long bottom = m.position.y + m.package->GetImageHeight();
         if (right <= 0 || bottom <= 0 || m.position.x >= canvasPixels_.width ||
             m.position.y >= canvasPixels_.height)
-            return fail("member " + std::to_string(i + 1) + " (" + m.package->GetPackageVXVFileName() +
-                        ") lies wholly outside the canvas");
+            return gxv::Status::failure("member " + std::to_string(i + 1) + " (" +
+                                        m.package->GetPackageVXVFileName() +
+                                        ") lies wholly outside the canvas");
     }
-    return kVxOk;
+    return {};
 }
 
 ViewsPackage* VxComposition::CreateFlattenedViewsPackage(std::string folder, std::string name)
 {
-    if (checkReady(folder, name))
+    if (vxStatusOf(checkReady(folder, name), error_))
         return nullptr;
-    const fs::path target = pathFromCaller(folder) / name;
     auto output = std::make_unique<ViewsPackage>();
-    VxStatus status = kVxFailed;
+    gxv::Status status;
     try {
-        auto [nearest, farthest] =
-            std::minmax_element(members_.begin(), members_.end(),
-                                [](const Member& a, const Member& b) { return a.depth < b.depth; });
-        status = output->CreateWithDepth(folder, name, kFormatRGBMask, int(canvasPixels_.width),
-                                         int(canvasPixels_.height), views_, nearest->depth, farthest->depth);
-        if (status)
-            fail("cannot create the flattened package: " + output->GetLastErrorText());
-        else
-            status = renderInto(*output);
+        status = flattenInto(*output, folder, name);
     } catch (const std::exception& e) {
-        status = fail(std::string("flattening failed: ") + e.what());
+        status = gxv::Status::failure(std::string("flattening failed: ") + e.what());
     }
-    if (status == kVxOk)
+    if (vxStatusOf(status, error_) == kVxOk)
         return output.release();
     output.reset();
     std::error_code ec;
-    gxv_fault::gatedRemoveAll(target, ec);
+    gxv_fault::gatedRemoveAll(pathFromCaller(folder) / name, ec);
     return nullptr;
 }
 
-VxStatus VxComposition::renderInto(ViewsPackage& output)
+gxv::Status VxComposition::flattenInto(ViewsPackage& output, const std::string& folder,
+                                       const std::string& name)
+{
+    auto [nearest, farthest] = std::minmax_element(
+        members_.begin(), members_.end(), [](const Member& a, const Member& b) { return a.depth < b.depth; });
+    if (output.CreateWithDepth(folder, name, kFormatRGBMask, int(canvasPixels_.width),
+                               int(canvasPixels_.height), views_, nearest->depth, farthest->depth))
+        return gxv::Status::failure("cannot create the flattened package: " + output.GetLastErrorText());
+    return renderInto(output);
+}
+
+gxv::Status VxComposition::renderInto(ViewsPackage& output)
 {
     const double widthInches = canvasInches_.width;
     if (std::isfinite(widthInches) && widthInches > 0)
@@ -185,13 +188,13 @@ VxStatus VxComposition::renderInto(ViewsPackage& output)
 
     long long rowsDone = 0;
     for (int v = 0; v < views_; ++v)
-        if (VxStatus status = renderView(output, v, order, rowsDone))
-            return status;
-    return kVxOk;
+        if (gxv::Status rendered = renderView(output, v, order, rowsDone); !rendered)
+            return rendered;
+    return {};
 }
 
-VxStatus VxComposition::renderView(ViewsPackage& output, int view, const std::vector<size_t>& order,
-                                   long long& rowsDone)
+gxv::Status VxComposition::renderView(ViewsPackage& output, int view, const std::vector<size_t>& order,
+                                      long long& rowsDone)
 {
     std::vector<CompositorLayer> layers;
     for (size_t index : order) {
@@ -202,23 +205,25 @@ VxStatus VxComposition::renderView(ViewsPackage& output, int view, const std::ve
     CompositorRows rows(int(canvasPixels_.width), int(canvasPixels_.height), std::move(layers));
     VxImage* target = output.GetImage(view);
     if (!target)
-        return fail("the flattened package has no view " + std::to_string(view));
+        return gxv::Status::failure("the flattened package has no view " + std::to_string(view));
 
     const long long totalRows = (long long)views_ * rows.height();
     std::vector<uint8_t> row(rows.rowBytes());
     for (int y = 0; y < rows.height(); ++y) {
         if (const gxv::Status read = rows.read(y, row.data()); !read)
-            return fail("view " + std::to_string(view) + ": " + read.reason());
+            return gxv::Status::failure("view " + std::to_string(view) + ": " + read.reason());
         if (target->WriteScanline(row.data(), y))
-            return fail("cannot write view " + std::to_string(view) + ": " + target->GetLastErrorText());
+            return gxv::Status::failure("cannot write view " + std::to_string(view) + ": " +
+                                        target->GetLastErrorText());
         const int before = int(100 * rowsDone / totalRows);
         const int after = int(100 * ++rowsDone / totalRows);
         if (progress_ && after != before && !progress_(after))
-            return fail("flattening was cancelled");
+            return gxv::Status::cancelled("flattening was cancelled");
     }
     if (target->Close())
-        return fail("cannot complete view " + std::to_string(view) + ": " + target->GetLastErrorText());
-    return kVxOk;
+        return gxv::Status::failure("cannot complete view " + std::to_string(view) + ": " +
+                                    target->GetLastErrorText());
+    return {};
 }
 
 }  // namespace vx_doz

@@ -105,10 +105,12 @@ private:
     };
 
     VxStatus fail(std::string text);
-    VxStatus checkReady(const std::string& folder, const std::string& name);
-    VxStatus renderInto(ViewsPackage& output);
-    VxStatus renderView(ViewsPackage& output, int view, const std::vector<size_t>& order,
-                        long long& rowsDone);
+    gxv::Status checkReady(const std::string& folder, const std::string& name);
+    // Creates the package's views and renders them; nothing is removed on failure.
+    gxv::Status flattenInto(ViewsPackage& output, const std::string& folder, const std::string& name);
+    gxv::Status renderInto(ViewsPackage& output);
+    gxv::Status renderView(ViewsPackage& output, int view, const std::vector<size_t>& order,
+                           long long& rowsDone);
     int memberViewFor(const Member& member, int view) const;
     long shiftFor(const Member& member, int view) const;
 

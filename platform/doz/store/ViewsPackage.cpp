@@ -173,8 +173,8 @@ Status ViewsPackage::checkViewFiles(const fs::path& folder, const PackageManifes
         if (!m.views[i].hasPixels)
             continue;
         TiffReader reader;
-        if (reader.open((folder / m.views[i].fileName).string()))
-            return Status::failure("view " + std::to_string(i) + ": " + reader.lastError());
+        if (const Status opened = reader.open((folder / m.views[i].fileName).string()); !opened)
+            return opened.prefixed("view " + std::to_string(i) + ": ");
         if (reader.width() != m.width || reader.height() != m.height)
             return Status::failure("view " + std::to_string(i) + " (" + m.views[i].fileName + ") is " +
                                    std::to_string(reader.width()) + " x " + std::to_string(reader.height()) +

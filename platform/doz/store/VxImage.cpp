@@ -61,15 +61,15 @@ VxStatus VxImage::ReadScanline(void* buffer, int row)
         return fail("view " + filePath() + " has not been written yet");
     if (!reader_) {
         auto reader = std::make_unique<TiffReader>();
-        if (reader->open(filePath()) != kVxOk)
-            return fail(reader->lastError());
+        if (const gxv::Status opened = reader->open(filePath()); !opened)
+            return fail(opened.reason());
         if (reader->width() != GetImageWidth() || reader->height() != GetImageHeight() ||
             reader->samplesPerPixel() != bytesPerPixel(GetImageFormat()))
             return fail("view " + filePath() + " does not match the package's size or format");
         reader_ = std::move(reader);
     }
-    if (reader_->readRow(row, static_cast<uint8_t*>(buffer)) != kVxOk)
-        return fail(reader_->lastError());
+    if (const gxv::Status read = reader_->read(row, static_cast<uint8_t*>(buffer)); !read)
+        return fail(read.reason());
     return kVxOk;
 }
 

@@ -36,27 +36,6 @@ TiffHandle::Opened TiffHandle::openDescriptor(int fd, const std::string& name, c
     return openWith(name, mode, fd);
 }
 
-namespace {
-std::unique_ptr<TiffHandle> orWhyNot(TiffHandle::Opened opened, std::string& whyNot)
-{
-    if (opened)
-        return std::move(opened).value();
-    whyNot = opened.reason();
-    return nullptr;
-}
-}  // namespace
-
-std::unique_ptr<TiffHandle> TiffHandle::open(const std::string& path, const char* mode, std::string& whyNot)
-{
-    return orWhyNot(open(path, mode), whyNot);
-}
-
-std::unique_ptr<TiffHandle> TiffHandle::openDescriptor(int fd, const std::string& name, const char* mode,
-                                                       std::string& whyNot)
-{
-    return orWhyNot(openDescriptor(fd, name, mode), whyNot);
-}
-
 TiffHandle::Opened TiffHandle::openWith(const std::string& path, const char* mode, int fd)
 {
     std::unique_ptr<TiffHandle> handle(new TiffHandle);
@@ -76,7 +55,7 @@ TiffHandle::Opened TiffHandle::openWith(const std::string& path, const char* mod
     if (!handle->tiff_ && fd >= 0)
         ::close(fd);
     if (!handle->tiff_)
-        return gxv::Status::failure(handle->lastError(("cannot open " + path).c_str()));
+        return handle->failure("cannot open " + path);
     return handle;
 }
 
@@ -103,14 +82,14 @@ gxv::Status TiffHandle::close(bool durable)
     return flushed ? gxv::Status() : gxv::Status::failure(writeError(systemError));
 }
 
-std::string TiffHandle::lastError(const char* fallback) const
+gxv::Status TiffHandle::failure(const std::string& fallback) const
 {
-    return error_.empty() ? std::string(fallback) : error_;
+    return gxv::Status::failure(error_.empty() ? fallback : error_);
 }
 
 std::string TiffHandle::writeError(int systemError) const
 {
-    std::string why = lastError("write failed");
+    std::string why = error_.empty() ? std::string("write failed") : error_;
     if (systemError == 0)
         return why;
     const std::string words = std::strerror(systemError);

@@ -21,19 +21,15 @@ public:
     // The same on a file already open as descriptor `fd`, which the handle takes over (it is
     // closed with the handle, also on failure); `name` is the file's name in messages.
     static Opened openDescriptor(int fd, const std::string& name, const char* mode);
-    // The same with the reason in `whyNot` and null on failure, for the view reader until it
-    // takes the Expected.
-    static std::unique_ptr<TiffHandle> open(const std::string& path, const char* mode, std::string& whyNot);
-    static std::unique_ptr<TiffHandle> openDescriptor(int fd, const std::string& name, const char* mode,
-                                                      std::string& whyNot);
     ~TiffHandle();
     TiffHandle(const TiffHandle&) = delete;
     TiffHandle& operator=(const TiffHandle&) = delete;
 
     TIFF* get() const { return tiff_; }
 
-    // The last error libtiff reported on this handle, or `fallback` when it said nothing.
-    std::string lastError(const char* fallback) const;
+    // A failure in libtiff's words for the last error it reported on this handle, or in
+    // `fallback`'s when it said nothing.
+    gxv::Status failure(const std::string& fallback) const;
     // Why a write failed: libtiff says "Write error" where the system said why (a full disk,
     // a quota), so the system's words for `systemError` are added when libtiff left them out.
     std::string writeError(int systemError) const;

@@ -27,11 +27,10 @@ constexpr size_t kRawRunBytes = size_t(32) << 10;
 TiffReader::TiffReader() = default;
 TiffReader::~TiffReader() = default;
 
-VxStatus TiffReader::fail(std::string text)
+gxv::Status TiffReader::fail(std::string text)
 {
-    error_ = std::move(text);
     close();
-    return kVxFailed;
+    return gxv::Status::failure(std::move(text));
 }
 
 void TiffReader::close()
@@ -43,26 +42,24 @@ void TiffReader::close()
     raw_ = false;
 }
 
-VxStatus TiffReader::open(const std::string& path)
+gxv::Status TiffReader::open(const std::string& path)
 {
     close();
-    error_.clear();
     path_ = path;
     struct stat about {};
     if (gxv_fault::gatedStat(path.c_str(), about) != 0 || !S_ISREG(about.st_mode))
         return fail("missing image file " + path);
-    std::string whyNot;
     // "m": no memory mapping, so memory stays one strip a view whatever the file size.
-    handle_ = TiffHandle::open(path, "rm", whyNot);
-    if (!handle_)
-        return fail("not a readable TIFF file " + path + ": " + whyNot);
+    TiffHandle::Opened opened = TiffHandle::open(path, "rm");
+    if (!opened)
+        return fail("not a readable TIFF file " + path + ": " + opened.reason());
+    handle_ = std::move(opened).value();
     return checkLayout(uint64_t(about.st_size));
 }
 
-VxStatus TiffReader::openDescriptor(int fd, const std::string& name)
+gxv::Status TiffReader::openDescriptor(int fd, const std::string& name)
 {
     close();
-    error_.clear();
     path_ = name;
     struct stat about {};
     if (fd < 0 || ::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode)) {
@@ -70,14 +67,14 @@ VxStatus TiffReader::openDescriptor(int fd, const std::string& name)
             ::close(fd);
         return fail("missing image file " + name);
     }
-    std::string whyNot;
-    handle_ = TiffHandle::openDescriptor(fd, name, "rm", whyNot);
-    if (!handle_)
-        return fail("not a readable TIFF file " + name + ": " + whyNot);
+    TiffHandle::Opened opened = TiffHandle::openDescriptor(fd, name, "rm");
+    if (!opened)
+        return fail("not a readable TIFF file " + name + ": " + opened.reason());
+    handle_ = std::move(opened).value();
     return checkLayout(uint64_t(about.st_size));
 }
 
-VxStatus TiffReader::checkLayout(uint64_t fileSize)
+gxv::Status TiffReader::checkLayout(uint64_t fileSize)
 {
     TIFF* tif = handle_->get();
     uint32_t width = 0, height = 0;
@@ -127,10 +124,10 @@ VxStatus TiffReader::checkLayout(uint64_t fileSize)
     // libtiff reverses the bits of strips of the other fill order; those go through it.
     raw_ = compression == COMPRESSION_NONE && fillOrder == FILLORDER_MSB2LSB;
     rawRun_ = int(std::min<size_t>(rowsPerStrip, std::max<size_t>(1, kRawRunBytes / rowBytes())));
-    return kVxOk;
+    return {};
 }
 
-VxStatus TiffReader::loadStrip(uint32_t strip)
+gxv::Status TiffReader::loadStrip(uint32_t strip)
 {
     uint32_t firstRow = strip * rowsPerStrip_;
     uint32_t rows = std::min<uint32_t>(rowsPerStrip_, uint32_t(height_) - firstRow);
@@ -138,17 +135,15 @@ VxStatus TiffReader::loadStrip(uint32_t strip)
     strip_.resize(size_t(rowsPerStrip_) * rowBytes());
     cachedRows_ = 0;
     tmsize_t got = TIFFReadEncodedStrip(handle_->get(), strip, strip_.data(), tmsize_t(strip_.size()));
-    if (got < wanted) {
-        error_ = "cannot decode strip " + std::to_string(strip) + " of " + path_ + ": " +
-                 handle_->lastError("data missing or damaged");
-        return kVxFailed;
-    }
+    if (got < wanted)
+        return handle_->failure("data missing or damaged")
+            .prefixed("cannot decode strip " + std::to_string(strip) + " of " + path_ + ": ");
     cachedFirst_ = int(firstRow);
     cachedRows_ = int(rows);
-    return kVxOk;
+    return {};
 }
 
-VxStatus TiffReader::readRaw(int y, int rows, uint8_t* out)
+gxv::Status TiffReader::readRaw(int y, int rows, uint8_t* out)
 {
     TIFF* tif = handle_->get();
     const uint32_t strip = uint32_t(y) / rowsPerStrip_;
@@ -157,36 +152,28 @@ VxStatus TiffReader::readRaw(int y, int rows, uint8_t* out)
     int err = 0;
     const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, strip, &err);
     const uint64_t count = err ? 0 : TIFFGetStrileByteCountWithErr(tif, strip, &err);
-    if (err || count < skip + wanted) {
-        error_ =
-            "cannot decode strip " + std::to_string(strip) + " of " + path_ + ": data missing or damaged";
-        return kVxFailed;
-    }
+    if (err || count < skip + wanted)
+        return gxv::Status::failure("cannot decode strip " + std::to_string(strip) + " of " + path_ +
+                                    ": data missing or damaged");
     const int fd = TIFFFileno(tif);
     for (uint64_t done = 0; done < wanted;) {
         const ssize_t got = ::pread(fd, out + done, size_t(wanted - done), off_t(offset + skip + done));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0) {
-            error_ = "cannot read strip " + std::to_string(strip) + " of " + path_ + ": " +
-                     (got < 0 ? std::strerror(errno) : "the file ends early");
-            return kVxFailed;
-        }
+        if (got <= 0)
+            return gxv::Status::failure("cannot read strip " + std::to_string(strip) + " of " + path_ + ": " +
+                                        (got < 0 ? std::strerror(errno) : "the file ends early"));
         done += uint64_t(got);
     }
-    return kVxOk;
+    return {};
 }
 
-VxStatus TiffReader::readRow(int y, uint8_t* out)
+gxv::Status TiffReader::read(int y, uint8_t* out)
 {
-    if (!handle_) {
-        error_ = "no TIFF file is open for reading";
-        return kVxFailed;
-    }
-    if (y < 0 || y >= height_) {
-        error_ = "row " + std::to_string(y) + " is outside " + path_;
-        return kVxFailed;
-    }
+    if (!handle_)
+        return gxv::Status::failure("no TIFF file is open for reading");
+    if (y < 0 || y >= height_)
+        return gxv::Status::failure("row " + std::to_string(y) + " is outside " + path_);
     if (y < cachedFirst_ || y >= cachedFirst_ + cachedRows_) {
         if (raw_ && rawRun_ == 1)
             return readRaw(y, 1, out);
@@ -196,16 +183,16 @@ VxStatus TiffReader::readRow(int y, uint8_t* out)
             const int rows = std::min(rawRun_, int(stripEnd - uint32_t(y)));
             strip_.resize(size_t(rawRun_) * rowBytes());
             cachedRows_ = 0;
-            if (VxStatus status = readRaw(y, rows, strip_.data()))
+            if (gxv::Status status = readRaw(y, rows, strip_.data()); !status)
                 return status;
             cachedFirst_ = y;
             cachedRows_ = rows;
-        } else if (VxStatus status = loadStrip(uint32_t(y) / rowsPerStrip_)) {
+        } else if (gxv::Status status = loadStrip(uint32_t(y) / rowsPerStrip_); !status) {
             return status;
         }
     }
     std::memcpy(out, strip_.data() + size_t(y - cachedFirst_) * rowBytes(), rowBytes());
-    return kVxOk;
+    return {};
 }
 
 }  // namespace vx_doz

@@ -5,7 +5,7 @@
 // damaged or hostile file fails with a reason instead of crashing or exhausting memory.
 #pragma once
 
-#include "doz/base/VxTypes.h"
+#include "status/Status.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,10 +25,10 @@ public:
 
     // Opens `path` and checks that it holds one stripped image of 8-bit samples (1, 3 or 4
     // interleaved) whose strips all lie inside the file: a truncated file fails here.
-    VxStatus open(const std::string& path);
+    gxv::Status open(const std::string& path);
     // The same on a file open as descriptor `fd` (taken over, closed with the reader);
     // `name` names the file in messages.
-    VxStatus openDescriptor(int fd, const std::string& name);
+    gxv::Status openDescriptor(int fd, const std::string& name);
     void close();
 
     int width() const { return width_; }
@@ -36,21 +36,19 @@ public:
     int samplesPerPixel() const { return samples_; }
     size_t rowBytes() const { return size_t(width_) * size_t(samples_); }
 
-    // Copies row y (rowBytes() bytes) into `out`.
-    VxStatus readRow(int y, uint8_t* out);
-
-    const std::string& lastError() const { return error_; }
+    // Copies row y (rowBytes() bytes) into `out`; a failure names the file.
+    gxv::Status read(int y, uint8_t* out);
 
 private:
-    VxStatus fail(std::string text);
-    VxStatus checkLayout(uint64_t fileSize);
-    VxStatus loadStrip(uint32_t strip);
+    // Closes the file: a reader that failed to open holds nothing.
+    gxv::Status fail(std::string text);
+    gxv::Status checkLayout(uint64_t fileSize);
+    gxv::Status loadStrip(uint32_t strip);
     // Reads `rows` rows from row y on, all in y's strip, from an uncompressed file into out.
-    VxStatus readRaw(int y, int rows, uint8_t* out);
+    gxv::Status readRaw(int y, int rows, uint8_t* out);
 
     std::unique_ptr<TiffHandle> handle_;
     std::string path_;
-    std::string error_;
     // Rows read ahead: a decoded strip, or a short run of an uncompressed strip.
     std::vector<uint8_t> strip_;
     int cachedFirst_ = 0;

@@ -113,34 +113,29 @@ void APictureRowStream::fail(const std::string& why)
     m_changed.notify_all();
 }
 
-bool APictureRowStream::readRow(int y, uint8_t* out, std::string& why)
+gxv::Status APictureRowStream::read(int y, uint8_t* out)
 {
     const size_t rowBytes = size_t(m_width) * size_t(m_bytesPerPixel);
-    if (y < 0 || y >= m_height) {
-        why = "there is no row " + std::to_string(y) + " in the picture";
-        return false;
-    }
+    if (y < 0 || y >= m_height)
+        return gxv::Status::failure("there is no row " + std::to_string(y) + " in the picture");
     if (m_whole) {
         std::memcpy(out, m_whole->getPixelsToRead()->row(y), rowBytes);
-        return true;
+        return {};
     }
     std::unique_lock lock(m_mutex);
-    if (y < m_taken) {
-        why = "row " + std::to_string(y) + " of the picture was asked for again";
-        return false;
-    }
+    if (y < m_taken)
+        return gxv::Status::failure("row " + std::to_string(y) + " of the picture was asked for again");
     // Rows skipped are dropped, so that the decoder may go on to the one asked for.
     m_taken = y;
     m_changed.notify_all();
     // The last row waits for the end of the file: damage found there fails the whole picture.
     const bool last = y == m_height - 1;
     m_changed.wait(lock, [&] { return (m_done > y && (!last || m_ended)) || !m_error.empty() || m_ended; });
-    if (m_done <= y || !m_error.empty()) {
-        why = m_error.empty() ? "the picture ends before row " + std::to_string(y) : m_error;
-        return false;
-    }
+    if (m_done <= y || !m_error.empty())
+        return gxv::Status::failure(m_error.empty() ? "the picture ends before row " + std::to_string(y)
+                                                    : m_error);
     std::memcpy(out, m_ring.data() + size_t(y % kRowsAhead) * rowBytes, rowBytes);
     m_taken = y + 1;
     m_changed.notify_all();
-    return true;
+    return {};
 }

@@ -10,6 +10,8 @@
 #include "host/formats/ABitmapFileReader.h"
 #include "work/Workers.h"
 
+#include "status/Status.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -38,8 +40,8 @@ public:
     bool isStreamed() const { return m_whole == nullptr; }
 
     // Row y into out (width() * bytesPerPixel() bytes). Rows are asked for in ascending order;
-    // rows skipped are dropped. False with the reason (a damaged file, a row asked again).
-    bool readRow(int y, uint8_t* out, std::string& why);
+    // rows skipped are dropped. A failure says why (a damaged file, a row asked again).
+    gxv::Status read(int y, uint8_t* out);
 
 private:
     // Rows decoded ahead of the one read: enough to keep both threads busy.

@@ -26,10 +26,10 @@ public:
     int width() const override { return width_; }
     int height() const override { return height_; }
     int bytesPerPixel() const override { return bpp_; }
-    VxStatus readRow(int y, uint8_t* out) override
+    gxv::Status read(int y, uint8_t* out) override
     {
         std::memcpy(out, data_.data() + rowBytes() * y, rowBytes());
-        return kVxOk;
+        return {};
     }
     uint8_t* rgb(int x, int y) { return data_.data() + rowBytes() * y + size_t(x) * 3; }
     void setLevel(int x, int y, uint16_t level)
@@ -80,7 +80,7 @@ TEST(DepthViewsTest, HolesTakeTheBackgroundBesideThemNeverTheNearEdge)
         std::vector<uint8_t> out(picture.rowBytes());
         std::vector<uint16_t> levels(kWidth);
         for (int y = 0; y < kHeight; ++y) {
-            map.readRow(y, reinterpret_cast<uint8_t*>(levels.data()));
+            ASSERT_TRUE(map.read(y, reinterpret_cast<uint8_t*>(levels.data())));
             auto groundAt = [&](long x) {
                 return Rgb{picture.rgb(int(x), y)[0], picture.rgb(int(x), y)[1], 7};
             };
@@ -129,7 +129,8 @@ TEST(DepthViewsTest, MapsAreResizedAndSmoothedRowByRow)
         DepthMapRows rows(small, 20, 6, c.radius);
         std::vector<uint16_t> row(20);
         for (int y : {0, 1, 2, 3, 4, 5, 0, 5}) {  // in order, then out of order
-            ASSERT_EQ(rows.readRow(y, reinterpret_cast<uint8_t*>(row.data())), kVxOk) << rows.lastError();
+            const gxv::Status read = rows.read(y, reinterpret_cast<uint8_t*>(row.data()));
+            ASSERT_TRUE(read) << read.reason();
             EXPECT_EQ(row, c.row) << "radius " << c.radius << ", row " << y;
         }
     }
