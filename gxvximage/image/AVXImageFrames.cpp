@@ -198,7 +198,7 @@ gxv::Status AVXImageFrames::toView(const ABitmap& frame, vx_doz::VxImage& view)
     // Read only: pixels still shared with the pictures they were copied from are not copied.
     const HTOBitmap* colour = frame.getPixelsToRead();
     if (!colour)
-        return Status::failure(frame.getPixelError());
+        return Status::failure(frame.lastError());
     const int width = colour->width();
     const int height = colour->height();
     const size_t scanline = size_t(view.GetScanlineSize());
@@ -216,7 +216,7 @@ gxv::Status AVXImageFrames::toView(const ABitmap& frame, vx_doz::VxImage& view)
         if (const ABitmap* maskBitmap = transparent->getMaskBitmap()) {
             mask = maskBitmap->getPixelsToRead();
             if (!mask && maskBitmap->hasPixelSource())
-                return Status::failure(maskBitmap->getPixelError());
+                return Status::failure(maskBitmap->lastError());
             if (mask && (mask->width() != width || mask->height() != height))
                 return Status::failure("the frame's mask is not of the frame's size");
         }

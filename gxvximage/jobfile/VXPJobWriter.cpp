@@ -159,5 +159,5 @@ gxv::Status VXPJobWriter::checkArchive(const std::string& what)
 {
     if (m_archive.good())
         return {};
-    return gxv::Status::failure(what + ": " + m_archive.getErrorText().str());
+    return gxv::Status::failure(what + ": " + m_archive.lastError().str());
 }

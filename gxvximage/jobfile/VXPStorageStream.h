@@ -29,7 +29,7 @@ public:
     size_t read(void* data, size_t size) override;
     bool write(const void* data, size_t size) override;
     bool flush() override;
-    std::string errorText() const override { return m_error; }
+    std::string lastError() const override { return m_error; }
 
 private:
     bool writeThrough(const void* data, size_t size);

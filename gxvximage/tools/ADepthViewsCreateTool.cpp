@@ -121,7 +121,7 @@ std::string ADepthViewsCreateTool::whyNotDepthMap(const ABitmap& picture, const 
         return {};
     const HTOBitmap* pixels = map.getPixelsToRead();
     if (!pixels)
-        return "the depth map's pixels cannot be read: " + map.getPixelError();
+        return "the depth map's pixels cannot be read: " + map.lastError();
     if (std::string at = colouredPixel(*pixels); !at.empty())
         return "the depth map is not grey: it has colour at pixel " + at;
     return {};

@@ -40,7 +40,7 @@ gxv::Expected<AStreamedRows::Rows> AStreamedRows::of(const ABitmap& bitmap, ABit
     }
     const HTOBitmap* pixels = bitmap.getPixelsToRead();
     if (!pixels)
-        return gxv::Status::failure("the pixels cannot be read: " + bitmap.getPixelError());
+        return gxv::Status::failure("the pixels cannot be read: " + bitmap.lastError());
     return Rows(std::make_unique<ABitmapRows>(*pixels, kind));
 }
 

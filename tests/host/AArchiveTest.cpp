@@ -17,7 +17,7 @@ std::vector<uint8_t> bytesOf(const std::function<void(AArchive&)>& write)
     AByteStream stream;
     AArchive ar(stream, AArchive::store);
     write(ar);
-    EXPECT_TRUE(ar.close()) << ar.getErrorText().c_str();
+    EXPECT_TRUE(ar.close()) << ar.lastError().c_str();
     return stream.bytes();
 }
 
@@ -78,7 +78,7 @@ TEST(AArchiveTest, EveryValueTypeRoundTrips)
     EXPECT_TRUE(std::signbit(negZero) && std::isinf(inf) && empty.IsEmpty());
     EXPECT_EQ(std::tuple(accented.str(), longString.str(), path.str()),
               std::tuple(std::string("h\xe9llo"), longText, std::string("C:\\Packages\\demo.vxv")));
-    EXPECT_TRUE(ar.good()) << ar.getErrorText().c_str();
+    EXPECT_TRUE(ar.good()) << ar.lastError().c_str();
     EXPECT_EQ(in.remaining(), 0);
 }
 
@@ -146,7 +146,7 @@ TEST(AArchiveTest, ObjectsRoundTripThroughTheRegistry)
     std::unique_ptr<ARoot> group(ar.arcaReadObject());
     std::unique_ptr<ARoot> none(ar.arcaReadObject());
     std::unique_ptr<ARoot> alone(ar.arcaReadObject());
-    ASSERT_TRUE(ar.good()) << ar.getErrorText().c_str();
+    ASSERT_TRUE(ar.good()) << ar.lastError().c_str();
     EXPECT_EQ(none, nullptr);
 
     auto* g = dynamic_cast<TestGroup*>(group.get());
@@ -170,7 +170,7 @@ TEST(AArchiveTest, EveryPrefixOfAValidArchiveFailsCleanly)
             for (int i = 0; i < 3; ++i)
                 delete ar.arcaReadObject();
             EXPECT_TRUE(ar.isFailed()) << "prefix of " << n << " bytes";
-            EXPECT_FALSE(ar.getErrorText().IsEmpty());
+            EXPECT_FALSE(ar.lastError().IsEmpty());
         }
 }
 
@@ -183,7 +183,7 @@ TEST(AArchiveTest, HugeClaimedLengthsFailWithoutAllocating)
     AString s, kept = "kept";
     sized >> s;
     EXPECT_TRUE(sized.isFailed());
-    EXPECT_NE(sized.getErrorText().Find("claims"), -1) << sized.getErrorText().c_str();
+    EXPECT_NE(sized.lastError().Find("claims"), -1) << sized.lastError().c_str();
     // ...and read only as far as the data goes when it is not.
     AArchive opaque(std::make_unique<OpaqueStream>(huge), AArchive::load);
     opaque >> kept;
@@ -211,15 +211,14 @@ TEST(AArchiveTest, WrongMarkersFailWithAReasonAndTheFailureSticks)
     });
     AArchive ar(std::make_unique<AByteStream>(bytes), AArchive::load);
     EXPECT_EQ(ar.Tag(2), 0);
-    EXPECT_NE(ar.getErrorText().Find("expected field tag 2 but found tag 1"), -1)
-        << ar.getErrorText().c_str();
+    EXPECT_NE(ar.lastError().Find("expected field tag 2 but found tag 1"), -1) << ar.lastError().c_str();
     int32_t v = 77;
     ar >> v;
     EXPECT_EQ(std::pair(v, ar.TagStart()), std::pair(77, 0));
 
     AArchive ar2(std::make_unique<AByteStream>(bytes), AArchive::load);
     EXPECT_EQ(ar2.TagStart(), 0);
-    EXPECT_NE(ar2.getErrorText().Find("expected a record start but found a field tag"), -1);
+    EXPECT_NE(ar2.lastError().Find("expected a record start but found a field tag"), -1);
 }
 
 TEST(AArchiveTest, RecordsMustBeReadToTheirEndUnlessSkipped)
@@ -245,7 +244,7 @@ TEST(AArchiveTest, RecordsMustBeReadToTheirEndUnlessSkipped)
     };
     auto unread = afterFirstField();
     EXPECT_EQ(unread->TagEnd(), 0);
-    EXPECT_NE(unread->getErrorText().Find("unread"), -1);
+    EXPECT_NE(unread->lastError().Find("unread"), -1);
     auto skipped = afterFirstField();
     int32_t after = 0;
     EXPECT_EQ(skipped->skipToTagEnd(), 1);
@@ -258,7 +257,7 @@ TEST(AArchiveTest, RecordsMustBeReadToTheirEndUnlessSkipped)
     past->Tag(2);
     *past >> s >> beyond;
     EXPECT_EQ(std::pair(past->isFailed(), beyond), std::pair(true, 0));
-    EXPECT_NE(past->getErrorText().Find("past the end of its record"), -1) << past->getErrorText().c_str();
+    EXPECT_NE(past->lastError().Find("past the end of its record"), -1) << past->lastError().c_str();
 }
 
 TEST(AArchiveTest, UnknownClassesAndNewerFieldsAreSkipped)
@@ -285,7 +284,7 @@ TEST(AArchiveTest, UnknownClassesAndNewerFieldsAreSkipped)
     EXPECT_EQ(ar.arcaReadObject(), nullptr);
     std::unique_ptr<ARoot> second(ar.arcaReadObject());
     std::unique_ptr<ARoot> third(ar.arcaReadObject());
-    ASSERT_TRUE(ar.good()) << ar.getErrorText().c_str();
+    ASSERT_TRUE(ar.good()) << ar.lastError().c_str();
     auto *newer2 = dynamic_cast<TestShape*>(second.get()), *last2 = dynamic_cast<TestShape*>(third.get());
     ASSERT_TRUE(newer2 && last2);
     EXPECT_EQ(std::pair(newer2->name, last2->name), std::pair(AString("newer"), AString("last")));
@@ -306,7 +305,7 @@ TEST(AArchiveTest, ADamagedChildRecordIsSkippedAndItsSiblingsSurvive)
     std::unique_ptr<ARoot> group(ar.arcaReadObject());
     delete ar.arcaReadObject();
     std::unique_ptr<ARoot> alone(ar.arcaReadObject());
-    ASSERT_TRUE(ar.good()) << ar.getErrorText().c_str();
+    ASSERT_TRUE(ar.good()) << ar.lastError().c_str();
     auto* g = dynamic_cast<TestGroup*>(group.get());
     ASSERT_TRUE(g && g->children.size() == 1u);
     EXPECT_EQ(dynamic_cast<TestShape*>(g->children[0].get())->name, "second");
@@ -337,7 +336,7 @@ TEST(AArchiveTest, AnObjectThatFailsToWriteLeavesANullRecord)
     AArchive ar(std::make_unique<AByteStream>(bytes), AArchive::load);
     EXPECT_EQ(ar.arcaReadObject(), nullptr);
     std::unique_ptr<ARoot> second(ar.arcaReadObject());
-    ASSERT_TRUE(ar.good()) << ar.getErrorText().c_str();
+    ASSERT_TRUE(ar.good()) << ar.lastError().c_str();
     auto* read = dynamic_cast<TestShape*>(second.get());
     EXPECT_TRUE(read && read->name == "after");
 }
@@ -370,13 +369,13 @@ TEST(AArchiveTest, FileStreamsAndAttachedStreamsCarryTheSameBytes)
         auto factory = [&](const char* name, unsigned, std::string& why) -> std::unique_ptr<AArchiveStream> {
             return AFileStream::open(AFilePath(dir.str(name)), AFileStream::Mode::Write, why);
         };
-        ASSERT_EQ(ar.createStream(factory, "doc.bin", 0x103), 1) << ar.getErrorText().c_str();
+        ASSERT_EQ(ar.createStream(factory, "doc.bin", 0x103), 1) << ar.lastError().c_str();
         ar << AString("through a factory") << 6.5;
         auto stream = ar.detachStream();
         ASSERT_NE(stream, nullptr);
         EXPECT_TRUE(static_cast<AFileStream*>(stream.get())->close());
         EXPECT_EQ(ar.createStream(factory, "missing/deeper.bin", 0x103), 0);
-        EXPECT_NE(ar.getErrorText().Find("missing/deeper.bin"), -1) << ar.getErrorText().c_str();
+        EXPECT_NE(ar.lastError().Find("missing/deeper.bin"), -1) << ar.lastError().c_str();
     }
     {
         auto stream = AFileStream::open(AFilePath(dir.str("doc.bin")), AFileStream::Mode::Read, error);

@@ -162,8 +162,8 @@ TEST_F(FramesOnDemand, AViewFileChangedAfterOpeningFailsOnlyItsFrame)
     fs::resize_file(changed, fs::file_size(changed) - 10);
 
     EXPECT_EQ(image->getFrame(1)->getFinalHTOBmp(), nullptr);
-    EXPECT_NE(image->getFrame(1)->getPixelError().find(changed), std::string::npos)
-        << image->getFrame(1)->getPixelError();
+    EXPECT_NE(image->getFrame(1)->lastError().find(changed), std::string::npos)
+        << image->getFrame(1)->lastError();
     EXPECT_EQ(pixelsOf(image->getFrame(2)), patternFrame(2, false).colour);
 
     EXPECT_EQ(image->save(nullptr), 0);

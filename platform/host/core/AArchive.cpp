@@ -101,7 +101,7 @@ std::unique_ptr<AArchiveStream> AArchive::detachStream()
         return nullptr;
     }
     if (m_stream && isStoring() && !m_stream->flush())
-        setFailed(AString("cannot write the stream: ") + AString(m_stream->errorText()));
+        setFailed(AString("cannot write the stream: ") + AString(m_stream->lastError()));
     m_stream = nullptr;
     return std::move(m_ownedStream);
 }
@@ -111,7 +111,7 @@ int AArchive::flush()
     if (!m_stream || !isStoring())
         return good() ? 1 : 0;
     if (!m_stream->flush())
-        setFailed(AString("cannot write the stream: ") + AString(m_stream->errorText()));
+        setFailed(AString("cannot write the stream: ") + AString(m_stream->lastError()));
     return good() ? 1 : 0;
 }
 
@@ -149,7 +149,7 @@ bool AArchive::put(const void* data, size_t size)
         m_pending.insert(m_pending.end(), bytes, bytes + size);
     } else if (size && !m_stream->write(data, size)) {
         m_streamBroken = true;
-        std::string why = m_stream->errorText();
+        std::string why = m_stream->lastError();
         setFailed(AString("cannot write the stream") + AString(why.empty() ? "" : ": " + why));
         return false;
     }
@@ -199,7 +199,7 @@ bool AArchive::get(void* data, size_t size)
     m_position += got;
     if (got < size) {
         m_streamBroken = true;
-        std::string why = m_stream->errorText();
+        std::string why = m_stream->lastError();
         failRead(why.empty() ? "the archive is truncated" : why.c_str());
         return false;
     }

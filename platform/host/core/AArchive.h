@@ -18,7 +18,7 @@
 //
 // Reading never trusts the bytes: every read checks what is left in the stream and in the
 // enclosing record, lengths are checked before anything is allocated, and a failed read puts
-// the archive into a failed state with a reason (getErrorText) in which every further call
+// the archive into a failed state with a reason (lastError) in which every further call
 // fails. A damaged object record is skipped as a whole when the stream still holds the rest
 // of it, so the objects after it can be read.
 #pragma once
@@ -73,7 +73,7 @@ public:
     // any, is flushed and released. Returns 1, or 0 when stream is null.
     int createStream(std::unique_ptr<AArchiveStream> stream);
     // Asks factory for the stream called name with a layer-defined mode and attaches it;
-    // 0 with the reason in getErrorText when the factory cannot make it.
+    // 0 with the reason in lastError when the factory cannot make it.
     int createStream(const AArchiveStreamFactory& factory, const char* name, unsigned mode);
     // Flushes the current stream and hands it back (null when the archive does not own it);
     // the archive then has no stream. Fails (null, failed state) while a record is open.
@@ -87,7 +87,7 @@ public:
     bool isFailed() const { return m_failed; }
     bool good() const { return !m_failed; }
     // Why the archive failed; empty while it has not.
-    const AString& getErrorText() const { return m_error; }
+    const AString& lastError() const { return m_error; }
     // Puts the archive into the failed state with reason (the first reason is kept).
     void setFailed(const char* reason);
 

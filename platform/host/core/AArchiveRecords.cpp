@@ -53,7 +53,7 @@ bool AArchive::flushPending()
         return true;
     if (!m_stream->write(m_pending.data(), m_pending.size())) {
         m_streamBroken = true;
-        std::string why = m_stream->errorText();
+        std::string why = m_stream->lastError();
         setFailed(AString("cannot write the stream") + AString(why.empty() ? "" : ": " + why));
         return false;
     }

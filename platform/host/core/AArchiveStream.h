@@ -25,7 +25,7 @@ public:
     // that claim more data than there is before they allocate anything.
     virtual int64_t remaining() const { return -1; }
     // Why the last read or write failed; empty when nothing failed.
-    virtual std::string errorText() const { return {}; }
+    virtual std::string lastError() const { return {}; }
 };
 
 // Makes the stream called name (with a layer-defined mode) inside some container that the

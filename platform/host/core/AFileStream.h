@@ -22,7 +22,7 @@ public:
     bool write(const void* data, size_t size) override;
     bool flush() override;
     int64_t remaining() const override;
-    std::string errorText() const override { return m_error; }
+    std::string lastError() const override { return m_error; }
 
     // Flushes and closes the file; false when the last bytes could not be written.
     bool close();

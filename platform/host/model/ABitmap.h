@@ -65,7 +65,7 @@ public:
     // afterwards, so callers drop pixels only where no such pointer is held.
     int dropPixels();
     // Why the source could not make the pixels, the last time it was asked; empty otherwise.
-    const std::string& getPixelError() const { return m_pixelError; }
+    const std::string& lastError() const { return m_pixelError; }
 
     // --- Description -------------------------------------------------------------------------
     bool hasRaster() const { return !m_stack.empty() || m_source; }

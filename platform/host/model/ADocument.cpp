@@ -95,7 +95,7 @@ int ADocument::saveToFile(const AFilePath& path, const std::function<std::string
         written = ar.close() == 1;
         m_skipped = ar.getSkippedObjects();
         if (!written)
-            error = ar.getErrorText().str();
+            error = ar.lastError().str();
     }
     if (!stream->close() && written) {
         written = false;
@@ -186,8 +186,7 @@ int ADocument::openFromFile(const AFilePath& path)
     }
     ar.TagEnd();
     if (!ar.good())
-        return fail("%s",
-                    AString::format("%s is damaged: %s", path.c_str(), ar.getErrorText().c_str()).c_str());
+        return fail("%s", AString::format("%s is damaged: %s", path.c_str(), ar.lastError().c_str()).c_str());
 
     m_undo.clear();
     m_databases = std::move(loaded);
