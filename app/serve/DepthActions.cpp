@@ -80,10 +80,11 @@ gxv::Expected<Files> filesOf(const Workspace& workspace, const json& request)
 }
 
 // The new views of the picture as a 3D image, its print as the tool's settings dialog proposes
-// it: the picture's own width.
+// it: the picture's own width. The progress begins once the inputs are read and found usable.
 gxv::Expected<std::unique_ptr<AVXImage>> makeImage(const Files& files,
                                                    const ADepthViewsCreateTool::Settings& settings,
-                                                   const std::string& name, AProgressReporter& progress)
+                                                   const std::string& name,
+                                                   std::optional<AProgressReporter>& progress)
 {
     std::string error;
     std::unique_ptr<ABitmap> picture, map;
@@ -97,10 +98,11 @@ gxv::Expected<std::unique_ptr<AVXImage>> makeImage(const Files& files,
     params.setPrint(widthInches, settings.printerDpi, settings.lensLpi, false);
     if (error = params.whyUnusable(); !error.empty())
         return gxv::Status::failure(std::move(error));
+    progress.emplace(1, 1, "Depth views: ");
     std::unique_ptr<AVXImage> image(
-        ADepthViewsCreateTool::makeImage(*picture, *map, settings, widthInches, name, &progress, error));
+        ADepthViewsCreateTool::makeImage(*picture, *map, settings, widthInches, name, &*progress, error));
     if (!image)
-        return HostText::stopped(progress, error);
+        return HostText::stopped(*progress, error);
     return image;
 }
 
@@ -119,7 +121,7 @@ gxv::Status makePackage(HostSession& session, const Workspace& workspace, const 
     if (fs::exists(target, ec) || ec)
         return gxv::Status::failure("a package named " + name + " already exists in " +
                                     workspace.nameOf(files->folder) + "/");
-    AProgressReporter progress(1, 1, "Depth views: ");
+    std::optional<AProgressReporter> progress;
     auto image = makeImage(*files, *settings, name, progress);
     if (!image)
         return image.status();
@@ -127,8 +129,8 @@ gxv::Status makePackage(HostSession& session, const Workspace& workspace, const 
     const fs::path vxv = target / (name + ".vxv");
     if (gxv::Status folders = made.make(target); !folders)
         return folders;
-    if (!(*image)->saveAs(AFilePath(vxv.string().c_str()), &progress))
-        return HostText::stopped(progress, "Unable to write view package to disk: " + workspace.nameOf(vxv));
+    if (!(*image)->saveAs(AFilePath(vxv.string().c_str()), &*progress))
+        return HostText::stopped(*progress, "Unable to write view package to disk: " + workspace.nameOf(vxv));
     made.keep();
     result["package"] = workspace.nameOf(vxv);
     // The new 3D image joins the document, selected, to be looked at through the lens and printed.
