@@ -227,13 +227,12 @@ bool BrowserResponder::chooseFile(FileDialogRequest& request, int round)
         const json answer = m_state.ask(question);
         if (!answer.is_object() || !answer.contains("path") || !answer["path"].is_string())
             return false;
-        std::string error;
-        const auto path = m_workspace.resolve(answer["path"].get<std::string>(), error);
+        const auto path = m_workspace.resolve(answer["path"].get<std::string>());
         if (path) {
             request.chosenPath = path->string();
             return true;
         }
-        question["error"] = error;
+        question["error"] = path.reason();
     }
     return false;
 }

@@ -28,24 +28,24 @@ namespace {
 
 using Limits = ADepthViewsOptionsDlg;
 
-// A number of the request under key, or fallback when it is not given; false with the reason
-// when it is given and not a finite number within low and high.
-bool numberOf(const json& request, const char* key, const char* what, double low, double high, double& value,
-              std::string& error)
+// A number of the request under key, or fallback when it is not given; the reason when it is
+// given and not a finite number within low and high.
+gxv::Status numberOf(const json& request, const char* key, const char* what, double low, double high,
+                     double& value)
 {
     if (!request.contains(key))
-        return true;
+        return gxv::Status::ok();
     const json& given = request[key];
     if (!given.is_number() || !std::isfinite(given.get<double>()) || given.get<double>() < low ||
         given.get<double>() > high) {
         std::ostringstream range;
         if (std::isfinite(low))
             range << " from " << low << " to " << high;
-        error = std::string("the ") + what + " is not a number" + range.str() + ": " + given.dump();
-        return false;
+        return gxv::Status::failure(std::string("the ") + what + " is not a number" + range.str() + ": " +
+                                    given.dump());
     }
     value = given.get<double>();
-    return true;
+    return gxv::Status::ok();
 }
 
 std::string quoted(const std::string& text)
@@ -55,105 +55,123 @@ std::string quoted(const std::string& text)
     return out.str();
 }
 
-std::optional<fs::path> fileOf(const Workspace& workspace, const json& request, const char* key,
-                               const char* what, std::string& error)
+gxv::Expected<fs::path> fileOf(const Workspace& workspace, const json& request, const char* key,
+                               const char* what)
 {
     const std::string name =
         request.contains(key) && request[key].is_string() ? request[key].get<std::string>() : "";
-    if (name.empty()) {
-        error = std::string("choose ") + what;
-        return std::nullopt;
-    }
-    return workspace.resolve(name, error);
+    if (name.empty())
+        return gxv::Status::failure(std::string("choose ") + what);
+    return workspace.resolve(name);
 }
 
-bool makePackage(HostSession& session, const Workspace& workspace, const json& request, json& result,
-                 std::string& error)
+// The three files a request names, each checked in turn so the first missing one is told.
+struct Files {
+    fs::path picture, map, folder;
+};
+gxv::Expected<Files> filesOf(const Workspace& workspace, const json& request)
 {
-    const auto settings = DepthActions::settingsOf(request, error);
-    const auto picturePath =
-        settings ? fileOf(workspace, request, "picture", "a picture", error) : std::nullopt;
-    const auto mapPath = picturePath ? fileOf(workspace, request, "map", "a depth map", error) : std::nullopt;
-    const auto folder = mapPath ? fileOf(workspace, request, "folder", "a folder", error) : std::nullopt;
+    const auto picture = fileOf(workspace, request, "picture", "a picture");
+    const auto map = picture ? fileOf(workspace, request, "map", "a depth map") : picture;
+    const auto folder = map ? fileOf(workspace, request, "folder", "a folder") : map;
     if (!folder)
-        return false;
-    std::string name = request.value("name", "");
-    if (std::string why = HostChecks::packageName()(name); !why.empty() || name.empty()) {
-        error = "the package cannot be named \"" + name + "\"" + (why.empty() ? "" : ": " + why);
-        return false;
-    }
-    const fs::path target = *folder / name;
-    std::error_code ec;
-    if (fs::exists(target, ec) || ec) {
-        error = "a package named " + name + " already exists in " + workspace.nameOf(*folder) + "/";
-        return false;
-    }
+        return folder.status();
+    return Files{*picture, *map, *folder};
+}
+
+// The new views of the picture as a 3D image, its print as the tool's settings dialog proposes
+// it: the picture's own width. The progress begins once the inputs are read and found usable.
+gxv::Expected<std::unique_ptr<AVXImage>> makeImage(const Files& files,
+                                                   const ADepthViewsCreateTool::Settings& settings,
+                                                   const std::string& name,
+                                                   std::optional<AProgressReporter>& progress)
+{
+    std::string error;
     std::unique_ptr<ABitmap> picture, map;
-    if (!ADepthViewsCreateTool::readPictureAndMap(picturePath->string(), mapPath->string(), picture, map,
+    if (!ADepthViewsCreateTool::readPictureAndMap(files.picture.string(), files.map.string(), picture, map,
                                                   error))
-        return false;
+        return gxv::Status::failure(std::move(error));
     if (error = ADepthViewsCreateTool::whyNotDepthMap(*picture, *map); !error.empty())
-        return false;
-    // The print as the tool's settings dialog proposes it: the picture's own width.
+        return gxv::Status::failure(std::move(error));
     const double widthInches = picture->getBoundingBox().Width();
     AVXProductionParams params;
-    params.setPrint(widthInches, settings->printerDpi, settings->lensLpi, false);
+    params.setPrint(widthInches, settings.printerDpi, settings.lensLpi, false);
     if (error = params.whyUnusable(); !error.empty())
-        return false;
-    AProgressReporter progress(1, 1, "Depth views: ");
+        return gxv::Status::failure(std::move(error));
+    progress.emplace(1, 1, "Depth views: ");
     std::unique_ptr<AVXImage> image(
-        ADepthViewsCreateTool::makeImage(*picture, *map, *settings, widthInches, name, &progress, error));
-    picture.reset();
-    map.reset();
-    if (!image) {
-        error = HostText::stopped(progress, error).reason();
-        return false;
-    }
+        ADepthViewsCreateTool::makeImage(*picture, *map, settings, widthInches, name, &*progress, error));
+    if (!image)
+        return HostText::stopped(*progress, error);
+    return image;
+}
+
+gxv::Status makePackage(HostSession& session, const Workspace& workspace, const json& request, json& result)
+{
+    const auto settings = DepthActions::settingsOf(request);
+    const auto files = settings ? filesOf(workspace, request) : settings.status();
+    if (!files)
+        return files.status();
+    std::string name = request.value("name", "");
+    if (std::string why = HostChecks::packageName()(name); !why.empty() || name.empty())
+        return gxv::Status::failure("the package cannot be named \"" + name + "\"" +
+                                    (why.empty() ? "" : ": " + why));
+    const fs::path target = files->folder / name;
+    std::error_code ec;
+    if (fs::exists(target, ec) || ec)
+        return gxv::Status::failure("a package named " + name + " already exists in " +
+                                    workspace.nameOf(files->folder) + "/");
+    std::optional<AProgressReporter> progress;
+    auto image = makeImage(*files, *settings, name, progress);
+    if (!image)
+        return image.status();
     HostChecks::MadeFolders made;
     const fs::path vxv = target / (name + ".vxv");
-    if (!HostText::passed(made.make(target), error))
-        return false;
-    if (!image->saveAs(AFilePath(vxv.string().c_str()), &progress)) {
-        error = HostText::stopped(progress, "Unable to write view package to disk: " + workspace.nameOf(vxv))
-                    .reason();
-        return false;
-    }
+    if (gxv::Status folders = made.make(target); !folders)
+        return folders;
+    if (!(*image)->saveAs(AFilePath(vxv.string().c_str()), &*progress))
+        return HostText::stopped(*progress, "Unable to write view package to disk: " + workspace.nameOf(vxv));
     made.keep();
     result["package"] = workspace.nameOf(vxv);
     // The new 3D image joins the document, selected, to be looked at through the lens and printed.
+    std::string error;
     if (!ScriptCommand::runLines(session, {"import " + quoted(vxv.string())}, error))
-        return false;
+        return gxv::Status::failure(std::move(error));
     const int count = session.document().getDatabase(0)->getChildren().GetCount();
-    return ScriptCommand::runLines(session, {"select " + std::to_string(count)}, error);
+    if (!ScriptCommand::runLines(session, {"select " + std::to_string(count)}, error))
+        return gxv::Status::failure(std::move(error));
+    return gxv::Status::ok();
 }
 
 }  // namespace
 
 namespace DepthActions {
 
-std::optional<ADepthViewsCreateTool::Settings> settingsOf(const json& request, std::string& error)
+gxv::Expected<ADepthViewsCreateTool::Settings> settingsOf(const json& request)
 {
     ADepthViewsCreateTool::Settings settings;
     double views = settings.views, smooth = settings.smoothPixels;
     // Depths beyond any lens's reach are refused where their pixels are placed, with the reason.
     constexpr double kAny = std::numeric_limits<double>::infinity();
-    if (!numberOf(request, "near", "near depth", -kAny, kAny, settings.nearDepth, error) ||
-        !numberOf(request, "far", "far depth", -kAny, kAny, settings.farDepth, error) ||
-        !numberOf(request, "views", "number of views", Limits::kMinViews, Limits::kMaxViews, views, error) ||
-        !numberOf(request, "smooth", "smoothing", 0, Limits::kMaxSmooth, smooth, error))
-        return std::nullopt;
+    for (const gxv::Status& given :
+         {numberOf(request, "near", "near depth", -kAny, kAny, settings.nearDepth),
+          numberOf(request, "far", "far depth", -kAny, kAny, settings.farDepth),
+          numberOf(request, "views", "number of views", Limits::kMinViews, Limits::kMaxViews, views),
+          numberOf(request, "smooth", "smoothing", 0, Limits::kMaxSmooth, smooth)})
+        if (!given)
+            return given;
     settings.views = int(views);
     settings.smoothPixels = int(smooth);
     settings.blackIsNear = request.value("black", false);
     return settings;
 }
 
-std::optional<bool> run(HostSession& session, const Workspace& workspace, const std::string& action,
-                        const json& request, json& result, std::string& error)
+std::optional<gxv::Status> run(HostSession& session, const Workspace& workspace, const std::string& action,
+                               const json& request, json& result)
 {
     if (action != "depth-views")
         return std::nullopt;
-    return makePackage(session, workspace, request, result, error);
+    return makePackage(session, workspace, request, result);
 }
 
 }  // namespace DepthActions

@@ -35,11 +35,14 @@ using serve_reply::fail;
 // again. Empty with the reason when a file cannot be opened.
 std::string fileKey(const Workspace& workspace, const std::string& name, std::string& error)
 {
-    const int fd = workspace.openToRead(name, error);
+    const auto fd = workspace.openToRead(name);
+    if (!fd) {
+        error = fd.reason();
+        return {};
+    }
     struct stat about = {};
-    const bool seen = fd >= 0 && ::fstat(fd, &about) == 0;
-    if (fd >= 0)
-        ::close(fd);
+    const bool seen = ::fstat(*fd, &about) == 0;
+    ::close(*fd);
     if (!seen)
         return {};
     return name + "|" + std::to_string(about.st_ino) + "|" + std::to_string(about.st_size) + "|" +
@@ -79,10 +82,10 @@ void add(httplib::Server& server, ModuleWorker& worker, const Workspace& workspa
     auto cache = std::make_shared<Cache>();
     server.Get("/api/depth-view", [&worker, &workspace, cache](const httplib::Request& request,
                                                                httplib::Response& response) {
-        std::string error;
-        const auto settings = DepthActions::settingsOf(settingsRequest(request), error);
+        const auto settings = DepthActions::settingsOf(settingsRequest(request));
         if (!settings)
-            return fail(response, 400, error);
+            return fail(response, 400, settings.reason());
+        std::string error;
         const std::string pictureName = request.get_param_value("picture"),
                           mapName = request.get_param_value("map");
         if (pictureName.empty() || mapName.empty())
@@ -104,8 +107,10 @@ void add(httplib::Server& server, ModuleWorker& worker, const Workspace& workspa
             }
             if (!preview) {
                 std::unique_ptr<ABitmap> picture, map;
-                const auto picturePath = workspace.resolve(pictureName, why);
-                const auto mapPath = picturePath ? workspace.resolve(mapName, why) : std::nullopt;
+                const auto picturePath = workspace.resolve(pictureName);
+                const auto mapPath = picturePath ? workspace.resolve(mapName) : picturePath;
+                if (!mapPath)
+                    why = mapPath.reason();
                 if (!mapPath || !ADepthViewsCreateTool::readPictureAndMap(
                                     picturePath->string(), mapPath->string(), picture, map, why))
                     return std::make_pair(std::string(), workspace.withWorkspaceNames(why));

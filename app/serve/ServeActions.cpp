@@ -77,67 +77,62 @@ void ServeActions::run(uint64_t jobId, const json& request)
 {
     const std::string action = request.is_object() ? request.value("action", "") : "";
     json result = json::object();
-    std::string error;
-    bool ok = false;
+    gxv::Status done = gxv::Status::failure("unknown action " + action);
     const auto& table = handlers();
     const auto it =
         std::find_if(table.begin(), table.end(), [&](const auto& entry) { return entry.first == action; });
     gxv_fault::FileGate::takeRefused();
     try {
         if (it != table.end())
-            ok = (this->*(it->second))(request, result, error);
-        else if (const auto studied = m_studio.run(action, request, result, error))
-            ok = *studied;
-        else if (const auto depth = DepthActions::run(m_session, m_workspace, action, request, result, error))
-            ok = *depth;
-        else
-            error = "unknown action " + action;
+            done = (this->*(it->second))(request, result);
+        else if (auto studied = m_studio.run(action, request, result))
+            done = std::move(*studied);
+        else if (auto depth = DepthActions::run(m_session, m_workspace, action, request, result))
+            done = std::move(*depth);
     } catch (const json::exception& e) {
         // A malformed request from the page; the module was not called with it.
-        ok = false;
-        error = std::string("malformed request: ") + e.what();
+        done = gxv::Status::failure(std::string("malformed request: ") + e.what());
     } catch (const std::exception& e) {
         // The worker must outlive any one failed action: the page goes on with the document.
-        ok = false;
-        error = e.what();
+        done = gxv::Status::failure(e.what());
     }
     // The gate refused a file outside the workspace (a document's package, a remembered
     // output): the action did not do what was asked, and the message names the file.
     const std::vector<std::string> refused = gxv_fault::FileGate::takeRefused();
     if (!refused.empty()) {
-        ok = false;
-        error = std::string(action == "open" ? "the document names a file outside the workspace"
-                                             : "a file outside the workspace was refused") +
-                ": " +
-                fs::absolute(refused.front())
-                    .lexically_normal()
-                    .lexically_relative(m_workspace.root())
-                    .generic_string();
+        done = gxv::Status::failure(std::string(action == "open"
+                                                    ? "the document names a file outside the workspace"
+                                                    : "a file outside the workspace was refused") +
+                                    ": " +
+                                    fs::absolute(refused.front())
+                                        .lexically_normal()
+                                        .lexically_relative(m_workspace.root())
+                                        .generic_string());
     }
     if (m_jobEnds)
         m_jobEnds();
     publishDocument();
-    m_state.endJob(jobId, ok, ok ? std::string() : m_workspace.withWorkspaceNames(error), std::move(result));
+    m_state.endJob(jobId, done.isOk(), done ? std::string() : m_workspace.withWorkspaceNames(done.reason()),
+                   std::move(result));
 }
 
-bool ServeActions::script(const std::vector<std::string>& lines, std::string& error)
+gxv::Status ServeActions::script(const std::vector<std::string>& lines)
 {
+    std::string error;
     if (ScriptCommand::runLines(m_session, lines, error))
-        return true;
+        return gxv::Status::ok();
     // "line 1 (open): why" names a script line the page never wrote.
     const size_t reason = error.find("): ");
     if (error.rfind("line ", 0) == 0 && reason != std::string::npos)
         error.erase(0, reason + 3);
-    return false;
+    return gxv::Status::failure(std::move(error));
 }
 
-std::optional<fs::path> ServeActions::fileOf(const json& request, const char* key, std::string& error) const
+gxv::Expected<fs::path> ServeActions::fileOf(const json& request, const char* key) const
 {
-    if (!request.contains(key) || !request[key].is_string() || request[key].get<std::string>().empty()) {
-        error = std::string("no ") + key + " given";
-        return std::nullopt;
-    }
-    return m_workspace.resolve(request[key].get<std::string>(), error);
+    if (!request.contains(key) || !request[key].is_string() || request[key].get<std::string>().empty())
+        return gxv::Status::failure(std::string("no ") + key + " given");
+    return m_workspace.resolve(request[key].get<std::string>());
 }
 
 AObject* ServeActions::objectAt(int number) const
@@ -148,37 +143,36 @@ AObject* ServeActions::objectAt(int number) const
     return static_cast<AObject*>(objects.GetAt(number - 1));
 }
 
-AVXImage* ServeActions::selectedImage(std::string& error) const
+gxv::Expected<AVXImage*> ServeActions::selectedImage() const
 {
     ASelection* selection = m_session.view().getSelection();
     for (int i = 0; i < selection->numberOfSelected(); ++i)
         if (auto* image = dynamic_cast<AVXImage*>(selection->getSelectedChild(i)))
             return image;
-    error = "select a 3D image first";
-    return nullptr;
+    return gxv::Status::failure("select a 3D image first");
 }
 
-bool ServeActions::open(const json& request, json&, std::string& error)
+gxv::Status ServeActions::open(const json& request, json&)
 {
-    const auto file = fileOf(request, "path", error);
-    return file && script({"open " + quoted(file->string())}, error);
+    const auto file = fileOf(request, "path");
+    return file ? script({"open " + quoted(file->string())}) : file.status();
 }
 
-bool ServeActions::save(const json& request, json& result, std::string& error)
+gxv::Status ServeActions::save(const json& request, json& result)
 {
-    const auto file = fileOf(request, "path", error);
-    if (!file || !script({"save " + quoted(file->string())}, error))
-        return false;
+    const auto file = fileOf(request, "path");
+    if (!file)
+        return file.status();
+    if (gxv::Status saved = script({"save " + quoted(file->string())}); !saved)
+        return saved;
     result["download"] = m_workspace.nameOf(*file);
-    return true;
+    return gxv::Status::ok();
 }
 
-bool ServeActions::place(const json& request, json&, std::string& error)
+gxv::Status ServeActions::place(const json& request, json&)
 {
-    if (!request.contains("paths") || !request["paths"].is_array() || request["paths"].empty()) {
-        error = "no pictures given";
-        return false;
-    }
+    if (!request.contains("paths") || !request["paths"].is_array() || request["paths"].empty())
+        return gxv::Status::failure("no pictures given");
     const int before = m_session.document().getDatabase(0)->getChildren().GetCount();
     // Everything placed at once comes back with one Undo.
     AUndoList& history = m_session.document().getUndoList();
@@ -189,17 +183,18 @@ bool ServeActions::place(const json& request, json&, std::string& error)
     } stepEnd{history};
     std::string line = "place";
     for (const json& name : request["paths"]) {
-        const auto file = m_workspace.resolve(name.is_string() ? name.get<std::string>() : "", error);
+        const auto file = m_workspace.resolve(name.is_string() ? name.get<std::string>() : "");
         if (!file)
-            return false;
+            return file.status();
         const bool isPackage = file->extension() == ".vxv";
-        if (isPackage && !script({"import " + quoted(file->string())}, error))
-            return false;
+        if (gxv::Status imported = isPackage ? script({"import " + quoted(file->string())}) : gxv::Status();
+            !imported)
+            return imported;
         if (!isPackage)
             line += " " + quoted(file->string());
     }
-    if (line != "place" && !script({line}, error))
-        return false;
+    if (gxv::Status placed = line != "place" ? script({line}) : gxv::Status(); !placed)
+        return placed;
     const int after = m_session.document().getDatabase(0)->getChildren().GetCount();
     if (request.contains("at"))
         m_studio.setDown(before + 1, request["at"]);
@@ -207,113 +202,101 @@ bool ServeActions::place(const json& request, json&, std::string& error)
     std::string select = "select";
     for (int number = before + 1; number <= after; ++number)
         select += " " + std::to_string(number);
-    return script({after > before ? select : "select none"}, error);
+    return script({after > before ? select : "select none"});
 }
 
-bool ServeActions::select(const json& request, json&, std::string& error)
+gxv::Status ServeActions::select(const json& request, json&)
 {
     std::string line = "select";
     for (const json& number : request.value("objects", json::array()))
         line += " " + std::to_string(number.get<int>());
-    if (!script({line == "select" ? "select none" : line}, error))
-        return false;
+    if (gxv::Status selected = script({line == "select" ? "select none" : line}); !selected)
+        return selected;
     if (ATool* current = m_session.tools().getCurrentTool())
         current->onSelectionChange();
-    return true;
+    return gxv::Status::ok();
 }
 
-bool ServeActions::undo(const json&, json&, std::string& error)
+gxv::Status ServeActions::undo(const json&, json&)
 {
-    return script({"undo"}, error);
+    return script({"undo"});
 }
 
-bool ServeActions::redo(const json&, json&, std::string& error)
+gxv::Status ServeActions::redo(const json&, json&)
 {
-    return script({"redo"}, error);
+    return script({"redo"});
 }
 
-bool ServeActions::tool(const json& request, json&, std::string& error)
+gxv::Status ServeActions::tool(const json& request, json&)
 {
     const auto it = toolChoices().find(request.value("name", ""));
-    if (it == toolChoices().end()) {
-        error = "no such tool: " + request.value("name", "");
-        return false;
-    }
+    if (it == toolChoices().end())
+        return gxv::Status::failure("no such tool: " + request.value("name", ""));
     m_session.tools().endCurrentTool();
     if (!it->second.staysCurrent)
-        return HostText::passed(m_session.runTool(it->second.className), error);
+        return m_session.runTool(it->second.className);
     ATool* chosen = m_session.tools().getToolByName(it->second.className);
-    if (!chosen || !m_session.tools().startTool(chosen)) {
-        error = std::string(it->second.className) + " cannot edit the selection";
-        return false;
-    }
+    if (!chosen || !m_session.tools().startTool(chosen))
+        return gxv::Status::failure(std::string(it->second.className) + " cannot edit the selection");
     ToolPages::open(*chosen);
-    return true;
+    return gxv::Status::ok();
 }
 
-bool ServeActions::endTool(const json&, json&, std::string&)
+gxv::Status ServeActions::endTool(const json&, json&)
 {
     m_session.tools().endCurrentTool();
-    return true;
+    return gxv::Status::ok();
 }
 
-bool ServeActions::page(const json& request, json&, std::string& error)
+gxv::Status ServeActions::page(const json& request, json&)
 {
     ATool* current = m_session.tools().getCurrentTool();
-    if (!current) {
-        error = "no tool page is open";
-        return false;
-    }
-    return ToolPages::act(*current, request, error);
+    if (!current)
+        return gxv::Status::failure("no tool page is open");
+    return ToolPages::act(*current, request);
 }
 
-bool ServeActions::interlace(const json& request, json& result, std::string& error)
+gxv::Status ServeActions::interlace(const json& request, json& result)
 {
-    AVXImage* image = selectedImage(error);
-    const auto file = image ? fileOf(request, "output", error) : std::nullopt;
+    const auto image = selectedImage();
+    const auto file = image ? fileOf(request, "output") : image.status();
     if (!file)
-        return false;
+        return file.status();
     AVXProductionParams params;
-    image->getProductionParams(params);
+    (*image)->getProductionParams(params);
     const std::string failed = AString::loadString(vxres::kFailedToInterlace).str();
-    if (const gxv::Status usable = params.usable(); !usable) {
-        error = failed + ": " + usable.reason();
-        return false;
-    }
-    std::string why;
+    if (const gxv::Status usable = params.usable(); !usable)
+        return gxv::Status::failure(failed + ": " + usable.reason());
     AProgressReporter progress(1, 1, "Interlacing: ");
-    if (!image->interlaceToTIFF(AFilePath(file->string().c_str()), 0.0, &progress)) {
-        why = image->getLastErrorText();
-        error = HostText::stopped(progress, failed + (why.empty() ? "" : ": " + why)).reason();
-        return false;
+    if (!(*image)->interlaceToTIFF(AFilePath(file->string().c_str()), 0.0, &progress)) {
+        const std::string why = (*image)->getLastErrorText();
+        return HostText::stopped(progress, failed + (why.empty() ? "" : ": " + why));
     }
     result["download"] = m_workspace.nameOf(*file);
-    return true;
+    return gxv::Status::ok();
 }
 
-bool ServeActions::jobFile(const json& request, json& result, std::string& error)
+gxv::Status ServeActions::jobFile(const json& request, json& result)
 {
-    AVXImage* image = selectedImage(error);
-    const auto file = image ? fileOf(request, "output", error) : std::nullopt;
+    const auto image = selectedImage();
+    const auto file = image ? fileOf(request, "output") : image.status();
     if (!file)
-        return false;
+        return file.status();
     AFilePath target(file->string().c_str());
     AProgressReporter progress(1, 1, "Job file: ");
-    if (!image->saveAsVXP(target, &progress)) {
-        error =
-            HostText::stopped(progress, "Failed to write the job file " + m_workspace.nameOf(*file)).reason();
-        return false;
-    }
+    if (!(*image)->saveAsVXP(target, &progress))
+        return HostText::stopped(progress, "Failed to write the job file " + m_workspace.nameOf(*file));
     result["download"] = m_workspace.nameOf(*file);
-    return true;
+    return gxv::Status::ok();
 }
 
-bool ServeActions::savePackage(const json& request, json& result, std::string& error)
+gxv::Status ServeActions::savePackage(const json& request, json& result)
 {
-    AVXImage* image = selectedImage(error);
-    const auto folder = image ? fileOf(request, "folder", error) : std::nullopt;
+    const auto selected = selectedImage();
+    const auto folder = selected ? fileOf(request, "folder") : selected.status();
     if (!folder)
-        return false;
+        return folder.status();
+    AVXImage* image = *selected;
     const std::string name = image->getName().str();
     // Each folder on the way is made beneath the workspace: a link swapped in is not followed.
     std::error_code ec;
@@ -323,24 +306,18 @@ bool ServeActions::savePackage(const json& request, json& result, std::string& e
             gxv_fault::gatedCreateDirectory(made /= part, ec);
     const fs::path vxv = *folder / name / (name + ".vxv");
     AProgressReporter progress(1, 1, "Saving: ");
-    if (ec || !image->saveAs(AFilePath(vxv.string().c_str()), &progress)) {
-        error =
-            HostText::stopped(progress, "Unable to write view package to disk: " + m_workspace.nameOf(vxv))
-                .reason();
-        return false;
-    }
+    if (ec || !image->saveAs(AFilePath(vxv.string().c_str()), &progress))
+        return HostText::stopped(progress,
+                                 "Unable to write view package to disk: " + m_workspace.nameOf(vxv));
     result["package"] = m_workspace.nameOf(vxv);
     // A package is a folder of files; what the browser downloads is all of them in one job file.
     const fs::path job = *folder / name / (name + ".vxp");
     AFilePath jobPath(job.string().c_str());
     AProgressReporter gathering(1, 1, "Job file: ");
-    if (!image->saveAsVXP(jobPath, &gathering)) {
-        error =
-            HostText::stopped(gathering, "Failed to write the job file " + m_workspace.nameOf(job)).reason();
-        return false;
-    }
+    if (!image->saveAsVXP(jobPath, &gathering))
+        return HostText::stopped(gathering, "Failed to write the job file " + m_workspace.nameOf(job));
     result["download"] = m_workspace.nameOf(job);
-    return true;
+    return gxv::Status::ok();
 }
 
 std::string ServeActions::framePng(int number, int member, int frame, int size) const
@@ -358,27 +335,22 @@ std::string ServeActions::framePng(int number, int member, int frame, int size) 
     return raster ? PreviewImage::framePng(*raster, size) : std::string();
 }
 
-std::string ServeActions::lensPng(int number, double angle, int size, const std::function<bool()>& stop,
-                                  std::string& error, vx_doz::PrintRegion* loupe)
+gxv::Expected<std::string> ServeActions::lensPng(int number, double angle, int size,
+                                                 const std::function<bool()>& stop,
+                                                 vx_doz::PrintRegion* loupe)
 {
     auto* image = dynamic_cast<AVXImage*>(objectAt(number));
-    if (!image) {
-        error = "no 3D image number " + std::to_string(number);
-        return {};
-    }
+    if (!image)
+        return gxv::Status::failure("no 3D image number " + std::to_string(number));
     AVXProductionParams params;
     image->getProductionParams(params);
-    if (const gxv::Status usable = params.usable(); !usable) {
-        error = usable.reason();
-        return {};
-    }
+    if (gxv::Status usable = params.usable(); !usable)
+        return usable;
     // The rows come from the module's row-by-row interlace, the one the host's own output
     // uses: the preview sees exactly the rows the print will have, and makes no file. Like that
     // output, it first writes frames edited since the last save into the image's package.
-    if (!image->prepareGetInterlaceImage()) {
-        error = image->getLastErrorText();
-        return {};
-    }
+    if (!image->prepareGetInterlaceImage())
+        return gxv::Status::failure(image->getLastErrorText());
     struct Done {
         AVXImage* image;
         ~Done() { image->doneGetInterlaceImage(); }
@@ -388,15 +360,17 @@ std::string ServeActions::lensPng(int number, double angle, int size, const std:
                                      image->readInterlaceData(ARect(0, y, width, y + 1), rgb, width * 3);
                                      return image->getLastErrorText().empty();
                                  }};
-    if (loupe) {
-        vx_doz::LensPicture picture;
-        return vx_doz::cutLoupe(rows, *loupe, size, stop, picture, error)
-                   ? PreviewImage::rgbPng(picture.width, picture.height, picture.rgb.data())
-                   : std::string();
-    }
-    return PreviewImage::lensPng(
-        rows, {params.m_dpi, params.m_lpi, params.m_rotate != 0, image->getNumberOfFrames()}, angle, size,
-        stop, error);
+    std::string error, png;
+    if (vx_doz::LensPicture picture; loupe && vx_doz::cutLoupe(rows, *loupe, size, stop, picture, error))
+        png = PreviewImage::rgbPng(picture.width, picture.height, picture.rgb.data());
+    else if (!loupe)
+        png = PreviewImage::lensPng(
+            rows, {params.m_dpi, params.m_lpi, params.m_rotate != 0, image->getNumberOfFrames()}, angle, size,
+            stop, error);
+    // A preview dropped for a newer one ends without a reason; the caller tells its own.
+    if (png.empty())
+        return gxv::Status::failure(std::move(error));
+    return png;
 }
 
 void ServeActions::publishDocument()
@@ -418,8 +392,7 @@ json ServeActions::describeObject(int number, AObject& object) const
         described["currentFrame"] = image->getCurrentFrame();
         described["depth"] = image->getDepth();
         const fs::path file = image->getFilePath().str();
-        std::string unused;
-        if (!file.empty() && m_workspace.resolve(m_workspace.nameOf(file), unused))
+        if (!file.empty() && m_workspace.resolve(m_workspace.nameOf(file)))
             described["package"] = m_workspace.nameOf(file);
         AVXProductionParams params;
         image->getProductionParams(params);

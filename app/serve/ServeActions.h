@@ -8,6 +8,7 @@
 
 #include "serve/PreviewImage.h"
 #include "serve/StudioActions.h"
+#include "status/Expected.h"
 
 #include <nlohmann/json.hpp>
 
@@ -49,37 +50,37 @@ public:
     // as a PNG at most size pixels on its larger side; empty when there is no such frame.
     std::string framePng(int number, int member, int frame, int size) const;
     // What the eye sees through the lens sheet from angle (-1 to 1) on the print of 3D image
-    // number, as a PNG; empty with the reason in error. Made from the print's own rows, only
-    // those the preview samples; stop is asked between rows and drops the preview when true.
+    // number, as a PNG, or the reason (empty when stop dropped it). Made from the print's own
+    // rows, only those the preview samples; stop is asked between rows and drops the preview
+    // when true.
     // With a loupe, the print's own pixels in that region instead (at most size on a side; the
     // region is slid inside the print and says where it looked).
-    std::string lensPng(int number, double angle, int size, const std::function<bool()>& stop,
-                        std::string& error, vx_doz::PrintRegion* loupe = nullptr);
+    gxv::Expected<std::string> lensPng(int number, double angle, int size, const std::function<bool()>& stop,
+                                       vx_doz::PrintRegion* loupe = nullptr);
 
 private:
-    using Handler = bool (ServeActions::*)(const json& request, json& result, std::string& error);
+    using Handler = gxv::Status (ServeActions::*)(const json& request, json& result);
     static const std::vector<std::pair<std::string, Handler>>& handlers();
 
-    bool open(const json& request, json& result, std::string& error);
-    bool save(const json& request, json& result, std::string& error);
-    bool place(const json& request, json& result, std::string& error);
-    bool select(const json& request, json& result, std::string& error);
-    bool undo(const json& request, json& result, std::string& error);
-    bool redo(const json& request, json& result, std::string& error);
-    bool tool(const json& request, json& result, std::string& error);
-    bool endTool(const json& request, json& result, std::string& error);
-    bool page(const json& request, json& result, std::string& error);
-    bool interlace(const json& request, json& result, std::string& error);
-    bool jobFile(const json& request, json& result, std::string& error);
-    bool savePackage(const json& request, json& result, std::string& error);
+    gxv::Status open(const json& request, json& result);
+    gxv::Status save(const json& request, json& result);
+    gxv::Status place(const json& request, json& result);
+    gxv::Status select(const json& request, json& result);
+    gxv::Status undo(const json& request, json& result);
+    gxv::Status redo(const json& request, json& result);
+    gxv::Status tool(const json& request, json& result);
+    gxv::Status endTool(const json& request, json& result);
+    gxv::Status page(const json& request, json& result);
+    gxv::Status interlace(const json& request, json& result);
+    gxv::Status jobFile(const json& request, json& result);
+    gxv::Status savePackage(const json& request, json& result);
 
     // The lines of `gxhost run`, run on this document.
-    bool script(const std::vector<std::string>& lines, std::string& error);
-    // The workspace file a request names under key; nothing with the reason when it leaves it.
-    std::optional<std::filesystem::path> fileOf(const json& request, const char* key,
-                                                std::string& error) const;
-    // The first selected 3D image; null with the reason when there is none.
-    AVXImage* selectedImage(std::string& error) const;
+    gxv::Status script(const std::vector<std::string>& lines);
+    // The workspace file a request names under key; the reason when there is none or it leaves.
+    gxv::Expected<std::filesystem::path> fileOf(const json& request, const char* key) const;
+    // The first selected 3D image, or the reason when there is none.
+    gxv::Expected<AVXImage*> selectedImage() const;
     json describeDocument() const;
     json describeObject(int number, AObject& object) const;
 

@@ -109,9 +109,8 @@ int ServeCommand::serve(HostSession& session, const Workspace& workspace, const 
     options.port = m_port;
     options.maxUpload = m_maxUploadMegabytes << 20;
     WebServer server(options, workspace, state, worker, actions);
-    std::string error;
-    if (!server.bind(error))
-        return HostText::fail(error);
+    if (gxv::Status bound = server.bind(); !bound)
+        return HostText::fail(bound);
     std::cout << "gxhost serve: workspace " << workspace.root().string() << "\n"
               << "gxhost serve: open " << server.address() << std::endl;
     if (!m_noOpen)

@@ -50,19 +50,18 @@ std::string pngOf(const AOffscreenDevice& device)
 
 StudioActions::StudioActions(HostSession& session) : m_session(session) {}
 
-std::optional<bool> StudioActions::run(const std::string& action, const json& request, json&,
-                                       std::string& error)
+std::optional<gxv::Status> StudioActions::run(const std::string& action, const json& request, json&)
 {
     if (action == "pick")
-        return pick(request, error);
+        return pick(request);
     if (action == "move")
-        return move(request, error);
+        return move(request);
     if (action == "depth")
-        return setDepth(request, error);
+        return setDepth(request);
     if (action == "unit")
-        return setUnit(request, error);
+        return setUnit(request);
     if (action == "lock" || action == "hide")
-        return setFlag(request, action == "lock" ? kObjLocked : kObjHidden, error);
+        return setFlag(request, action == "lock" ? kObjLocked : kObjHidden);
     return std::nullopt;
 }
 
@@ -96,26 +95,23 @@ json StudioActions::unitOf(const ADocument& document)
     return {{"type", type}, {"symbol", AUnits::unitSymbol(type)}, {"perInch", AUnits::inchToUnit(1.0, type)}};
 }
 
-bool StudioActions::setUnit(const json& request, std::string& error)
+gxv::Status StudioActions::setUnit(const json& request)
 {
     const std::string symbol = request.value("unit", std::string());
     for (int type = 0; type < AUnits::kUnitTypeCount; ++type)
         if (symbol == AUnits::s_UnitSymbols[type]) {
             m_session.document().setUnitType(type);
             m_session.document().setModified(true);
-            return true;
+            return gxv::Status::ok();
         }
-    error = "no unit \"" + symbol + "\"; the units are in, mm, cm, pt and pc";
-    return false;
+    return gxv::Status::failure("no unit \"" + symbol + "\"; the units are in, mm, cm, pt and pc");
 }
 
-bool StudioActions::pick(const json& request, std::string& error)
+gxv::Status StudioActions::pick(const json& request)
 {
     const auto x = numberOf(request, "x"), y = numberOf(request, "y");
-    if (!x || !y) {
-        error = "a pick needs the point's x and y in inches";
-        return false;
-    }
+    if (!x || !y)
+        return gxv::Status::failure("a pick needs the point's x and y in inches");
     const bool adding = request.value("add", false);
     ASelection* selection = m_session.view().getSelection();
     const AObList& objects = m_session.document().getDatabase(0)->getChildren();
@@ -133,43 +129,38 @@ bool StudioActions::pick(const json& request, std::string& error)
     else if (hit)
         selection->addSelection(hit, 0, 0);
     selectionChanged();
-    return true;
+    return gxv::Status::ok();
 }
 
-bool StudioActions::move(const json& request, std::string& error)
+gxv::Status StudioActions::move(const json& request)
 {
     const auto dx = numberOf(request, "dx"), dy = numberOf(request, "dy");
-    if (!dx || !dy || std::abs(*dx) > kLongestMove || std::abs(*dy) > kLongestMove) {
-        error = "a move needs dx and dy in inches, each at most " + std::to_string(int(kLongestMove));
-        return false;
-    }
+    if (!dx || !dy || std::abs(*dx) > kLongestMove || std::abs(*dy) > kLongestMove)
+        return gxv::Status::failure("a move needs dx and dy in inches, each at most " +
+                                    std::to_string(int(kLongestMove)));
     AObList moving;
     m_session.view().getSelection()->getUnlockedChildren(moving, 1);
-    if (moving.GetCount() == 0) {
-        error = "select what to move first";
-        return false;
-    }
+    if (moving.GetCount() == 0)
+        return gxv::Status::failure("select what to move first");
     if (*dx == 0 && *dy == 0)
-        return true;
+        return gxv::Status::ok();
     AUndoList& history = m_session.document().getUndoList();
     history.beginStep("Move");
     for (ARoot* item : moving)
         if (auto* figure = dynamic_cast<AFigure*>(item))
             AUROP_MoveObject::moveByUser(*figure, *dx, *dy);
     history.endStep();
-    return true;
+    return gxv::Status::ok();
 }
 
-bool StudioActions::setFlag(const json& request, unsigned flag, std::string& error)
+gxv::Status StudioActions::setFlag(const json& request, unsigned flag)
 {
     const AObList& objects = m_session.document().getDatabase(0)->getChildren();
     const int number = request.contains("object") && request["object"].is_number_integer()
                            ? request["object"].get<int>()
                            : 0;
-    if (number < 1 || number > objects.GetCount() || !request.contains("on") || !request["on"].is_boolean()) {
-        error = "name the object by its number and say on (true or false)";
-        return false;
-    }
+    if (number < 1 || number > objects.GetCount() || !request.contains("on") || !request["on"].is_boolean())
+        return gxv::Status::failure("name the object by its number and say on (true or false)");
     auto* object = static_cast<AObject*>(objects.GetAt(number - 1));
     const bool on = request["on"].get<bool>();
     AUndoList& history = m_session.document().getUndoList();
@@ -182,10 +173,10 @@ bool StudioActions::setFlag(const json& request, unsigned flag, std::string& err
         selection->removeSelection(object, 0);
         selectionChanged();
     }
-    return true;
+    return gxv::Status::ok();
 }
 
-bool StudioActions::setDepth(const json& request, std::string& error)
+gxv::Status StudioActions::setDepth(const json& request)
 {
     const AObList& objects = m_session.document().getDatabase(0)->getChildren();
     const int number = request.value("object", 0), member = request.value("member", -1);
@@ -196,17 +187,16 @@ bool StudioActions::setDepth(const json& request, std::string& error)
                       ? dynamic_cast<AVXImage*>(composition->getChildAt(member))
                       : nullptr;
     const auto depth = numberOf(request, "depth");
-    if (!image || !depth || std::abs(*depth) > kLongestMove) {
-        error = !image ? "no such member of a composite view" : "a depth is a number of inches";
-        return false;
-    }
+    if (!image || !depth || std::abs(*depth) > kLongestMove)
+        return gxv::Status::failure(!image ? "no such member of a composite view"
+                                           : "a depth is a number of inches");
     AUndoList& history = m_session.document().getUndoList();
     history.beginStep("Change");
     const bool done = image->onSetAttributes(*depth, !image->hasObjectFlag(kObjHidden)) != 0;
     history.endStep();
     if (!done)
-        error = "the depth of " + image->getName().str() + " cannot be changed";
-    return done;
+        return gxv::Status::failure("the depth of " + image->getName().str() + " cannot be changed");
+    return gxv::Status::ok();
 }
 
 std::string StudioActions::wigglePng(int number, int view, int views, int size, bool anaglyph) const

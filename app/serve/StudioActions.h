@@ -5,6 +5,8 @@
 // Run on the module's worker, as every other action is.
 #pragma once
 
+#include "status/Status.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -21,7 +23,7 @@ public:
     explicit StudioActions(HostSession& session);
 
     // Runs the request when its action is one of the studio's; nothing when it is not.
-    std::optional<bool> run(const std::string& action, const json& request, json& result, std::string& error);
+    std::optional<gxv::Status> run(const std::string& action, const json& request, json& result);
 
     // Objects from number first on (1-based) were just placed by a drop at {x, y} (inches): each
     // goes with its top-left corner there, a little further down and right than the one before.
@@ -40,14 +42,14 @@ public:
     std::string wigglePng(int number, int view, int views, int size, bool anaglyph) const;
 
 private:
-    bool pick(const json& request, std::string& error);
-    bool move(const json& request, std::string& error);
+    gxv::Status pick(const json& request);
+    gxv::Status move(const json& request);
     // A composite member's depth (inches), typed or slid in the layer list: one undo step.
-    bool setDepth(const json& request, std::string& error);
+    gxv::Status setDepth(const json& request);
     // Locks or hides (flag) object number (1-based), or undoes that (on false): one undo step.
-    bool setFlag(const json& request, unsigned flag, std::string& error);
+    gxv::Status setFlag(const json& request, unsigned flag);
     // The document's unit, chosen by its symbol.
-    bool setUnit(const json& request, std::string& error);
+    gxv::Status setUnit(const json& request);
     // The page's selection changed: the tool whose page is open follows it.
     void selectionChanged();
 

@@ -113,7 +113,9 @@ void loupe(const httplib::Request& request, httplib::Response& response, ModuleW
     };
     auto made = worker.call([=, &actions, stop = std::move(stop)]() mutable {
         Cut cut;
-        cut.png = actions.lensPng(number, 0, kLargestLoupe, stop, cut.error, &region);
+        auto png = actions.lensPng(number, 0, kLargestLoupe, stop, &region);
+        cut.error = png.reason();
+        cut.png = png ? std::move(*png) : std::string();
         cut.region = region;
         return cut;
     });

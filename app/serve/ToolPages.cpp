@@ -128,7 +128,7 @@ json describe(ATool& tool)
     return nullptr;
 }
 
-bool act(ATool& tool, const json& request, std::string& error)
+gxv::Status act(ATool& tool, const json& request)
 {
     const std::string verb = request.value("do", "");
     bool done = false;
@@ -136,13 +136,11 @@ bool act(ATool& tool, const json& request, std::string& error)
         done = actOnImagePage(*page, request, verb);
     else if (auto* page = pageOf<AVXCompositionPage>(tool))
         done = actOnCompositionPage(*page, request, verb);
-    else {
-        error = "the current tool has no page";
-        return false;
-    }
+    else
+        return gxv::Status::failure("the current tool has no page");
     if (!done)
-        error = "the page does not allow " + verb + " now";
-    return done;
+        return gxv::Status::failure("the page does not allow " + verb + " now");
+    return gxv::Status::ok();
 }
 
 }  // namespace ToolPages

@@ -3,6 +3,8 @@
 // user* calls, so a disabled button stays unusable in the browser too.
 #pragma once
 
+#include "status/Status.h"
+
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -16,7 +18,7 @@ void open(ATool& tool);
 // The tool's page as the renderer draws it, or null when the tool has none.
 nlohmann::json describe(ATool& tool);
 // One user action on the page: {"do": "click"|"select"|"check"|"slider"|"row-select"|
-// "row-check"|"row-edit"|"render", ...}. False with the reason when the page refuses it.
-bool act(ATool& tool, const nlohmann::json& request, std::string& error);
+// "row-check"|"row-edit"|"render", ...}. The reason when the page refuses it.
+gxv::Status act(ATool& tool, const nlohmann::json& request);
 
 }  // namespace ToolPages

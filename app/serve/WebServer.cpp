@@ -130,18 +130,16 @@ WebServer::WebServer(const Options& options, const Workspace& workspace, ServeSt
 
 WebServer::~WebServer() = default;
 
-bool WebServer::bind(std::string& error)
+gxv::Status WebServer::bind()
 {
     m_port = m_options.port == 0 ? m_server.bind_to_any_port("127.0.0.1")
                                  : (m_server.bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1);
-    if (m_port <= 0) {
-        error = "cannot listen on 127.0.0.1:" + std::to_string(m_options.port);
-        return false;
-    }
+    if (m_port <= 0)
+        return gxv::Status::failure("cannot listen on 127.0.0.1:" + std::to_string(m_options.port));
     m_server.widenBacklog();
     m_guard = std::make_unique<RequestGuard>(m_port);
     addRoutes();
-    return true;
+    return gxv::Status::ok();
 }
 
 std::string WebServer::address() const
@@ -255,10 +253,9 @@ void WebServer::addJobRoutes()
 void WebServer::addFileRoutes()
 {
     m_server.Get("/api/files", [this](const httplib::Request& request, httplib::Response& response) {
-        std::string error;
-        const auto entries = m_workspace.list(request.get_param_value("folder"), error);
+        const auto entries = m_workspace.list(request.get_param_value("folder"));
         if (!entries)
-            return fail(response, 403, error);
+            return fail(response, 403, entries.reason());
         reply(response, {{"entries", *entries}});
     });
     m_server.Get("/api/download", [this](const httplib::Request& request, httplib::Response& response) {
@@ -272,15 +269,16 @@ void WebServer::addFileRoutes()
 
 void WebServer::download(const httplib::Request& request, httplib::Response& response)
 {
-    std::string error;
     const std::string name = request.get_param_value("path");
-    const auto file = m_workspace.resolve(name, error);
+    const auto file = m_workspace.resolve(name);
     if (!file)
-        return fail(response, 403, error);
+        return fail(response, 403, file.reason());
     // Served from the descriptor the gate opened: what was checked is what is sent.
-    const int fd = m_workspace.openToRead(name, error);
-    if (fd < 0)
-        return fail(response, error.find("leads out") != std::string::npos ? 403 : 404, error);
+    const auto opened = m_workspace.openToRead(name);
+    if (!opened)
+        return fail(response, opened.reason().find("leads out") != std::string::npos ? 403 : 404,
+                    opened.reason());
+    const int fd = *opened;
     auto in = std::shared_ptr<int>(new int(fd), [](int* f) { ::close(*f), delete f; });
     const off_t size = ::lseek(fd, 0, SEEK_END);
     response.set_header("Content-Disposition", "attachment; filename=\"" + file->filename().string() + "\"");
@@ -313,8 +311,13 @@ void WebServer::upload(const httplib::Request& request, httplib::Response& respo
                 return false;
             }
             const std::string target = (folder.empty() ? "" : folder + "/") + name;
-            files.emplace_back(target, m_workspace.create(target, error));
-            return files.back().second.isOpen();
+            auto made = m_workspace.create(target);
+            if (!made) {
+                error = made.reason();
+                return false;
+            }
+            files.emplace_back(target, std::move(*made));
+            return true;
         },
         [&](const char* data, size_t length) {
             received += length;
@@ -432,7 +435,9 @@ void WebServer::addPreviewRoutes()
             return StudioRoutes::loupe(request, response, m_worker, m_actions,
                                        [&state = m_state] { return state.isJobRunning(); });
         auto make = [=, &actions = m_actions](std::string& error) {
-            return actions.lensPng(number, angle, size, stop, error);
+            auto png = actions.lensPng(number, angle, size, stop);
+            error = png.reason();
+            return png ? std::move(*png) : std::string();
         };
         cachedPicture(key, make, response, [&] { *ticket = ++*m_lensTicket; });
     });

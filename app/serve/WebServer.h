@@ -6,6 +6,7 @@
 
 #include "serve/ConnectionServer.h"
 #include "serve/RequestGuard.h"
+#include "status/Status.h"
 
 #include <httplib.h>
 
@@ -33,8 +34,8 @@ public:
               ServeActions& actions);
     ~WebServer();
 
-    // Binds the port; false with the reason in error.
-    bool bind(std::string& error);
+    // Binds the port, or says why it cannot.
+    gxv::Status bind();
     // The address to open, secret included.
     std::string address() const;
     // Serves until stop() is called.

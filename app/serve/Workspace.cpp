@@ -55,11 +55,10 @@ std::string Workspace::whatIsWrongWith(const std::string& name) const
     return {};
 }
 
-std::optional<fs::path> Workspace::resolve(const std::string& name, std::string& error) const
+gxv::Expected<fs::path> Workspace::resolve(const std::string& name) const
 {
-    error = whatIsWrongWith(name);
-    if (!error.empty())
-        return std::nullopt;
+    if (std::string wrong = whatIsWrongWith(name); !wrong.empty())
+        return gxv::Status::failure(std::move(wrong));
     // The gate walks the name as the kernel will: a link anywhere on the way that points out
     // is refused here, whether or not the last part exists yet.
     const int fd = m_gate.openName(name, O_PATH);
@@ -70,12 +69,11 @@ std::optional<fs::path> Workspace::resolve(const std::string& name, std::string&
     const int folder = fd >= 0 || why != ENOENT ? -1 : m_gate.openParent(name, leaf);
     if (folder >= 0)
         ::close(folder);
-    if (fd < 0 && folder < 0) {
-        error = why == EXDEV || why == ELOOP || errno == EXDEV || errno == ELOOP
-                    ? "the name leads out of the workspace: " + name
-                    : "no such folder in the workspace: " + fs::path(name).parent_path().string();
-        return std::nullopt;
-    }
+    if (fd < 0 && folder < 0)
+        return gxv::Status::failure(why == EXDEV || why == ELOOP || errno == EXDEV || errno == ELOOP
+                                        ? "the name leads out of the workspace: " + name
+                                        : "no such folder in the workspace: " +
+                                              fs::path(name).parent_path().string());
     return (m_root / fs::path(name).lexically_normal()).lexically_normal();
 }
 
@@ -85,11 +83,10 @@ bool Workspace::keepsInside(const std::string& typed) const
         return true;
     if (typed.rfind('~', 0) == 0)
         return false;
-    std::string error;
     if (!fs::path(typed).is_absolute())
-        return resolve(typed, error).has_value();
+        return resolve(typed).hasValue();
     const auto name = m_gate.nameOf(fs::path(typed).lexically_normal().string());
-    return name && (name->empty() || resolve(*name, error).has_value());
+    return name && (name->empty() || resolve(*name).hasValue());
 }
 
 std::string Workspace::nameOf(const fs::path& inside) const
@@ -112,18 +109,17 @@ std::string Workspace::withWorkspaceNames(std::string text) const
     return text;
 }
 
-std::optional<nlohmann::json> Workspace::list(const std::string& folder, std::string& error) const
+gxv::Expected<nlohmann::json> Workspace::list(const std::string& folder) const
 {
-    if (!resolve(folder.empty() ? "." : folder, error))
-        return std::nullopt;
+    if (auto where = resolve(folder.empty() ? "." : folder); !where)
+        return where.status();
     const std::string prefix = folder.empty() || folder == "." ? "" : folder + "/";
     const int fd = m_gate.openName(folder, O_RDONLY | O_DIRECTORY);
     DIR* listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!listing) {
         if (fd >= 0)
             ::close(fd);
-        error = "not a folder of the workspace: " + folder;
-        return std::nullopt;
+        return gxv::Status::failure("not a folder of the workspace: " + folder);
     }
     nlohmann::json entries = nlohmann::json::array();
     while (const dirent* entry = ::readdir(listing)) {
@@ -152,42 +148,40 @@ std::optional<nlohmann::json> Workspace::list(const std::string& folder, std::st
     return entries;
 }
 
-int Workspace::openToRead(const std::string& name, std::string& error) const
+gxv::Expected<int> Workspace::openToRead(const std::string& name) const
 {
-    if (!resolve(name, error))
-        return -1;
+    if (auto where = resolve(name); !where)
+        return where.status();
     const int fd = m_gate.openName(name, O_RDONLY);
     struct stat about {};
     if (fd >= 0 && ::fstat(fd, &about) == 0 && S_ISREG(about.st_mode))
         return fd;
-    error = fd < 0 && (errno == EXDEV || errno == ELOOP) ? "the name leads out of the workspace: " + name
-                                                         : "no such file in the workspace: " + name;
+    const bool out = fd < 0 && (errno == EXDEV || errno == ELOOP);
     if (fd >= 0)
         ::close(fd);
-    return -1;
+    return gxv::Status::failure(out ? "the name leads out of the workspace: " + name
+                                    : "no such file in the workspace: " + name);
 }
 
-Workspace::NewFile Workspace::create(const std::string& name, std::string& error) const
+gxv::Expected<Workspace::NewFile> Workspace::create(const std::string& name) const
 {
     NewFile file;
     // Only the folder is checked: whatever holds the name now, a link out included, is
     // replaced by the new file, never written through.
-    error = whatIsWrongWith(name);
-    if (!error.empty())
-        return file;
+    if (std::string wrong = whatIsWrongWith(name); !wrong.empty())
+        return gxv::Status::failure(std::move(wrong));
     file.m_folder = m_gate.openParent(name, file.m_leaf);
-    if (file.m_folder < 0) {
-        error = errno == EXDEV || errno == ELOOP ? "the name leads out of the workspace: " + name
-                                                 : "no such folder in the workspace: " + name;
-        return file;
-    }
+    if (file.m_folder < 0)
+        return gxv::Status::failure(errno == EXDEV || errno == ELOOP
+                                        ? "the name leads out of the workspace: " + name
+                                        : "no such folder in the workspace: " + name);
     for (int attempt = 0; file.m_folder >= 0 && file.m_fd < 0 && attempt < 8; ++attempt) {
         file.m_temporary = "." + file.m_leaf.substr(0, 200) + "." + randomSuffix() + ".part";
         file.m_fd = ::openat(file.m_folder, file.m_temporary.c_str(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     }
     if (!file.isOpen())
-        error = "cannot write " + name + " into the workspace";
+        return gxv::Status::failure("cannot write " + name + " into the workspace");
     return file;
 }
 

@@ -8,11 +8,11 @@
 #pragma once
 
 #include "fault/FileGate.h"
+#include "status/Expected.h"
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 class Workspace {
@@ -27,8 +27,8 @@ public:
     const gxv_fault::FileGate& gate() const { return m_gate; }
 
     // The file or folder a relative name stands for, whether or not it exists yet (its folder
-    // must). Nothing, with the reason in error, when the name leaves the workspace.
-    std::optional<std::filesystem::path> resolve(const std::string& name, std::string& error) const;
+    // must). A failure with the reason when the name leaves the workspace.
+    gxv::Expected<std::filesystem::path> resolve(const std::string& name) const;
     // Whether text typed where a file name may go stays inside the workspace: a relative name
     // that resolve() accepts, or an absolute path under the root. Text that is no path (a
     // number, a view's name) stays inside.
@@ -38,10 +38,10 @@ public:
     // text with every mention of the workspace's own path cut down to workspace names.
     std::string withWorkspaceNames(std::string text) const;
     // The entries of a folder: [{name, folder, size}], folders first, then by name.
-    std::optional<nlohmann::json> list(const std::string& folder, std::string& error) const;
+    gxv::Expected<nlohmann::json> list(const std::string& folder) const;
 
-    // A regular file of the workspace opened for reading; -1 with the reason.
-    int openToRead(const std::string& name, std::string& error) const;
+    // A regular file of the workspace opened for reading (the caller closes it), or the reason.
+    gxv::Expected<int> openToRead(const std::string& name) const;
 
     // A file being written under a fresh name beside its target (made exclusively, so it is
     // never a link), put in the target's place, a link there replaced rather than followed,
@@ -61,7 +61,7 @@ public:
         int m_folder = -1, m_fd = -1;
         std::string m_temporary, m_leaf;
     };
-    NewFile create(const std::string& name, std::string& error) const;
+    gxv::Expected<NewFile> create(const std::string& name) const;
 
 private:
     bool isInside(const std::filesystem::path& canonical) const;
