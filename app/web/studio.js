@@ -64,12 +64,15 @@ function screenDensity() {
 }
 
 // The window moved to a screen of another density (or the browser's zoom changed it): the
-// picture is asked for again at the new one.
-function watchDensity() {
-  const query = matchMedia('(resolution: ' + screenDensity() + 'dppx)');
-  query.addEventListener('change', () => { watchDensity(); showPage(); }, { once: true });
-}
-watchDensity();
+// picture is asked for again at the new one. Looked at twice a second rather than through a
+// media query's change event, which does not always come when the density is changed from
+// outside the page.
+let shownDensity = screenDensity();
+setInterval(() => {
+  if (screenDensity() === shownDensity) return;
+  shownDensity = screenDensity();
+  showPage();
+}, 500);
 
 function toView(box) {
   const { area, zoom } = studio.drawn;
@@ -239,7 +242,10 @@ function layerRow(target, member) {
                               data: { member: member.member, role: 'depth' } });
   slider.oninput = () => { typed.value = fmt(slider.value); };
   slider.onchange = () => setDepth(target, member, slider.value);
-  typed.onchange = () => setDepth(target, member, typed.value);
+  typed.onchange = () => {
+    // An emptied field is someone about to type a new depth, not a depth of 0.
+    if (typed.value.trim() !== '') setDepth(target, member, typed.value);
+  };
   return el('li', { data: { member: member.member } },
             el('img', { src: previewUrl(target.number, 0, 64, member.member), alt: member.name }),
             el('span', { className: 'layer-name' }, member.name),

@@ -555,6 +555,10 @@ def composite(page, folder):
     page.wait(lambda: [f.get_attribute("value") for f in page.find('#members input[data-role="depth"]')]
               == ["0", "12.7"], "the depths in millimetres")
     assert page.find("#members li")[1].text.endswith("mm"), page.find("#members li")[1].text
+    # Emptying the field on the way to a new value changes no depth (it used to set 0).
+    page.wait(lambda: typed(""), "emptying a depth")
+    page.ready()
+    assert sorted(depths()) == [0.0, 0.5], depths()
     page.wait(lambda: typed("6.35"), "typing a depth in millimetres")
     page.wait(lambda: sorted(depths()) == [0.0, 0.25], "the depth of 6.35 mm stored as 0.25 in")
 
