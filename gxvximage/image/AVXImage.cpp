@@ -319,10 +319,10 @@ int AVXImage::onSetProductionParams(const AVXProductionParams& params)
 {
     if (!m_wrapper || !m_wrapper->getProductionParams())
         return 0;
-    bool differs = false;
-    if (const gxv::Status compared = AVXImageInterlace(*this).differsFromStored(params, differs); !compared)
-        return answer(compared);
+    const gxv::Expected<bool> differs = AVXImageInterlace(*this).differsFromStored(params);
     if (!differs)
+        return answer(differs.status());
+    if (!*differs)
         return 0;
     // Refused before the change is reported, so that no undo step stands for nothing.
     if (const gxv::Status usable = params.usable(); !usable)

@@ -112,7 +112,7 @@ Status AVXImageInterlace::applySettings(const AVXProductionParams& params)
     return kept;
 }
 
-Status AVXImageInterlace::differsFromStored(const AVXProductionParams& params, bool& differs) const
+gxv::Expected<bool> AVXImageInterlace::differsFromStored(const AVXProductionParams& params) const
 {
     AVXProductionParams current;
     m_image.getProductionParams(current);
@@ -121,8 +121,9 @@ Status AVXImageInterlace::differsFromStored(const AVXProductionParams& params, b
     Status copied = params.copyTo(narrowed);
     if (copied)
         copied = asStored.copyFrom(narrowed);
-    differs = copied && current != asStored;
-    return copied.prefixed("the print settings were not changed: ");
+    if (!copied)
+        return copied.prefixed("the print settings were not changed: ");
+    return current != asStored;
 }
 
 Status AVXImageInterlace::writeTIFF(const AFilePath& path, double dpi, AProgressReporter* progress)

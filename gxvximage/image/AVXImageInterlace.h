@@ -8,6 +8,7 @@
 // image turns that into its own answer and last-error text.
 #pragma once
 
+#include "status/Expected.h"
 #include "status/Status.h"
 
 class AFilePath;
@@ -25,7 +26,7 @@ public:
     gxv::Status applySettings(const AVXProductionParams& params);
     // Whether params differ from the package's settings once stored as the package stores them;
     // a value single precision cannot hold exactly (720.3 DPI) entered again is no change.
-    gxv::Status differsFromStored(const AVXProductionParams& params, bool& differs) const;
+    gxv::Expected<bool> differsFromStored(const AVXProductionParams& params) const;
 
     // Writes the interlaced image of the whole package to path as a TIFF, at dpi when it is not
     // 0, else at the package's resolution.
