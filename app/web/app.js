@@ -159,8 +159,13 @@ function fmt(value) {
   return String(Number(Number(value).toPrecision(6)));
 }
 
+// A print's width in the document's unit, to a thousandth: a third of an inch reads 0.333, not
+// 0.333333.
 function printText(print) {
-  return print ? ', ' + fmt(print.width) + ' in at ' + fmt(print.dpi) + ' dpi, ' + fmt(print.lpi) + ' lpi' : '';
+  if (!print) return '';
+  const unit = documentUnit();
+  const width = String(Number((print.width * unit.perInch).toFixed(3)));
+  return ', ' + width + ' ' + unit.symbol + ' at ' + fmt(print.dpi) + ' dpi, ' + fmt(print.lpi) + ' lpi';
 }
 
 const kKinds = { AVXImage: '3D image', AVXComposition: 'Composite view', ABitmap: 'Picture' };

@@ -210,6 +210,11 @@ def motion_view(page, folder):
     page.wait(lambda: any(o["name"] == "Card" for o in page.objects()), "the 3D image")
     row = [r.text for r in page.find("#objects tr") if "Card" in r.text][0]
     assert "40.2 lpi" in row and "40.20" not in row, row
+    # The print's width follows the document's unit, to a thousandth.
+    for unit, width in (("pt", "216 pt"), ("mm", "76.2 mm"), ("in", "3 in")):
+        Select(page.find("#unit")[0]).select_by_visible_text(unit)
+        page.wait(lambda: any(width + " at 600 dpi" in r.text for r in page.find("#objects tr")),
+                  "the print's width in " + unit)
     page.shot(folder, "motion_view")
 
 
