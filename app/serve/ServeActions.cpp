@@ -360,17 +360,15 @@ gxv::Expected<std::string> ServeActions::lensPng(int number, double angle, int s
                                      image->readInterlaceData(ARect(0, y, width, y + 1), rgb, width * 3);
                                      return image->getLastErrorText().empty();
                                  }};
-    std::string error, png;
-    if (vx_doz::LensPicture picture; loupe && vx_doz::cutLoupe(rows, *loupe, size, stop, picture, error))
-        png = PreviewImage::rgbPng(picture.width, picture.height, picture.rgb.data());
-    else if (!loupe)
-        png = PreviewImage::lensPng(
+    // A PNG that cannot be encoded comes back empty, which the callers take for no picture.
+    if (!loupe)
+        return PreviewImage::lensPng(
             rows, {params.m_dpi, params.m_lpi, params.m_rotate != 0, image->getNumberOfFrames()}, angle, size,
-            stop, error);
-    // A preview dropped for a newer one ends without a reason; the caller tells its own.
-    if (png.empty())
-        return gxv::Status::failure(std::move(error));
-    return png;
+            stop);
+    const gxv::Expected<vx_doz::LensPicture> picture = vx_doz::cutLoupe(rows, *loupe, size, stop);
+    if (!picture)
+        return picture.status();
+    return PreviewImage::rgbPng(picture->width, picture->height, picture->rgb.data());
 }
 
 void ServeActions::publishDocument()
