@@ -118,14 +118,15 @@ void ServeActions::run(uint64_t jobId, const json& request)
 
 gxv::Status ServeActions::script(const std::vector<std::string>& lines)
 {
-    std::string error;
-    if (ScriptCommand::runLines(m_session, lines, error))
-        return gxv::Status::ok();
+    const gxv::Status ran = ScriptCommand::runLines(m_session, lines);
+    if (ran)
+        return ran;
     // "line 1 (open): why" names a script line the page never wrote.
+    std::string error = ran.reason();
     const size_t reason = error.find("): ");
     if (error.rfind("line ", 0) == 0 && reason != std::string::npos)
         error.erase(0, reason + 3);
-    return gxv::Status::failure(std::move(error));
+    return ran.reworded(std::move(error));
 }
 
 gxv::Expected<fs::path> ServeActions::fileOf(const json& request, const char* key) const
