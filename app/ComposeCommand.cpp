@@ -43,10 +43,10 @@ bool parseNumber(const std::string& text, double& value)
 
 }  // namespace
 
-bool ComposeCommand::parseMember(const std::string& text, Member& member, std::string& error)
+gxv::Expected<ComposeCommand::Member> ComposeCommand::parseMember(const std::string& text)
 {
     // Read from the right, so that a path may itself hold a colon.
-    member = Member{};
+    Member member;
     std::string rest = text;
     size_t colon = rest.rfind(':');
     if (colon != std::string::npos) {
@@ -59,10 +59,9 @@ bool ComposeCommand::parseMember(const std::string& text, Member& member, std::s
             member.y = y;
             rest.erase(colon);
             colon = rest.rfind(':');
-            if (colon == std::string::npos || !parseNumber(rest.substr(colon + 1), depth)) {
-                error = text + ": a position x,y must follow a depth (PACKAGE.vxv:depth:x,y)";
-                return false;
-            }
+            if (colon == std::string::npos || !parseNumber(rest.substr(colon + 1), depth))
+                return gxv::Status::failure(text +
+                                            ": a position x,y must follow a depth (PACKAGE.vxv:depth:x,y)");
             member.depth = depth;
             rest.erase(colon);
         } else if (parseNumber(last, depth)) {
@@ -70,19 +69,17 @@ bool ComposeCommand::parseMember(const std::string& text, Member& member, std::s
             rest.erase(colon);
         }
     }
-    if (rest.empty()) {
-        error = text + ": no package";
-        return false;
-    }
+    if (rest.empty())
+        return gxv::Status::failure(text + ": no package");
     if (!endsWithVxv(rest)) {
         const size_t at = rest.rfind(':');
-        error = at != std::string::npos && endsWithVxv(rest.substr(0, at))
-                    ? text + ": \"" + rest.substr(at + 1) + "\" is not a depth (PACKAGE.vxv[:depth[:x,y]])"
-                    : text + ": a member must be a package's .vxv file";
-        return false;
+        return gxv::Status::failure(at != std::string::npos && endsWithVxv(rest.substr(0, at))
+                                        ? text + ": \"" + rest.substr(at + 1) +
+                                              "\" is not a depth (PACKAGE.vxv[:depth[:x,y]])"
+                                        : text + ": a member must be a package's .vxv file");
     }
     member.path = fs::absolute(rest).lexically_normal().string();
-    return true;
+    return member;
 }
 
 void ComposeCommand::addTo(CLI::App& app)
@@ -90,13 +87,8 @@ void ComposeCommand::addTo(CLI::App& app)
     m_command =
         app.add_subcommand("compose", "Flatten views packages at their depths into one package with depth");
     // A member that cannot be read as one is a usage error, found before any package is loaded.
-    CLI::Validator memberSpec(
-        [](std::string& text) {
-            Member member;
-            std::string error;
-            return parseMember(text, member, error) ? std::string() : error;
-        },
-        "PACKAGE.vxv[:depth[:x,y]]");
+    CLI::Validator memberSpec([](std::string& text) { return parseMember(text).reason(); },
+                              "PACKAGE.vxv[:depth[:x,y]]");
     m_command
         ->add_option("members", m_members,
                      "PACKAGE.vxv[:depth[:x,y]] for each member (depth 0, place 0,0 "
@@ -148,13 +140,12 @@ int ComposeCommand::run(HostSession& session)
 gxv::Status ComposeCommand::checkArguments(std::vector<Member>& members, const fs::path& packageFolder) const
 {
     for (const std::string& text : m_members) {
-        Member member;
-        std::string error;
-        if (!parseMember(text, member, error))
-            return gxv::Status::failure(error);
-        if (gxv::Status readable = HostChecks::readableFile(member.path); !readable)
+        gxv::Expected<Member> member = parseMember(text);
+        if (!member)
+            return member.status();
+        if (gxv::Status readable = HostChecks::readableFile(member->path); !readable)
             return readable;
-        members.push_back(member);
+        members.push_back(*member);
     }
     if (gxv::Status usable = HostChecks::usableFolder(fs::absolute(m_folder).string()); !usable)
         return usable;

@@ -6,7 +6,7 @@
 
 #include "HostCommand.h"
 
-#include "status/Status.h"
+#include "status/Expected.h"
 
 #include <filesystem>
 #include <optional>
@@ -27,8 +27,8 @@ public:
         double x = 0.0;
         double y = 0.0;
     };
-    // Reads PACKAGE.vxv[:depth[:x,y]]; false with the reason in error.
-    static bool parseMember(const std::string& text, Member& member, std::string& error);
+    // Reads PACKAGE.vxv[:depth[:x,y]].
+    static gxv::Expected<Member> parseMember(const std::string& text);
 
 private:
     // The members read and the folders usable.

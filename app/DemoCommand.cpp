@@ -57,14 +57,12 @@ Rgb sceneColour(double x, double y, double t, int width, int height)
 
 }  // namespace
 
-bool DemoCommand::writeSampleFrame(const std::string& path, int index, int count, int width, int height,
-                                   std::string& error)
+gxv::Status DemoCommand::writeSampleFrame(const std::string& path, int index, int count, int width,
+                                          int height)
 {
     ABitmap frame;
-    if (!frame.createBitmap(width, height, 150.0, 150.0, 24, 1, 4, 0, nullptr)) {
-        error = "cannot make a demo frame";
-        return false;
-    }
+    if (!frame.createBitmap(width, height, 150.0, 150.0, 24, 1, 4, 0, nullptr))
+        return gxv::Status::failure("cannot make a demo frame");
     double t = count > 1 ? double(index) / (count - 1) : 0.0;
     std::vector<uint8_t> row(size_t(width) * 3);
     frame.lockAccess();
@@ -83,7 +81,9 @@ bool DemoCommand::writeSampleFrame(const std::string& path, int index, int count
         frame.writeData(ARect(0, y, width, y + 1), row.data(), -1);
     }
     frame.unlockAccess();
-    return writePngFile(frame, AFilePath(path.c_str()), error);
+    std::string error;
+    return writePngFile(frame, AFilePath(path.c_str()), error) ? gxv::Status()
+                                                               : gxv::Status::failure(std::move(error));
 }
 
 void DemoCommand::addTo(CLI::App& app)
@@ -98,18 +98,18 @@ void DemoCommand::addTo(CLI::App& app)
         ->check(CLI::Range(2, 60));
 }
 
-bool DemoCommand::writeFrames(const fs::path& frames, std::vector<std::string>& pictures,
-                              std::string& error) const
+gxv::Expected<std::vector<std::string>> DemoCommand::writeFrames(const fs::path& frames) const
 {
+    std::vector<std::string> pictures;
     for (int i = 0; i < m_frames; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "frame_%02d.png", i + 1);
         std::string path = (frames / name).string();
-        if (!writeSampleFrame(path, i, m_frames, 480, 320, error))
-            return false;
+        if (gxv::Status written = writeSampleFrame(path, i, m_frames, 480, 320); !written)
+            return written;
         pictures.push_back(path);
     }
-    return true;
+    return pictures;
 }
 
 gxv::Status DemoCommand::runPitchTest(HostSession& session, const std::string& pitch)
@@ -134,7 +134,6 @@ int DemoCommand::run(HostSession& session)
 {
     fs::path folder = fs::absolute(m_folder).lexically_normal();
     fs::path frames = folder / "frames";
-    std::string error;
     HostChecks::MadeFolders made;
     if (gxv::Status usable = HostChecks::usableFolder(folder.string()); !usable)
         return HostText::fail(usable);
@@ -142,14 +141,14 @@ int DemoCommand::run(HostSession& session)
         return HostText::fail(madeFrames);
     made.keep();
 
-    std::vector<std::string> pictures;
-    if (!writeFrames(frames, pictures, error))
-        return HostText::fail(error);
+    const gxv::Expected<std::vector<std::string>> pictures = writeFrames(frames);
+    if (!pictures)
+        return HostText::fail(pictures.status());
     std::cout << "Sample frames:      " << frames.string() << "/frame_*.png (" << m_frames << ")\n";
 
     // A 3.2-inch print at 600 dpi for a 40 lpi lens sheet.
     const gxv::Expected<std::string> motion = MotionViewCommand::makeMotionView(
-        session, pictures, folder.string(), "DemoMotion", 40.0, 600.0, 3.2, false);
+        session, *pictures, folder.string(), "DemoMotion", 40.0, 600.0, 3.2, false);
     if (!motion)
         return HostText::fail(motion.status());
     const std::string& vxv = *motion;

@@ -5,7 +5,7 @@
 
 #include "HostCommand.h"
 
-#include "status/Status.h"
+#include "status/Expected.h"
 
 #include <filesystem>
 #include <string>
@@ -16,15 +16,12 @@ public:
     void addTo(CLI::App& app) override;
     int run(HostSession& session) override;
 
-    // Draws frame index of count (width x height pixels) and writes it as a PNG; false with
-    // the reason in error.
-    static bool writeSampleFrame(const std::string& path, int index, int count, int width, int height,
-                                 std::string& error);
+    // Draws frame index of count (width x height pixels) and writes it as a PNG.
+    static gxv::Status writeSampleFrame(const std::string& path, int index, int count, int width, int height);
 
 private:
-    // The sample frames written into frames, their paths added to pictures.
-    bool writeFrames(const std::filesystem::path& frames, std::vector<std::string>& pictures,
-                     std::string& error) const;
+    // The sample frames written into frames; their paths.
+    gxv::Expected<std::vector<std::string>> writeFrames(const std::filesystem::path& frames) const;
     // The pitch test tool run through its dialog, writing pitch and importing nothing.
     static gxv::Status runPitchTest(HostSession& session, const std::string& pitch);
 

@@ -66,9 +66,11 @@ void DepthViewsCommand::addTo(CLI::App& app)
 
 gxv::Status DepthViewsCommand::placePictures(HostSession& session) const
 {
-    std::unique_ptr<ABitmap> picture, map;
-    if (std::string error; !ADepthViewsCreateTool::readPictureAndMap(m_picture, m_map, picture, map, error))
-        return gxv::Status::failure(error);
+    gxv::Expected<ADepthViewsCreateTool::PictureAndMap> read =
+        ADepthViewsCreateTool::readPictureAndMap(m_picture, m_map);
+    if (!read)
+        return read.status();
+    std::unique_ptr<ABitmap>&picture = read->picture, &map = read->map;
     picture->setName(fs::path(m_picture).stem().string().c_str());
     map->setName(fs::path(m_map).stem().string().c_str());
     ADatabase* database = session.document().getDatabase(0);

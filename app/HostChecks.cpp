@@ -89,11 +89,7 @@ CLI::Validator finiteNumber()
 CLI::Validator packageName()
 {
     return CLI::Validator(
-        [](std::string& text) {
-            std::string why;
-            return APackagePathCheck::isValidPackageName(text, why) ? std::string() : why;
-        },
-        "NAME");
+        [](std::string& text) { return APackagePathCheck::isValidPackageName(text).reason(); }, "NAME");
 }
 
 gxv::Status readableFile(const std::string& path)

@@ -35,17 +35,16 @@ HostSession::~HostSession()
         AClassRegistry::unregisterExportList(m_module->exportList());
 }
 
-bool HostSession::open(const std::string& modulePath, std::string& error)
+gxv::Status HostSession::open(const std::string& modulePath)
 {
+    std::string error;
     m_module = APlugInModule::load(modulePath, error);
     if (!m_module)
-        return false;
-    if (!AClassRegistry::registerExportList(m_module->exportList(), error)) {
-        error = "module " + modulePath + ": " + error;
-        return false;
-    }
+        return gxv::Status::failure(std::move(error));
+    if (!AClassRegistry::registerExportList(m_module->exportList(), error))
+        return gxv::Status::failure("module " + modulePath + ": " + error);
     m_registered = true;
-    return true;
+    return {};
 }
 
 gxv::Expected<std::unique_ptr<ARoot>> HostSession::create(const char* className) const
@@ -93,20 +92,17 @@ gxv::Status HostSession::runTool(const char* className)
     // A one-shot tool ends itself; one that waits for the user (placing a file) is ended here.
     if (m_tools.getCurrentTool() == tool)
         m_tools.endCurrentTool();
-    std::string shown;
-    return lastErrorMessage(shownBefore, shown) ? gxv::Status::failure(shown) : gxv::Status();
+    const std::optional<std::string> shown = lastErrorMessage(shownBefore);
+    return shown ? gxv::Status::failure(*shown) : gxv::Status();
 }
 
-bool HostSession::lastErrorMessage(size_t since, std::string& message) const
+std::optional<std::string> HostSession::lastErrorMessage(size_t since) const
 {
     const auto messages = AfxMessageLog::instance().messages();
-    for (size_t i = messages.size(); i-- > since;) {
-        if ((messages[i].type & 0xF0) == 0x10) {
-            message = messages[i].text;
-            return true;
-        }
-    }
-    return false;
+    for (size_t i = messages.size(); i-- > since;)
+        if ((messages[i].type & 0xF0) == 0x10)
+            return messages[i].text;
+    return std::nullopt;
 }
 
 std::string HostSession::lastErrorMessage() const

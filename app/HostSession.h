@@ -13,6 +13,7 @@
 #include "status/Expected.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class ARoot;
@@ -23,8 +24,8 @@ public:
     HostSession();
     ~HostSession();
 
-    // Loads the module and registers its classes; false with a reason in error.
-    bool open(const std::string& modulePath, std::string& error);
+    // Loads the module and registers its classes.
+    gxv::Status open(const std::string& modulePath);
     const APlugInModule& module() const { return *m_module; }
 
     // Makes an object of a registered class.
@@ -45,9 +46,9 @@ public:
 
     // The last message the module showed with the stop icon since the session began, or empty.
     std::string lastErrorMessage() const;
-    // True with its text in message when a message with the stop icon was shown after the
-    // first `since` messages of the log.
-    bool lastErrorMessage(size_t since, std::string& message) const;
+    // The last message with the stop icon shown after the first `since` messages of the log,
+    // if any was.
+    std::optional<std::string> lastErrorMessage(size_t since) const;
 
     // The module file beside the running executable, or in ../lib/gxvximage/ from its folder.
     static std::string defaultModulePath();

@@ -60,14 +60,6 @@ int fail(const gxv::Status& status)
     return fail(status.reason());
 }
 
-bool passed(const gxv::Status& status, std::string& error)
-{
-    if (status)
-        return true;
-    error = status.reason();
-    return false;
-}
-
 gxv::Status stopped(AProgressReporter& progress, std::string reason)
 {
     return progress.checkCancel() ? gxv::Status::cancelled() : gxv::Status::failure(std::move(reason));

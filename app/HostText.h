@@ -21,9 +21,6 @@ double asEntered(double stored);
 int fail(const std::string& message);
 // The same for a command's failed or cancelled status, told by its reason.
 int fail(const gxv::Status& status);
-// For callers still answering true or false with a reason: true on success, else false with
-// the status's reason in error.
-bool passed(const gxv::Status& status, std::string& error);
 // How work that stopped under progress ended: the user's cancel when they cancelled it,
 // otherwise a failure with reason.
 gxv::Status stopped(AProgressReporter& progress, std::string reason);

@@ -47,8 +47,8 @@ enum : int {
 // Every picture is brought to the first one's size. A picture of another shape is stretched,
 // which the user is told before it happens; a first picture a pixel wide or high is refused as
 // the size for the others, which would be shrunk to nothing.
-bool checkSizes(const std::vector<std::string>& pictures,
-                const std::vector<std::unique_ptr<ABitmap>>& bitmaps, std::string& error)
+gxv::Status checkSizes(const std::vector<std::string>& pictures,
+                       const std::vector<std::unique_ptr<ABitmap>>& bitmaps)
 {
     const int width = bitmaps.front()->getWidth();
     const int height = bitmaps.front()->getHeight();
@@ -58,12 +58,10 @@ bool checkSizes(const std::vector<std::string>& pictures,
         const int h = bitmaps[i]->getHeight();
         if (w == width && h == height)
             continue;
-        if (width <= 1 || height <= 1) {
-            error = "the first picture, " + pictures.front() + ", is only " + size +
-                    " pixels: the other pictures would be shrunk to it; put a picture of the "
-                    "views' size first";
-            return false;
-        }
+        if (width <= 1 || height <= 1)
+            return gxv::Status::failure("the first picture, " + pictures.front() + ", is only " + size +
+                                        " pixels: the other pictures would be shrunk to it; put a picture of "
+                                        "the views' size first");
         // Shapes within a pixel of each other are the same shape rounded.
         if (std::abs(double(w) * height - double(h) * width) >= std::max(w, width)) {
             std::cerr << "gxhost: warning: " << HostText::shown(pictures[i]) << " is " << w << " x " << h
@@ -71,15 +69,14 @@ bool checkSizes(const std::vector<std::string>& pictures,
                       << ": it will be stretched to " << size << "\n";
         }
     }
-    return true;
+    return {};
 }
 
 // Decodes the pictures side by side, one a core: decoding is most of what a motion view costs,
 // and each picture's reader is its own. The first picture (in order) that fails is told.
-bool readPictures(const std::vector<std::string>& pictures, std::vector<std::unique_ptr<ABitmap>>& bitmaps,
-                  std::string& error)
+gxv::Expected<std::vector<std::unique_ptr<ABitmap>>> readPictures(const std::vector<std::string>& pictures)
 {
-    bitmaps.resize(pictures.size());
+    std::vector<std::unique_ptr<ABitmap>> bitmaps(pictures.size());
     std::vector<std::string> errors(pictures.size());
     std::atomic<size_t> next{0};
     const int threads = int(std::min<size_t>(pictures.size(), size_t(gxv::Workers::cores())));
@@ -94,22 +91,23 @@ bool readPictures(const std::vector<std::string>& pictures, std::vector<std::uni
         }
         return gxv::Status::ok();
     });
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        if (!bitmaps[i]) {
-            error = errors[i].empty() ? read.reason() : errors[i];
-            return false;
-        }
-    }
-    return true;
+    for (size_t i = 0; i < pictures.size(); ++i)
+        if (!bitmaps[i])
+            return gxv::Status::failure(errors[i].empty() ? read.reason() : errors[i]);
+    return bitmaps;
 }
 
 // Places each picture in the document and selects them all, as a user who imported them would.
 gxv::Status placePictures(HostSession& session, const std::vector<std::string>& pictures)
 {
-    std::vector<std::unique_ptr<ABitmap>> bitmaps;
-    std::string error;
-    if (!readPictures(pictures, bitmaps, error) || bitmaps.empty() || !checkSizes(pictures, bitmaps, error))
-        return gxv::Status::failure(error);
+    gxv::Expected<std::vector<std::unique_ptr<ABitmap>>> read = readPictures(pictures);
+    if (!read)
+        return read.status();
+    std::vector<std::unique_ptr<ABitmap>>& bitmaps = *read;
+    if (bitmaps.empty())
+        return gxv::Status::failure("no pictures were given");
+    if (gxv::Status sized = checkSizes(pictures, bitmaps); !sized)
+        return sized;
     ADatabase* database = session.document().getDatabase(0);
     ASelection* selection = session.view().getSelection();
     selection->resetSelection(0);
@@ -153,7 +151,6 @@ MotionViewCommand::makeMotionView(HostSession& session, const std::vector<std::s
                                   std::optional<double> lpi, std::optional<double> dpi,
                                   std::optional<double> width, bool horizontal)
 {
-    std::string error;
     // A page of a file of several ("scan.tif[2]") is checked as the file it is in.
     for (const std::string& picture : pictures)
         if (gxv::Status readable = HostChecks::readableFile(pictureFileOf(fs::absolute(picture).string()));
@@ -187,12 +184,13 @@ MotionViewCommand::makeMotionView(HostSession& session, const std::vector<std::s
     std::string packageName = image->getName().str();
     // The name became a folder and file name: one the file system cannot hold is refused
     // before anything is made.
-    if (!APackagePathCheck::isValidPackageName(packageName, error))
-        return gxv::Status::failure(error);
+    if (gxv::Status named = APackagePathCheck::isValidPackageName(packageName); !named)
+        return named;
     fs::path packageFolder = fs::absolute(folder) / packageName;
-    error = AOutputGuard::refusePackage((packageFolder / (packageName + ".vxv")).string(), pictures);
-    if (!error.empty())
-        return gxv::Status::failure(error);
+    if (std::string refused =
+            AOutputGuard::refusePackage((packageFolder / (packageName + ".vxv")).string(), pictures);
+        !refused.empty())
+        return gxv::Status::failure(std::move(refused));
     HostChecks::MadeFolders made;
     if (gxv::Status madeFolder = made.make(packageFolder); !madeFolder)
         return madeFolder;

@@ -68,27 +68,21 @@ struct UnpackedJob {
     fs::path folder;
     std::string vxv;
 
-    bool unpack(const std::string& job, std::string& error)
+    gxv::Status unpack(const std::string& job)
     {
         std::string pattern = (fs::temp_directory_path() / "gxhost-job-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            error = "no scratch folder to unpack \"" + job + "\" into";
-            return false;
-        }
+        if (!mkdtemp(pattern.data()))
+            return gxv::Status::failure("no scratch folder to unpack \"" + job + "\" into");
         folder = pattern;
         VXPJobReader reader;
-        if (const gxv::Status unpacked = reader.unpack(job, folder.string()); !unpacked) {
-            error = unpacked.reason();
-            return false;
-        }
+        if (gxv::Status unpacked = reader.unpack(job, folder.string()); !unpacked)
+            return unpacked;
         const auto& names = reader.names();
         const auto found = std::find_if(names.begin(), names.end(), isPackageName);
-        if (found == names.end()) {
-            error = "the job file \"" + job + "\" holds no views package (.vxv)";
-            return false;
-        }
+        if (found == names.end())
+            return gxv::Status::failure("the job file \"" + job + "\" holds no views package (.vxv)");
         vxv = (folder / *found).string();
-        return true;
+        return {};
     }
     static bool isPackageName(const std::string& name)
     {
@@ -222,10 +216,9 @@ int PackageCommands::runInfo(HostSession& session)
     std::optional<UnpackedJob> job;
     std::string vxv = absolute(m_package);
     if (isJobFile(vxv)) {
-        std::string error;
         job.emplace();
-        if (!job->unpack(vxv, error))
-            return HostText::fail(error);
+        if (const gxv::Status unpacked = job->unpack(vxv); !unpacked)
+            return HostText::fail(unpacked);
         vxv = job->vxv;
     }
     gxv::Expected<std::unique_ptr<AVXImage>> loaded = session.loadImage(vxv);

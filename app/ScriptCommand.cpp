@@ -168,7 +168,7 @@ gxv::Status ScriptRunner::openOrSave(const std::string& action, const std::strin
     auto whyNotReplace = [&]() {
         std::string why = unansweredSince(m_session, unansweredBefore);
         if (why.empty())
-            m_session.lastErrorMessage(shownBefore, why);
+            why = m_session.lastErrorMessage(shownBefore).value_or(std::string());
         return why;
     };
     if (!(action == "open" ? document.openFromFile(file) : document.saveToFile(file, whyNotReplace))) {
@@ -254,8 +254,8 @@ gxv::Status ScriptRunner::motionView(const std::vector<std::string>& words)
     if (words.size() > 5)
         return gxv::Status::failure("motion-view takes NAME [LPI DPI WIDTH], not " +
                                     std::to_string(words.size() - 1) + " words");
-    if (std::string why; !APackagePathCheck::isValidPackageName(words[1], why))
-        return gxv::Status::failure(why);
+    if (gxv::Status named = APackagePathCheck::isValidPackageName(words[1]); !named)
+        return named;
     static const std::pair<const char*, double> kNumbers[] = {
         {"the lens LPI", HostChecks::kMaxLpi},
         {"the printer DPI", HostChecks::kMaxDpi},
@@ -324,7 +324,7 @@ void ScriptCommand::addTo(CLI::App& app)
         ->check(HostChecks::nonEmptyPath());
 }
 
-bool ScriptCommand::runLines(HostSession& session, const std::vector<std::string>& lines, std::string& error)
+gxv::Status ScriptCommand::runLines(HostSession& session, const std::vector<std::string>& lines)
 {
     // Packages are written when the document is saved unless the script says otherwise.
     session.responder().answerMessage("Write view package", IDYES, 0);
@@ -335,22 +335,20 @@ bool ScriptCommand::runLines(HostSession& session, const std::vector<std::string
             continue;
         size_t shownBefore = AfxMessageLog::instance().size();
         size_t unansweredBefore = session.responder().unansweredQuestions().size();
-        bool done = HostText::passed(runner.run(words), error);
+        gxv::Status done = runner.run(words);
         // A message with the stop icon is the system telling the user that something failed.
-        if (done && session.lastErrorMessage(shownBefore, error))
-            done = false;
+        if (const std::optional<std::string> shown =
+                done ? session.lastErrorMessage(shownBefore) : std::nullopt)
+            done = gxv::Status::failure(*shown);
         // A question the script gave no answer to was answered "no" for it, which leaves the
         // work undone; the user is told which question wants an answer.
-        if (done) {
-            error = unansweredSince(session, unansweredBefore);
-            done = error.empty();
-        }
-        if (!done) {
-            error = "line " + std::to_string(i + 1) + " (" + words[0] + "): " + error;
-            return false;
-        }
+        if (std::string unanswered = done ? unansweredSince(session, unansweredBefore) : "";
+            !unanswered.empty())
+            done = gxv::Status::failure(std::move(unanswered));
+        if (!done)
+            return done.prefixed("line " + std::to_string(i + 1) + " (" + words[0] + "): ");
     }
-    return true;
+    return {};
 }
 
 int ScriptCommand::run(HostSession& session)
@@ -368,8 +366,7 @@ int ScriptCommand::run(HostSession& session)
     }
     for (std::string line; std::getline(*in, line);)
         lines.push_back(line);
-    std::string error;
-    if (!runLines(session, lines, error))
-        return HostText::fail(error);
+    if (const gxv::Status ran = runLines(session, lines); !ran)
+        return HostText::fail(ran);
     return 0;
 }

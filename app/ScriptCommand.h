@@ -18,6 +18,8 @@
 
 #include "HostCommand.h"
 
+#include "status/Status.h"
+
 #include <string>
 #include <vector>
 
@@ -27,7 +29,7 @@ public:
     int run(HostSession& session) override;
 
     // Runs the script's lines on the session's document; false with "line N: reason" in error.
-    static bool runLines(HostSession& session, const std::vector<std::string>& lines, std::string& error);
+    static gxv::Status runLines(HostSession& session, const std::vector<std::string>& lines);
 
 private:
     std::string m_script;

@@ -127,9 +127,8 @@ int runCommand(int argc, char** argv)
     if (modulePath.empty())
         modulePath = HostSession::defaultModulePath();
     HostSession session;
-    std::string error;
-    if (!session.open(modulePath, error)) {
-        std::cerr << "gxhost: " << error << "\n";
+    if (const gxv::Status opened = session.open(modulePath); !opened) {
+        std::cerr << "gxhost: " << opened.reason() << "\n";
         return 1;
     }
     for (HostCommand* command : commands)

@@ -110,18 +110,16 @@ void BM_LensAtNewAngle(benchmark::State& state)
                                    image->readInterlaceData(ARect(0, y, width, y + 1), rgb, width * 3);
                                    return true;
                                }};
-        vx_doz::LensPicture picture;
-        std::string error;
-        const bool seen =
-            vx_doz::lookThroughLenses(rows, {1200, 60, false, 10}, angle, maxSide, {}, picture, error);
+        const gxv::Expected<vx_doz::LensPicture> picture =
+            vx_doz::lookThroughLenses(rows, {1200, 60, false, 10}, angle, maxSide, {});
         image->doneGetInterlaceImage();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!seen) {
-            state.SkipWithError(error.c_str());
+        if (!picture) {
+            state.SkipWithError(picture.reason().c_str());
             break;
         }
         rowBytes = rowsRead * size_t(width) * 3;
-        benchmark::DoNotOptimize(picture.rgb.data());
+        benchmark::DoNotOptimize(picture->rgb.data());
     }
     state.counters["rows_MB"] = double(rowBytes) / 1e6;
     state.counters["x_memcpy"] = seconds / double(state.iterations()) / memcpySeconds(rowBytes, 1);

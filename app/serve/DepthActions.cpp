@@ -86,24 +86,20 @@ gxv::Expected<std::unique_ptr<AVXImage>> makeImage(const Files& files,
                                                    const std::string& name,
                                                    std::optional<AProgressReporter>& progress)
 {
-    std::string error;
-    std::unique_ptr<ABitmap> picture, map;
-    if (!ADepthViewsCreateTool::readPictureAndMap(files.picture.string(), files.map.string(), picture, map,
-                                                  error))
+    gxv::Expected<ADepthViewsCreateTool::PictureAndMap> read =
+        ADepthViewsCreateTool::readPictureAndMap(files.picture.string(), files.map.string());
+    if (!read)
+        return read.status();
+    const ABitmap &picture = *read->picture, &map = *read->map;
+    if (std::string error = ADepthViewsCreateTool::whyNotDepthMap(picture, map); !error.empty())
         return gxv::Status::failure(std::move(error));
-    if (error = ADepthViewsCreateTool::whyNotDepthMap(*picture, *map); !error.empty())
-        return gxv::Status::failure(std::move(error));
-    const double widthInches = picture->getBoundingBox().Width();
+    const double widthInches = picture.getBoundingBox().Width();
     AVXProductionParams params;
     params.setPrint(widthInches, settings.printerDpi, settings.lensLpi, false);
-    if (error = params.whyUnusable(); !error.empty())
+    if (std::string error = params.whyUnusable(); !error.empty())
         return gxv::Status::failure(std::move(error));
     progress.emplace(1, 1, "Depth views: ");
-    std::unique_ptr<AVXImage> image(
-        ADepthViewsCreateTool::makeImage(*picture, *map, settings, widthInches, name, &*progress, error));
-    if (!image)
-        return HostText::stopped(*progress, error);
-    return image;
+    return ADepthViewsCreateTool::makeImage(picture, map, settings, widthInches, name, &*progress);
 }
 
 gxv::Status makePackage(HostSession& session, const Workspace& workspace, const json& request, json& result)
@@ -134,13 +130,11 @@ gxv::Status makePackage(HostSession& session, const Workspace& workspace, const 
     made.keep();
     result["package"] = workspace.nameOf(vxv);
     // The new 3D image joins the document, selected, to be looked at through the lens and printed.
-    std::string error;
-    if (!ScriptCommand::runLines(session, {"import " + quoted(vxv.string())}, error))
-        return gxv::Status::failure(std::move(error));
+    if (gxv::Status imported = ScriptCommand::runLines(session, {"import " + quoted(vxv.string())});
+        !imported)
+        return imported;
     const int count = session.document().getDatabase(0)->getChildren().GetCount();
-    if (!ScriptCommand::runLines(session, {"select " + std::to_string(count)}, error))
-        return gxv::Status::failure(std::move(error));
-    return gxv::Status::ok();
+    return ScriptCommand::runLines(session, {"select " + std::to_string(count)});
 }
 
 }  // namespace

@@ -32,19 +32,17 @@ constexpr int kLargestSize = 1024;
 using serve_reply::fail;
 
 // The files' names and what they are on disk now: a file uploaded again under its name is read
-// again. Empty with the reason when a file cannot be opened.
-std::string fileKey(const Workspace& workspace, const std::string& name, std::string& error)
+// again.
+gxv::Expected<std::string> fileKey(const Workspace& workspace, const std::string& name)
 {
     const auto fd = workspace.openToRead(name);
-    if (!fd) {
-        error = fd.reason();
-        return {};
-    }
+    if (!fd)
+        return fd.status();
     struct stat about = {};
     const bool seen = ::fstat(*fd, &about) == 0;
     ::close(*fd);
     if (!seen)
-        return {};
+        return gxv::Status::failure(name + " cannot be examined");
     return name + "|" + std::to_string(about.st_ino) + "|" + std::to_string(about.st_size) + "|" +
            std::to_string(about.st_mtim.tv_sec) + "." + std::to_string(about.st_mtim.tv_nsec);
 }
@@ -73,6 +71,34 @@ struct Cache {
     std::shared_ptr<const ADepthPreview> preview;
 };
 
+// The preview of the picture and map named, from the cache when they are the last ones.
+gxv::Expected<std::shared_ptr<const ADepthPreview>> previewOf(const Workspace& workspace, Cache& cache,
+                                                              const std::string& key,
+                                                              const std::string& pictureName,
+                                                              const std::string& mapName, int size)
+{
+    {
+        std::lock_guard lock(cache.mutex);
+        if (cache.key == key)
+            return cache.preview;
+    }
+    const auto picturePath = workspace.resolve(pictureName);
+    const auto mapPath = picturePath ? workspace.resolve(mapName) : picturePath;
+    if (!mapPath)
+        return mapPath.status().reworded(workspace.withWorkspaceNames(mapPath.reason()));
+    auto read = ADepthViewsCreateTool::readPictureAndMap(picturePath->string(), mapPath->string());
+    if (!read)
+        return read.status().reworded(workspace.withWorkspaceNames(read.reason()));
+    auto made = ADepthPreview::make(*read->picture, *read->map, size > 0 ? size : kDefaultSize);
+    if (!made)
+        return made.status();
+    std::shared_ptr<const ADepthPreview> preview = std::move(*made);
+    std::lock_guard lock(cache.mutex);
+    cache.key = key;
+    cache.preview = preview;
+    return preview;
+}
+
 }  // namespace
 
 namespace DepthRoutes {
@@ -85,47 +111,24 @@ void add(httplib::Server& server, ModuleWorker& worker, const Workspace& workspa
         const auto settings = DepthActions::settingsOf(settingsRequest(request));
         if (!settings)
             return fail(response, 400, settings.reason());
-        std::string error;
         const std::string pictureName = request.get_param_value("picture"),
                           mapName = request.get_param_value("map");
         if (pictureName.empty() || mapName.empty())
             return fail(response, 400, pictureName.empty() ? "choose a picture" : "choose a depth map");
-        const std::string pictureKey = fileKey(workspace, pictureName, error);
-        const std::string mapKey = pictureKey.empty() ? std::string() : fileKey(workspace, mapName, error);
-        if (mapKey.empty())
-            return fail(response, 404, error);
+        const auto pictureKey = fileKey(workspace, pictureName);
+        const auto mapKey = pictureKey ? fileKey(workspace, mapName) : pictureKey;
+        if (!mapKey)
+            return fail(response, 404, mapKey.reason());
         const int view = std::atoi(request.get_param_value("view").c_str());
         const int size = std::clamp(std::atoi(request.get_param_value("size").c_str()), 0, kLargestSize);
-        const std::string key = pictureKey + "\n" + mapKey + "\n" + std::to_string(size);
+        const std::string key = *pictureKey + "\n" + *mapKey + "\n" + std::to_string(size);
         auto made = worker.call([&workspace, cache, key, pictureName, mapName, size, view, s = *settings] {
-            std::string why;
-            std::shared_ptr<const ADepthPreview> preview;
-            {
-                std::lock_guard lock(cache->mutex);
-                if (cache->key == key)
-                    preview = cache->preview;
-            }
-            if (!preview) {
-                std::unique_ptr<ABitmap> picture, map;
-                const auto picturePath = workspace.resolve(pictureName);
-                const auto mapPath = picturePath ? workspace.resolve(mapName) : picturePath;
-                if (!mapPath)
-                    why = mapPath.reason();
-                if (!mapPath || !ADepthViewsCreateTool::readPictureAndMap(
-                                    picturePath->string(), mapPath->string(), picture, map, why))
-                    return std::make_pair(std::string(), workspace.withWorkspaceNames(why));
-                preview = ADepthPreview::make(*picture, *map, size > 0 ? size : kDefaultSize, why);
-                if (!preview)
-                    return std::make_pair(std::string(), why);
-                std::lock_guard lock(cache->mutex);
-                cache->key = key;
-                cache->preview = preview;
-            }
-            std::vector<uint8_t> rgb;
-            if (!preview->render(s, view, rgb, why))
-                return std::make_pair(std::string(), why);
-            return std::make_pair(PreviewImage::rgbPng(preview->width(), preview->height(), rgb.data()),
-                                  std::string());
+            const auto preview = previewOf(workspace, *cache, key, pictureName, mapName, size);
+            const auto rgb = preview ? (*preview)->render(s, view) : preview.status();
+            if (!rgb)
+                return std::make_pair(std::string(), rgb.reason());
+            return std::make_pair(
+                PreviewImage::rgbPng((*preview)->width(), (*preview)->height(), rgb->data()), std::string());
         });
         if (made.wait_for(kPreviewWait) != std::future_status::ready)
             return fail(response, 503, "the module is busy; try again");

@@ -77,13 +77,14 @@ std::string framePng(const HTOBitmap& raster, int maxSide)
     return encode(picture);
 }
 
-std::string lensPng(const PrintRows& print, const LensSheet& sheet, double angle, int maxSide,
-                    const std::function<bool()>& stop, std::string& error)
+gxv::Expected<std::string> lensPng(const PrintRows& print, const LensSheet& sheet, double angle, int maxSide,
+                                   const std::function<bool()>& stop)
 {
-    vx_doz::LensPicture picture;
-    if (!vx_doz::lookThroughLenses(print, sheet, angle, maxSide, stop, picture, error))
-        return {};
-    return rgbPng(picture.width, picture.height, picture.rgb.data());
+    const gxv::Expected<vx_doz::LensPicture> picture =
+        vx_doz::lookThroughLenses(print, sheet, angle, maxSide, stop);
+    if (!picture)
+        return picture.status();
+    return rgbPng(picture->width, picture->height, picture->rgb.data());
 }
 
 }  // namespace PreviewImage

@@ -26,9 +26,9 @@ std::string framePng(const HTOBitmap& raster, int maxSide);
 using LensSheet = vx_doz::LensSheet;
 using PrintRows = vx_doz::PrintRows;
 
-// What one eye sees through the sheet laid on the print (vx_doz::lookThroughLenses) as a PNG;
-// empty with the reason in error when it cannot be seen.
-std::string lensPng(const PrintRows& print, const LensSheet& sheet, double angle, int maxSide,
-                    const std::function<bool()>& stop, std::string& error);
+// What one eye sees through the sheet laid on the print (vx_doz::lookThroughLenses) as a PNG,
+// or why it cannot be seen; a PNG that cannot be encoded comes back empty.
+gxv::Expected<std::string> lensPng(const PrintRows& print, const LensSheet& sheet, double angle, int maxSide,
+                                   const std::function<bool()>& stop);
 
 }  // namespace PreviewImage

@@ -118,14 +118,15 @@ void ServeActions::run(uint64_t jobId, const json& request)
 
 gxv::Status ServeActions::script(const std::vector<std::string>& lines)
 {
-    std::string error;
-    if (ScriptCommand::runLines(m_session, lines, error))
-        return gxv::Status::ok();
+    const gxv::Status ran = ScriptCommand::runLines(m_session, lines);
+    if (ran)
+        return ran;
     // "line 1 (open): why" names a script line the page never wrote.
+    std::string error = ran.reason();
     const size_t reason = error.find("): ");
     if (error.rfind("line ", 0) == 0 && reason != std::string::npos)
         error.erase(0, reason + 3);
-    return gxv::Status::failure(std::move(error));
+    return ran.reworded(std::move(error));
 }
 
 gxv::Expected<fs::path> ServeActions::fileOf(const json& request, const char* key) const
@@ -360,17 +361,15 @@ gxv::Expected<std::string> ServeActions::lensPng(int number, double angle, int s
                                      image->readInterlaceData(ARect(0, y, width, y + 1), rgb, width * 3);
                                      return image->getLastErrorText().empty();
                                  }};
-    std::string error, png;
-    if (vx_doz::LensPicture picture; loupe && vx_doz::cutLoupe(rows, *loupe, size, stop, picture, error))
-        png = PreviewImage::rgbPng(picture.width, picture.height, picture.rgb.data());
-    else if (!loupe)
-        png = PreviewImage::lensPng(
+    // A PNG that cannot be encoded comes back empty, which the callers take for no picture.
+    if (!loupe)
+        return PreviewImage::lensPng(
             rows, {params.m_dpi, params.m_lpi, params.m_rotate != 0, image->getNumberOfFrames()}, angle, size,
-            stop, error);
-    // A preview dropped for a newer one ends without a reason; the caller tells its own.
-    if (png.empty())
-        return gxv::Status::failure(std::move(error));
-    return png;
+            stop);
+    const gxv::Expected<vx_doz::LensPicture> picture = vx_doz::cutLoupe(rows, *loupe, size, stop);
+    if (!picture)
+        return picture.status();
+    return PreviewImage::rgbPng(picture->width, picture->height, picture->rgb.data());
 }
 
 void ServeActions::publishDocument()

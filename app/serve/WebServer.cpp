@@ -343,7 +343,7 @@ void WebServer::upload(const httplib::Request& request, httplib::Response& respo
     reply(response, {{"saved", saved}});
 }
 
-bool WebServer::cachedPicture(const std::string& key, const std::function<std::string(std::string&)>& make,
+bool WebServer::cachedPicture(const std::string& key, const std::function<gxv::Expected<std::string>()>& make,
                               httplib::Response& response, const std::function<void()>& onQueued)
 {
     std::shared_future<Picture> made;
@@ -367,15 +367,15 @@ bool WebServer::cachedPicture(const std::string& key, const std::function<std::s
             if (onQueued)
                 onQueued();
             // The work keeps its own copy: a request that stops waiting must not leave it dangling.
-            making = m_making
-                         .emplace(key, m_worker
-                                           .call([make] {
-                                               Picture picture;
-                                               picture.png = make(picture.error);
-                                               return picture;
-                                           })
-                                           .share())
-                         .first;
+            making =
+                m_making
+                    .emplace(key, m_worker
+                                      .call([make] {
+                                          gxv::Expected<std::string> png = make();
+                                          return Picture{png ? std::move(*png) : std::string(), png.reason()};
+                                      })
+                                      .share())
+                    .first;
         }
         made = making->second;
     }
@@ -412,7 +412,9 @@ void WebServer::addPreviewRoutes()
                                 std::to_string(frame) + " " + std::to_string(size);
         cachedPicture(
             key,
-            [=, &actions = m_actions](std::string&) { return actions.framePng(number, member, frame, size); },
+            [=, &actions = m_actions]() -> gxv::Expected<std::string> {
+                return actions.framePng(number, member, frame, size);
+            },
             response);
     });
     m_server.Get("/api/lens", [this](const httplib::Request& request, httplib::Response& response) {
@@ -434,11 +436,7 @@ void WebServer::addPreviewRoutes()
         if (request.has_param("loupe"))
             return StudioRoutes::loupe(request, response, m_worker, m_actions,
                                        [&state = m_state] { return state.isJobRunning(); });
-        auto make = [=, &actions = m_actions](std::string& error) {
-            auto png = actions.lensPng(number, angle, size, stop);
-            error = png.reason();
-            return png ? std::move(*png) : std::string();
-        };
+        auto make = [=, &actions = m_actions] { return actions.lensPng(number, angle, size, stop); };
         cachedPicture(key, make, response, [&] { *ticket = ++*m_lensTicket; });
     });
 }

@@ -6,7 +6,7 @@
 
 #include "serve/ConnectionServer.h"
 #include "serve/RequestGuard.h"
-#include "status/Status.h"
+#include "status/Expected.h"
 
 #include <httplib.h>
 
@@ -57,7 +57,8 @@ private:
     void postSmall(const std::string& path, httplib::Server::HandlerWithContentReader handler);
     // A preview made on the worker, or from the cache when the document has not changed since.
     // onQueued is called when this request is the one that sets the making going.
-    bool cachedPicture(const std::string& key, const std::function<std::string(std::string&)>& make,
+    // An empty picture made is no picture, as a failure is.
+    bool cachedPicture(const std::string& key, const std::function<gxv::Expected<std::string>()>& make,
                        httplib::Response& response, const std::function<void()>& onQueued = {});
 
     Options m_options;

@@ -21,6 +21,7 @@
 #include "host/model/ABitmap.h"
 #include "host/core/AFilePath.h"
 #include "host/core/AObList.h"
+#include "image/AVXImageInterlace.h"
 #include "status/Status.h"
 
 #include <cstdint>
@@ -36,8 +37,6 @@ class AVXProductionParams;
 class AViewsPackageWrapper;
 
 namespace vx_doz {
-class ProductionJob;
-class ViewsPackage;
 class VxImage;
 }  // namespace vx_doz
 
@@ -107,8 +106,8 @@ public:
     // The bounding box grown by a quarter inch on every side.
     AFRect getFinalBoundingBox() const;
     // Pixel size of the interlaced image while a row-by-row interlace runs.
-    int getInterlaceWidth() const { return m_interlaceWidth; }
-    int getInterlaceHeight() const { return m_interlaceHeight; }
+    int getInterlaceWidth() const { return m_interlaceRows ? m_interlaceRows->width : 0; }
+    int getInterlaceHeight() const { return m_interlaceRows ? m_interlaceRows->height : 0; }
 
     // --- Frames -----------------------------------------------------------------------------
     int getNumberOfFrames() const { return m_frames.GetCount(); }
@@ -289,12 +288,7 @@ private:
     int m_applyToAll = 0;
     double m_depth = 0.0;
 
-    // The row-by-row interlace state; the job and row buffer go with the image.
-    std::unique_ptr<vx_doz::ProductionJob> m_interlaceJob;
-    int m_interlaceWidth = 0;
-    int m_interlaceHeight = 0;
-    std::vector<uint8_t> m_interlaceRow;
-    // The package the row job reads; rows are served only while the image still holds it.
-    vx_doz::ViewsPackage* m_interlacePackage = nullptr;
+    // The row-by-row interlace under way, if any; it goes with the image.
+    std::unique_ptr<AVXImageInterlace::Rows> m_interlaceRows;
     std::string m_lastError;
 };

@@ -259,10 +259,11 @@ gxv::Expected<std::unique_ptr<ABitmap>> AVXImageFrames::onDemand(const std::stri
                                                                  int width, int height, double dpi,
                                                                  bool& exhausted)
 {
-    std::string why;
-    std::shared_ptr<const AVXViewPixels::File> file = AVXViewPixels::open(path, name, why, &exhausted);
-    if (!file)
-        return gxv::Status::failure(why);
+    const gxv::Expected<std::shared_ptr<const AVXViewPixels::File>> opened =
+        AVXViewPixels::open(path, name, &exhausted);
+    if (!opened)
+        return opened.status();
+    const std::shared_ptr<const AVXViewPixels::File>& file = *opened;
     using Part = AVXViewPixels::Part;
     std::unique_ptr<ABitmap> frame(masked ? new ATransparentBitmap() : new ABitmap());
     if (!frame->setPixelSource(std::make_shared<AVXViewPixels>(file, Part::Colour, dpi), width, height, dpi,
@@ -284,10 +285,10 @@ void AVXImageFrames::bindToView(ABitmap& frame, const std::string& path, bool ma
     // Pixels not read yet stay unread: the rebinding checks their layout.
     if (frame.getResultCount() != 0 || !frame.isRgb24())
         return;
-    std::string why;
-    std::shared_ptr<const AVXViewPixels::File> file = AVXViewPixels::open(path, path, why);
-    if (!file)
+    const gxv::Expected<std::shared_ptr<const AVXViewPixels::File>> opened = AVXViewPixels::open(path, path);
+    if (!opened)
         return;
+    const std::shared_ptr<const AVXViewPixels::File>& file = *opened;
     const int width = frame.getWidth(), height = frame.getHeight();
     const double dpi = frame.getXDPI();
     using Part = AVXViewPixels::Part;

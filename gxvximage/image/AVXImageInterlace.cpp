@@ -22,6 +22,8 @@
 
 namespace fs = std::filesystem;
 
+AVXImageInterlace::Rows::~Rows() = default;
+
 namespace {
 
 // Bytes a pixel of an interlaced row.
@@ -189,11 +191,13 @@ Status AVXImageInterlace::prepareRows()
         job->SetProductionParams(wrapper->getProductionParams());
         if (job->InitJob(false) != vx_doz::kVxOk)
             return Status::failure(job->GetLastErrorText());
-        image.m_interlaceRow.assign(size_t(job->GetScanlineSize()), 0);
-        image.m_interlaceWidth = job->GetFinalImageWidth();
-        image.m_interlaceHeight = job->GetFinalImageHeight();
-        image.m_interlaceJob = std::move(job);
-        image.m_interlacePackage = wrapper->getPackage();
+        auto rows = std::make_unique<Rows>();
+        rows->row.assign(size_t(job->GetScanlineSize()), 0);
+        rows->width = job->GetFinalImageWidth();
+        rows->height = job->GetFinalImageHeight();
+        rows->job = std::move(job);
+        rows->package = wrapper->getPackage();
+        image.m_interlaceRows = std::move(rows);
     } catch (...) {
         return Status::failure("interlacing failed in the production library: " +
                                gxv::currentExceptionReason());
@@ -204,17 +208,17 @@ Status AVXImageInterlace::prepareRows()
 void AVXImageInterlace::readRow(const ARect& rect, void* buffer, int byteCount)
 {
     AVXImage& image = m_image;
-    vx_doz::ProductionJob* job = image.m_interlaceJob.get();
-    if (!job || !buffer || byteCount <= 0)
+    Rows* rows = image.m_interlaceRows.get();
+    if (!rows || !buffer || byteCount <= 0)
         return;
     // A package replaced since prepare took its views with it.
-    if (!image.m_wrapper || image.m_wrapper->getPackage() != image.m_interlacePackage)
+    if (!image.m_wrapper || image.m_wrapper->getPackage() != rows->package)
         return;
-    if (rect.top < 0 || rect.top >= image.m_interlaceHeight || rect.left < 0 ||
-        rect.left >= image.m_interlaceWidth)
+    if (rect.top < 0 || rect.top >= rows->height || rect.left < 0 || rect.left >= rows->width)
         return;
 
-    std::vector<uint8_t>& row = image.m_interlaceRow;
+    vx_doz::ProductionJob* job = rows->job.get();
+    std::vector<uint8_t>& row = rows->row;
     const int64_t rowBytes = int64_t(row.size());
     if (rect.left == 0 && byteCount >= rowBytes) {
         if (job->ReadScanline(rect.top, buffer) != vx_doz::kVxOk)
@@ -231,15 +235,9 @@ void AVXImageInterlace::readRow(const ARect& rect, void* buffer, int byteCount)
 void AVXImageInterlace::endRows()
 {
     AVXImage& image = m_image;
-    if (image.m_interlaceJob) {
-        // The views are closed only while the package they belong to is still there.
-        if (image.m_wrapper && image.m_wrapper->getPackage() == image.m_interlacePackage)
-            image.m_interlaceJob->EndJob();
-        image.m_interlaceJob.reset();
-    }
-    image.m_interlaceRow.clear();
-    image.m_interlaceRow.shrink_to_fit();
-    image.m_interlaceWidth = 0;
-    image.m_interlaceHeight = 0;
-    image.m_interlacePackage = nullptr;
+    std::unique_ptr<Rows>& rows = image.m_interlaceRows;
+    // The views are closed only while the package they belong to is still there.
+    if (rows && image.m_wrapper && image.m_wrapper->getPackage() == rows->package)
+        rows->job->EndJob();
+    rows.reset();
 }

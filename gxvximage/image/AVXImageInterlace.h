@@ -11,6 +11,15 @@
 #include "status/Expected.h"
 #include "status/Status.h"
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vx_doz {
+class ProductionJob;
+class ViewsPackage;
+}  // namespace vx_doz
+
 class AFilePath;
 class AProgressReporter;
 class AVXImage;
@@ -19,6 +28,17 @@ struct ARect;
 
 class AVXImageInterlace {
 public:
+    // A row-by-row interlace under way: the image keeps it from prepareRows() to endRows().
+    struct Rows {
+        ~Rows();
+        std::unique_ptr<vx_doz::ProductionJob> job;
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> row;
+        // The package the job reads; rows are served only while the image still holds it.
+        vx_doz::ViewsPackage* package = nullptr;
+    };
+
     explicit AVXImageInterlace(AVXImage& image) : m_image(image) {}
 
     // Gives the package these settings and the image the resolution that makes it print at

@@ -61,8 +61,8 @@ AVXViewPixels::File::~File()
         ::close(fd);
 }
 
-std::shared_ptr<const AVXViewPixels::File>
-AVXViewPixels::open(const std::string& path, const std::string& name, std::string& why, bool* exhausted)
+gxv::Expected<std::shared_ptr<const AVXViewPixels::File>>
+AVXViewPixels::open(const std::string& path, const std::string& name, bool* exhausted)
 {
     if (exhausted)
         *exhausted = false;
@@ -78,14 +78,13 @@ AVXViewPixels::open(const std::string& path, const std::string& name, std::strin
     if (file->fd < 0 || ::fstat(file->fd, &about) != 0) {
         if (exhausted)
             *exhausted = errno == EMFILE || errno == ENFILE;
-        why = "the view file " + name + " cannot be opened: " + std::strerror(errno);
-        return nullptr;
+        return gxv::Status::failure("the view file " + name + " cannot be opened: " + std::strerror(errno));
     }
     file->device = uint64_t(about.st_dev);
     file->inode = uint64_t(about.st_ino);
     file->size = int64_t(about.st_size);
     file->modifiedNs = modifiedNs(about);
-    return file;
+    return std::shared_ptr<const File>(std::move(file));
 }
 
 AVXViewPixels::AVXViewPixels(std::shared_ptr<const File> file, Part part, double dpi)

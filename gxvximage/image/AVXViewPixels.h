@@ -7,6 +7,7 @@
 #pragma once
 
 #include "host/model/APixelSource.h"
+#include "status/Expected.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,10 +31,10 @@ public:
         int64_t modifiedNs = 0;
     };
 
-    // Opens the view file at path; name is how messages name it. Null with the reason in why;
-    // `exhausted` tells a program out of file descriptors (the caller then reads at once).
-    static std::shared_ptr<const File> open(const std::string& path, const std::string& name,
-                                            std::string& why, bool* exhausted = nullptr);
+    // Opens the view file at path; name is how messages name it. When it cannot, `exhausted`
+    // tells a program out of file descriptors (the caller then reads at once).
+    static gxv::Expected<std::shared_ptr<const File>> open(const std::string& path, const std::string& name,
+                                                           bool* exhausted = nullptr);
 
     AVXViewPixels(std::shared_ptr<const File> file, Part part, double dpi);
 

@@ -17,12 +17,6 @@ bool isMissingError(DWORD error)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-void setWhy(std::string* why, const std::string& text)
-{
-    if (why)
-        *why = text;
-}
-
 }  // namespace
 
 std::string AFolderOps::describe(DWORD error)
@@ -92,7 +86,7 @@ std::string AFolderOps::join(const std::string& parent, const std::string& name)
     return path.str();
 }
 
-AFolderOps::Kind AFolderOps::probe(const std::string& path, std::string* why)
+gxv::Expected<AFolderOps::Kind> AFolderOps::examine(const std::string& path)
 {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES)
@@ -100,18 +94,22 @@ AFolderOps::Kind AFolderOps::probe(const std::string& path, std::string* why)
     const DWORD error = GetLastError();
     if (isMissingError(error))
         return Kind::Missing;
-    setWhy(why, "cannot examine " + path + ": " + describe(error));
-    return Kind::Unknown;
+    return gxv::Status::failure("cannot examine " + path + ": " + describe(error));
 }
 
-bool AFolderOps::deleteFile(const std::string& path, std::string* why)
+AFolderOps::Kind AFolderOps::probe(const std::string& path)
+{
+    const gxv::Expected<Kind> kind = examine(path);
+    return kind ? *kind : Kind::Unknown;
+}
+
+gxv::Status AFolderOps::deleteFile(const std::string& path)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (DeleteFileA(path.c_str()) || isMissingError(GetLastError()))
-            return true;
+            return {};
     }
-    setWhy(why, "cannot delete " + path + ": " + describe(GetLastError()));
-    return false;
+    return gxv::Status::failure("cannot delete " + path + ": " + describe(GetLastError()));
 }
 
 bool AFolderOps::clearFolderOnce(const std::string& path)
@@ -138,29 +136,18 @@ bool AFolderOps::clearFolderOnce(const std::string& path)
     return cleared;
 }
 
-bool AFolderOps::removeTree(const std::string& path, std::string* why)
+gxv::Status AFolderOps::removeTree(const std::string& path)
 {
-    if (path.empty()) {
-        setWhy(why, "no folder given to remove");
-        return false;
-    }
+    if (path.empty())
+        return gxv::Status::failure("no folder given to remove");
     DWORD error = ERROR_SUCCESS;
     for (int pass = 0; pass < 2; ++pass) {
         clearFolderOnce(path);
         if (RemoveDirectoryA(path.c_str()))
-            return true;
+            return {};
         error = GetLastError();
         if (isMissingError(error))
-            return true;
+            return {};
     }
-    setWhy(why, "cannot remove folder " + path + ": " + describe(error));
-    return false;
-}
-
-bool AFolderOps::moveFile(const std::string& from, const std::string& to, DWORD flags, std::string& why)
-{
-    if (MoveFileExA(from.c_str(), to.c_str(), flags))
-        return true;
-    why = "cannot move " + from + " to " + to + ": " + describe(GetLastError());
-    return false;
+    return gxv::Status::failure("cannot remove folder " + path + ": " + describe(error));
 }

@@ -1,8 +1,9 @@
 // AFolderOps: the few folder chores of package saving, spoken through the Windows ANSI calls so
-// that every one of them can fail the way a real disk does. Each operation says in `why` what
-// failed and where, with the system's reason.
+// that every one of them can fail the way a real disk does. A failed operation says what failed
+// and where, with the system's reason.
 #pragma once
 
+#include "status/Expected.h"
 #include "win/WinTypes.h"
 
 #include <string>
@@ -16,21 +17,20 @@ public:
         Unknown
     };
 
-    // What lies at path. Unknown when the path cannot be examined (the reason goes to why):
-    // callers must then not assume that nothing is there.
-    static Kind probe(const std::string& path, std::string* why = nullptr);
+    // What lies at path, or why it cannot be examined: callers must then not assume that
+    // nothing is there.
+    static gxv::Expected<Kind> examine(const std::string& path);
+    // As examine(), Unknown when the path cannot be examined.
+    static Kind probe(const std::string& path);
 
     // Deletes one file. A failure is tried once more before it is reported: on Windows a
     // scanner or indexer often holds a fresh file for a moment.
-    static bool deleteFile(const std::string& path, std::string* why = nullptr);
+    static gxv::Status deleteFile(const std::string& path);
 
     // Deletes folder path with every file and folder inside it (symbolic links are deleted,
     // never followed). A path that does not exist counts as removed. Two passes, for the same
     // reason as deleteFile.
-    static bool removeTree(const std::string& path, std::string* why = nullptr);
-
-    // Moves one file with MoveFileExA and flags, saying what failed.
-    static bool moveFile(const std::string& from, const std::string& to, DWORD flags, std::string& why);
+    static gxv::Status removeTree(const std::string& path);
 
     // parent + separator + name, with the separator that parent already uses.
     static std::string join(const std::string& parent, const std::string& name);

@@ -34,7 +34,7 @@ void APackageLeftovers::removeAbandonedWorkingCopies(const std::string& tempFold
         std::string why;
         if (!owner.acquire(reservation, 0, why))
             continue;
-        AFolderOps::removeTree(reservation.substr(0, reservation.size() - 4));
+        (void)AFolderOps::removeTree(reservation.substr(0, reservation.size() - 4));
         owner.release();
     }
 }
@@ -58,5 +58,5 @@ void APackageLeftovers::removeOldStagingFolders(const std::string& folder, const
     } while (FindNextFileA(search, &found));
     FindClose(search);
     for (const std::string& staging : ours)
-        AFolderOps::removeTree(staging);
+        (void)AFolderOps::removeTree(staging);
 }

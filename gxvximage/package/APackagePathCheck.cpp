@@ -67,96 +67,67 @@ constexpr size_t kMaxNameBytes = 255 - 16;
 
 }  // namespace
 
-bool APackagePathCheck::isValidPackageName(const std::string& name, std::string& why)
+gxv::Status APackagePathCheck::isValidPackageName(const std::string& name)
 {
-    if (name.empty()) {
-        why = "the package name is empty";
-        return false;
-    }
-    if (name == "." || name == "..") {
-        why = "\"" + name + "\" cannot name a package";
-        return false;
-    }
+    if (name.empty())
+        return gxv::Status::failure("the package name is empty");
+    if (name == "." || name == "..")
+        return gxv::Status::failure("\"" + name + "\" cannot name a package");
     if (const size_t bad = invalidUtf8At(name); bad != std::string::npos) {
         char code[8];
         std::snprintf(code, sizeof code, "0x%02X", unsigned(static_cast<unsigned char>(name[bad])));
-        why = "the package name \"" + shown(name) + "\" is not valid UTF-8 (byte " + code + " at offset " +
-              std::to_string(bad) + "); file names and manifests hold UTF-8 text";
-        return false;
+        return gxv::Status::failure("the package name \"" + shown(name) + "\" is not valid UTF-8 (byte " +
+                                    code + " at offset " + std::to_string(bad) +
+                                    "); file names and manifests hold UTF-8 text");
     }
-    if (name.size() > kMaxNameBytes) {
-        why = "the package name is " + std::to_string(name.size()) + " bytes long; at most " +
-              std::to_string(kMaxNameBytes) + " fit, as its view files' names may have 255";
-        return false;
-    }
+    if (name.size() > kMaxNameBytes)
+        return gxv::Status::failure("the package name is " + std::to_string(name.size()) +
+                                    " bytes long; at most " + std::to_string(kMaxNameBytes) +
+                                    " fit, as its view files' names may have 255");
     for (char c : name) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            why = "the package name \"" + shown(name) + "\" contains the " + quoted(c) +
-                  ", which file names may not hold";
-            return false;
-        }
-        if (c == '/' || c == '\\' || std::strchr(kRefused, c)) {
-            why = "the package name \"" + shown(name) + "\" contains the character " + quoted(c) +
-                  ", which file names may not hold";
-            return false;
-        }
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return gxv::Status::failure("the package name \"" + shown(name) + "\" contains the " + quoted(c) +
+                                        ", which file names may not hold");
+        if (c == '/' || c == '\\' || std::strchr(kRefused, c))
+            return gxv::Status::failure("the package name \"" + shown(name) + "\" contains the character " +
+                                        quoted(c) + ", which file names may not hold");
     }
-    if (name.back() == '.' || name.back() == ' ') {
-        why = "the package name \"" + shown(name) + "\" ends in " +
-              (name.back() == '.' ? "a dot" : "a space") + ", which Windows drops";
-        return false;
-    }
-    if (isDeviceName(name)) {
-        why = "\"" + shown(name) + "\" is the name of a device and cannot name a package";
-        return false;
-    }
-    return true;
+    if (name.back() == '.' || name.back() == ' ')
+        return gxv::Status::failure("the package name \"" + shown(name) + "\" ends in " +
+                                    (name.back() == '.' ? "a dot" : "a space") + ", which Windows drops");
+    if (isDeviceName(name))
+        return gxv::Status::failure("\"" + shown(name) +
+                                    "\" is the name of a device and cannot name a package");
+    return {};
 }
 
-bool APackagePathCheck::isValidTarget(const std::string& path, std::string& why)
+gxv::Status APackagePathCheck::isValidTarget(const std::string& path)
 {
-    if (path.empty()) {
-        why = "no package path was given";
-        return false;
-    }
+    if (path.empty())
+        return gxv::Status::failure("no package path was given");
     for (char c : path) {
-        if (c == '\0') {
-            why = "the package path contains a NUL character";
-            return false;
-        }
-        if (static_cast<unsigned char>(c) < 0x20) {
-            why = "the package path contains a control character";
-            return false;
-        }
+        if (c == '\0')
+            return gxv::Status::failure("the package path contains a NUL character");
+        if (static_cast<unsigned char>(c) < 0x20)
+            return gxv::Status::failure("the package path contains a control character");
     }
     const std::vector<std::string> parts = components(path);
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string& part = parts[i];
-        if (part == "..") {
-            why = "the package path " + path + " climbs out of its folder with \"..\"";
-            return false;
-        }
+        if (part == "..")
+            return gxv::Status::failure("the package path " + path + " climbs out of its folder with \"..\"");
         if (i == 0 && hasDrivePrefix(part))
             continue;
         for (char c : part)
-            if (std::strchr(kRefused, c)) {
-                why = "the package path " + path + " contains the character " + quoted(c) +
-                      ", which file names may not hold";
-                return false;
-            }
+            if (std::strchr(kRefused, c))
+                return gxv::Status::failure("the package path " + path + " contains the character " +
+                                            quoted(c) + ", which file names may not hold");
     }
     const std::string fileName = parts.back();
     const size_t dot = fileName.rfind('.');
-    if (dot == std::string::npos || upper(fileName.substr(dot)) != ".VXV") {
-        why = "the package path " + path + " does not name a .vxv file";
-        return false;
-    }
-    std::string nameWhy;
-    if (!isValidPackageName(fileName.substr(0, dot), nameWhy)) {
-        why = nameWhy;
-        return false;
-    }
-    return true;
+    if (dot == std::string::npos || upper(fileName.substr(dot)) != ".VXV")
+        return gxv::Status::failure("the package path " + path + " does not name a .vxv file");
+    return isValidPackageName(fileName.substr(0, dot));
 }
 
 size_t APackagePathCheck::invalidUtf8At(const std::string& text)

@@ -3,6 +3,8 @@
 // refuses or that climbs out of the chosen folder would fail half way or land elsewhere.
 #pragma once
 
+#include "status/Status.h"
+
 #include <cstddef>
 #include <string>
 
@@ -12,8 +14,8 @@ public:
     // UTF-8 (names travel into manifests and job files as text), at most 239 bytes (its view
     // files' names take up to 16 more, of the 255 a file system holds), none of the characters
     // Windows refuses in names (< > : " / \ | ? * and control characters), no trailing dot or
-    // space, not "." or "..", not a device name such as CON or LPT1. why names the culprit.
-    static bool isValidPackageName(const std::string& name, std::string& why);
+    // space, not "." or "..", not a device name such as CON or LPT1. A refusal names the culprit.
+    static gxv::Status isValidPackageName(const std::string& name);
 
     // The offset of the first byte of text that is not part of valid UTF-8 (overlong forms,
     // surrogates and code points above U+10FFFF included), or npos.
@@ -26,5 +28,5 @@ public:
     // Whether path can be the full path of a package's ".vxv" file: no NUL or control
     // characters, no ".." component, none of the refused characters in any component (a
     // drive's colon aside), a ".vxv" extension and a valid package name.
-    static bool isValidTarget(const std::string& path, std::string& why);
+    static gxv::Status isValidTarget(const std::string& path);
 };

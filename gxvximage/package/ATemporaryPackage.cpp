@@ -35,7 +35,7 @@ gxv::Expected<std::unique_ptr<AViewsPackageWrapper>> ATemporaryPackage::make(con
         ~Reservation()
         {
             if (!adopted)
-                AFolderOps::deleteFile(path);
+                (void)AFolderOps::deleteFile(path);
         }
     } held{reservation};
     path.stripExtension();
@@ -54,7 +54,7 @@ gxv::Expected<std::unique_ptr<AViewsPackageWrapper>> ATemporaryPackage::make(con
         // What an exception left half written is nobody's package. (A refusal leaves nothing
         // behind, and a refused name may belong to someone else's folder, so only then.)
         const std::string reason = gxv::currentExceptionReason();
-        AFolderOps::removeTree(AFolderOps::join(folder, name));
+        (void)AFolderOps::removeTree(AFolderOps::join(folder, name));
         return gxv::Status::failure("the library failed while " + doing + ": " + reason);
     }
     if (!package)
@@ -63,7 +63,7 @@ gxv::Expected<std::unique_ptr<AViewsPackageWrapper>> ATemporaryPackage::make(con
                                                       AViewsPackageWrapper(package.get(), folder, name));
     if (!wrapper) {
         package.reset();
-        AFolderOps::removeTree(AFolderOps::join(folder, name));
+        (void)AFolderOps::removeTree(AFolderOps::join(folder, name));
         return gxv::Status::failure("out of memory");
     }
     package.release();

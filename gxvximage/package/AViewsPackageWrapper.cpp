@@ -132,7 +132,7 @@ AViewsPackageWrapper::~AViewsPackageWrapper()
     if (m_reservationLock && m_reservationLock->held())
         m_reservationLock->release();
     else if (!m_nameReservation.empty())
-        AFolderOps::deleteFile(m_nameReservation);
+        (void)AFolderOps::deleteFile(m_nameReservation);
 }
 
 void AViewsPackageWrapper::adoptNameReservation(std::string path, std::unique_ptr<WinFileLock> lock)
@@ -161,8 +161,7 @@ bool AViewsPackageWrapper::isWorkingNameSafe() const
 {
     // The working copy is deleted with everything in it: a name that is empty or climbs
     // would aim that at the temporary folder itself or beyond.
-    std::string why;
-    return !m_workingFolder.empty() && APackagePathCheck::isValidPackageName(m_workingName, why);
+    return !m_workingFolder.empty() && APackagePathCheck::isValidPackageName(m_workingName);
 }
 
 bool AViewsPackageWrapper::isInsideWorkingCopy(const std::string& folder) const
@@ -175,7 +174,7 @@ void AViewsPackageWrapper::dropPartialWorkingCopy(bool existedBefore)
     if (existedBefore || !m_workingCopyAbsent || !isWorkingNameSafe())
         return;
     if (AFolderOps::probe(workingCopyFolder()) == AFolderOps::Kind::Folder)
-        AFolderOps::removeTree(workingCopyFolder());
+        (void)AFolderOps::removeTree(workingCopyFolder());
 }
 
 std::string AViewsPackageWrapper::getImageFileName(int index) const
@@ -416,11 +415,10 @@ void AViewsPackageWrapper::releasePackage()
     m_package.reset();
     if (m_workingCopyAbsent || !isWorkingNameSafe())
         return;
-    std::string why;
-    if (AFolderOps::removeTree(workingCopyFolder(), &why))
+    if (const gxv::Status removed = AFolderOps::removeTree(workingCopyFolder()))
         m_workingCopyAbsent = 1;
     else
-        m_lastError = why;
+        m_lastError = removed.reason();
 }
 
 void AViewsPackageWrapper::restoreWorkingPackage()
@@ -475,9 +473,8 @@ VxStatus AViewsPackageWrapper::savePackageAs(const std::string& path)
 VxStatus AViewsPackageWrapper::checkSaveTarget(const std::string& path, std::string& folder,
                                                std::string& name)
 {
-    std::string why;
-    if (!APackagePathCheck::isValidTarget(path, why))
-        return fail("cannot save the package: " + why);
+    if (const gxv::Status valid = APackagePathCheck::isValidTarget(path); !valid)
+        return fail("cannot save the package: " + valid.reason());
     if (!m_package || m_workingCopyAbsent)
         return fail("cannot save to " + path + ": no package has been created or loaded");
     const AFilePath target(path);
@@ -487,15 +484,17 @@ VxStatus AViewsPackageWrapper::checkSaveTarget(const std::string& path, std::str
     folder = target.getFolder().str();
     if (folder.empty())
         return fail("cannot save to " + path + ": the path names no folder");
-    switch (AFolderOps::probe(folder, &why)) {
-    case AFolderOps::Kind::Folder:
-        break;
+    const gxv::Expected<AFolderOps::Kind> kind = AFolderOps::examine(folder);
+    if (!kind)
+        return fail("cannot save to " + path + ": " + kind.reason());
+    switch (*kind) {
     case AFolderOps::Kind::Missing:
         return fail("cannot save to " + path + ": the folder " + folder + " does not exist");
     case AFolderOps::Kind::File:
         return fail("cannot save to " + path + ": " + folder + " is a file, not a folder");
-    case AFolderOps::Kind::Unknown:
-        return fail("cannot save to " + path + ": " + why);
+    case AFolderOps::Kind::Folder:
+    case AFolderOps::Kind::Unknown:  // examine() fails instead
+        break;
     }
     if (isInsideWorkingCopy(folder))
         return fail("cannot save to " + path + ": that folder is the package's own working " +

@@ -36,18 +36,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ADepthPreview> ADepthPreview::make(const ABitmap& picture, const ABitmap& map, int maxSide,
-                                                   std::string& error)
+gxv::Expected<std::unique_ptr<ADepthPreview>> ADepthPreview::make(const ABitmap& picture, const ABitmap& map,
+                                                                  int maxSide)
 {
-    if (error = ADepthViewsCreateTool::whyNotDepthMap(picture, map); !error.empty())
-        return nullptr;
+    if (std::string why = ADepthViewsCreateTool::whyNotDepthMap(picture, map); !why.empty())
+        return gxv::Status::failure(std::move(why));
     // Streamed from the files where they can be: a preview of a poster holds a preview's pixels.
     AStreamedRows::Rows pictureRows, mapLevels;
     if (const gxv::Status opened = AStreamedRows::ofPictureAndMap(picture, map, pictureRows, mapLevels);
-        !opened) {
-        error = opened.reason();
-        return nullptr;
-    }
+        !opened)
+        return opened;
     auto preview = std::unique_ptr<ADepthPreview>(new ADepthPreview());
     const int width = pictureRows->width(), height = pictureRows->height();
     const double scale = std::min(1.0, double(std::max(1, maxSide)) / std::max(width, height));
@@ -55,10 +53,6 @@ std::unique_ptr<ADepthPreview> ADepthPreview::make(const ABitmap& picture, const
     preview->m_height = std::max(1, int(std::lround(height * scale)));
     preview->m_fullWidth = width;
     preview->m_widthInches = picture.getBoundingBox().Width();
-    auto failed = [&](const gxv::Status& read) {
-        error = read.reason();
-        return nullptr;
-    };
 
     // The nearest pixel is enough for a preview; the map is brought down as the package's
     // rendering brings it to size, bilinearly. Rows are read from the top, each once.
@@ -69,7 +63,7 @@ std::unique_ptr<ADepthPreview> ADepthPreview::make(const ABitmap& picture, const
         if (const gxv::Status read =
                 pictureRows->read(std::min(height - 1, int(y * double(height) / h)), row.data());
             !read)
-            return failed(read);
+            return read;
         for (int x = 0; x < w; ++x)
             std::memcpy(&preview->m_rgb[(size_t(y) * w + x) * 3],
                         &row[size_t(std::min(width - 1, int(x * double(width) / w))) * 3], 3);
@@ -80,32 +74,31 @@ std::unique_ptr<ADepthPreview> ADepthPreview::make(const ABitmap& picture, const
         if (const gxv::Status read =
                 mapRows.read(y, reinterpret_cast<uint8_t*>(&preview->m_levels[size_t(y) * w]));
             !read)
-            return failed(read);
+            return read;
     return preview;
 }
 
-bool ADepthPreview::render(const ADepthViewsCreateTool::Settings& settings, int view,
-                           std::vector<uint8_t>& rgb, std::string& error) const
+gxv::Expected<std::vector<uint8_t>> ADepthPreview::render(const ADepthViewsCreateTool::Settings& settings,
+                                                          int view) const
 {
     auto library = ADepthViewsCreateTool::rendererSettings(settings, m_fullWidth, m_widthInches);
-    if (error = vx_doz::DepthViewsRenderer::whyUnplaceable(library, m_fullWidth); !error.empty())
-        return false;
-    if (view < 0 || view >= settings.views) {
-        error = "there is no view " + std::to_string(view + 1) + " of " + std::to_string(settings.views);
-        return false;
-    }
+    if (std::string why = vx_doz::DepthViewsRenderer::whyUnplaceable(library, m_fullWidth); !why.empty())
+        return gxv::Status::failure(std::move(why));
+    if (view < 0 || view >= settings.views)
+        return gxv::Status::failure("there is no view " + std::to_string(view + 1) + " of " +
+                                    std::to_string(settings.views));
     const double scale = double(m_width) / m_fullWidth;
     library.pixelsPerDepthStep *= scale;
     HeldRows pictureRows(m_rgb.data(), m_width, m_height, 3);
     HeldRows levels(m_levels.data(), m_width, m_height, 2);
     vx_doz::DepthMapRows mapRows(levels, m_width, m_height, int(std::lround(settings.smoothPixels * scale)));
     vx_doz::DepthViewsRenderer renderer(pictureRows, mapRows, library);
-    rgb.resize(m_rgb.size());
+    std::vector<uint8_t> rgb(m_rgb.size());
     std::vector<uint16_t> row(static_cast<size_t>(m_width));
     for (int y = 0; y < m_height; ++y) {
         // Levels held in memory: the map cannot fail here.
         (void)mapRows.read(y, reinterpret_cast<uint8_t*>(row.data()));
         renderer.renderRow(view, &m_rgb[size_t(y) * m_width * 3], row.data(), &rgb[size_t(y) * m_width * 3]);
     }
-    return true;
+    return rgb;
 }

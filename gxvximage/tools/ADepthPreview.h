@@ -9,6 +9,8 @@
 
 #include "tools/ADepthViewsCreateTool.h"
 
+#include "status/Expected.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,17 +21,17 @@ class ABitmap;
 class ADepthPreview {
 public:
     // picture and its grey map (as ADepthViewsCreateTool::readPictureAndMap gives them) at most
-    // maxSide pixels on the larger side; null with the reason when map cannot be picture's map.
-    static std::unique_ptr<ADepthPreview> make(const ABitmap& picture, const ABitmap& map, int maxSide,
-                                               std::string& error);
+    // maxSide pixels on the larger side, or why map cannot be picture's map.
+    static gxv::Expected<std::unique_ptr<ADepthPreview>> make(const ABitmap& picture, const ABitmap& map,
+                                                              int maxSide);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
 
-    // View `view` of settings.views, R, G, B rows packed; false with the reason when the depths
-    // cannot be placed in the picture at its own size (the package would be refused so too).
-    bool render(const ADepthViewsCreateTool::Settings& settings, int view, std::vector<uint8_t>& rgb,
-                std::string& error) const;
+    // View `view` of settings.views, R, G, B rows packed; a failure when the depths cannot be
+    // placed in the picture at its own size (the package would be refused so too).
+    gxv::Expected<std::vector<uint8_t>> render(const ADepthViewsCreateTool::Settings& settings,
+                                               int view) const;
 
 private:
     int m_width = 0;

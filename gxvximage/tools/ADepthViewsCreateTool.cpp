@@ -127,28 +127,34 @@ std::string ADepthViewsCreateTool::whyNotDepthMap(const ABitmap& picture, const 
     return {};
 }
 
-bool ADepthViewsCreateTool::readPictureAndMap(const std::string& picturePath, const std::string& mapPath,
-                                              std::unique_ptr<ABitmap>& picture,
-                                              std::unique_ptr<ABitmap>& map, std::string& error)
+gxv::Expected<ADepthViewsCreateTool::PictureAndMap>
+ADepthViewsCreateTool::readPictureAndMap(const std::string& picturePath, const std::string& mapPath)
 {
     // Both are read from their files only as they are used; a 16-bit grey map keeps its levels,
     // so that depth steps finer than 8 bits hold.
-    map.reset(APictureFilePixels::makeBitmap(mapPath, true, error));
-    picture.reset(map ? APictureFilePixels::makeBitmap(picturePath, false, error) : nullptr);
-    return picture != nullptr;
+    std::string error;
+    PictureAndMap read;
+    read.map.reset(APictureFilePixels::makeBitmap(mapPath, true, error));
+    if (read.map)
+        read.picture.reset(APictureFilePixels::makeBitmap(picturePath, false, error));
+    if (!read.picture)
+        return gxv::Status::failure(std::move(error));
+    return read;
 }
 
-AVXImage* ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap& map,
-                                           const Settings& settings, double widthInches,
-                                           const std::string& name, AProgressReporter* progress,
-                                           std::string& error)
+gxv::Expected<std::unique_ptr<AVXImage>>
+ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap& map, const Settings& settings,
+                                 double widthInches, const std::string& name, AProgressReporter* progress)
 {
+    // Whatever stopped the work, a cancel of the user's is told as theirs.
+    auto failed = [progress](std::string reason) {
+        return progress && progress->checkCancel() ? gxv::Status::cancelled()
+                                                   : gxv::Status::failure(std::move(reason));
+    };
     AStreamedRows::Rows pictureRows, mapLevels;
     if (const gxv::Status opened = AStreamedRows::ofPictureAndMap(picture, map, pictureRows, mapLevels);
-        !opened) {
-        error = opened.reason();
-        return nullptr;
-    }
+        !opened)
+        return failed(opened.reason());
     const int width = pictureRows->width();
     vx_doz::DepthMapRows mapRows(*mapLevels, width, pictureRows->height(), settings.smoothPixels);
     vx_doz::DepthViewsRenderer renderer(*pictureRows, mapRows,
@@ -170,20 +176,16 @@ AVXImage* ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap
             return gxv::Status::failure(renderer.GetLastErrorText());
         },
         "rendering views");
-    if (!wrapper) {
-        error = wrapper.reason();
-        return nullptr;
-    }
+    if (!wrapper)
+        return failed(wrapper.reason());
     auto image = std::make_unique<AVXImage>();
-    if (!image->load(wrapper->release(), progress, 90, 10)) {
-        error = "the rendered views cannot be loaded: " + image->getLastErrorText();
-        return nullptr;
-    }
+    if (!image->load(wrapper->release(), progress, 90, 10))
+        return failed("the rendered views cannot be loaded: " + image->getLastErrorText());
     AVXProductionParams params;
     params.setPrint(widthInches, settings.printerDpi, settings.lensLpi, settings.lensOrientation == 1);
     image->setProductionParams(params);
     image->setName(name.c_str());
-    return image.release();
+    return image;
 }
 
 bool ADepthViewsCreateTool::askSettings(const ABitmap& picture, double& widthInches, std::string& name)
@@ -244,16 +246,15 @@ int ADepthViewsCreateTool::onToolStart()
     std::string name;
     if (!askSettings(*picture, widthInches, name))
         return end(1);
-    std::string error;
-    std::unique_ptr<AVXImage> image;
-    {
+    gxv::Expected<std::unique_ptr<AVXImage>> made = [&] {
         AProgressReporter progress(1, 1, vxres::kCreating);
-        image.reset(makeImage(*picture, *map, m_settings, widthInches, name, &progress, error));
-        if (!image && progress.checkCancel())
-            return end(0);
-    }
-    if (!image)
-        return fail(error);
+        return makeImage(*picture, *map, m_settings, widthInches, name, &progress);
+    }();
+    if (made.status().isCancelled())
+        return end(0);
+    if (!made)
+        return fail(made.reason());
+    std::unique_ptr<AVXImage>& image = *made;
     // Beside the picture, which it shows in depth.
     const AFRect box = picture->getBoundingBox();
     const AFRect own = image->getBoundingBox();

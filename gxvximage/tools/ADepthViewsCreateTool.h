@@ -12,9 +12,9 @@
 #include "host/tools/ATool.h"
 
 #include "doz/compose/DepthViewsRenderer.h"
+#include "status/Expected.h"
 
 #include <memory>
-
 #include <string>
 
 class ABitmap;
@@ -53,19 +53,23 @@ public:
     // Why map cannot be picture's depth map (not grey, a single pixel, another shape), or empty.
     // A map whose pixels are still in its file is checked for grey row by row as it is rendered.
     static std::string whyNotDepthMap(const ABitmap& picture, const ABitmap& map);
+    struct PictureAndMap {
+        std::unique_ptr<ABitmap> picture;
+        std::unique_ptr<ABitmap> map;
+    };
     // A picture and its depth map as bitmaps whose pixels stay in their files until used: the
-    // views are then rendered from rows streamed from the files. False with the reason.
-    static bool readPictureAndMap(const std::string& picturePath, const std::string& mapPath,
-                                  std::unique_ptr<ABitmap>& picture, std::unique_ptr<ABitmap>& map,
-                                  std::string& error);
+    // views are then rendered from rows streamed from the files.
+    static gxv::Expected<PictureAndMap> readPictureAndMap(const std::string& picturePath,
+                                                          const std::string& mapPath);
     // What the renderer is given for views width pixels wide on a print widthInches wide.
     static vx_doz::DepthViewsRenderer::Settings rendererSettings(const Settings& settings, int width,
                                                                  double widthInches);
     // The views rendered from picture and map with the settings, for a print widthInches wide,
-    // as a new 3D image named name (owned by the caller); null with the reason in error.
-    static AVXImage* makeImage(const ABitmap& picture, const ABitmap& map, const Settings& settings,
-                               double widthInches, const std::string& name, AProgressReporter* progress,
-                               std::string& error);
+    // as a new 3D image named name; cancelled when the user cancelled progress.
+    static gxv::Expected<std::unique_ptr<AVXImage>> makeImage(const ABitmap& picture, const ABitmap& map,
+                                                              const Settings& settings, double widthInches,
+                                                              const std::string& name,
+                                                              AProgressReporter* progress);
 
     const Settings& settings() const { return m_settings; }
     void setSettings(const Settings& settings) { m_settings = settings; }

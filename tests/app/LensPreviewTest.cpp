@@ -65,12 +65,10 @@ TEST(LensPreview, EachAngleShowsTheViewUnderThatPartOfEveryLens)
                           {true, -1.0, kViews[0]},  {true, 0.0, kMiddle},  {true, -1.0 / 3, kViews[1]}};
     for (const Case& c : cases) {
         Print print{c.horizontal};
-        std::string error;
-        const std::string png =
-            PreviewImage::lensPng(print.rows(), {80, 20, c.horizontal, 4}, c.angle, 512, {}, error);
-        ASSERT_FALSE(png.empty()) << error;
+        const auto png = PreviewImage::lensPng(print.rows(), {80, 20, c.horizontal, 4}, c.angle, 512, {});
+        ASSERT_TRUE(png && !png->empty()) << png.reason();
         int width = 0, height = 0;
-        const std::vector<Rgb> pixels = decode(png, width, height);
+        const std::vector<Rgb> pixels = decode(*png, width, height);
         // One pixel a lens across the lenses, the same spacing along them.
         EXPECT_EQ(std::tuple(width, height, pixels), std::tuple(10, 10, std::vector<Rgb>(100, c.seen)))
             << "angle " << c.angle << (c.horizontal ? " across" : " down");
@@ -81,21 +79,20 @@ TEST(LensPreview, APosterIsPreviewedFromTheFewRowsItSamplesAndAStoppedOneIsDropp
 {
     for (const bool horizontal : {false, true}) {
         Print poster{horizontal, 8000};
-        std::string error;
-        const std::string png =
-            PreviewImage::lensPng(poster.rows(), {80, 20, horizontal, 4}, -1.0, 100, {}, error);
-        ASSERT_FALSE(png.empty()) << error;
+        const auto png = PreviewImage::lensPng(poster.rows(), {80, 20, horizontal, 4}, -1.0, 100, {});
+        ASSERT_TRUE(png && !png->empty()) << png.reason();
         int width = 0, height = 0;
-        EXPECT_EQ(decode(png, width, height).front(), kViews[0]);
+        EXPECT_EQ(decode(*png, width, height).front(), kViews[0]);
         EXPECT_LE(poster.rowsRead, 101) << (horizontal ? "across" : "down");
     }
-    // A stopped or pitchless preview is dropped.
+    // A stopped preview is dropped as cancelled, a pitchless one as failed.
     Print print;
-    std::string error;
     int asked = 0;
     const auto stopAfterThree = [&] { return ++asked > 3; };
-    EXPECT_TRUE(PreviewImage::lensPng(print.rows(), {80, 20, false}, 0, 512, stopAfterThree, error).empty());
+    EXPECT_TRUE(
+        PreviewImage::lensPng(print.rows(), {80, 20, false}, 0, 512, stopAfterThree).status().isCancelled());
     EXPECT_EQ(print.rowsRead, 3);
-    EXPECT_TRUE(PreviewImage::lensPng(print.rows(), {80, 0, false}, 0, 512, {}, error).empty());
-    EXPECT_FALSE(error.empty());
+    const auto pitchless = PreviewImage::lensPng(print.rows(), {80, 0, false}, 0, 512, {});
+    EXPECT_EQ(pitchless.status().kind(), gxv::Status::Kind::Failed);
+    EXPECT_FALSE(pitchless.reason().empty());
 }

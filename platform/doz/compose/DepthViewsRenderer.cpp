@@ -122,7 +122,7 @@ void DepthViewsRenderer::fillHoles(const uint8_t* rgb, uint8_t* out)
 gxv::Status DepthViewsRenderer::renderInto(ViewsPackage& output)
 {
     if (std::isfinite(settings_.widthInches) && settings_.widthInches > 0)
-        output.GetProductionParams()->SetWidthInches(float(settings_.widthInches));
+        output.GetProductionParams()->SetWidthInches(settings_.widthInches);
     const int width = picture_.width();
     const int height = picture_.height();
     std::vector<uint8_t> rgb(picture_.rowBytes());

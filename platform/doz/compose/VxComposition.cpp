@@ -178,7 +178,7 @@ gxv::Status VxComposition::renderInto(ViewsPackage& output)
 {
     const double widthInches = canvasInches_.width;
     if (std::isfinite(widthInches) && widthInches > 0)
-        output.GetProductionParams()->SetWidthInches(float(widthInches));
+        output.GetProductionParams()->SetWidthInches(widthInches);
 
     // Painting order: farthest first; equal depths keep the order of adding.
     std::vector<size_t> order(members_.size());

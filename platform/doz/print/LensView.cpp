@@ -71,36 +71,31 @@ private:
 
 }  // namespace
 
-bool lookThroughLenses(const PrintRows& print, const LensSheet& sheet, double angle, int maxSide,
-                       const std::function<bool()>& stop, LensPicture& picture, std::string& error)
+gxv::Expected<LensPicture> lookThroughLenses(const PrintRows& print, const LensSheet& sheet, double angle,
+                                             int maxSide, const std::function<bool()>& stop)
 {
-    if (print.width <= 0 || print.height <= 0 || !print.read || !(sheet.lpi > 0) ||
-        sheet.dpi / sheet.lpi < 1) {
-        error = "the interlaced print has no lens pitch or pixels a preview can read";
-        return false;
-    }
+    if (print.width <= 0 || print.height <= 0 || !print.read || !(sheet.lpi > 0) || sheet.dpi / sheet.lpi < 1)
+        return gxv::Status::failure("the interlaced print has no lens pitch or pixels a preview can read");
     const LensSampling sampling(print.width, print.height, sheet, angle, maxSide);
+    LensPicture picture;
     picture.width = sampling.width();
     picture.height = sampling.height();
     std::vector<double> sums(size_t(picture.width) * size_t(picture.height) * 3, 0.0);
     std::vector<uint8_t> row(size_t(print.width) * 3);
+    gxv::Status failed;
     auto readRow = [&](int y) {
-        if (stop && stop()) {
-            error = "the preview was stopped";
-            return false;
-        }
-        if (!print.read(y, row.data())) {
-            error = "the interlaced print cannot be read";
-            return false;
-        }
-        return true;
+        if (stop && stop())
+            failed = gxv::Status::cancelled("the preview was stopped");
+        else if (!print.read(y, row.data()))
+            failed = gxv::Status::failure("the interlaced print cannot be read");
+        return failed.isOk();
     };
     auto cell = [&](int x, int y) { return &sums[(size_t(y) * size_t(picture.width) + size_t(x)) * 3]; };
     if (!sampling.horizontal()) {
         // Lenses run down: each sampled row gives every lens its band of columns.
         for (int i = 0; i < sampling.alongCount(); ++i) {
             if (!readRow(std::min(print.height - 1, sampling.alongPixel(i))))
-                return false;
+                return failed;
             for (int lens = 0; lens < sampling.lensCount(); ++lens) {
                 const Band& band = sampling.band(lens);
                 double* out = cell(lens, i);
@@ -115,7 +110,7 @@ bool lookThroughLenses(const PrintRows& print, const LensSheet& sheet, double an
             const Band& band = sampling.band(lens);
             for (size_t k = 0; k < band.weights.size(); ++k) {
                 if (!readRow(band.first + int(k)))
-                    return false;
+                    return failed;
                 for (int i = 0; i < sampling.alongCount(); ++i) {
                     const size_t x = size_t(std::min(print.width - 1, sampling.alongPixel(i)));
                     double* out = cell(i, lens);
@@ -128,7 +123,7 @@ bool lookThroughLenses(const PrintRows& print, const LensSheet& sheet, double an
     picture.rgb.resize(sums.size());
     for (size_t i = 0; i < sums.size(); ++i)
         picture.rgb[i] = uint8_t(std::clamp(std::lround(sums[i]), 0L, 255L));
-    return true;
+    return picture;
 }
 
 namespace {
@@ -143,32 +138,27 @@ void fitSpan(int& start, int& length, int most, int whole)
 
 }  // namespace
 
-bool cutLoupe(const PrintRows& print, PrintRegion& region, int maxSide, const std::function<bool()>& stop,
-              LensPicture& picture, std::string& error)
+gxv::Expected<LensPicture> cutLoupe(const PrintRows& print, PrintRegion& region, int maxSide,
+                                    const std::function<bool()>& stop)
 {
-    if (print.width <= 0 || print.height <= 0 || !print.read) {
-        error = "the interlaced print has no pixels a loupe can read";
-        return false;
-    }
+    if (print.width <= 0 || print.height <= 0 || !print.read)
+        return gxv::Status::failure("the interlaced print has no pixels a loupe can read");
     fitSpan(region.x, region.width, maxSide, print.width);
     fitSpan(region.y, region.height, maxSide, print.height);
+    LensPicture picture;
     picture.width = region.width;
     picture.height = region.height;
     picture.rgb.resize(size_t(region.width) * size_t(region.height) * 3);
     std::vector<uint8_t> row(size_t(print.width) * 3);
     for (int y = 0; y < region.height; ++y) {
-        if (stop && stop()) {
-            error = "the loupe was stopped";
-            return false;
-        }
-        if (!print.read(region.y + y, row.data())) {
-            error = "the interlaced print cannot be read";
-            return false;
-        }
+        if (stop && stop())
+            return gxv::Status::cancelled("the loupe was stopped");
+        if (!print.read(region.y + y, row.data()))
+            return gxv::Status::failure("the interlaced print cannot be read");
         std::copy_n(row.begin() + std::ptrdiff_t(region.x) * 3, size_t(region.width) * 3,
                     picture.rgb.begin() + std::ptrdiff_t(y) * region.width * 3);
     }
-    return true;
+    return picture;
 }
 
 }  // namespace vx_doz

@@ -8,9 +8,10 @@
 // shape. Only the print rows the view samples are read.
 #pragma once
 
+#include "status/Expected.h"
+
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
 namespace vx_doz {
@@ -37,11 +38,10 @@ struct LensPicture {
 };
 
 // The view from angle (-1 to 1), at most maxSide pixels on a side (lenses are skipped evenly
-// when there are more). stop is asked between rows; when it says true the view is dropped.
-// False with the reason in error when the print cannot be read, has no lens pitch, or the view
-// was stopped.
-bool lookThroughLenses(const PrintRows& print, const LensSheet& sheet, double angle, int maxSide,
-                       const std::function<bool()>& stop, LensPicture& picture, std::string& error);
+// when there are more). stop is asked between rows; when it says true the view is dropped as
+// cancelled. A failure when the print cannot be read or has no lens pitch.
+gxv::Expected<LensPicture> lookThroughLenses(const PrintRows& print, const LensSheet& sheet, double angle,
+                                             int maxSide, const std::function<bool()>& stop);
 
 // A part of the print in print pixels.
 struct PrintRegion {
@@ -54,8 +54,8 @@ struct PrintRegion {
 // The loupe: region of the print at the print's own resolution, pixel for pixel, reading only
 // the rows it covers. A region reaching past an edge is slid back inside (and kept to
 // maxSide and the print's size), so the loupe held over an edge shows the edge; region then
-// says where it looked. False with the reason in error as for lookThroughLenses.
-bool cutLoupe(const PrintRows& print, PrintRegion& region, int maxSide, const std::function<bool()>& stop,
-              LensPicture& picture, std::string& error);
+// says where it looked. Stopped and failed as lookThroughLenses.
+gxv::Expected<LensPicture> cutLoupe(const PrintRows& print, PrintRegion& region, int maxSide,
+                                    const std::function<bool()>& stop);
 
 }  // namespace vx_doz

@@ -7,7 +7,7 @@ namespace vx_doz {
 
 PrintColour::~PrintColour() = default;
 
-std::unique_ptr<PrintColour> PrintColour::create(const ProductionParams& params, std::string& why)
+gxv::Expected<std::unique_ptr<PrintColour>> PrintColour::create(const ProductionParams& params)
 {
     std::unique_ptr<PrintColour> colour(new PrintColour());
     colour->srgb_ = ColorProfile::srgb();
@@ -16,16 +16,13 @@ std::unique_ptr<PrintColour> PrintColour::create(const ProductionParams& params,
         colour->profile_ = colour->srgb_->bytes();
         return colour;
     }
+    std::string why;
     auto printer = ColorProfile::fromFile(path, why);
-    if (!printer) {
-        why = "the printer profile " + why;
-        return nullptr;
-    }
+    if (!printer)
+        return gxv::Status::failure("the printer profile " + why);
     const ColorProfile::Space space = printer->space();
-    if (space != ColorProfile::Space::Rgb && space != ColorProfile::Space::Cmyk) {
-        why = "the printer profile " + path + " is neither an RGB nor a CMYK profile";
-        return nullptr;
-    }
+    if (space != ColorProfile::Space::Rgb && space != ColorProfile::Space::Cmyk)
+        return gxv::Status::failure("the printer profile " + path + " is neither an RGB nor a CMYK profile");
     colour->cmyk_ = space == ColorProfile::Space::Cmyk;
     colour->intent_ = params.GetRenderingIntent();
     colour->profile_ = printer->bytes();
@@ -35,10 +32,8 @@ std::unique_ptr<PrintColour> PrintColour::create(const ProductionParams& params,
     const auto layout = colour->cmyk_ ? ColorTransform::Layout::Cmyk : ColorTransform::Layout::Rgb;
     colour->checked_ = ColorTransform::create(*colour->srgb_, ColorTransform::Layout::Rgb, *colour->printer_,
                                               layout, colour->intent_, why);
-    if (!colour->checked_) {
-        why = "the printer profile " + path + ": " + why;
-        return nullptr;
-    }
+    if (!colour->checked_)
+        return gxv::Status::failure("the printer profile " + path + ": " + why);
     return colour;
 }
 

@@ -7,6 +7,7 @@
 
 #include "doz/base/ProductionParams.h"
 #include "doz/tiff/TiffWriter.h"
+#include "status/Expected.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,9 +22,9 @@ class PrintColour {
 public:
     ~PrintColour();
 
-    // The colour `params` ask for; null with the reason in why when the printer profile cannot
-    // be read, is neither RGB nor CMYK, or cannot be joined to sRGB.
-    static std::unique_ptr<PrintColour> create(const ProductionParams& params, std::string& why);
+    // The colour `params` ask for, or why not: the printer profile cannot be read, is neither RGB
+    // nor CMYK, or cannot be joined to sRGB.
+    static gxv::Expected<std::unique_ptr<PrintColour>> create(const ProductionParams& params);
 
     bool isCmyk() const { return cmyk_; }
     int bytesPerPixel() const { return cmyk_ ? 4 : 3; }

@@ -78,24 +78,20 @@ int ProductionJob::barPixels(const ProductionParams& params)
     return int(std::clamp(pixels, 1.0, double(kMaxPrintSide)));
 }
 
-VxStatus ProductionJob::ComputeFinalImageSize(const ProductionParams& params, int viewWidth, int viewHeight,
-                                              int& width, int& height, std::string& why)
+gxv::Expected<ProductionJob::PrintSize> ProductionJob::ComputeFinalImageSize(const ProductionParams& params,
+                                                                             int viewWidth, int viewHeight)
 {
-    if (computeImageSize(params, viewWidth, viewHeight, width, height, why))
-        return kVxFailed;
-    if (params.GetMarks() == MarkPlace::None)
-        return kVxOk;
-    int& across = params.DoRotate() ? width : height;
+    gxv::Expected<PrintSize> size = computeImageSize(params, viewWidth, viewHeight);
+    if (!size || params.GetMarks() == MarkPlace::None)
+        return size;
+    int& across = params.DoRotate() ? size->width : size->height;
     const int64_t total = int64_t(across) + MarkedRows::addedPixels(params.GetMarks(), barPixels(params));
-    if (total > kMaxPrintSide) {
-        width = height = 0;
-        why = "the print with its alignment marks would be " + std::to_string(total) +
-              (params.DoRotate() ? " pixels wide" : " pixels high") + "; at most " +
-              std::to_string(kMaxPrintSide) + " a side are supported";
-        return kVxFailed;
-    }
+    if (total > kMaxPrintSide)
+        return gxv::Status::failure("the print with its alignment marks would be " + std::to_string(total) +
+                                    (params.DoRotate() ? " pixels wide" : " pixels high") + "; at most " +
+                                    std::to_string(kMaxPrintSide) + " a side are supported");
     across = int(total);
-    return kVxOk;
+    return size;
 }
 
 std::string ProductionJob::WhyUnusable(const ProductionParams& params)
@@ -115,31 +111,22 @@ std::string ProductionJob::WhyUnusable(const ProductionParams& params)
     return {};
 }
 
-VxStatus ProductionJob::computeImageSize(const ProductionParams& params, int viewWidth, int viewHeight,
-                                         int& width, int& height, std::string& why)
+gxv::Expected<ProductionJob::PrintSize> ProductionJob::computeImageSize(const ProductionParams& params,
+                                                                        int viewWidth, int viewHeight)
 {
-    width = height = 0;
-    why = WhyUnusable(params);
-    if (!why.empty())
-        return kVxFailed;
-    if (viewWidth <= 0 || viewHeight <= 0) {
-        why = "the package has no views to interlace";
-        return kVxFailed;
-    }
+    if (std::string why = WhyUnusable(params); !why.empty())
+        return gxv::Status::failure(std::move(why));
+    if (viewWidth <= 0 || viewHeight <= 0)
+        return gxv::Status::failure("the package has no views to interlace");
     double w = std::round(params.GetWidthInches() * params.GetDpi());
     double h = std::round(w * viewHeight / viewWidth);
-    if (w > kMaxPrintSide || h > kMaxPrintSide) {
-        why = "the print would be " + number(w) + " x " + number(h) + " pixels; at most " +
-              std::to_string(kMaxPrintSide) + " a side are supported";
-        return kVxFailed;
-    }
-    if (w < 1 || h < 1) {
-        why = "the print would be less than a pixel wide or high";
-        return kVxFailed;
-    }
-    width = int(w);
-    height = int(h);
-    return kVxOk;
+    if (w > kMaxPrintSide || h > kMaxPrintSide)
+        return gxv::Status::failure("the print would be " + number(w) + " x " + number(h) +
+                                    " pixels; at most " + std::to_string(kMaxPrintSide) +
+                                    " a side are supported");
+    if (w < 1 || h < 1)
+        return gxv::Status::failure("the print would be less than a pixel wide or high");
+    return PrintSize{int(w), int(h)};
 }
 
 VxStatus ProductionJob::InitJob(bool)
@@ -161,15 +148,15 @@ VxStatus ProductionJob::InitJob(bool)
         images.push_back(image);
     }
     // The whole print is checked (bars included); the interlacer makes the image inside it.
-    std::string why;
-    int width = 0, height = 0;
-    if (ComputeFinalImageSize(params_, package_->GetImageWidth(), package_->GetImageHeight(), width, height,
-                              why) ||
-        computeImageSize(params_, package_->GetImageWidth(), package_->GetImageHeight(), width, height, why))
-        return fail("cannot interlace: " + why);
-    rows_ =
-        std::make_unique<InterlacedRows>(std::move(images), width, height, params_.GetDpi(), params_.GetLpi(),
-                                         params_.DoRotate(), params_.DoHorizontalFlip(), params_.GetFilter());
+    gxv::Expected<PrintSize> size =
+        ComputeFinalImageSize(params_, package_->GetImageWidth(), package_->GetImageHeight());
+    if (size)
+        size = computeImageSize(params_, package_->GetImageWidth(), package_->GetImageHeight());
+    if (!size)
+        return fail("cannot interlace: " + size.reason());
+    rows_ = std::make_unique<InterlacedRows>(std::move(images), size->width, size->height, params_.GetDpi(),
+                                             params_.GetLpi(), params_.DoRotate(), params_.DoHorizontalFlip(),
+                                             params_.GetFilter());
     print_ = std::make_unique<MarkedRows>(*rows_, params_.GetDpi(), params_.GetLpi(), params_.DoRotate(),
                                           params_.GetMarks(), barPixels(params_));
     printWidth_ = print_->width();
@@ -223,12 +210,12 @@ VxStatus ProductionJob::WriteFinalImageToFile()
     if (InitJob(true))
         return kVxFailed;
     std::string path = pathFromCaller(params_.GetFinalImageFullName()).string();
-    std::string why;
-    auto colour = PrintColour::create(params_, why);
-    if (!colour) {
+    gxv::Expected<std::unique_ptr<PrintColour>> made = PrintColour::create(params_);
+    if (!made) {
         EndJob();
-        return fail("cannot print " + path + ": " + why);
+        return fail("cannot print " + path + ": " + made.reason());
     }
+    const std::unique_ptr<PrintColour>& colour = *made;
     const PrintCompression compression = params_.GetCompression();
     VxStatus roomy =
         compression == PrintCompression::None ? checkRoomFor(path, colour->bytesPerPixel()) : kVxOk;

@@ -14,6 +14,7 @@
 
 #include "doz/base/ProductionParams.h"
 #include "doz/base/VxTypes.h"
+#include "status/Expected.h"
 
 #include <functional>
 #include <memory>
@@ -65,11 +66,15 @@ public:
     // Ends row access and lets go of the views.
     VxStatus EndJob();
 
-    // The print size for the settings and views given, alignment bars included, or failure
-    // with the reason when the settings are unusable (zero, negative, NaN or infinite values,
-    // LPI above DPI, a print too large). Used by InitJob; callers may use it to show the size beforehand.
-    static VxStatus ComputeFinalImageSize(const ProductionParams& params, int viewWidth, int viewHeight,
-                                          int& width, int& height, std::string& why);
+    struct PrintSize {
+        int width = 0;
+        int height = 0;
+    };
+    // The print size for the settings and views given, alignment bars included, or the reason
+    // the settings are unusable (zero, negative, NaN or infinite values, LPI above DPI, a print
+    // too large). Used by InitJob; callers may use it to show the size beforehand.
+    static gxv::Expected<PrintSize> ComputeFinalImageSize(const ProductionParams& params, int viewWidth,
+                                                          int viewHeight);
     // Why no print can be made with these settings whatever the views (zero, negative, NaN or
     // infinite values, LPI above DPI, flat alignment marks); empty when they are usable. The module
     // asks this before it stores settings, so both sides refuse the same settings with the same words.
@@ -79,8 +84,8 @@ public:
 
 private:
     VxStatus fail(std::string text);
-    static VxStatus computeImageSize(const ProductionParams& params, int viewWidth, int viewHeight,
-                                     int& width, int& height, std::string& why);
+    static gxv::Expected<PrintSize> computeImageSize(const ProductionParams& params, int viewWidth,
+                                                     int viewHeight);
     static int barPixels(const ProductionParams& params);
     // Refuses a print of that many bytes a pixel that the disk holding path has no room for (headers and a
     // margin aside).

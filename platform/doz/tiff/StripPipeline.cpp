@@ -106,14 +106,13 @@ gxv::Status StripPipeline::writeLoop()
         if (failed_ || nextWrite_ == nextFill_)
             return {};
         lock.unlock();
-        std::string why;
-        const bool written = encode_ ? write_(slot.index, slot.encoded.data(), slot.encoded.size(), why)
-                                     : write_(slot.index, slot.raw.data(), slot.bytes, why);
+        const gxv::Status written = encode_ ? write_(slot.index, slot.encoded.data(), slot.encoded.size())
+                                            : write_(slot.index, slot.raw.data(), slot.bytes);
         lock.lock();
         slot.state = State::Free;
         ++nextWrite_;
         if (!written)
-            return failLocked(why.empty() ? "write failed" : why);
+            return failLocked(written.reason().empty() ? "write failed" : written.reason());
         if (failed_)
             return {};
         freed_.notify_one();
@@ -127,7 +126,7 @@ void StripPipeline::wakeAll()
     ready_.notify_all();
 }
 
-bool StripPipeline::finish(std::string& why)
+gxv::Status StripPipeline::finish()
 {
     {
         std::lock_guard lock(mutex_);
@@ -135,8 +134,7 @@ bool StripPipeline::finish(std::string& why)
     }
     wakeAll();
     (void)threads_.join();  // a failure is in error_, with the stop that ended the others
-    why = error_;
-    return !failed_;
+    return failed_ ? gxv::Status::failure(error_) : gxv::Status();
 }
 
 void StripPipeline::stop()

@@ -24,9 +24,9 @@ public:
     // pipeline. Runs on encoder threads, several strips at once: state kept between calls
     // belongs to the calling encoder, numbered 0 to encoderCount() - 1.
     using Encode = std::function<bool(int encoder, uint8_t* in, size_t bytes, std::vector<uint8_t>& out)>;
-    // Writes strip `index` (`bytes` bytes at `data`) on the writer thread; returns false with the
-    // reason in `why` when the write failed, which stops the pipeline.
-    using Write = std::function<bool(uint32_t index, const uint8_t* data, size_t bytes, std::string& why)>;
+    // Writes strip `index` (`bytes` bytes at `data`) on the writer thread; a failure stops the
+    // pipeline.
+    using Write = std::function<gxv::Status(uint32_t index, const uint8_t* data, size_t bytes)>;
 
     // Encoder threads a pipeline with an encoder runs: one a core.
     static int encoderCount();
@@ -42,9 +42,9 @@ public:
     // Hands over the buffer from the last nextBuffer(), `bytes` of it filled.
     void submit(size_t bytes);
 
-    // Waits until every submitted strip is written. False, with the first failure's reason, when
-    // a write failed. Calling it again gives the same answer.
-    bool finish(std::string& why);
+    // Waits until every submitted strip is written; the first failure, when a write failed.
+    // Calling it again gives the same answer.
+    gxv::Status finish();
     // Abandons the strips not yet written and waits for the threads to end.
     void stop();
 

@@ -181,7 +181,7 @@ gxv::Status TiffWriter::open(const std::string& path, int width, int height, int
     return {};
 }
 
-bool TiffWriter::putStrip(uint32_t index, const uint8_t* data, size_t bytes, std::string& why)
+gxv::Status TiffWriter::putStrip(uint32_t index, const uint8_t* data, size_t bytes)
 {
     gxv_fault::fileCallReached();
     // Uncompressed and already compressed strips go to the file as they are, without libtiff
@@ -191,13 +191,11 @@ bool TiffWriter::putStrip(uint32_t index, const uint8_t* data, size_t bytes, std
     const tmsize_t written = compression_ == Compression::PackBits
                                  ? TIFFWriteEncodedStrip(handle_->get(), index, bytesOut, tmsize_t(bytes))
                                  : TIFFWriteRawStrip(handle_->get(), index, bytesOut, tmsize_t(bytes));
-    if (written < 0) {
-        why = handle_->writeError(errno);
-        return false;
-    }
+    if (written < 0)
+        return gxv::Status::failure(handle_->writeError(errno));
     if (writeBehind_)
         writeBehind_->wrote(bytes);
-    return true;
+    return {};
 }
 
 uint8_t* TiffWriter::stripBuffer()
@@ -207,11 +205,11 @@ uint8_t* TiffWriter::stripBuffer()
     if (!pipeline_ && durable_)
         writeBehind_ = std::make_unique<WriteBehind>(TIFFFileno(handle_->get()), kWriteBehindSlice);
     if (!pipeline_)
-        pipeline_ = std::make_unique<StripPipeline>(
-            inRowBytes_ * size_t(rowsPerStrip_), nextStrip_, encoder(),
-            [this](uint32_t index, const uint8_t* data, size_t bytes, std::string& why) {
-                return putStrip(index, data, bytes, why);
-            });
+        pipeline_ =
+            std::make_unique<StripPipeline>(inRowBytes_ * size_t(rowsPerStrip_), nextStrip_, encoder(),
+                                            [this](uint32_t index, const uint8_t* data, size_t bytes) {
+                                                return putStrip(index, data, bytes);
+                                            });
     strip_ = pipeline_->nextBuffer();
     return strip_;
 }
@@ -227,10 +225,9 @@ void TiffWriter::submitStrip()
 // Stops the pipeline and reports its first failure; callers reach it once a write has failed.
 gxv::Status TiffWriter::writeFailed()
 {
-    std::string why;
-    pipeline_->finish(why);
+    const gxv::Status finished = pipeline_->finish();
     abandon();
-    return fail("cannot write " + path_ + ": " + why);
+    return fail("cannot write " + path_ + ": " + finished.reason());
 }
 
 gxv::Status TiffWriter::writeRow(const uint8_t* row)
@@ -298,18 +295,16 @@ gxv::Status TiffWriter::finish()
     if (rowsInStrip_ > 0)
         submitStrip();
     if (pipeline_) {
-        std::string why;
-        if (!pipeline_->finish(why))
+        if (!pipeline_->finish())
             return writeFailed();
         pipeline_.reset();
     }
     if (writeBehind_) {
-        std::string why;
-        const bool flushed = writeBehind_->stop(why);
+        const gxv::Status flushed = writeBehind_->stop();
         writeBehind_.reset();
         if (!flushed) {
             abandon();
-            return fail("cannot complete " + path_ + ": " + why);
+            return fail("cannot complete " + path_ + ": " + flushed.reason());
         }
     }
     if (const gxv::Status closed = handle_->close(durable_); !closed) {

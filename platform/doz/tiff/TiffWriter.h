@@ -98,7 +98,7 @@ private:
     // Ends the pipeline after a write failed on it, abandons the file and says why.
     gxv::Status writeFailed();
     // Writes one strip as it goes in the file: already compressed, unless libtiff compresses it.
-    bool putStrip(uint32_t index, const uint8_t* data, size_t bytes, std::string& why);
+    gxv::Status putStrip(uint32_t index, const uint8_t* data, size_t bytes);
     // Converts and compresses a strip for putStrip; null when putStrip takes the strip as it is.
     std::function<bool(int, uint8_t*, size_t, std::vector<uint8_t>&)> encoder();
 

@@ -13,8 +13,7 @@ WriteBehind::WriteBehind(int fd, uint64_t slice) : fd_(fd), slice_(slice)
 
 WriteBehind::~WriteBehind()
 {
-    std::string ignored;
-    stop(ignored);
+    (void)stop();
 }
 
 void WriteBehind::wrote(size_t bytes)
@@ -47,18 +46,14 @@ gxv::Status WriteBehind::run()
     }
 }
 
-bool WriteBehind::stop(std::string& why)
+gxv::Status WriteBehind::stop()
 {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     changed_.notify_one();
-    const gxv::Status flushed = thread_.join();
-    if (flushed)
-        return true;
-    why = flushed.reason();
-    return false;
+    return thread_.join();
 }
 
 }  // namespace vx_doz

@@ -27,9 +27,9 @@ public:
     // Counts `bytes` more written to the file; never waits.
     void wrote(size_t bytes);
 
-    // Waits for the flush under way, if any, and ends the thread. False, with the reason, when a
-    // flush failed: the error is told once, so the closing flush would no longer see it.
-    bool stop(std::string& why);
+    // Waits for the flush under way, if any, and ends the thread. The failure of a flush that
+    // failed: the error is told once, so the closing flush would no longer see it.
+    gxv::Status stop();
 
 private:
     gxv::Status run();

@@ -191,11 +191,10 @@ TEST(AlignmentMarks, BarsFollowTheLensPitchOutsideAnUnchangedImage)
         params.SetMarks(c.place);
         params.SetMarksHeight(0.1f);
         const Rows marked = read(params);
-        int w = 0, h = 0;
-        std::string why;
-        ASSERT_EQ(
-            ProductionJob::ComputeFinalImageSize(params, c.rotate ? 40 : 60, c.rotate ? 60 : 40, w, h, why),
-            0);
+        const auto size =
+            ProductionJob::ComputeFinalImageSize(params, c.rotate ? 40 : 60, c.rotate ? 60 : 40);
+        ASSERT_TRUE(size) << size.reason();
+        const int w = size->width, h = size->height;
         ASSERT_EQ(size_t(w * 3), marked[0].size());
         ASSERT_EQ(size_t(h), marked.size());
 

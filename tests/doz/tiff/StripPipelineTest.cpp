@@ -58,14 +58,14 @@ TEST(StripPipeline, StripsAreWrittenInOrderAsTheEncoderLeftThem)
         SCOPED_TRACE(encoded ? "encoded" : "plain");
         std::vector<std::pair<uint32_t, std::vector<uint8_t>>> written;
         StripPipeline pipeline(kStripBytes, kFirst, encoded ? invert : nullptr,
-                               [&](uint32_t index, const uint8_t* data, size_t bytes, std::string&) {
+                               [&](uint32_t index, const uint8_t* data, size_t bytes) {
                                    written.emplace_back(index, std::vector<uint8_t>(data, data + bytes));
-                                   return true;
+                                   return gxv::Status();
                                });
         const uint32_t count = 50;  // many times the ring
         ASSERT_EQ(fill(pipeline, count), count);
-        std::string why;
-        ASSERT_TRUE(pipeline.finish(why)) << why;
+        const gxv::Status finished = pipeline.finish();
+        ASSERT_TRUE(finished) << finished.reason();
         ASSERT_EQ(written.size(), size_t(count));
         for (uint32_t n = 0; n < count; ++n) {
             std::vector<uint8_t> want =
@@ -103,19 +103,17 @@ TEST(StripPipeline, AFailureStopsTheCallerAndIsTold)
                     throw std::runtime_error("no memory for strip");
                 return !(bad && c.fault == Fault::Encoder) && vx_doz::deflateCompress(in, bytes, out);
             },
-            [&](uint32_t index, const uint8_t*, size_t, std::string& why) {
-                if (index == kFirst + 4) {
-                    why = "disk full";
-                    return false;
-                }
+            [&](uint32_t index, const uint8_t*, size_t) {
+                if (index == kFirst + 4)
+                    return gxv::Status::failure("disk full");
                 lastWritten = index;
-                return true;
+                return gxv::Status();
             });
         // The caller learns of the failure from a null buffer before it has filled them all.
         EXPECT_LT(fill(pipeline, 1000), 1000u);
-        std::string why;
-        EXPECT_FALSE(pipeline.finish(why));
-        EXPECT_EQ(why, c.why);
+        const gxv::Status finished = pipeline.finish();
+        EXPECT_FALSE(finished);
+        EXPECT_EQ(finished.reason(), c.why);
         EXPECT_LT(lastWritten, kFirst + 4) << "nothing is written after a failed strip";
     }
 }
@@ -129,7 +127,7 @@ TEST(StripPipeline, StoppingMidWayEndsEveryThread)
             [](int, uint8_t* in, size_t bytes, std::vector<uint8_t>& out) {
                 return vx_doz::deflateCompress(in, bytes, out);
             },
-            [](uint32_t, const uint8_t*, size_t, std::string&) { return true; });
+            [](uint32_t, const uint8_t*, size_t) { return gxv::Status(); });
         fill(pipeline, uint32_t(stopAfter));
         pipeline.stop();  // returns, with the threads joined; the destructor then has nothing to do
         EXPECT_EQ(pipeline.nextBuffer(), nullptr);
