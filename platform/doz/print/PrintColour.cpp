@@ -16,11 +16,12 @@ std::unique_ptr<PrintColour> PrintColour::create(const ProductionParams& params,
         colour->profile_ = colour->srgb_->bytes();
         return colour;
     }
-    auto printer = ColorProfile::fromFile(path, why);
-    if (!printer) {
-        why = "the printer profile " + why;
+    auto opened = ColorProfile::fromFile(path);
+    if (!opened) {
+        why = "the printer profile " + opened.reason();
         return nullptr;
     }
+    std::unique_ptr<ColorProfile> printer = std::move(*opened);
     const ColorProfile::Space space = printer->space();
     if (space != ColorProfile::Space::Rgb && space != ColorProfile::Space::Cmyk) {
         why = "the printer profile " + path + " is neither an RGB nor a CMYK profile";
@@ -33,12 +34,13 @@ std::unique_ptr<PrintColour> PrintColour::create(const ProductionParams& params,
     // Made here so that a profile LittleCMS cannot join fails before any file is opened; the
     // first thread that converts then takes it.
     const auto layout = colour->cmyk_ ? ColorTransform::Layout::Cmyk : ColorTransform::Layout::Rgb;
-    colour->checked_ = ColorTransform::create(*colour->srgb_, ColorTransform::Layout::Rgb, *colour->printer_,
-                                              layout, colour->intent_, why);
-    if (!colour->checked_) {
-        why = "the printer profile " + path + ": " + why;
+    auto checked = ColorTransform::create(*colour->srgb_, ColorTransform::Layout::Rgb, *colour->printer_,
+                                          layout, colour->intent_);
+    if (!checked) {
+        why = "the printer profile " + path + ": " + checked.reason();
         return nullptr;
     }
+    colour->checked_ = std::move(*checked);
     return colour;
 }
 
@@ -52,13 +54,13 @@ TiffWriter::RowConverter PrintColour::makeConverter()
 {
     // Filling a transform's cube costs 15 to 20 ms, so the checked one is not made again.
     std::shared_ptr<ColorTransform> transform = std::move(checked_);
-    std::string why;
     const auto layout = cmyk_ ? ColorTransform::Layout::Cmyk : ColorTransform::Layout::Rgb;
-    if (!transform)
-        transform =
-            ColorTransform::create(*srgb_, ColorTransform::Layout::Rgb, *printer_, layout, intent_, why);
-    if (!transform)
-        return nullptr;
+    if (!transform) {
+        auto made = ColorTransform::create(*srgb_, ColorTransform::Layout::Rgb, *printer_, layout, intent_);
+        if (!made)
+            return nullptr;
+        transform = std::move(*made);
+    }
     return
         [transform](const uint8_t* in, uint8_t* out, size_t pixels) { transform->convert(in, out, pixels); };
 }

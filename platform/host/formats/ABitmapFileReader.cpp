@@ -329,31 +329,34 @@ uint8_t* ABitmapFileReader::Canvas::maskRow(int y)
 
 bool ABitmapFileReader::Canvas::setColourProfile(const void* icc, size_t size)
 {
-    std::string why;
-    auto profile = ColorProfile::fromMemory(icc, size, why);
+    auto profile = ColorProfile::fromMemory(icc, size);
     if (!profile)
         return false;
-    const ColorProfile::Space space = profile->space();
+    const ColorProfile::Space space = (*profile)->space();
     if (space != ColorProfile::Space::Rgb && space != ColorProfile::Space::Gray)
         return false;
     m_fromGrey = space == ColorProfile::Space::Gray;
     auto srgb = ColorProfile::srgb();
-    m_toSrgb = ColorTransform::create(
-        *profile, m_fromGrey ? ColorTransform::Layout::Gray : ColorTransform::Layout::Rgb, *srgb,
-        ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual, why);
-    return m_toSrgb != nullptr;
+    auto transform = ColorTransform::create(
+        **profile, m_fromGrey ? ColorTransform::Layout::Gray : ColorTransform::Layout::Rgb, *srgb,
+        ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual);
+    if (!transform)
+        return false;
+    m_toSrgb = std::move(*transform);
+    return true;
 }
 
 bool ABitmapFileReader::Canvas::setWideColourProfile(const void* icc, size_t size, bool grey)
 {
-    std::string why;
-    auto profile = ColorProfile::fromMemory(icc, size, why);
-    if (!profile || profile->space() != (grey ? ColorProfile::Space::Gray : ColorProfile::Space::Rgb))
+    auto profile = ColorProfile::fromMemory(icc, size);
+    if (!profile || (*profile)->space() != (grey ? ColorProfile::Space::Gray : ColorProfile::Space::Rgb))
         return false;
     auto srgb = ColorProfile::srgb();
-    m_wide = ColorTransform::create(
-        *profile, grey ? ColorTransform::Layout::Gray16 : ColorTransform::Layout::Rgb16, *srgb,
-        ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual, why);
+    auto transform = ColorTransform::create(
+        **profile, grey ? ColorTransform::Layout::Gray16 : ColorTransform::Layout::Rgb16, *srgb,
+        ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual);
+    if (transform)
+        m_wide = std::move(*transform);
     if (m_wide && grey) {
         // Each of the 65536 levels once, as the 8-bit grey's 256: fewer conversions than the
         // pixels of all but the smallest pictures.

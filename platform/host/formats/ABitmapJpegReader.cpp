@@ -146,14 +146,14 @@ std::unique_ptr<ColorTransform> cmykToSrgb(const JpegReadHandle& handle, bool in
 {
     if (!handle.icc)
         return nullptr;
-    std::string why;
-    auto profile = ColorProfile::fromMemory(handle.icc, handle.iccSize, why);
-    if (!profile || profile->space() != ColorProfile::Space::Cmyk)
+    auto profile = ColorProfile::fromMemory(handle.icc, handle.iccSize);
+    if (!profile || (*profile)->space() != ColorProfile::Space::Cmyk)
         return nullptr;
     auto srgb = ColorProfile::srgb();
-    return ColorTransform::create(
-        *profile, inverted ? ColorTransform::Layout::InvertedCmyk : ColorTransform::Layout::Cmyk, *srgb,
-        ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual, why);
+    auto transform = ColorTransform::create(
+        **profile, inverted ? ColorTransform::Layout::InvertedCmyk : ColorTransform::Layout::Cmyk, *srgb,
+        ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual);
+    return transform ? std::move(*transform) : nullptr;
 }
 
 // Asks libjpeg for RGB, or for the inks of a CMYK picture (cmyk then true), which are

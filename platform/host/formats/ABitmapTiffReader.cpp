@@ -302,13 +302,13 @@ std::unique_ptr<ColorTransform> inksToSrgb(TIFF* tiff, int width)
     // A row of tiles too large for the band budget goes the formula's way.
     if (!fitsBand(tiff, width, samples))
         return nullptr;
-    std::string why;
-    auto profile = ColorProfile::fromMemory(icc, size, why);
-    if (!profile || profile->space() != ColorProfile::Space::Cmyk)
+    auto profile = ColorProfile::fromMemory(icc, size);
+    if (!profile || (*profile)->space() != ColorProfile::Space::Cmyk)
         return nullptr;
     auto srgb = ColorProfile::srgb();
-    return ColorTransform::create(*profile, ColorTransform::Layout::Cmyk, *srgb, ColorTransform::Layout::Rgb,
-                                  ColorTransform::Intent::Perceptual, why);
+    auto transform = ColorTransform::create(**profile, ColorTransform::Layout::Cmyk, *srgb,
+                                            ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual);
+    return transform ? std::move(*transform) : nullptr;
 }
 
 // Pixels the decoder could not give; libtiff's own error says why when it gave one.
