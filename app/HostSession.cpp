@@ -37,9 +37,12 @@ HostSession::~HostSession()
 
 bool HostSession::open(const std::string& modulePath, std::string& error)
 {
-    m_module = APlugInModule::load(modulePath, error);
-    if (!m_module)
+    auto loaded = APlugInModule::load(modulePath);
+    if (!loaded) {
+        error = loaded.reason();
         return false;
+    }
+    m_module = std::move(*loaded);
     if (!AClassRegistry::registerExportList(m_module->exportList(), error)) {
         error = "module " + modulePath + ": " + error;
         return false;
