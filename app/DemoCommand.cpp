@@ -83,7 +83,9 @@ bool DemoCommand::writeSampleFrame(const std::string& path, int index, int count
         frame.writeData(ARect(0, y, width, y + 1), row.data(), -1);
     }
     frame.unlockAccess();
-    return writePngFile(frame, AFilePath(path.c_str()), error);
+    const gxv::Status written = writePngFile(frame, AFilePath(path.c_str()));
+    error = written.reason();
+    return written.isOk();
 }
 
 void DemoCommand::addTo(CLI::App& app)

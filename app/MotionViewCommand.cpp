@@ -87,7 +87,11 @@ bool readPictures(const std::vector<std::string>& pictures, std::vector<std::uni
     const gxv::Status read = gxv::Workers::share(threads, [&](int) {
         for (size_t i; (i = next++) < pictures.size();) {
             try {
-                bitmaps[i].reset(readBitmapFile(AFilePath(pictures[i].c_str()), errors[i]));
+                auto read = readBitmapFile(AFilePath(pictures[i].c_str()));
+                if (read)
+                    bitmaps[i] = std::move(*read);
+                else
+                    errors[i] = read.reason();
             } catch (const std::exception& e) {
                 errors[i] = pictures[i] + ": " + e.what();
             }

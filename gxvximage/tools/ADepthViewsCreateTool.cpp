@@ -133,9 +133,16 @@ bool ADepthViewsCreateTool::readPictureAndMap(const std::string& picturePath, co
 {
     // Both are read from their files only as they are used; a 16-bit grey map keeps its levels,
     // so that depth steps finer than 8 bits hold.
-    map.reset(APictureFilePixels::makeBitmap(mapPath, true, error));
-    picture.reset(map ? APictureFilePixels::makeBitmap(picturePath, false, error) : nullptr);
-    return picture != nullptr;
+    picture.reset();
+    auto madeMap = APictureFilePixels::makeBitmap(mapPath, true);
+    map = madeMap ? std::move(*madeMap) : nullptr;
+    auto madePicture = map ? APictureFilePixels::makeBitmap(picturePath, false) : madeMap.status();
+    if (!madePicture) {
+        error = madePicture.reason();
+        return false;
+    }
+    picture = std::move(*madePicture);
+    return true;
 }
 
 AVXImage* ADepthViewsCreateTool::makeImage(const ABitmap& picture, const ABitmap& map,
