@@ -6,8 +6,6 @@
 #include "PictureSamples.h"
 #include "support/TempFolder.h"
 
-#include <tuple>
-
 namespace {
 
 using namespace samples;
@@ -32,21 +30,15 @@ TEST(APictureRowStream, RowsAreThoseOfTheWholePictureStreamedOrTurned)
     TiffSample turned(w, h, 3, PHOTOMETRIC_RGB, 0, rgb);
     turned.orientation = ORIENTATION_BOTRIGHT;
     writeTiff(dir.str("turned.tif"), turned);
-    const struct {
-        const char* name;
-        bool streamed;
-    } cases[] = {{"flat.png", true}, {"turned.tif", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto opened = APictureRowStream::open(dir.str(c.name), false);
-        ASSERT_TRUE(opened) << opened.reason();
+    for (const auto& [name, streamed] : {std::pair("flat.png", true), std::pair("turned.tif", false)}) {
+        auto opened = APictureRowStream::open(dir.str(name), false);
         std::string error;
-        auto whole = readFile(dir.str(c.name), error);
-        ASSERT_TRUE(whole) << error;
+        auto whole = readFile(dir.str(name), error);
+        ASSERT_TRUE(opened && whole) << opened.reason() << error;
         APictureRowStream& rows = **opened;
-        EXPECT_EQ(std::tuple(rows.width(), rows.height(), rows.isStreamed()), std::tuple(w, h, c.streamed));
-        const auto [pixelsRead, reason] = readAll(rows);
-        EXPECT_TRUE(pixelsRead == pixels(*whole)) << reason;
+        EXPECT_EQ(std::tuple(rows.width(), rows.height(), rows.isStreamed()), std::tuple(w, h, streamed));
+        const auto [read, reason] = readAll(rows);
+        EXPECT_TRUE(read == pixels(*whole)) << name << ": " << reason;
     }
 }
 
