@@ -145,8 +145,9 @@ namespace {
 
 // The loops that look at every pixel or every colour are built also for newer x86 instruction
 // sets, chosen when the program loads: the base x86-64 set has no minimum or maximum across
-// 32-bit lanes, which bound every pixel and find the nearest colour.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// 32-bit lanes, which bound every pixel and find the nearest colour. Not under ThreadSanitizer,
+// whose hook in the function that picks a clone runs before its runtime has started.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define GXV_NEAREST_LOOP [[gnu::noinline]] __attribute__((target_clones("avx2", "sse4.1", "default")))
 #define GXV_DIFFUSION_LOOP __attribute__((target_clones("avx2", "sse4.1", "default")))
 #else
