@@ -81,9 +81,7 @@ gxv::Status DemoCommand::writeSampleFrame(const std::string& path, int index, in
         frame.writeData(ARect(0, y, width, y + 1), row.data(), -1);
     }
     frame.unlockAccess();
-    std::string error;
-    return writePngFile(frame, AFilePath(path.c_str()), error) ? gxv::Status()
-                                                               : gxv::Status::failure(std::move(error));
+    return writePngFile(frame, AFilePath(path.c_str()));
 }
 
 void DemoCommand::addTo(CLI::App& app)

@@ -37,10 +37,11 @@ HostSession::~HostSession()
 
 gxv::Status HostSession::open(const std::string& modulePath)
 {
+    auto loaded = APlugInModule::load(modulePath);
+    if (!loaded)
+        return loaded.status();
+    m_module = std::move(*loaded);
     std::string error;
-    m_module = APlugInModule::load(modulePath, error);
-    if (!m_module)
-        return gxv::Status::failure(std::move(error));
     if (!AClassRegistry::registerExportList(m_module->exportList(), error))
         return gxv::Status::failure("module " + modulePath + ": " + error);
     m_registered = true;

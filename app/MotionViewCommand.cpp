@@ -84,7 +84,11 @@ gxv::Expected<std::vector<std::unique_ptr<ABitmap>>> readPictures(const std::vec
     const gxv::Status read = gxv::Workers::share(threads, [&](int) {
         for (size_t i; (i = next++) < pictures.size();) {
             try {
-                bitmaps[i].reset(readBitmapFile(AFilePath(pictures[i].c_str()), errors[i]));
+                auto read = readBitmapFile(AFilePath(pictures[i].c_str()));
+                if (read)
+                    bitmaps[i] = std::move(*read);
+                else
+                    errors[i] = read.reason();
             } catch (const std::exception& e) {
                 errors[i] = pictures[i] + ": " + e.what();
             }

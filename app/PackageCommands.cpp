@@ -426,17 +426,14 @@ gxv::Status PackageCommands::writePreview(HostSession& session, const std::strin
         AContactSheetOptions options;
         if (size > 0)
             options.thumbnailSize = size;
-        std::string error;
-        return ABitmapContactSheetWriter::write(frames, target, options, error) ? Status()
-                                                                                : Status::failure(error);
+        return ABitmapContactSheetWriter::write(frames, target, options);
     }
     if (extension == ".gif") {
         AAnimatedGifOptions options;
         options.delay = delay;
         options.maxSide = size;
         options.dither = dither;
-        std::string error;
-        return AAnimatedGifWriter::write(frames, target, options, error) ? Status() : Status::failure(error);
+        return AAnimatedGifWriter::write(frames, target, options);
     }
     return Status::failure("the preview must be a .gif (animation) or a .png (contact sheet): " + output);
 }

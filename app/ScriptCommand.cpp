@@ -196,10 +196,10 @@ gxv::Status ScriptRunner::undoOrRedo(const std::string& action)
 gxv::Status ScriptRunner::place(const std::vector<std::string>& words)
 {
     for (size_t i = 1; i < words.size(); ++i) {
-        std::string error;
-        std::unique_ptr<ABitmap> bitmap(readBitmapFile(AFilePath(absolute(words[i]).c_str()), error));
-        if (!bitmap)
-            return gxv::Status::failure(error);
+        auto read = readBitmapFile(AFilePath(absolute(words[i]).c_str()));
+        if (!read)
+            return read.status();
+        std::unique_ptr<ABitmap> bitmap = std::move(*read);
         bitmap->setName(fs::path(words[i]).stem().string().c_str());
         if (!database()->insertObject(bitmap.get()))
             return gxv::Status::failure("cannot place " + words[i]);

@@ -16,8 +16,7 @@ inline void readFuzzedPicture(const uint8_t* data, size_t size, ABitmapFileReade
     ABitmapReadLimits limits;
     limits.maxSide = 2048;
     limits.maxBytes = uint64_t(16) << 20;
-    std::string error;
-    std::unique_ptr<ABitmap> bitmap(ABitmapFileReader::readMemory(data, size, error, limits, format));
+    auto bitmap = ABitmapFileReader::readMemory(data, size, limits, format);
 }
 
 // The entry points of a picture fuzz target: at start-up the target's own writeSeeds(folder)

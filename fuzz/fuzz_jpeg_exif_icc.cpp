@@ -51,14 +51,13 @@ std::vector<uint8_t> seed(uint8_t flags, const std::vector<uint8_t>& exif, const
 void writeSeeds()
 {
     const std::vector<uint8_t> srgb = ColorProfile::srgb()->bytes();
-    std::string why;
-    auto press = ColorProfile::fromFile("/usr/share/color/icc/ghostscript/ps_cmyk.icc", why);
+    auto press = ColorProfile::fromFile("/usr/share/color/icc/ghostscript/ps_cmyk.icc");
     for (uint16_t orientation = 1; orientation <= 8; ++orientation)
         writeFuzzSeed(
             "orientation" + std::to_string(orientation),
             seed(0, orientationBlock(orientation), orientation % 2 ? srgb : std::vector<uint8_t>{}));
     if (press)
-        writeFuzzSeed("press", seed(1, orientationBlock(6), press->bytes()));
+        writeFuzzSeed("press", seed(1, orientationBlock(6), (*press)->bytes()));
 }
 
 }  // namespace

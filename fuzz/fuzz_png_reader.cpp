@@ -23,17 +23,15 @@ void fillPattern(ABitmap& bitmap, int seed)
 
 void writeSeeds(const std::filesystem::path& folder)
 {
-    std::string error;
-
     ABitmap colour;
     if (colour.createBitmap(12, 8, 300, 300, 24, 1, BI_COLOR, 0, nullptr)) {
         fillPattern(colour, 1);
-        writePngFile(colour, (folder / "rgb.png").string(), error);
+        static_cast<void>(writePngFile(colour, (folder / "rgb.png").string()));
     }
     ABitmap grey;
     if (grey.createBitmap(8, 8, 72, 72, 8, 1, BI_GREY, 0, nullptr)) {
         fillPattern(grey, 2);
-        writePngFile(grey, (folder / "grey.png").string(), error);
+        static_cast<void>(writePngFile(grey, (folder / "grey.png").string()));
     }
     ATransparentBitmap masked;
     auto mask = std::make_unique<ABitmap>();
@@ -42,7 +40,7 @@ void writeSeeds(const std::filesystem::path& folder)
         fillPattern(masked, 3);
         fillPattern(*mask, 4);
         masked.setMaskBitmap(mask.release());
-        writePngFile(masked, (folder / "rgba.png").string(), error);
+        static_cast<void>(writePngFile(masked, (folder / "rgba.png").string()));
     }
     // 9 x 7 pictures in layouts of libpng's own.
     auto bytes = [](size_t count) {

@@ -99,42 +99,33 @@ bool AVXViewPixels::reads(const std::string& path) const
            int64_t(about.st_size) == m_file->size && modifiedNs(about) == m_file->modifiedNs;
 }
 
-std::unique_ptr<HTOBitmap> AVXViewPixels::makeRaster(std::string& why)
+gxv::Expected<std::unique_ptr<HTOBitmap>> AVXViewPixels::makeRaster()
 {
     const File& file = *m_file;
     struct stat about {};
     if (::fstat(file.fd, &about) != 0 || int64_t(about.st_size) != file.size ||
-        modifiedNs(about) != file.modifiedNs) {
-        why = "the view file " + file.name + " was changed after the package was opened";
-        return nullptr;
-    }
+        modifiedNs(about) != file.modifiedNs)
+        return gxv::Status::failure("the view file " + file.name +
+                                    " was changed after the package was opened");
     vx_doz::TiffReader reader;
-    if (const gxv::Status opened = reader.openDescriptor(ownDescriptor(file.fd), file.name); !opened) {
-        why = "the view file " + file.name + " cannot be read: " + opened.reason();
-        return nullptr;
-    }
+    if (const gxv::Status opened = reader.openDescriptor(ownDescriptor(file.fd), file.name); !opened)
+        return gxv::Status::failure("the view file " + file.name + " cannot be read: " + opened.reason());
     const int width = reader.width();
     const int height = reader.height();
     const int samples = reader.samplesPerPixel();
-    if ((samples != 3 && samples != 4) || (m_part == Part::Mask && samples != 4)) {
-        why = "the view file " + file.name + " does not hold the frame's pixel format";
-        return nullptr;
-    }
+    if ((samples != 3 && samples != 4) || (m_part == Part::Mask && samples != 4))
+        return gxv::Status::failure("the view file " + file.name + " does not hold the frame's pixel format");
     const bool colour = m_part == Part::Colour;
     auto raster =
         HTOBitmap::create(width, height, colour ? BI_COLOR : BI_MASK, colour ? 24 : 8, m_dpi, m_dpi);
-    if (!raster) {
-        why = "no memory for the pixels of " + file.name;
-        return nullptr;
-    }
+    if (!raster)
+        return gxv::Status::failure("no memory for the pixels of " + file.name);
     std::vector<uint8_t> row(samples == 3 && colour ? 0 : reader.rowBytes());
     for (int y = 0; y < height; ++y) {
         // A colour view's rows are the raster's rows as they stand.
         uint8_t* into = row.empty() ? raster->row(y) : row.data();
-        if (const gxv::Status read = reader.read(y, into); !read) {
-            why = "the view file " + file.name + " cannot be read: " + read.reason();
-            return nullptr;
-        }
+        if (const gxv::Status read = reader.read(y, into); !read)
+            return gxv::Status::failure("the view file " + file.name + " cannot be read: " + read.reason());
         if (row.empty())
             continue;
         uint8_t* out = raster->row(y);

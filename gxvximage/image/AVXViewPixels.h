@@ -38,7 +38,7 @@ public:
 
     AVXViewPixels(std::shared_ptr<const File> file, Part part, double dpi);
 
-    std::unique_ptr<HTOBitmap> makeRaster(std::string& why) override;
+    gxv::Expected<std::unique_ptr<HTOBitmap>> makeRaster() override;
 
     // Whether this source reads the file now at path (the same file, not a copy, unchanged).
     bool reads(const std::string& path) const;

@@ -24,19 +24,15 @@ VXPStorageStream::VXPStorageStream(IStream* stream) : m_stream(stream)
 
 AArchiveStreamFactory VXPStorageStream::factoryIn(IStorage* storage)
 {
-    return [storage](const char* name, unsigned, std::string& error) -> std::unique_ptr<AArchiveStream> {
+    return [storage](const char* name, unsigned) -> gxv::Expected<std::unique_ptr<AArchiveStream>> {
         const std::wstring wide = vxpWideText(name ? name : "");
-        if (!storage || wide.empty()) {
-            error = "no storage or no stream name";
-            return nullptr;
-        }
+        if (!storage || wide.empty())
+            return gxv::Status::failure("no storage or no stream name");
         IStream* stream = nullptr;
         const HRESULT hr = storage->CreateStream(wide.c_str(), kStreamMode, 0, 0, &stream);
-        if (FAILED(hr) || !stream) {
-            error = hresultText("creating the stream", hr);
-            return nullptr;
-        }
-        return std::make_unique<VXPStorageStream>(stream);
+        if (FAILED(hr) || !stream)
+            return gxv::Status::failure(hresultText("creating the stream", hr));
+        return std::unique_ptr<AArchiveStream>(std::make_unique<VXPStorageStream>(stream));
     };
 }
 

@@ -31,8 +31,7 @@ void APackageLeftovers::removeAbandonedWorkingCopies(const std::string& tempFold
         // not yet locked it has no working copy yet, and makes the file again as it locks it).
         // A free lock is a program that has ended: its working copy and reservation go.
         WinFileLock owner;
-        std::string why;
-        if (!owner.acquire(reservation, 0, why))
+        if (!owner.acquire(reservation, 0))
             continue;
         (void)AFolderOps::removeTree(reservation.substr(0, reservation.size() - 4));
         owner.release();

@@ -25,8 +25,7 @@ gxv::Expected<std::unique_ptr<AViewsPackageWrapper>> ATemporaryPackage::make(con
         return gxv::Status::failure("no temporary name could be made for " + doing);
     const std::string reservation = path.str();
     auto reservationLock = std::make_unique<WinFileLock>();
-    std::string ignored;
-    reservationLock->acquire(reservation, 0, ignored);
+    static_cast<void>(reservationLock->acquire(reservation, 0));
     // Unless a wrapper takes it over, the name goes when this call ends (letting go of the
     // lock removes it).
     struct Reservation {

@@ -104,9 +104,8 @@ AViewsPackageWrapper::AViewsPackageWrapper() : m_package(std::make_unique<ViewsP
     m_nameReservation = temp.str();
     // Held while the wrapper lives: a later save can then tell the working copy of a program
     // that was killed (its lock is free) from one in use, and remove it.
-    std::string ignored;
     m_reservationLock = std::make_unique<WinFileLock>();
-    m_reservationLock->acquire(m_nameReservation, 0, ignored);
+    static_cast<void>(m_reservationLock->acquire(m_nameReservation, 0));
     // Working copies of programs that were killed are never deleted with their wrapper; the
     // next wrapper made anywhere removes them.
     APackageLeftovers::removeAbandonedWorkingCopies(temp.getFolder().str());
@@ -504,14 +503,15 @@ VxStatus AViewsPackageWrapper::checkSaveTarget(const std::string& path, std::str
 
 VxStatus AViewsPackageWrapper::saveTo(const std::string& path)
 {
-    std::string folder, name, why;
+    std::string folder, name;
     if (checkSaveTarget(path, folder, name) != vx_doz::kVxOk)
         return vx_doz::kVxFailed;
 
     // Two programs saving one package take turns; the lock file sits beside the manifest.
     WinFileLock lock;
-    if (!lock.acquire(AFolderOps::join(folder, name + ".vxv.lock"), lockWaitMs(), why))
-        return fail("cannot save to " + path + ": " + why);
+    if (const gxv::Status locked = lock.acquire(AFolderOps::join(folder, name + ".vxv.lock"), lockWaitMs());
+        !locked)
+        return fail("cannot save to " + path + ": " + locked.reason());
 
     // The library writes the new views under fresh names and then replaces the manifest by a
     // rename: the package on disk is the old one or the new one, whenever this stops.

@@ -132,13 +132,15 @@ ADepthViewsCreateTool::readPictureAndMap(const std::string& picturePath, const s
 {
     // Both are read from their files only as they are used; a 16-bit grey map keeps its levels,
     // so that depth steps finer than 8 bits hold.
-    std::string error;
+    auto map = APictureFilePixels::makeBitmap(mapPath, true);
+    if (!map)
+        return map.status();
+    auto picture = APictureFilePixels::makeBitmap(picturePath, false);
+    if (!picture)
+        return picture.status();
     PictureAndMap read;
-    read.map.reset(APictureFilePixels::makeBitmap(mapPath, true, error));
-    if (read.map)
-        read.picture.reset(APictureFilePixels::makeBitmap(picturePath, false, error));
-    if (!read.picture)
-        return gxv::Status::failure(std::move(error));
+    read.map = std::move(*map);
+    read.picture = std::move(*picture);
     return read;
 }
 

@@ -32,11 +32,10 @@ gxv::Status AStreamedRows::read(int y, uint8_t* out)
 gxv::Expected<AStreamedRows::Rows> AStreamedRows::of(const ABitmap& bitmap, ABitmapRows::Kind kind)
 {
     if (APictureFilePixels* file = APictureFilePixels::streamableOf(bitmap)) {
-        std::string error;
-        std::unique_ptr<APictureRowStream> stream = file->openRows(error);
+        auto stream = file->openRows();
         if (!stream)
-            return gxv::Status::failure(error);
-        return Rows(std::make_unique<AStreamedRows>(std::move(stream), kind));
+            return stream.status();
+        return Rows(std::make_unique<AStreamedRows>(std::move(*stream), kind));
     }
     const HTOBitmap* pixels = bitmap.getPixelsToRead();
     if (!pixels)

@@ -293,8 +293,8 @@ void AVXImagePage::onInterlaceSettings()
         // The image refuses settings it cannot print with, and a TIFF would then be made with
         // the old ones as if all were well: the user corrects them or cancels.
         std::string why = chosen.whyUnusable();
-        if (why.empty() &&
-            (dlg.m_printerProfile.empty() || ColorProfile::fromFile(dlg.m_printerProfile, why)))
+        if (why.empty() && (dlg.m_printerProfile.empty() ||
+                            (why = ColorProfile::fromFile(dlg.m_printerProfile).reason()).empty()))
             break;
         showUnusableSettings(dlg, why);
     }

@@ -40,26 +40,23 @@ ColorProfile::~ColorProfile()
     cmsCloseProfile(static_cast<cmsHPROFILE>(m_handle));
 }
 
-std::unique_ptr<ColorProfile> ColorProfile::fromMemory(const void* data, size_t size, std::string& why)
+gxv::Expected<std::unique_ptr<ColorProfile>> ColorProfile::fromMemory(const void* data, size_t size)
 {
     if (!data || size < 128) {
-        why = "the ICC profile is too short to be one";
-        return nullptr;
+        return gxv::Status::failure("the ICC profile is too short to be one");
     }
     if (size > kMaxProfileBytes) {
-        why = "the ICC profile is larger than any real profile";
-        return nullptr;
+        return gxv::Status::failure("the ICC profile is larger than any real profile");
     }
     cmsHPROFILE handle = cmsOpenProfileFromMem(data, cmsUInt32Number(size));
     if (!handle) {
-        why = "the ICC profile is damaged or of a kind that cannot be read";
-        return nullptr;
+        return gxv::Status::failure("the ICC profile is damaged or of a kind that cannot be read");
     }
     auto* first = static_cast<const uint8_t*>(data);
     return std::unique_ptr<ColorProfile>(new ColorProfile(handle, std::vector<uint8_t>(first, first + size)));
 }
 
-std::unique_ptr<ColorProfile> ColorProfile::fromFile(const std::string& path, std::string& why)
+gxv::Expected<std::unique_ptr<ColorProfile>> ColorProfile::fromFile(const std::string& path)
 {
     // Read here rather than by lcms2's own file access, so that a missing file says so and the
     // file is opened through the gate like every other.
@@ -68,23 +65,20 @@ std::unique_ptr<ColorProfile> ColorProfile::fromFile(const std::string& path, st
     if (fd < 0 || ::fstat(fd, &about) != 0) {
         if (fd >= 0)
             ::close(fd);
-        why = path + ": the ICC profile cannot be opened";
-        return nullptr;
+        return gxv::Status::failure(path + ": the ICC profile cannot be opened");
     }
     std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) { ::close(*f), delete f; });
     if (!S_ISREG(about.st_mode) || uint64_t(about.st_size) > kMaxProfileBytes) {
-        why = path + ": not an ICC profile (" + std::to_string(about.st_size) + " bytes)";
-        return nullptr;
+        return gxv::Status::failure(path + ": not an ICC profile (" + std::to_string(about.st_size) +
+                                    " bytes)");
     }
     std::vector<char> bytes(size_t(about.st_size));
     if (::pread(fd, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size())) {
-        why = path + ": the ICC profile cannot be read";
-        return nullptr;
+        return gxv::Status::failure(path + ": the ICC profile cannot be read");
     }
-    std::string reason;
-    auto profile = fromMemory(bytes.data(), bytes.size(), reason);
+    auto profile = fromMemory(bytes.data(), bytes.size());
     if (!profile)
-        why = path + ": " + reason;
+        return profile.status().prefixed(path + ": ");
     return profile;
 }
 

@@ -3,10 +3,11 @@
 // to sRGB when they are read; prints and previews are sRGB unless a printer profile is given.
 // The profile is checked when it is opened: a ColorProfile that exists is usable.
 //
-//     std::string why;
-//     auto press = ColorProfile::fromFile("press.icc", why);
-//     if (!press) ... why says which file and what is wrong with it
+//     auto press = ColorProfile::fromFile("press.icc");
+//     if (!press) ... press.reason() says which file and what is wrong with it
 #pragma once
+
+#include "status/Expected.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,10 +29,10 @@ public:
     ColorProfile(const ColorProfile&) = delete;
     ColorProfile& operator=(const ColorProfile&) = delete;
 
-    // Null with "<path>: <reason>" in why when the file cannot be read or is no ICC profile.
-    static std::unique_ptr<ColorProfile> fromFile(const std::string& path, std::string& why);
-    // Null with the reason in why when the bytes are no ICC profile.
-    static std::unique_ptr<ColorProfile> fromMemory(const void* data, size_t size, std::string& why);
+    // Fails with "<path>: <reason>" when the file cannot be read or is no ICC profile.
+    static gxv::Expected<std::unique_ptr<ColorProfile>> fromFile(const std::string& path);
+    // Fails with the reason when the bytes are no ICC profile.
+    static gxv::Expected<std::unique_ptr<ColorProfile>> fromMemory(const void* data, size_t size);
     static std::unique_ptr<ColorProfile> srgb();
 
     // The space of the device side (the pixels' side) of the profile.

@@ -81,14 +81,15 @@ ColorTransform::~ColorTransform()
     cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_handle));
 }
 
-std::unique_ptr<ColorTransform> ColorTransform::create(const ColorProfile& from, Layout fromLayout,
-                                                       const ColorProfile& to, Layout toLayout, Intent intent,
-                                                       std::string& why)
+gxv::Expected<std::unique_ptr<ColorTransform>> ColorTransform::create(const ColorProfile& from,
+                                                                      Layout fromLayout,
+                                                                      const ColorProfile& to, Layout toLayout,
+                                                                      Intent intent)
 {
     if (from.space() != spaceOf(fromLayout) || to.space() != spaceOf(toLayout)) {
-        why = std::string("a ") + spaceName(from.space()) + " profile cannot convert to a " +
-              spaceName(to.space()) + " profile here";
-        return nullptr;
+        return gxv::Status::failure(std::string("a ") + spaceName(from.space()) +
+                                    " profile cannot convert to a " + spaceName(to.space()) +
+                                    " profile here");
     }
     cmsUInt32Number flags = 0;
     if (intent == Intent::RelativeColorimetric)
@@ -108,8 +109,7 @@ std::unique_ptr<ColorTransform> ColorTransform::create(const ColorProfile& from,
                            static_cast<cmsHPROFILE>(to.handle()), cube ? TYPE_CMYK_16 : formatOf(toLayout),
                            kIntents[int(intent)].lcms, flags);
     if (!handle) {
-        why = "the colour profiles cannot be joined for a conversion";
-        return nullptr;
+        return gxv::Status::failure("the colour profiles cannot be joined for a conversion");
     }
     std::unique_ptr<ColorTransform> transform(new ColorTransform(handle));
     if (cube)

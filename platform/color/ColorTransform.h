@@ -6,6 +6,8 @@
 // slower than a print is interlaced.
 #pragma once
 
+#include "status/Expected.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,11 +42,11 @@ public:
     ColorTransform(const ColorTransform&) = delete;
     ColorTransform& operator=(const ColorTransform&) = delete;
 
-    // Null with the reason in why when the layouts do not fit the profiles' spaces or LittleCMS
+    // Fails with the reason when the layouts do not fit the profiles' spaces or LittleCMS
     // cannot join the two profiles.
-    static std::unique_ptr<ColorTransform> create(const ColorProfile& from, Layout fromLayout,
-                                                  const ColorProfile& to, Layout toLayout, Intent intent,
-                                                  std::string& why);
+    static gxv::Expected<std::unique_ptr<ColorTransform>> create(const ColorProfile& from, Layout fromLayout,
+                                                                 const ColorProfile& to, Layout toLayout,
+                                                                 Intent intent);
 
     // Converts `pixels` pixels (a row: fewer than 2^32) from `in` to `out`; they may be the
     // same buffer when the two layouts have the same size. Grey and 16-bit sources are converted

@@ -9,6 +9,7 @@
 
 #include "pxrl/HTOTypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -73,7 +74,7 @@ public:
     // counts as written (see isUnchanged).
     uint8_t* row(int y)
     {
-        m_changed = true;
+        m_changed.store(true, std::memory_order_relaxed);
         return m_pixels + size_t(y) * m_info.rowBytes;
     }
     const uint8_t* row(int y) const { return m_pixels + size_t(y) * m_info.rowBytes; }
@@ -84,8 +85,8 @@ public:
     // Whether no pixel can have been written since markUnchanged. Every road to the pixels for
     // writing (setBits, a writable row) sets the mark, so whoever made a raster that is still
     // unchanged can make it again instead of keeping it. A new raster counts as changed.
-    bool isUnchanged() const { return !m_changed; }
-    void markUnchanged() { m_changed = false; }
+    bool isUnchanged() const { return !m_changed.load(std::memory_order_relaxed); }
+    void markUnchanged() { m_changed.store(false, std::memory_order_relaxed); }
 
     // --- Results of operations ---------------------------------------------------------------
     // How the operation that made this raster ended: HTO_OK, or a negative status when it failed
@@ -123,7 +124,9 @@ private:
     int m_status = HTO_OK;
     int m_accessDepth = 0;
     bool m_written = false;
-    bool m_changed = true;
+    // Atomic: the rows of one raster are written from several threads at once (a resize shares
+    // its bands between the cores), and each writable row sets the mark.
+    std::atomic<bool> m_changed{true};
     double m_displayRatio = 1.0;
     mutable std::map<double, std::unique_ptr<HTOBitmap>> m_previews;  // by display ratio
     mutable std::unique_ptr<HTOBitmap> m_final;

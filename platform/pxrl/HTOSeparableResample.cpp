@@ -20,7 +20,9 @@ constexpr int kWeightBits = 14;
 constexpr int kKeptBits = 6;
 constexpr int kBandRows = 64;
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// Not under ThreadSanitizer: the loader picks a clone before the sanitizer's runtime has
+// started, and the sanitizer's hook in the picking function then crashes the program.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define HTO_HOT_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define HTO_HOT_LOOP

@@ -33,43 +33,36 @@ WinFileLock::~WinFileLock()
     release();
 }
 
-bool WinFileLock::acquire(const std::string& path, unsigned waitMs, std::string& why)
+gxv::Status WinFileLock::acquire(const std::string& path, unsigned waitMs)
 {
     release();
     const auto nativePath = WinPath::toNative(path.c_str());
-    if (!nativePath) {
-        why = "cannot lock " + path + ": the path is not valid";
-        return false;
-    }
+    if (!nativePath)
+        return gxv::Status::failure("cannot lock " + path + ": the path is not valid");
     const std::string native = nativePath->string();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
         gxv_fault::fileCallReached();
         const int fd = gxv_fault::gatedOpen(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            why = "cannot make the lock file " + path + ": " + std::strerror(errno);
-            return false;
-        }
+        if (fd < 0)
+            return gxv::Status::failure("cannot make the lock file " + path + ": " + std::strerror(errno));
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             if (isStillThere(fd, native)) {
                 m_fd = fd;
                 m_path = native;
-                return true;
+                return gxv::Status::ok();
             }
             ::close(fd);
             continue;
         }
         const int error = errno;
         ::close(fd);
-        if (error != EWOULDBLOCK && error != EINTR) {
-            why = "cannot lock " + path + ": " + std::strerror(error);
-            return false;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            why = "another program is saving it (" + path + " stayed locked for " +
-                  std::to_string(waitMs / 1000.0).substr(0, 4) + " s); try again when it is done";
-            return false;
-        }
+        if (error != EWOULDBLOCK && error != EINTR)
+            return gxv::Status::failure("cannot lock " + path + ": " + std::strerror(error));
+        if (std::chrono::steady_clock::now() >= deadline)
+            return gxv::Status::failure("another program is saving it (" + path + " stayed locked for " +
+                                        std::to_string(waitMs / 1000.0).substr(0, 4) +
+                                        " s); try again when it is done");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }

@@ -5,6 +5,8 @@
 // process that dies lets go at once, as the system drops its locks with it.
 #pragma once
 
+#include "status/Status.h"
+
 #include <string>
 
 class WinFileLock {
@@ -15,9 +17,9 @@ public:
     WinFileLock(const WinFileLock&) = delete;
     WinFileLock& operator=(const WinFileLock&) = delete;
 
-    // Takes the lock on path, waiting at most waitMs for another holder to let go. On failure
-    // why says whether someone else held it all that time or the file could not be made.
-    bool acquire(const std::string& path, unsigned waitMs, std::string& why);
+    // Takes the lock on path, waiting at most waitMs for another holder to let go. A failure
+    // says whether someone else held it all that time or the file could not be made.
+    gxv::Status acquire(const std::string& path, unsigned waitMs);
     void release();
     bool held() const { return m_fd >= 0; }
 

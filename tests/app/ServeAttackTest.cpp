@@ -279,9 +279,8 @@ TEST_F(ServeTest, EveryFileCallThroughTheGateStaysBeneathTheWorkspace)
          }},
         {"read a colour profile",
          [&](const fs::path& f) {
-             std::string why;
-             ColorProfile::fromFile((f / "d.icc").string(), why);
-             return why.find("cannot be opened") == std::string::npos;
+             auto profile = ColorProfile::fromFile((f / "d.icc").string());
+             return profile.reason().find("cannot be opened") == std::string::npos;
          }},
         {"remove a file", [&](const fs::path& f) { return gxv_fault::gatedRemove(f / "c.txt", ec); }},
         {"remove a folder and all in it",

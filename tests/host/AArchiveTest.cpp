@@ -366,8 +366,11 @@ TEST(AArchiveTest, FileStreamsAndAttachedStreamsCarryTheSameBytes)
     }
     {
         AArchive ar(AArchive::store);
-        auto factory = [&](const char* name, unsigned, std::string& why) -> std::unique_ptr<AArchiveStream> {
-            return AFileStream::open(AFilePath(dir.str(name)), AFileStream::Mode::Write, why);
+        auto factory = [&](const char* name, unsigned) -> gxv::Expected<std::unique_ptr<AArchiveStream>> {
+            auto stream = AFileStream::open(AFilePath(dir.str(name)), AFileStream::Mode::Write);
+            if (!stream)
+                return stream.status();
+            return std::unique_ptr<AArchiveStream>(std::move(*stream));
         };
         ASSERT_EQ(ar.createStream(factory, "doc.bin", 0x103), 1) << ar.lastError().c_str();
         ar << AString("through a factory") << 6.5;
@@ -378,9 +381,9 @@ TEST(AArchiveTest, FileStreamsAndAttachedStreamsCarryTheSameBytes)
         EXPECT_NE(ar.lastError().Find("missing/deeper.bin"), -1) << ar.lastError().c_str();
     }
     {
-        auto stream = AFileStream::open(AFilePath(dir.str("doc.bin")), AFileStream::Mode::Read, error);
-        ASSERT_NE(stream, nullptr) << error;
-        AArchive ar(std::move(stream), AArchive::load);
+        auto stream = AFileStream::open(AFilePath(dir.str("doc.bin")), AFileStream::Mode::Read);
+        ASSERT_TRUE(stream) << stream.reason();
+        AArchive ar(std::move(*stream), AArchive::load);
         AString s;
         double d = 0;
         ar >> s >> d;

@@ -49,10 +49,9 @@ std::unique_ptr<ABitmap> solid(int width, int height, uint8_t r, uint8_t g, uint
 
 std::unique_ptr<ABitmap> readBack(const std::string& path)
 {
-    std::string error;
-    std::unique_ptr<ABitmap> bitmap(readBitmapFile(path, error));
-    EXPECT_TRUE(bitmap) << error;
-    return bitmap;
+    auto bitmap = readBitmapFile(path);
+    EXPECT_TRUE(bitmap) << bitmap.reason();
+    return bitmap ? std::move(*bitmap) : nullptr;
 }
 
 struct GifCloser {
@@ -83,8 +82,8 @@ protected:
     // The bitmap written as the PNG file name and read back.
     std::unique_ptr<ABitmap> roundTrip(const ABitmap& bitmap, const std::string& name)
     {
-        std::string error;
-        EXPECT_TRUE(writePngFile(bitmap, dir.str(name), error)) << error;
+        const gxv::Status written = writePngFile(bitmap, dir.str(name));
+        EXPECT_TRUE(written) << written.reason();
         return readBack(dir.str(name));
     }
 
@@ -124,16 +123,15 @@ TEST_F(ABitmapFileWriterTest, PngRoundTripsPixelsResolutionAndMask)
 TEST_F(ABitmapFileWriterTest, FailedWritesLeaveNoFileAndKeepTheOldOne)
 {
     auto bitmap = solid(4, 4, 10, 20, 30);
-    std::string error;
     const std::string nowhere = dir.str("no/such/folder/x.png");
-    EXPECT_FALSE(writePngFile(*bitmap, nowhere, error));
-    EXPECT_NE(error.find(nowhere), std::string::npos) << error;
+    const gxv::Status lost = writePngFile(*bitmap, nowhere);
+    EXPECT_NE(lost.reason().find(nowhere), std::string::npos) << lost.reason();
 
     // A bitmap without pixels is refused before anything is written over the old file.
     dir.write("old.png", "old");
     ABitmap empty;
-    EXPECT_FALSE(writePngFile(empty, dir.str("old.png"), error));
-    EXPECT_EQ(std::pair(error.empty(), dir.read("old.png")), std::pair(false, std::string("old")));
+    const gxv::Status refused = writePngFile(empty, dir.str("old.png"));
+    EXPECT_EQ(std::pair(refused.reason().empty(), dir.read("old.png")), std::pair(false, std::string("old")));
 
     // A successful write replaces it whole and leaves nothing beside it.
     roundTrip(*bitmap, "old.png");
@@ -155,9 +153,9 @@ TEST_F(ABitmapFileWriterTest, ContactSheetLaysThumbnailsInAGridWithNumbers)
     options.gap = 4;
     int width = 0, height = 0;
     ABitmapContactSheetWriter::sheetSize(5, options, width, height);
-    std::string error;
-    std::unique_ptr<ABitmap> sheet = ABitmapContactSheetWriter::make(bitmaps, options, error);
-    ASSERT_TRUE(sheet) << error;
+    auto made = ABitmapContactSheetWriter::make(bitmaps, options);
+    ASSERT_TRUE(made) << made.reason();
+    const std::unique_ptr<ABitmap>& sheet = *made;
     EXPECT_EQ(std::tuple(sheet->getWidth(), sheet->getHeight(), width),
               std::tuple(3 * 16 + 4 * 4, height, 64));
     EXPECT_GT(height, 2 * 16 + 3 * 4);  // room for the numbers
@@ -185,11 +183,12 @@ TEST_F(ABitmapFileWriterTest, ContactSheetLaysThumbnailsInAGridWithNumbers)
     EXPECT_GT(inkIn(4, 4), 0);
     EXPECT_EQ(inkIn(4 + 40, 4 + cellHeight + 4), 0);
 
-    ASSERT_TRUE(ABitmapContactSheetWriter::write(bitmaps, dir.str("sheet.png"), options, error)) << error;
+    const gxv::Status written = ABitmapContactSheetWriter::write(bitmaps, dir.str("sheet.png"), options);
+    ASSERT_TRUE(written) << written.reason();
     auto back = readBack(dir.str("sheet.png"));
     EXPECT_TRUE(back && pixels(*back) == pixels(*sheet));
 
-    EXPECT_FALSE(ABitmapContactSheetWriter::write({}, dir.str("none.png"), options, error));
+    EXPECT_FALSE(ABitmapContactSheetWriter::write({}, dir.str("none.png"), options));
     EXPECT_FALSE(fs::exists(dir.str("none.png")));
 }
 
@@ -202,10 +201,9 @@ TEST_F(ABitmapFileWriterTest, AnimatedGifHoldsEveryFrameWithItsDelayAndLoops)
     auto small = solid(10, 5, 10, 20, 30);  // resized to the animation's size
     AAnimatedGifOptions options;
     options.delay = 25;
-    std::string error;
-    ASSERT_TRUE(
-        AAnimatedGifWriter::write({red.get(), green.get(), small.get()}, dir.str("a.gif"), options, error))
-        << error;
+    const gxv::Status written =
+        AAnimatedGifWriter::write({red.get(), green.get(), small.get()}, dir.str("a.gif"), options);
+    ASSERT_TRUE(written) << written.reason();
     EXPECT_EQ(dir.listing(), std::vector<std::string>{"a.gif"});
 
     auto gif = slurpGif(dir.str("a.gif"));
@@ -320,9 +318,9 @@ TEST_F(ABitmapFileWriterTest, AnimatedGifFramesKeepTheirTonesWithoutBands)
                                  photoPixels(size.width, size.height)};
         auto gradient = bitmapOf(size.width, size.height, 24, sources[0]);
         auto photo = bitmapOf(size.width, size.height, 24, sources[1]);
-        std::string error;
         const std::string path = dir.str("tones.gif");
-        ASSERT_TRUE(AAnimatedGifWriter::write({gradient.get(), photo.get()}, path, {}, error)) << error;
+        const gxv::Status written = AAnimatedGifWriter::write({gradient.get(), photo.get()}, path, {});
+        ASSERT_TRUE(written) << written.reason();
         auto gif = slurpGif(path);
         ASSERT_TRUE(gif);
         ASSERT_EQ(gif->ImageCount, 2);
@@ -348,9 +346,9 @@ TEST_F(ABitmapFileWriterTest, AnimatedGifKeepsFlatArtworkExactly)
     for (bool dither : {false, true}) {
         AAnimatedGifOptions options;
         options.dither = dither;
-        std::string error;
         const std::string path = dir.str("art.gif");
-        ASSERT_TRUE(AAnimatedGifWriter::write({art.get()}, path, options, error)) << error;
+        const gxv::Status written = AAnimatedGifWriter::write({art.get()}, path, options);
+        ASSERT_TRUE(written) << written.reason();
         auto gif = slurpGif(path);
         ASSERT_TRUE(gif);
         Bytes back;
@@ -364,18 +362,17 @@ TEST_F(ABitmapFileWriterTest, AnimatedGifKeepsFlatArtworkExactly)
 
 TEST_F(ABitmapFileWriterTest, UnfinishedOrEmptyAnimationsLeaveNoFile)
 {
-    std::string error;
     {
         AAnimatedGifWriter gif;
-        ASSERT_TRUE(gif.open(dir.str("abandoned.gif"), {}, error)) << error;
+        ASSERT_TRUE(gif.open(dir.str("abandoned.gif"), {}));
         auto frame = solid(8, 8, 1, 2, 3);
-        ASSERT_TRUE(gif.addFrame(*frame, error)) << error;
+        ASSERT_TRUE(gif.addFrame(*frame));
     }  // never closed
     AAnimatedGifWriter empty;
-    ASSERT_TRUE(empty.open(dir.str("empty.gif"), {}, error)) << error;
-    EXPECT_FALSE(empty.close(error));
-    EXPECT_NE(error.find("no frames"), std::string::npos) << error;
+    ASSERT_TRUE(empty.open(dir.str("empty.gif"), {}));
+    const gxv::Status closed = empty.close();
+    EXPECT_NE(closed.reason().find("no frames"), std::string::npos) << closed.reason();
     ABitmap noPixels;
-    EXPECT_FALSE(AAnimatedGifWriter::write({&noPixels}, dir.str("bad.gif"), {}, error));
+    EXPECT_FALSE(AAnimatedGifWriter::write({&noPixels}, dir.str("bad.gif"), {}));
     EXPECT_TRUE(dir.listing().empty());
 }

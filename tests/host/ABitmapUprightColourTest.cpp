@@ -280,10 +280,9 @@ TEST_F(ABitmapUprightColourTest, ATiffOfSeveralPagesIsReadOnlyAtTheChosenPage)
                  {"one.png[1]", first, ""},
                  {"thumb.tif", first, ""}};
     for (const Case& c : cases) {
-        std::string error;
-        std::unique_ptr<ABitmap> bitmap(readBitmapFile(AFilePath(dir.str(c.name).c_str()), error));
-        EXPECT_EQ(bitmap ? pixels(*bitmap) : Bytes(), c.pixels) << c.name;
-        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        auto bitmap = readBitmapFile(AFilePath(dir.str(c.name).c_str()));
+        EXPECT_EQ(bitmap ? pixels(**bitmap) : Bytes(), c.pixels) << c.name;
+        EXPECT_NE(bitmap.reason().find(c.reason), std::string::npos) << bitmap.reason();
     }
 }
 

@@ -114,8 +114,8 @@ TEST_F(AMergeToolTest, WithoutAPointerAWaitingPlacementIsMadeAtOnceAndAFailureTo
 {
     ABitmap dot;
     ASSERT_EQ(dot.createBitmap(4, 2, 72.0, 72.0, 24, 1, BI_COLOR, 0, nullptr), 1);
-    std::string error;
-    ASSERT_TRUE(writePngFile(dot, AFilePath(temp.str("dot.png")), error)) << error;
+    const gxv::Status written = writePngFile(dot, AFilePath(temp.str("dot.png")));
+    ASSERT_TRUE(written) << written.reason();
     temp.write("broken.png", "not a picture");
     struct Case {
         const char* file;

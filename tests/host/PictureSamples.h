@@ -21,7 +21,10 @@ namespace samples {
 inline std::unique_ptr<ABitmap> readFile(const std::string& path, std::string& error,
                                          const ABitmapReadLimits& limits = {})
 {
-    return std::unique_ptr<ABitmap>(ABitmapFileReader::read(path, error, limits));
+    auto read = ABitmapFileReader::read(path, limits);
+    if (!read)
+        error = read.reason();
+    return read ? std::move(*read) : nullptr;
 }
 
 inline Bytes pixels(const ABitmap& bitmap)

@@ -246,8 +246,8 @@ TEST_F(FramesOnDemand, APreviewHoldsOneFrameAtATime)
     for (int i = 0; i < image->getNumberOfFrames(); ++i)
         frames.push_back(image->getFrame(i));
 
-    std::string error;
-    ASSERT_NE(ABitmapContactSheetWriter::make(frames, AContactSheetOptions(), error), nullptr) << error;
+    auto sheet = ABitmapContactSheetWriter::make(frames, AContactSheetOptions());
+    ASSERT_TRUE(sheet) << sheet.reason();
     EXPECT_EQ(std::tuple(frames[0]->arePixelsLoaded(), maskOf(frames[2])->arePixelsLoaded(),
                          edited->arePixelsLoaded()),
               std::tuple(false, false, true));

@@ -45,8 +45,8 @@ TEST_F(SaveTest, ASecondSaverWaitsForTheLockAndThenFailsWithAReason)
     savedPackage(path, 2, 1);
     const auto before = folderSnapshot(docs());
     WinFileLock other;
-    std::string why;
-    ASSERT_TRUE(other.acquire((docs() / "P.vxv.lock").string(), 0, why)) << why;
+    const gxv::Status locked = other.acquire((docs() / "P.vxv.lock").string(), 0);
+    ASSERT_TRUE(locked) << locked.reason();
     setenv("GXV_PACKAGE_LOCK_WAIT_MS", "50", 1);
     AViewsPackageWrapper wrapper;
     makePackage(wrapper, 2, 3);

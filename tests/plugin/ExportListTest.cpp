@@ -32,9 +32,9 @@ const ExpectedRow kExpected[] = {{4, 0, "AVXImportFilter", nullptr, 0, 0, 60},
 
 TEST(ExportList, RowsFollowTheHostOrderAndLayout)
 {
-    std::string error;
-    auto module = APlugInModule::load((std::filesystem::current_path() / "gxvximage.so").string(), error);
-    ASSERT_TRUE(module) << error;
+    auto loaded = APlugInModule::load((std::filesystem::current_path() / "gxvximage.so").string());
+    ASSERT_TRUE(loaded) << loaded.reason();
+    const auto& module = *loaded;
     const APlugInExportEntry* list = module->exportList();
 
     // The opening row carries only its kind.
@@ -75,7 +75,7 @@ TEST(ExportList, RowsFollowTheHostOrderAndLayout)
 // What makes a list malformed is the registry's own test; here a module that is not there.
 TEST(ExportList, AMissingModuleIsRefusedWithItsCause)
 {
-    std::string error;
-    EXPECT_FALSE(APlugInModule::load("/nonexistent/gxvximage.so", error));
-    EXPECT_NE(error.find("cannot load module"), std::string::npos);
+    auto loaded = APlugInModule::load("/nonexistent/gxvximage.so");
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(loaded.reason().find("cannot load module"), std::string::npos);
 }

@@ -83,11 +83,12 @@ TEST_F(DiskFullTest, EveryWriterKeepsTheOlderFile)
         frames.push_back(image->getFrame(i));
     std::ofstream(docs() / "P.gif") << "an older animation";
     expectKeptThenWritten(64, [&] {
-        return int(AAnimatedGifWriter::write(frames, AFilePath((docs() / "P.gif").string()), {}, why));
+        return int(AAnimatedGifWriter::write(frames, AFilePath((docs() / "P.gif").string()), {}).isOk());
     });
     std::ofstream(docs() / "P.png") << "an older contact sheet";
     expectKeptThenWritten(64, [&] {
-        return int(ABitmapContactSheetWriter::write(frames, AFilePath((docs() / "P.png").string()), {}, why));
+        return int(
+            ABitmapContactSheetWriter::write(frames, AFilePath((docs() / "P.png").string()), {}).isOk());
     });
 }
 

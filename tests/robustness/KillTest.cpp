@@ -215,8 +215,8 @@ protected:
         for (int i = 0; i < count; ++i) {
             std::unique_ptr<ABitmap> bitmap(vxdoc::patternBitmap(width, height, seed + i));
             const fs::path path = folder / ("pic" + std::to_string(seed + i) + ".png");
-            std::string error;
-            EXPECT_TRUE(writePngFile(*bitmap, AFilePath(path.string()), error)) << error;
+            const gxv::Status written = writePngFile(*bitmap, AFilePath(path.string()));
+            EXPECT_TRUE(written) << written.reason();
             paths.push_back(path.string());
         }
         return paths;

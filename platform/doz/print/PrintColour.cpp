@@ -16,10 +16,10 @@ gxv::Expected<std::unique_ptr<PrintColour>> PrintColour::create(const Production
         colour->profile_ = colour->srgb_->bytes();
         return colour;
     }
-    std::string why;
-    auto printer = ColorProfile::fromFile(path, why);
-    if (!printer)
-        return gxv::Status::failure("the printer profile " + why);
+    auto opened = ColorProfile::fromFile(path);
+    if (!opened)
+        return gxv::Status::failure("the printer profile " + opened.reason());
+    std::unique_ptr<ColorProfile> printer = std::move(*opened);
     const ColorProfile::Space space = printer->space();
     if (space != ColorProfile::Space::Rgb && space != ColorProfile::Space::Cmyk)
         return gxv::Status::failure("the printer profile " + path + " is neither an RGB nor a CMYK profile");
@@ -30,10 +30,11 @@ gxv::Expected<std::unique_ptr<PrintColour>> PrintColour::create(const Production
     // Made here so that a profile LittleCMS cannot join fails before any file is opened; the
     // first thread that converts then takes it.
     const auto layout = colour->cmyk_ ? ColorTransform::Layout::Cmyk : ColorTransform::Layout::Rgb;
-    colour->checked_ = ColorTransform::create(*colour->srgb_, ColorTransform::Layout::Rgb, *colour->printer_,
-                                              layout, colour->intent_, why);
-    if (!colour->checked_)
-        return gxv::Status::failure("the printer profile " + path + ": " + why);
+    auto checked = ColorTransform::create(*colour->srgb_, ColorTransform::Layout::Rgb, *colour->printer_,
+                                          layout, colour->intent_);
+    if (!checked)
+        return gxv::Status::failure("the printer profile " + path + ": " + checked.reason());
+    colour->checked_ = std::move(*checked);
     return colour;
 }
 
@@ -47,13 +48,13 @@ TiffWriter::RowConverter PrintColour::makeConverter()
 {
     // Filling a transform's cube costs 15 to 20 ms, so the checked one is not made again.
     std::shared_ptr<ColorTransform> transform = std::move(checked_);
-    std::string why;
     const auto layout = cmyk_ ? ColorTransform::Layout::Cmyk : ColorTransform::Layout::Rgb;
-    if (!transform)
-        transform =
-            ColorTransform::create(*srgb_, ColorTransform::Layout::Rgb, *printer_, layout, intent_, why);
-    if (!transform)
-        return nullptr;
+    if (!transform) {
+        auto made = ColorTransform::create(*srgb_, ColorTransform::Layout::Rgb, *printer_, layout, intent_);
+        if (!made)
+            return nullptr;
+        transform = std::move(*made);
+    }
     return
         [transform](const uint8_t* in, uint8_t* out, size_t pixels) { transform->convert(in, out, pixels); };
 }

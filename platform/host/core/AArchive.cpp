@@ -82,16 +82,15 @@ int AArchive::createStream(const AArchiveStreamFactory& factory, const char* nam
         setFailed("no stream factory was given to the archive");
         return 0;
     }
-    std::string error;
-    std::unique_ptr<AArchiveStream> stream = factory(name ? name : "", mode, error);
-    if (!stream) {
+    auto stream = factory(name ? name : "", mode);
+    if (!stream || !*stream) {
         AString reason = AString::format("cannot create stream \"%s\"", name ? name : "");
-        if (!error.empty())
-            reason += AString(": ") + AString(error);
+        if (!stream.reason().empty())
+            reason += AString(": ") + AString(stream.reason());
         setFailed(reason);
         return 0;
     }
-    return createStream(std::move(stream));
+    return createStream(std::move(*stream));
 }
 
 std::unique_ptr<AArchiveStream> AArchive::detachStream()

@@ -4,6 +4,8 @@
 // handing it to AArchive::createStream.
 #pragma once
 
+#include "status/Expected.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -29,6 +31,6 @@ public:
 };
 
 // Makes the stream called name (with a layer-defined mode) inside some container that the
-// factory knows about; null with a reason in error when it cannot.
+// factory knows about; a failure with the reason when it cannot.
 using AArchiveStreamFactory =
-    std::function<std::unique_ptr<AArchiveStream>(const char* name, unsigned mode, std::string& error)>;
+    std::function<gxv::Expected<std::unique_ptr<AArchiveStream>>(const char* name, unsigned mode)>;

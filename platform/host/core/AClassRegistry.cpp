@@ -36,8 +36,10 @@ const AClassRegistry::Entry* findLocked(const std::string& name)
 
 int AClassRegistry::registerExportList(const APlugInExportEntry* list, std::string& error)
 {
-    if (!APlugInModule::validateList(list, error))
+    if (const gxv::Status valid = APlugInModule::validateList(list); !valid) {
+        error = valid.reason();
         return 0;
+    }
 
     std::vector<Entry> rows;
     std::set<std::string> names;

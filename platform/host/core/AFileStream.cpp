@@ -11,15 +11,13 @@
 #include <cerrno>
 #include <cstring>
 
-std::unique_ptr<AFileStream> AFileStream::open(const AFilePath& path, Mode mode, std::string& error)
+gxv::Expected<std::unique_ptr<AFileStream>> AFileStream::open(const AFilePath& path, Mode mode)
 {
     const std::string native = path.getNativePath();
     gxv_fault::fileCallReached();
     FILE* f = gxv_fault::gatedFopen(native.c_str(), mode == Mode::Read ? "rb" : "wb");
-    if (!f) {
-        error = "cannot open " + native + ": " + std::strerror(errno);
-        return nullptr;
-    }
+    if (!f)
+        return gxv::Status::failure("cannot open " + native + ": " + std::strerror(errno));
     std::unique_ptr<AFileStream> stream(new AFileStream);
     stream->m_file.reset(f);
     stream->m_path = native;

@@ -14,9 +14,9 @@ public:
         Write
     };
 
-    // Opens path for reading, or creates (replacing) it for writing; null with a reason in
-    // error when the file cannot be opened.
-    static std::unique_ptr<AFileStream> open(const AFilePath& path, Mode mode, std::string& error);
+    // Opens path for reading, or creates (replacing) it for writing; a failure with the reason
+    // when the file cannot be opened.
+    static gxv::Expected<std::unique_ptr<AFileStream>> open(const AFilePath& path, Mode mode);
 
     size_t read(void* data, size_t size) override;
     bool write(const void* data, size_t size) override;

@@ -18,58 +18,48 @@ bool isKnownKind(int32_t kind)
 
 }  // namespace
 
-bool APlugInModule::validateList(const APlugInExportEntry* list, std::string& error, int maxRows)
+gxv::Status APlugInModule::validateList(const APlugInExportEntry* list, int maxRows)
 {
-    if (!list) {
-        error = "the module returned no export list";
-        return false;
-    }
-    if (list[0].kind != kExportListStart) {
-        error = "the export list does not open with a row of kind 3";
-        return false;
-    }
+    if (!list)
+        return gxv::Status::failure("the module returned no export list");
+    if (list[0].kind != kExportListStart)
+        return gxv::Status::failure("the export list does not open with a row of kind 3");
     for (int i = 1; i <= maxRows + 1; ++i) {
         const APlugInExportEntry& row = list[i];
         if (row.kind == kExportEnd) {
             if (isAllZero(row))
-                return true;
-            error = "the closing row of the export list is not all zero";
-            return false;
+                return gxv::Status::ok();
+            return gxv::Status::failure("the closing row of the export list is not all zero");
         }
-        if (!isKnownKind(row.kind)) {
-            error = "export row " + std::to_string(i) + " has unknown kind " + std::to_string(row.kind);
-            return false;
-        }
-        if (!row.className || !*row.className || !row.createInstance) {
-            error = "export row " + std::to_string(i) + " has no class name or no factory";
-            return false;
-        }
+        if (!isKnownKind(row.kind))
+            return gxv::Status::failure("export row " + std::to_string(i) + " has unknown kind " +
+                                        std::to_string(row.kind));
+        if (!row.className || !*row.className || !row.createInstance)
+            return gxv::Status::failure("export row " + std::to_string(i) +
+                                        " has no class name or no factory");
     }
-    error = "the export list has no closing row within " + std::to_string(maxRows) + " rows";
-    return false;
+    return gxv::Status::failure("the export list has no closing row within " + std::to_string(maxRows) +
+                                " rows");
 }
 
-std::unique_ptr<APlugInModule> APlugInModule::load(const std::string& path, std::string& error)
+gxv::Expected<std::unique_ptr<APlugInModule>> APlugInModule::load(const std::string& path)
 {
     // RTLD_LOCAL keeps the module's own symbols out of the host's namespace; the host reaches
     // the module only through its export list.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
-        error = "cannot load module " + path + ": " + (why ? why : "unknown error");
-        return nullptr;
+        return gxv::Status::failure("cannot load module " + path + ": " + (why ? why : "unknown error"));
     }
     auto getList = reinterpret_cast<APlugInExportGetListFn>(dlsym(handle, kPlugInExportGetListSymbol));
     if (!getList) {
-        error = "module " + path + " does not export " + kPlugInExportGetListSymbol;
         dlclose(handle);
-        return nullptr;
+        return gxv::Status::failure("module " + path + " does not export " + kPlugInExportGetListSymbol);
     }
     const APlugInExportEntry* list = getList();
-    if (!validateList(list, error)) {
-        error = "module " + path + ": " + error;
+    if (const gxv::Status valid = validateList(list); !valid) {
         dlclose(handle);
-        return nullptr;
+        return valid.prefixed("module " + path + ": ");
     }
     std::unique_ptr<APlugInModule> module(new APlugInModule);
     module->m_handle = handle;

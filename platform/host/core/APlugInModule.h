@@ -5,14 +5,16 @@
 
 #include "host/core/APlugInExport.h"
 
+#include "status/Expected.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 class APlugInModule {
 public:
-    // Loads the module at path; null with a reason in error when it cannot be used.
-    static std::unique_ptr<APlugInModule> load(const std::string& path, std::string& error);
+    // Loads the module at path; a failure with the reason when it cannot be used.
+    static gxv::Expected<std::unique_ptr<APlugInModule>> load(const std::string& path);
     ~APlugInModule();
 
     APlugInModule(const APlugInModule&) = delete;
@@ -26,7 +28,7 @@ public:
 
     // Checks a list's shape: opening row of kind 3, rows of known kinds with a class name and a
     // factory, a closing row that is all zero, and at most maxRows rows in between.
-    static bool validateList(const APlugInExportEntry* list, std::string& error, int maxRows = 256);
+    static gxv::Status validateList(const APlugInExportEntry* list, int maxRows = 256);
 
 private:
     APlugInModule() = default;

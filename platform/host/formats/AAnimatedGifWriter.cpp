@@ -49,35 +49,35 @@ void AAnimatedGifWriter::abandon()
     m_width = m_height = 0;
 }
 
-std::string AAnimatedGifWriter::failure(const std::string& reason) const
+gxv::Status AAnimatedGifWriter::failure(const std::string& reason) const
 {
     const std::string system = m_output ? m_output->writeFailure() : std::string();
-    return m_path.str() + ": " + reason + (system.empty() ? "" : ": " + system);
+    return gxv::Status::failure(m_path.str() + ": " + reason + (system.empty() ? "" : ": " + system));
 }
 
-bool AAnimatedGifWriter::open(const AFilePath& path, const AAnimatedGifOptions& options, std::string& error)
+gxv::Status AAnimatedGifWriter::open(const AFilePath& path, const AAnimatedGifOptions& options)
 {
     abandon();
     m_path = path;
     m_options = options;
     m_options.delay = std::clamp(options.delay, 0, 65535);
     m_output = std::make_unique<ABitmapFileWriter>(path);
-    if (!m_output->open(error)) {
+    if (gxv::Status opened = m_output->open(); !opened) {
         m_output.reset();
-        return false;
+        return opened;
     }
     int status = 0;
     m_gif = EGifOpen(m_output->file(), writeToStream, &status);
     if (!m_gif) {
-        error = failure(GifErrorString(status));
+        const gxv::Status failed = failure(GifErrorString(status));
         abandon();
-        return false;
+        return failed;
     }
     EGifSetGifVersion(m_gif, true);
-    return true;
+    return gxv::Status::ok();
 }
 
-bool AAnimatedGifWriter::startScreen(const ABitmap& first, std::string& error)
+gxv::Status AAnimatedGifWriter::startScreen(const ABitmap& first)
 {
     int width = first.getWidth();
     int height = first.getHeight();
@@ -87,15 +87,11 @@ bool AAnimatedGifWriter::startScreen(const ABitmap& first, std::string& error)
         width = std::max(1, int(std::lround(width * scale)));
         height = std::max(1, int(std::lround(height * scale)));
     }
-    if (width <= 0 || height <= 0 || width > kMaxGifSide || height > kMaxGifSide) {
-        error = failure("a GIF frame of " + std::to_string(width) + " x " + std::to_string(height) +
-                        " pixels cannot be written");
-        return false;
-    }
-    if (EGifPutScreenDesc(m_gif, width, height, 8, 0, nullptr) == GIF_ERROR) {
-        error = failure(GifErrorString(m_gif->Error));
-        return false;
-    }
+    if (width <= 0 || height <= 0 || width > kMaxGifSide || height > kMaxGifSide)
+        return failure("a GIF frame of " + std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels cannot be written");
+    if (EGifPutScreenDesc(m_gif, width, height, 8, 0, nullptr) == GIF_ERROR)
+        return failure(GifErrorString(m_gif->Error));
     if (m_options.loop) {
         // The Netscape application block: a repeat count of 0 means for ever.
         static const GifByteType netscape[] = "NETSCAPE2.0";
@@ -103,36 +99,30 @@ bool AAnimatedGifWriter::startScreen(const ABitmap& first, std::string& error)
         if (EGifPutExtensionLeader(m_gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
             EGifPutExtensionBlock(m_gif, 11, netscape) == GIF_ERROR ||
             EGifPutExtensionBlock(m_gif, 3, repeat) == GIF_ERROR ||
-            EGifPutExtensionTrailer(m_gif) == GIF_ERROR) {
-            error = failure(GifErrorString(m_gif->Error));
-            return false;
-        }
+            EGifPutExtensionTrailer(m_gif) == GIF_ERROR)
+            return failure(GifErrorString(m_gif->Error));
     }
     m_width = width;
     m_height = height;
-    return true;
+    return gxv::Status::ok();
 }
 
-bool AAnimatedGifWriter::addFrame(const ABitmap& frame, std::string& error)
+gxv::Status AAnimatedGifWriter::addFrame(const ABitmap& frame)
 {
-    if (!m_gif) {
-        error = failure("the animation is not open");
-        return false;
+    if (!m_gif)
+        return failure("the animation is not open");
+    if (m_frames == 0) {
+        if (gxv::Status started = startScreen(frame); !started)
+            return started;
     }
-    if (m_frames == 0 && !startScreen(frame, error))
-        return false;
 
     std::vector<uint8_t> rgb;
-    if (!ABitmapFileWriter::renderRgb(frame, m_width, m_height, kWhite, rgb, error)) {
-        error = failure("frame " + std::to_string(m_frames + 1) + ": " + error);
-        return false;
-    }
+    if (const gxv::Status rendered = ABitmapFileWriter::renderRgb(frame, m_width, m_height, kWhite, rgb);
+        !rendered)
+        return failure("frame " + std::to_string(m_frames + 1) + ": " + rendered.reason());
     AFramePalette palette;
-    std::string why;
-    if (!palette.build(rgb, m_width, m_height, m_options.dither, why)) {
-        error = failure("frame " + std::to_string(m_frames + 1) + ": " + why);
-        return false;
-    }
+    if (const gxv::Status built = palette.build(rgb, m_width, m_height, m_options.dither); !built)
+        return failure("frame " + std::to_string(m_frames + 1) + ": " + built.reason());
     rgb = {};  // the frame's pixels are done with before the file is written
     std::vector<GifColorType> colours;
     for (const AFramePalette::Colour& colour : palette.colours())
@@ -149,53 +139,48 @@ bool AAnimatedGifWriter::addFrame(const ABitmap& frame, std::string& error)
     GifByteType extension[4];
     const size_t extensionSize = EGifGCBToExtension(&control, extension);
     if (!map || EGifPutExtension(m_gif, GRAPHICS_EXT_FUNC_CODE, int(extensionSize), extension) == GIF_ERROR ||
-        EGifPutImageDesc(m_gif, 0, 0, m_width, m_height, false, map.get()) == GIF_ERROR) {
-        error = failure(map ? GifErrorString(m_gif->Error) : "out of memory");
-        return false;
-    }
+        EGifPutImageDesc(m_gif, 0, 0, m_width, m_height, false, map.get()) == GIF_ERROR)
+        return failure(map ? GifErrorString(m_gif->Error) : "out of memory");
     for (int y = 0; y < m_height; ++y) {
-        if (EGifPutLine(m_gif, palette.indices().data() + size_t(y) * m_width, m_width) == GIF_ERROR) {
-            error = failure(GifErrorString(m_gif->Error));
-            return false;
-        }
+        if (EGifPutLine(m_gif, palette.indices().data() + size_t(y) * m_width, m_width) == GIF_ERROR)
+            return failure(GifErrorString(m_gif->Error));
     }
     ++m_frames;
-    return true;
+    return gxv::Status::ok();
 }
 
-bool AAnimatedGifWriter::close(std::string& error)
+gxv::Status AAnimatedGifWriter::close()
 {
     if (!m_gif || m_frames == 0) {
-        error = failure(m_gif ? "the animation has no frames" : "the animation is not open");
+        const gxv::Status failed =
+            failure(m_gif ? "the animation has no frames" : "the animation is not open");
         abandon();
-        return false;
+        return failed;
     }
     int status = 0;
     const int closed = EGifCloseFile(m_gif, &status);
     m_gif = nullptr;
     if (closed == GIF_ERROR) {
-        error = failure(GifErrorString(status));
+        const gxv::Status failed = failure(GifErrorString(status));
         abandon();
-        return false;
+        return failed;
     }
-    const bool committed = m_output->commit(error);
+    const gxv::Status committed = m_output->commit();
     m_output.reset();
     return committed;
 }
 
-bool AAnimatedGifWriter::write(const std::vector<const ABitmap*>& frames, const AFilePath& path,
-                               const AAnimatedGifOptions& options, std::string& error)
+gxv::Status AAnimatedGifWriter::write(const std::vector<const ABitmap*>& frames, const AFilePath& path,
+                                      const AAnimatedGifOptions& options)
 {
     AAnimatedGifWriter gif;
-    if (!gif.open(path, options, error))
-        return false;
+    if (gxv::Status opened = gif.open(path, options); !opened)
+        return opened;
     for (const ABitmap* frame : frames) {
-        if (!frame) {
-            error = path.str() + ": a frame is missing";
-            return false;
-        }
-        if (!gif.addFrame(*frame, error))
-            return false;
+        if (!frame)
+            return gxv::Status::failure(path.str() + ": a frame is missing");
+        if (gxv::Status added = gif.addFrame(*frame); !added)
+            return added;
     }
-    return gif.close(error);
+    return gif.close();
 }

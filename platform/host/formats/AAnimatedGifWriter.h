@@ -14,6 +14,8 @@
 
 #include "host/core/AFilePath.h"
 
+#include "status/Expected.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,23 +39,24 @@ public:
     AAnimatedGifWriter(const AAnimatedGifWriter&) = delete;
     AAnimatedGifWriter& operator=(const AAnimatedGifWriter&) = delete;
 
-    // Starts an animation to be written to path; false with the reason in error.
-    bool open(const AFilePath& path, const AAnimatedGifOptions& options, std::string& error);
+    // Starts an animation to be written to path.
+    gxv::Status open(const AFilePath& path, const AAnimatedGifOptions& options);
     // Appends a frame. The first frame sets the animation's size (within maxSide); later
-    // frames of another size are resized to it. False with the reason in error.
-    bool addFrame(const ABitmap& frame, std::string& error);
-    // Ends the file and gives it its name; false with the reason (also when no frame was
-    // added), and then no file is left.
-    bool close(std::string& error);
+    // frames of another size are resized to it.
+    gxv::Status addFrame(const ABitmap& frame);
+    // Ends the file and gives it its name; on a failure (also when no frame was added) no
+    // file is left.
+    gxv::Status close();
     int frameCount() const { return m_frames; }
 
     // The whole road at once: every bitmap a frame, in order.
-    static bool write(const std::vector<const ABitmap*>& frames, const AFilePath& path,
-                      const AAnimatedGifOptions& options, std::string& error);
+    static gxv::Status write(const std::vector<const ABitmap*>& frames, const AFilePath& path,
+                             const AAnimatedGifOptions& options);
 
 private:
-    bool startScreen(const ABitmap& first, std::string& error);
-    std::string failure(const std::string& reason) const;
+    gxv::Status startScreen(const ABitmap& first);
+    // "<path>: <reason>", with the system's reason for a failed write after it.
+    gxv::Status failure(const std::string& reason) const;
     void abandon();
 
     std::unique_ptr<ABitmapFileWriter> m_output;

@@ -71,22 +71,19 @@ void drawNumber(HTOBitmap& sheet, int number, int centreX, int top)
 }
 
 // Draws picture `index` (from 0) shrunk into its cell, centred, with its number under it when
-// labels are asked for. False with the reason in error.
-bool placeThumbnail(HTOBitmap& canvas, const Layout& layout, int index, const ABitmap* bitmap,
-                    const AContactSheetOptions& options, std::vector<uint8_t>& thumb, std::string& error)
+// labels are asked for.
+gxv::Status placeThumbnail(HTOBitmap& canvas, const Layout& layout, int index, const ABitmap* bitmap,
+                           const AContactSheetOptions& options, std::vector<uint8_t>& thumb)
 {
-    if (!bitmap || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0) {
-        error = "picture " + std::to_string(index + 1) + " has no pixels";
-        return false;
-    }
+    if (!bitmap || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0)
+        return gxv::Status::failure("picture " + std::to_string(index + 1) + " has no pixels");
     const double scale = std::min(
         {1.0, double(layout.thumb) / bitmap->getWidth(), double(layout.thumb) / bitmap->getHeight()});
     const int tw = std::max(1, int(std::lround(bitmap->getWidth() * scale)));
     const int th = std::max(1, int(std::lround(bitmap->getHeight() * scale)));
-    if (!ABitmapFileWriter::renderRgb(*bitmap, tw, th, options.background, thumb, error)) {
-        error = "picture " + std::to_string(index + 1) + ": " + error;
-        return false;
-    }
+    if (const gxv::Status rendered = ABitmapFileWriter::renderRgb(*bitmap, tw, th, options.background, thumb);
+        !rendered)
+        return rendered.prefixed("picture " + std::to_string(index + 1) + ": ");
     const int column = index % layout.columns;
     const int row = index / layout.columns;
     const int cellLeft = layout.gap + column * (layout.thumb + layout.gap);
@@ -99,7 +96,7 @@ bool placeThumbnail(HTOBitmap& canvas, const Layout& layout, int index, const AB
     if (options.labels)
         drawNumber(canvas, index + 1, cellLeft + layout.thumb / 2,
                    cellTop + layout.thumb + (layout.labelBand - kGlyphHeight) / 2);
-    return true;
+    return gxv::Status::ok();
 }
 
 }  // namespace
@@ -112,50 +109,41 @@ void ABitmapContactSheetWriter::sheetSize(int count, const AContactSheetOptions&
     height = layout.rows * layout.cellHeight() + (layout.rows + 1) * layout.gap;
 }
 
-std::unique_ptr<ABitmap> ABitmapContactSheetWriter::make(const std::vector<const ABitmap*>& bitmaps,
-                                                         const AContactSheetOptions& options,
-                                                         std::string& error)
+gxv::Expected<std::unique_ptr<ABitmap>>
+ABitmapContactSheetWriter::make(const std::vector<const ABitmap*>& bitmaps,
+                                const AContactSheetOptions& options)
 {
-    if (bitmaps.empty()) {
-        error = "there are no pictures for the contact sheet";
-        return nullptr;
-    }
+    if (bitmaps.empty())
+        return gxv::Status::failure("there are no pictures for the contact sheet");
     const Layout layout = layoutFor(int(bitmaps.size()), options);
     int width = 0, height = 0;
     sheetSize(int(bitmaps.size()), options, width, height);
-    if (HTOBitmap::checkSize(width, height, BI_COLOR, 24) != HTO_OK) {
-        error = "a contact sheet of " + std::to_string(width) + " x " + std::to_string(height) +
-                " pixels is too large";
-        return nullptr;
-    }
+    if (HTOBitmap::checkSize(width, height, BI_COLOR, 24) != HTO_OK)
+        return gxv::Status::failure("a contact sheet of " + std::to_string(width) + " x " +
+                                    std::to_string(height) + " pixels is too large");
     auto sheet = std::make_unique<ABitmap>();
-    if (!sheet->createBitmap(width, height, kSheetDpi, kSheetDpi, 24, 1, BI_COLOR, 0, nullptr)) {
-        error = "not enough memory for the contact sheet";
-        return nullptr;
-    }
+    if (!sheet->createBitmap(width, height, kSheetDpi, kSheetDpi, 24, 1, BI_COLOR, 0, nullptr))
+        return gxv::Status::failure("not enough memory for the contact sheet");
     HTOBitmap& canvas = *sheet->getFinalHTOBmp();
     canvas.prepAccess();
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             std::copy(options.background, options.background + 3, canvas.row(y) + size_t(x) * 3);
     std::vector<uint8_t> thumb;
-    bool done = true;
-    for (size_t i = 0; done && i < bitmaps.size(); ++i)
-        done = placeThumbnail(canvas, layout, int(i), bitmaps[i], options, thumb, error);
+    gxv::Status placed;
+    for (size_t i = 0; placed && i < bitmaps.size(); ++i)
+        placed = placeThumbnail(canvas, layout, int(i), bitmaps[i], options, thumb);
     canvas.endAccess();
-    if (!done)
-        return nullptr;
+    if (!placed)
+        return placed;
     return sheet;
 }
 
-bool ABitmapContactSheetWriter::write(const std::vector<const ABitmap*>& bitmaps, const AFilePath& path,
-                                      const AContactSheetOptions& options, std::string& error)
+gxv::Status ABitmapContactSheetWriter::write(const std::vector<const ABitmap*>& bitmaps,
+                                             const AFilePath& path, const AContactSheetOptions& options)
 {
-    std::string reason;
-    std::unique_ptr<ABitmap> sheet = make(bitmaps, options, reason);
-    if (!sheet) {
-        error = path.str() + ": " + reason;
-        return false;
-    }
-    return ABitmapPngWriter::write(*sheet, path, error);
+    auto sheet = make(bitmaps, options);
+    if (!sheet)
+        return sheet.status().prefixed(path.str() + ": ");
+    return ABitmapPngWriter::write(**sheet, path);
 }

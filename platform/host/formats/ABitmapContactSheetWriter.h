@@ -6,6 +6,8 @@
 
 #include "host/core/AFilePath.h"
 
+#include "status/Expected.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,13 +25,13 @@ struct AContactSheetOptions {
 
 class ABitmapContactSheetWriter {
 public:
-    // The sheet as a new 24-bit bitmap at 72 dpi; null with the reason in error (no bitmaps,
-    // one without pixels, a sheet too large for the raster toolkit).
-    static std::unique_ptr<ABitmap> make(const std::vector<const ABitmap*>& bitmaps,
-                                         const AContactSheetOptions& options, std::string& error);
-    // make, then the sheet written to path as PNG; false with the reason in error.
-    static bool write(const std::vector<const ABitmap*>& bitmaps, const AFilePath& path,
-                      const AContactSheetOptions& options, std::string& error);
+    // The sheet as a new 24-bit bitmap at 72 dpi, or why there is none (no bitmaps, one
+    // without pixels, a sheet too large for the raster toolkit).
+    static gxv::Expected<std::unique_ptr<ABitmap>> make(const std::vector<const ABitmap*>& bitmaps,
+                                                        const AContactSheetOptions& options);
+    // make, then the sheet written to path as PNG.
+    static gxv::Status write(const std::vector<const ABitmap*>& bitmaps, const AFilePath& path,
+                             const AContactSheetOptions& options);
 
     // The sheet's pixel size for count pictures, as make lays them out.
     static void sheetSize(int count, const AContactSheetOptions& options, int& width, int& height);

@@ -34,32 +34,31 @@ double usableDpi(double dpi)
     return std::isfinite(dpi) && dpi > 0 ? dpi : kDefaultDpi;
 }
 
-ABitmap* readAs(ABitmapFileReader::Format format, FILE* file, const ABitmapReadLimits& limits,
-                std::string& error)
+using ReadBitmap = gxv::Expected<std::unique_ptr<ABitmap>>;
+
+ReadBitmap readAs(ABitmapFileReader::Format format, FILE* file, const ABitmapReadLimits& limits)
 {
     if (limits.page > 1 && format != ABitmapFileReader::Format::Tiff &&
-        format != ABitmapFileReader::Format::Unknown) {
-        error = std::string("the ") + ABitmapFileReader::formatName(format) + " file has no page " +
-                std::to_string(limits.page) + "; it holds only page 1";
-        return nullptr;
-    }
+        format != ABitmapFileReader::Format::Unknown)
+        return gxv::Status::failure(std::string("the ") + ABitmapFileReader::formatName(format) +
+                                    " file has no page " + std::to_string(limits.page) +
+                                    "; it holds only page 1");
     // A decoder that runs out of memory part-way must not take the caller down with it.
     try {
         switch (format) {
         case ABitmapFileReader::Format::Png:
-            return ABitmapPngReader::read(file, limits, error);
+            return ABitmapPngReader::read(file, limits);
         case ABitmapFileReader::Format::Jpeg:
-            return ABitmapJpegReader::read(file, limits, error);
+            return ABitmapJpegReader::read(file, limits);
         case ABitmapFileReader::Format::Tiff:
-            return ABitmapTiffReader::read(file, limits, error);
+            return ABitmapTiffReader::read(file, limits);
         case ABitmapFileReader::Format::Unknown:
             break;
         }
-        error = "not a PNG, JPEG or TIFF picture";
+        return gxv::Status::failure("not a PNG, JPEG or TIFF picture");
     } catch (const std::bad_alloc&) {
-        error = "not enough memory for the picture";
+        return gxv::Status::failure("not enough memory for the picture");
     }
-    return nullptr;
 }
 
 }  // namespace
@@ -94,45 +93,35 @@ const char* ABitmapFileReader::formatName(Format format)
     return "unknown";
 }
 
-ABitmap* ABitmapFileReader::read(const AFilePath& path, std::string& error, const ABitmapReadLimits& limits)
+ReadBitmap ABitmapFileReader::read(const AFilePath& path, const ABitmapReadLimits& limits)
 {
     const std::string name = path.str();
     FilePtr file(gxv_fault::gatedFopen(path.getNativePath().c_str(), "rb"));
-    if (!file) {
-        error = name + ": " + std::strerror(errno);
-        return nullptr;
-    }
+    if (!file)
+        return gxv::Status::failure(name + ": " + std::strerror(errno));
     uint8_t head[8] = {};
     const size_t got = std::fread(head, 1, sizeof head, file.get());
-    if (got == 0) {
-        error = name + ": the file is empty";
-        return nullptr;
-    }
+    if (got == 0)
+        return gxv::Status::failure(name + ": the file is empty");
     std::rewind(file.get());
-    std::string reason;
-    ABitmap* bitmap = readAs(detectFormat(head, got), file.get(), limits, reason);
-    // A streamed picture's rows went to the sink: no bitmap, and no reason when all went well.
-    if (!bitmap && (!limits.rows || !reason.empty()))
-        error = name + ": " + reason;
+    ReadBitmap bitmap = readAs(detectFormat(head, got), file.get(), limits);
+    if (!bitmap)
+        return bitmap.status().prefixed(name + ": ");
     return bitmap;
 }
 
-ABitmap* ABitmapFileReader::readMemory(const void* data, size_t size, std::string& error,
-                                       const ABitmapReadLimits& limits, Format format)
+ReadBitmap ABitmapFileReader::readMemory(const void* data, size_t size, const ABitmapReadLimits& limits,
+                                         Format format)
 {
-    if (!data || size == 0) {
-        error = "the picture is empty";
-        return nullptr;
-    }
+    if (!data || size == 0)
+        return gxv::Status::failure("the picture is empty");
     if (format == Format::Unknown)
         format = detectFormat(data, size);
     // A read-only stream over the caller's bytes lets every decoder share its file path.
     FilePtr file(fmemopen(const_cast<void*>(data), size, "rb"));
-    if (!file) {
-        error = std::strerror(errno);
-        return nullptr;
-    }
-    return readAs(format, file.get(), limits, error);
+    if (!file)
+        return gxv::Status::failure(std::strerror(errno));
+    return readAs(format, file.get(), limits);
 }
 
 namespace {
@@ -177,14 +166,14 @@ std::string pictureFileOf(const std::string& name)
     return file;
 }
 
-ABitmap* readBitmapFile(const AFilePath& path, std::string& error)
+gxv::Expected<std::unique_ptr<ABitmap>> readBitmapFile(const AFilePath& path)
 {
     ABitmapReadLimits limits;
     std::string file;
     limits.page = pageOf(path.str(), file);
-    ABitmap* bitmap = ABitmapFileReader::read(AFilePath(file.c_str()), error, limits);
-    if (!bitmap && limits.page == 0 && error.find("choose one of pages") != std::string::npos)
-        error += " as " + path.str() + "[1] and so on";
+    auto bitmap = ABitmapFileReader::read(AFilePath(file.c_str()), limits);
+    if (!bitmap && limits.page == 0 && bitmap.reason().find("choose one of pages") != std::string::npos)
+        return bitmap.status().reworded(bitmap.reason() + " as " + path.str() + "[1] and so on");
     return bitmap;
 }
 
@@ -194,70 +183,59 @@ ABitmapFileReader::Canvas::Canvas(const ABitmapReadLimits& limits) : m_limits(li
 
 ABitmapFileReader::Canvas::~Canvas() = default;
 
-bool ABitmapFileReader::Canvas::checkSize(long long width, long long height, int bytesPerPixel,
-                                          std::string& error) const
+gxv::Status ABitmapFileReader::Canvas::checkSize(long long width, long long height, int bytesPerPixel) const
 {
-    if (width <= 0 || height <= 0) {
-        error = "the picture has no pixels";
-        return false;
-    }
+    if (width <= 0 || height <= 0)
+        return gxv::Status::failure("the picture has no pixels");
     const std::string size = std::to_string(width) + " x " + std::to_string(height);
-    if (width > m_limits.maxSide || height > m_limits.maxSide) {
-        error = "the picture is " + size + " pixels; pictures are read up to " +
-                std::to_string(m_limits.maxSide) + " pixels a side";
-        return false;
-    }
+    if (width > m_limits.maxSide || height > m_limits.maxSide)
+        return gxv::Status::failure("the picture is " + size + " pixels; pictures are read up to " +
+                                    std::to_string(m_limits.maxSide) + " pixels a side");
     const uint64_t bytes = uint64_t(width) * uint64_t(height) * uint64_t(bytesPerPixel);
-    if (bytes > m_limits.maxBytes) {
-        error = "the picture is " + size + " pixels, more than the " +
-                std::to_string(m_limits.maxBytes >> 20) + " MiB a picture may take";
-        return false;
-    }
-    return true;
+    if (bytes > m_limits.maxBytes)
+        return gxv::Status::failure("the picture is " + size + " pixels, more than the " +
+                                    std::to_string(m_limits.maxBytes >> 20) + " MiB a picture may take");
+    return gxv::Status::ok();
 }
 
-bool ABitmapFileReader::Canvas::beginLevels(long long width, long long height, double dpiX, double dpiY,
-                                            std::string& error)
+gxv::Status ABitmapFileReader::Canvas::beginLevels(long long width, long long height, double dpiX,
+                                                   double dpiY)
 {
     m_levels = true;
-    return begin(width, height, dpiX, dpiY, false, error);
+    return begin(width, height, dpiX, dpiY, false);
 }
 
-bool ABitmapFileReader::Canvas::begin(long long width, long long height, double dpiX, double dpiY,
-                                      bool withMask, std::string& error)
+gxv::Status ABitmapFileReader::Canvas::begin(long long width, long long height, double dpiX, double dpiY,
+                                             bool withMask)
 {
-    if (!checkSize(width, height, m_levels ? 2 : withMask ? 4 : 3, error))
-        return false;
+    if (gxv::Status fits = checkSize(width, height, m_levels ? 2 : withMask ? 4 : 3); !fits)
+        return fits;
     m_width = int(width);
     m_height = int(height);
     m_dpiX = usableDpi(dpiX);
     m_dpiY = usableDpi(dpiY);
     m_withMask = withMask;
     // A streamed picture takes no memory for its pixels unless it must be kept whole after all.
-    return m_limits.rows ? true : allocate(error);
+    return m_limits.rows ? gxv::Status::ok() : allocate();
 }
 
-bool ABitmapFileReader::Canvas::allocate(std::string& error)
+gxv::Status ABitmapFileReader::Canvas::allocate()
 {
     const std::string size = std::to_string(m_width) + " x " + std::to_string(m_height);
     std::unique_ptr<ABitmap> bitmap(m_withMask ? new ATransparentBitmap() : new ABitmap());
     if (!bitmap->createBitmap(m_width, m_height, m_dpiX, m_dpiY, m_levels ? 16 : 24, 1,
-                              m_levels ? BI_GREY : BI_COLOR, 0, nullptr)) {
-        error = "not enough memory for a picture of " + size + " pixels";
-        return false;
-    }
+                              m_levels ? BI_GREY : BI_COLOR, 0, nullptr))
+        return gxv::Status::failure("not enough memory for a picture of " + size + " pixels");
     if (m_withMask) {
         auto mask = std::make_unique<ABitmap>();
-        if (!mask->createBitmap(m_width, m_height, m_dpiX, m_dpiY, 8, 1, BI_MASK, 0, nullptr)) {
-            error = "not enough memory for a picture of " + size + " pixels";
-            return false;
-        }
+        if (!mask->createBitmap(m_width, m_height, m_dpiX, m_dpiY, 8, 1, BI_MASK, 0, nullptr))
+            return gxv::Status::failure("not enough memory for a picture of " + size + " pixels");
         m_maskRaster = mask->getFinalHTOBmp();
         static_cast<ATransparentBitmap*>(bitmap.get())->setMaskBitmap(mask.release());
     }
     m_rgbRaster = bitmap->getFinalHTOBmp();
     m_bitmap = std::move(bitmap);
-    return true;
+    return gxv::Status::ok();
 }
 
 void ABitmapFileReader::Canvas::decideStreaming()
@@ -269,9 +247,8 @@ void ABitmapFileReader::Canvas::decideStreaming()
     }
     // Turned or in passes: the rows are kept and the picture handed over whole at its end.
     m_whole = true;
-    std::string error;
-    if (!allocate(error)) {
-        m_limits.rows->fail(error);
+    if (const gxv::Status allocated = allocate(); !allocated) {
+        m_limits.rows->fail(allocated.reason());
         m_broken = true;
     }
 }
@@ -329,31 +306,34 @@ uint8_t* ABitmapFileReader::Canvas::maskRow(int y)
 
 bool ABitmapFileReader::Canvas::setColourProfile(const void* icc, size_t size)
 {
-    std::string why;
-    auto profile = ColorProfile::fromMemory(icc, size, why);
+    auto profile = ColorProfile::fromMemory(icc, size);
     if (!profile)
         return false;
-    const ColorProfile::Space space = profile->space();
+    const ColorProfile::Space space = (*profile)->space();
     if (space != ColorProfile::Space::Rgb && space != ColorProfile::Space::Gray)
         return false;
     m_fromGrey = space == ColorProfile::Space::Gray;
     auto srgb = ColorProfile::srgb();
-    m_toSrgb = ColorTransform::create(
-        *profile, m_fromGrey ? ColorTransform::Layout::Gray : ColorTransform::Layout::Rgb, *srgb,
-        ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual, why);
-    return m_toSrgb != nullptr;
+    auto transform = ColorTransform::create(
+        **profile, m_fromGrey ? ColorTransform::Layout::Gray : ColorTransform::Layout::Rgb, *srgb,
+        ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual);
+    if (!transform)
+        return false;
+    m_toSrgb = std::move(*transform);
+    return true;
 }
 
 bool ABitmapFileReader::Canvas::setWideColourProfile(const void* icc, size_t size, bool grey)
 {
-    std::string why;
-    auto profile = ColorProfile::fromMemory(icc, size, why);
-    if (!profile || profile->space() != (grey ? ColorProfile::Space::Gray : ColorProfile::Space::Rgb))
+    auto profile = ColorProfile::fromMemory(icc, size);
+    if (!profile || (*profile)->space() != (grey ? ColorProfile::Space::Gray : ColorProfile::Space::Rgb))
         return false;
     auto srgb = ColorProfile::srgb();
-    m_wide = ColorTransform::create(
-        *profile, grey ? ColorTransform::Layout::Gray16 : ColorTransform::Layout::Rgb16, *srgb,
-        ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual, why);
+    auto transform = ColorTransform::create(
+        **profile, grey ? ColorTransform::Layout::Gray16 : ColorTransform::Layout::Rgb16, *srgb,
+        ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual);
+    if (transform)
+        m_wide = std::move(*transform);
     if (m_wide && grey) {
         // Each of the 65536 levels once, as the 8-bit grey's 256: fewer conversions than the
         // pixels of all but the smallest pictures.
@@ -408,7 +388,7 @@ void ABitmapFileReader::Canvas::toSrgb(uint8_t* row)
         std::memcpy(row, m_greyColours.data() + size_t(row[0]) * 3, 3);
 }
 
-ABitmap* ABitmapFileReader::Canvas::take()
+std::unique_ptr<ABitmap> ABitmapFileReader::Canvas::take()
 {
     if (m_limits.rows && !m_whole) {
         finishStreamedRow();
@@ -421,7 +401,7 @@ ABitmap* ABitmapFileReader::Canvas::take()
         m_bitmap = upright(orientation);
     m_rgbRaster = nullptr;
     m_maskRaster = nullptr;
-    return m_bitmap.release();
+    return std::move(m_bitmap);
 }
 
 std::unique_ptr<ABitmap> ABitmapFileReader::Canvas::upright(const ABitmapOrientation& orientation)

@@ -6,14 +6,15 @@
 //
 // Pictures are outside bytes: the size a header claims is checked against ABitmapReadLimits
 // before any pixel is allocated, a library's complaint becomes the error text, and nothing is
-// ever printed. A failed read returns null and leaves no half-made bitmap behind.
+// ever printed. A failed read says why and leaves no half-made bitmap behind.
 //
-//     std::string error;
-//     std::unique_ptr<ABitmap> bitmap(readBitmapFile("views/left.png", error));
-//     if (!bitmap) ... error says which file and why
+//     auto bitmap = readBitmapFile("views/left.png");
+//     if (!bitmap) ... bitmap.reason() says which file and why
 #pragma once
 
 #include "host/core/AFilePath.h"
+
+#include "status/Expected.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -75,13 +76,14 @@ public:
     static Format detectFormat(const void* head, size_t size);
     static const char* formatName(Format format);
 
-    // Reads the picture in path; null with "<path>: <reason>" in error. The caller owns the
-    // bitmap.
-    static ABitmap* read(const AFilePath& path, std::string& error, const ABitmapReadLimits& limits = {});
-    // Reads a picture held in memory (format Unknown: detected from the bytes); null with the
-    // reason in error.
-    static ABitmap* readMemory(const void* data, size_t size, std::string& error,
-                               const ABitmapReadLimits& limits = {}, Format format = Format::Unknown);
+    // Reads the picture in path; a failure says "<path>: <reason>". A picture whose rows went
+    // to limits.rows comes back as no bitmap.
+    static gxv::Expected<std::unique_ptr<ABitmap>> read(const AFilePath& path,
+                                                        const ABitmapReadLimits& limits = {});
+    // Reads a picture held in memory (format Unknown: detected from the bytes).
+    static gxv::Expected<std::unique_ptr<ABitmap>> readMemory(const void* data, size_t size,
+                                                              const ABitmapReadLimits& limits = {},
+                                                              Format format = Format::Unknown);
 
     // The bitmap a format reader fills in: made once the header is known, after the size has
     // passed the limits, then filled row by row through direct row pointers.
@@ -93,12 +95,12 @@ public:
         Canvas& operator=(const Canvas&) = delete;
 
         // Checks the size and makes the bitmap (with a mask when withMask); resolutions that
-        // are not positive and finite become 72. False with the reason in error.
-        bool begin(long long width, long long height, double dpiX, double dpiY, bool withMask,
-                   std::string& error);
+        // are not positive and finite become 72. A failure says why (a size past the limits, no
+        // memory).
+        gxv::Status begin(long long width, long long height, double dpiX, double dpiY, bool withMask);
         // As begin, for a picture of 16-bit grey levels (limits.keepsGreyLevels), filled
         // through levelRow.
-        bool beginLevels(long long width, long long height, double dpiX, double dpiY, std::string& error);
+        gxv::Status beginLevels(long long width, long long height, double dpiX, double dpiY);
         bool takesLevels() const { return m_levels; }
         bool keepsGreyLevels() const { return m_limits.keepsGreyLevels; }
         int width() const { return m_width; }
@@ -129,18 +131,18 @@ public:
         // Row y from 16-bit samples in the machine's byte order: grey or RGB, then the alpha
         // when the canvas has a mask (unassociated).
         void putWideRow(int y, const uint16_t* samples);
-        // Hands the finished bitmap, upright and in sRGB, to the caller. Throws
-        // std::bad_alloc when there is no memory to turn it upright.
-        ABitmap* take();
+        // Hands the finished bitmap, upright and in sRGB, to the caller (none when the rows
+        // streamed). Throws std::bad_alloc when there is no memory to turn it upright.
+        std::unique_ptr<ABitmap> take();
 
     private:
-        bool allocate(std::string& error);
+        gxv::Status allocate();
         // The row the reader fills: the bitmap's, or the sink's when the picture streams.
         uint8_t* rowFor(int y);
         void decideStreaming();
         void finishStreamedRow();
         void toSrgb(uint8_t* row);
-        bool checkSize(long long width, long long height, int bytesPerPixel, std::string& error) const;
+        gxv::Status checkSize(long long width, long long height, int bytesPerPixel) const;
         std::unique_ptr<ABitmap> upright(const ABitmapOrientation& orientation);
 
         ABitmapReadLimits m_limits;
@@ -170,7 +172,7 @@ public:
 // The host's picture import: ABitmapFileReader::read with the default limits. A name ending in
 // "[N]", such as "scan.tif[2]", reads page N of a file of several pages when no file bears the
 // whole name.
-ABitmap* readBitmapFile(const AFilePath& path, std::string& error);
+gxv::Expected<std::unique_ptr<ABitmap>> readBitmapFile(const AFilePath& path);
 
 // The file a picture's name reads from: "scan.tif" for "scan.tif[2]" when no file bears the
 // whole name, else the name itself. For the checks a caller makes before reading.

@@ -29,18 +29,16 @@ std::string systemReason()
     return std::strerror(errno);
 }
 
-// A copy of raster at width x height, or null (with the reason) when the toolkit refuses.
-std::unique_ptr<HTOBitmap> resized(HTOBitmap& raster, int width, int height, std::string& error)
+// A copy of raster at width x height, or the reason the toolkit refused.
+gxv::Expected<std::unique_ptr<HTOBitmap>> resized(HTOBitmap& raster, int width, int height)
 {
     TOF_BmpZoomOp zoom(unsigned(width), unsigned(height), HTO_ZOOM_BILINEAR);
     zoom.appendHTOBitmap(&raster);
     const int status = zoom.doAction(nullptr);
     std::unique_ptr<HTOBitmap> result(zoom.removeHTOBitmap());
-    if (const gxv::Status zoomed = HTOStatusOf(status); !zoomed || !result) {
-        error = "the picture could not be resized: " +
-                (zoomed ? std::string("the toolkit made no picture") : zoomed.reason());
-        return nullptr;
-    }
+    if (const gxv::Status zoomed = HTOStatusOf(status); !zoomed || !result)
+        return gxv::Status::failure("the picture could not be resized: " +
+                                    (zoomed ? std::string("the toolkit made no picture") : zoomed.reason()));
     return result;
 }
 
@@ -87,14 +85,12 @@ void ABitmapFileWriter::discard()
     m_tempPath.clear();
 }
 
-bool ABitmapFileWriter::open(std::string& error)
+gxv::Status ABitmapFileWriter::open()
 {
     discard();
     const std::string target = m_target.getNativePath();
-    if (target.empty() || m_target.getFileName().IsEmpty()) {
-        error = m_target.str() + ": not a file name";
-        return false;
-    }
+    if (target.empty() || m_target.getFileName().IsEmpty())
+        return gxv::Status::failure(m_target.str() + ": not a file name");
     // The temporary file sits in the target's folder so that the rename cannot cross file
     // systems; its leading dot keeps it out of folder listings while it is written, and the
     // process id in its name lets the next writer remove it when this one was killed.
@@ -102,11 +98,11 @@ bool ABitmapFileWriter::open(std::string& error)
 
     const int fd = createTemporary(target);
     if (fd < 0) {
-        error = m_target.str() + ": " + systemReason();
+        const std::string reason = systemReason();
         m_tempPath.clear();
-        return false;
+        return gxv::Status::failure(m_target.str() + ": " + reason);
     }
-    return attachStream(fd, error);
+    return attachStream(fd);
 }
 
 int ABitmapFileWriter::createTemporary(const std::string& target)
@@ -127,7 +123,7 @@ int ABitmapFileWriter::createTemporary(const std::string& target)
     return fd;
 }
 
-bool ABitmapFileWriter::attachStream(int fd, std::string& error)
+gxv::Status ABitmapFileWriter::attachStream(int fd)
 {
     // Every write of the libraries' buffered output is one file-system call for crash tests.
     cookie_io_functions_t calls{};
@@ -154,12 +150,12 @@ bool ABitmapFileWriter::attachStream(int fd, std::string& error)
     m_writeErrno = 0;
     m_file = ::fopencookie(this, "wb", calls);
     if (!m_file) {
-        error = m_target.str() + ": " + systemReason();
+        const gxv::Status failed = gxv::Status::failure(m_target.str() + ": " + systemReason());
         ::close(fd);
         discard();
-        return false;
+        return failed;
     }
-    return true;
+    return gxv::Status::ok();
 }
 
 std::string ABitmapFileWriter::writeFailure() const
@@ -167,12 +163,10 @@ std::string ABitmapFileWriter::writeFailure() const
     return m_writeErrno ? std::strerror(m_writeErrno) : std::string();
 }
 
-bool ABitmapFileWriter::commit(std::string& error)
+gxv::Status ABitmapFileWriter::commit()
 {
-    if (!m_file) {
-        error = m_target.str() + ": the file was not opened";
-        return false;
-    }
+    if (!m_file)
+        return gxv::Status::failure(m_target.str() + ": the file was not opened");
     bool written = std::fflush(m_file) == 0 && !std::ferror(m_file);
     if (written) {
         gxv_fault::fileCallReached();
@@ -185,34 +179,34 @@ bool ABitmapFileWriter::commit(std::string& error)
     if (written)
         gxv_fault::fileCallReached();
     if (!written || gxv_fault::gatedRename(m_tempPath.c_str(), m_target.getNativePath().c_str()) != 0) {
-        error = m_target.str() + ": " + (reason.empty() ? systemReason() : reason);
+        const gxv::Status failed =
+            gxv::Status::failure(m_target.str() + ": " + (reason.empty() ? systemReason() : reason));
         discard();
-        return false;
+        return failed;
     }
     m_tempPath.clear();
     // The rename lasts only once the folder is on disk too.
     const std::filesystem::path folder = std::filesystem::path(m_target.getNativePath()).parent_path();
     gxv_fault::flushToDisk(folder);
-    return true;
+    return gxv::Status::ok();
 }
 
-bool ABitmapFileWriter::renderRgb(const ABitmap& bitmap, int width, int height, const uint8_t background[3],
-                                  std::vector<uint8_t>& rgb, std::string& error)
+gxv::Status ABitmapFileWriter::renderRgb(const ABitmap& bitmap, int width, int height,
+                                         const uint8_t background[3], std::vector<uint8_t>& rgb)
 {
     auto* transparent = dynamic_cast<const ATransparentBitmap*>(&bitmap);
     PixelsForNow colourForNow(&bitmap);
     PixelsForNow maskForNow(transparent ? transparent->getMaskBitmap() : nullptr);
     HTOBitmap* raster = bitmap.getFinalHTOBmp();
-    if (!raster || width <= 0 || height <= 0) {
-        error = "the picture has no pixels";
-        return false;
-    }
+    if (!raster || width <= 0 || height <= 0)
+        return gxv::Status::failure("the picture has no pixels");
     std::unique_ptr<HTOBitmap> scaledColour;
     const HTOBitmap* colour = raster;
     if (raster->width() != width || raster->height() != height) {
-        scaledColour = resized(*raster, width, height, error);
-        if (!scaledColour)
-            return false;
+        auto scaled = resized(*raster, width, height);
+        if (!scaled)
+            return scaled.status();
+        scaledColour = std::move(*scaled);
         colour = scaledColour.get();
     }
 
@@ -224,19 +218,18 @@ bool ABitmapFileWriter::renderRgb(const ABitmap& bitmap, int width, int height, 
             maskRaster->height() == raster->height()) {
             mask = maskRaster;
             if (maskRaster->width() != width || maskRaster->height() != height) {
-                scaledMask = resized(*maskRaster, width, height, error);
-                if (!scaledMask)
-                    return false;
+                auto scaled = resized(*maskRaster, width, height);
+                if (!scaled)
+                    return scaled.status();
+                scaledMask = std::move(*scaled);
                 mask = scaledMask.get();
             }
         }
     }
 
     const int bpp = colour->bytesPerPixel();
-    if (bpp != 1 && bpp != 3 && bpp != 4) {
-        error = "the picture's pixel layout is not supported";
-        return false;
-    }
+    if (bpp != 1 && bpp != 3 && bpp != 4)
+        return gxv::Status::failure("the picture's pixel layout is not supported");
     rgb.resize(size_t(width) * size_t(height) * 3);
     uint8_t* out = rgb.data();
     for (int y = 0; y < height; ++y) {
@@ -254,5 +247,5 @@ bool ABitmapFileWriter::renderRgb(const ABitmap& bitmap, int width, int height, 
             out[2] = uint8_t((b * a + background[2] * (255 - a) + 127) / 255);
         }
     }
-    return true;
+    return gxv::Status::ok();
 }

@@ -7,6 +7,8 @@
 
 #include "host/core/AFilePath.h"
 
+#include "status/Expected.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -22,13 +24,13 @@ public:
     ABitmapFileWriter(const ABitmapFileWriter&) = delete;
     ABitmapFileWriter& operator=(const ABitmapFileWriter&) = delete;
 
-    // Creates the temporary file; false with "<target>: <reason>" in error.
-    bool open(std::string& error);
+    // Creates the temporary file; a failure says "<target>: <reason>".
+    gxv::Status open();
     // The stream to write to, between open and commit.
     FILE* file() const { return m_file; }
-    // Flushes and closes the stream and renames the file to the target; false with the
-    // reason in error (the temporary file is then removed).
-    bool commit(std::string& error);
+    // Flushes and closes the stream and renames the file to the target; on a failure (which
+    // says why) the temporary file is removed.
+    gxv::Status commit();
     const AFilePath& target() const { return m_target; }
     // The system's reason for the first write to the file that failed, or empty.
     std::string writeFailure() const;
@@ -36,9 +38,9 @@ public:
     // The final raster of bitmap as packed RGB rows, resampled to width x height when its size
     // differs; a grey raster is spread to RGB, and a transparent bitmap's mask (or a 32-bit
     // raster's alpha) blends it over background. Pixels read from their source for this alone
-    // are given back afterwards. False with the reason in error.
-    static bool renderRgb(const ABitmap& bitmap, int width, int height, const uint8_t background[3],
-                          std::vector<uint8_t>& rgb, std::string& error);
+    // are given back afterwards. A failure says why.
+    static gxv::Status renderRgb(const ABitmap& bitmap, int width, int height, const uint8_t background[3],
+                                 std::vector<uint8_t>& rgb);
 
 private:
     void discard();
@@ -46,7 +48,7 @@ private:
     // -1 with errno set.
     int createTemporary(const std::string& target);
     // Puts a stream over fd that keeps the system's reason for a failed write; takes fd.
-    bool attachStream(int fd, std::string& error);
+    gxv::Status attachStream(int fd);
 
     AFilePath m_target;
     std::string m_tempPath;  // native path of the temporary file, empty when none

@@ -34,12 +34,12 @@ AObject* ABitmapImportFilter::importFile(AFile* file, const AFPoint& point, ADoc
         setLastError("no file to import");
         return nullptr;
     }
-    std::string error;
-    std::unique_ptr<ABitmap> bitmap(readBitmapFile(file->GetFilePath(), error));
-    if (!bitmap) {
-        setLastError(error.c_str());
+    auto read = readBitmapFile(file->GetFilePath());
+    if (!read) {
+        setLastError(read.reason().c_str());
         return nullptr;
     }
+    std::unique_ptr<ABitmap> bitmap = std::move(*read);
     bitmap->setName(std::filesystem::path(file->GetFilePath().str()).stem().string().c_str());
     const AFRect box = bitmap->getBoundingBox();
     bitmap->move(point.x - box.left, point.y - box.top);

@@ -1,5 +1,7 @@
 #include "host/formats/ABitmapJpegReader.h"
 
+#include "host/model/ABitmap.h"
+
 // jpeglib.h needs size_t and FILE declared before it.
 #include <cstddef>
 #include <cstdio>
@@ -146,19 +148,19 @@ std::unique_ptr<ColorTransform> cmykToSrgb(const JpegReadHandle& handle, bool in
 {
     if (!handle.icc)
         return nullptr;
-    std::string why;
-    auto profile = ColorProfile::fromMemory(handle.icc, handle.iccSize, why);
-    if (!profile || profile->space() != ColorProfile::Space::Cmyk)
+    auto profile = ColorProfile::fromMemory(handle.icc, handle.iccSize);
+    if (!profile || (*profile)->space() != ColorProfile::Space::Cmyk)
         return nullptr;
     auto srgb = ColorProfile::srgb();
-    return ColorTransform::create(
-        *profile, inverted ? ColorTransform::Layout::InvertedCmyk : ColorTransform::Layout::Cmyk, *srgb,
-        ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual, why);
+    auto transform = ColorTransform::create(
+        **profile, inverted ? ColorTransform::Layout::InvertedCmyk : ColorTransform::Layout::Cmyk, *srgb,
+        ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual);
+    return transform ? std::move(*transform) : nullptr;
 }
 
 // Asks libjpeg for RGB, or for the inks of a CMYK picture (cmyk then true), which are
-// converted here. False with the reason for a colour space this reader does not take.
-bool chooseOutputSpace(jpeg_decompress_struct& cinfo, bool& cmyk, std::string& reason)
+// converted here. A failure for a colour space this reader does not take.
+gxv::Status chooseOutputSpace(jpeg_decompress_struct& cinfo, bool& cmyk)
 {
     switch (cinfo.jpeg_color_space) {
     case JCS_GRAYSCALE:
@@ -166,15 +168,14 @@ bool chooseOutputSpace(jpeg_decompress_struct& cinfo, bool& cmyk, std::string& r
     case JCS_RGB:
         cinfo.out_color_space = JCS_RGB;
         cmyk = false;
-        return true;
+        return gxv::Status::ok();
     case JCS_CMYK:
     case JCS_YCCK:
         cinfo.out_color_space = JCS_CMYK;
         cmyk = true;
-        return true;
+        return gxv::Status::ok();
     default:
-        reason = "the JPEG picture's colour space is not supported";
-        return false;
+        return gxv::Status::failure("the JPEG picture's colour space is not supported");
     }
 }
 
@@ -189,15 +190,14 @@ std::string damageText(const JpegErrors& errors)
 }
 
 // Every libjpeg call that may fail runs here, after the setjmp; the objects it fills belong
-// to the caller so that the jump back skips no destructor.
-bool decode(JpegReadHandle& handle, FILE* file, ABitmapFileReader::Canvas& canvas,
-            std::vector<uint8_t>& scratch, std::unique_ptr<ColorTransform>& inks, std::string& reason)
+// to the caller so that the jump back skips no destructor, and no object with one lives here
+// across a libjpeg call.
+gxv::Status decode(JpegReadHandle& handle, FILE* file, ABitmapFileReader::Canvas& canvas,
+                   std::vector<uint8_t>& scratch, std::unique_ptr<ColorTransform>& inks)
 {
     jpeg_decompress_struct& cinfo = handle.cinfo;
-    if (setjmp(handle.errors.jump)) {
-        reason = handle.errors.message;
-        return false;
-    }
+    if (setjmp(handle.errors.jump))
+        return gxv::Status::failure(handle.errors.message);
     jpeg_create_decompress(&cinfo);
     jpeg_stdio_src(&cinfo, file);
     jpeg_save_markers(&cinfo, kExifMarker, 0xffff);
@@ -207,12 +207,12 @@ bool decode(JpegReadHandle& handle, FILE* file, ABitmapFileReader::Canvas& canva
     handle.errors.multiScan = jpeg_has_multiple_scans(&cinfo);
 
     bool cmyk = false;
-    if (!chooseOutputSpace(cinfo, cmyk, reason))
-        return false;
+    if (gxv::Status chosen = chooseOutputSpace(cinfo, cmyk); !chosen)
+        return chosen;
     double dpiX = 0, dpiY = 0;
     readResolution(cinfo, dpiX, dpiY);
-    if (!canvas.begin(cinfo.image_width, cinfo.image_height, dpiX, dpiY, false, reason))
-        return false;
+    if (gxv::Status begun = canvas.begin(cinfo.image_width, cinfo.image_height, dpiX, dpiY, false); !begun)
+        return begun;
     canvas.setOrientation(orientationOf(cinfo).value());
     if (cmyk)
         inks = cmykToSrgb(handle, cinfo.saw_Adobe_marker);
@@ -221,10 +221,8 @@ bool decode(JpegReadHandle& handle, FILE* file, ABitmapFileReader::Canvas& canva
 
     jpeg_start_decompress(&cinfo);
     if (int(cinfo.output_width) != canvas.width() || int(cinfo.output_height) != canvas.height() ||
-        cinfo.output_components != (cmyk ? 4 : 3)) {
-        reason = "unexpected JPEG output layout";
-        return false;
-    }
+        cinfo.output_components != (cmyk ? 4 : 3))
+        return gxv::Status::failure("unexpected JPEG output layout");
     if (cmyk)
         scratch.resize(size_t(canvas.width()) * 4);
     while (cinfo.output_scanline < cinfo.output_height && !handle.errors.damage[0]) {
@@ -240,25 +238,21 @@ bool decode(JpegReadHandle& handle, FILE* file, ABitmapFileReader::Canvas& canva
     const bool allRowsRead = cinfo.output_scanline == cinfo.output_height;
     if (!handle.errors.damage[0] && allRowsRead)
         jpeg_finish_decompress(&cinfo);
-    if (handle.errors.damage[0] || !allRowsRead) {
-        reason = handle.errors.damage[0] ? damageText(handle.errors) : kEndsEarly;
-        return false;
-    }
-    return true;
+    if (handle.errors.damage[0] || !allRowsRead)
+        return gxv::Status::failure(handle.errors.damage[0] ? damageText(handle.errors) : kEndsEarly);
+    return gxv::Status::ok();
 }
 
 }  // namespace
 
-ABitmap* ABitmapJpegReader::read(FILE* file, const ABitmapReadLimits& limits, std::string& error)
+gxv::Expected<std::unique_ptr<ABitmap>> ABitmapJpegReader::read(FILE* file, const ABitmapReadLimits& limits)
 {
     JpegReadHandle handle;
     ABitmapFileReader::Canvas canvas(limits);
     std::vector<uint8_t> scratch;
     std::unique_ptr<ColorTransform> inks;
-    std::string reason;
-    if (!decode(handle, file, canvas, scratch, inks, reason)) {
-        error = reason.empty() ? "the JPEG picture could not be read" : "JPEG: " + reason;
-        return nullptr;
-    }
+    if (const gxv::Status decoded = decode(handle, file, canvas, scratch, inks); !decoded)
+        return gxv::Status::failure(decoded.reason().empty() ? "the JPEG picture could not be read"
+                                                             : "JPEG: " + decoded.reason());
     return canvas.take();
 }

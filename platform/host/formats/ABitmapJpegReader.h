@@ -11,7 +11,7 @@
 
 class ABitmapJpegReader {
 public:
-    // Reads the picture that starts at file's position; null with the reason in error. The
-    // caller owns the bitmap and the file.
-    static ABitmap* read(FILE* file, const ABitmapReadLimits& limits, std::string& error);
+    // Reads the picture that starts at file's position, or says why it cannot. The caller owns
+    // the file.
+    static gxv::Expected<std::unique_ptr<ABitmap>> read(FILE* file, const ABitmapReadLimits& limits);
 };

@@ -1,5 +1,7 @@
 #include "host/formats/ABitmapPngReader.h"
 
+#include "host/model/ABitmap.h"
+
 #include "host/formats/ABitmapOrientation.h"
 #include "host/formats/PngHandle.h"
 
@@ -194,12 +196,15 @@ void readRgbRows(png_structp png, int passes, ABitmapFileReader::Canvas& canvas,
 
 // Every libpng call that may fail runs here, after the setjmp. The objects it fills belong to
 // the caller, so the jump back from an error skips no destructor; nothing with a destructor
-// is made in this frame after the setjmp, nor in the frames of the row readers it calls.
-bool decode(png_structp png, png_infop info, FILE* file, ABitmapFileReader::Canvas& canvas,
-            std::vector<uint8_t>& scratch, std::vector<uint16_t>& wideRows, std::string& reason)
+// lives in this frame across a libpng call after the setjmp, nor in the frames of the row
+// readers it calls. A jump back fails with libpng's own words (handle.failure()).
+gxv::Status decode(PngHandle& handle, FILE* file, ABitmapFileReader::Canvas& canvas,
+                   std::vector<uint8_t>& scratch, std::vector<uint16_t>& wideRows)
 {
+    png_structp png = handle.png();
+    png_infop info = handle.info();
     if (setjmp(png_jmpbuf(png)))
-        return false;
+        return gxv::Status::failure(handle.failure());
     png_set_read_fn(png, file, readFromFile);
     png_read_info(png, info);
 
@@ -219,13 +224,12 @@ bool decode(png_structp png, png_infop info, FILE* file, ABitmapFileReader::Canv
     const png_uint_32 height = png_get_image_height(png, info);
     const int channels = png_get_channels(png, info);
     const int colours = (wide && grey) || levels ? 1 : 3;
-    if (channels != colours && (levels || channels != colours + 1)) {
-        reason = "unexpected PNG sample layout";
-        return false;
-    }
-    if (!(levels ? canvas.beginLevels(width, height, dpiX, dpiY, reason)
-                 : canvas.begin(width, height, dpiX, dpiY, channels == colours + 1, reason)))
-        return false;
+    if (channels != colours && (levels || channels != colours + 1))
+        return gxv::Status::failure("unexpected PNG sample layout");
+    if (gxv::Status begun = levels ? canvas.beginLevels(width, height, dpiX, dpiY)
+                                   : canvas.begin(width, height, dpiX, dpiY, channels == colours + 1);
+        !begun)
+        return begun;
     readColourAndOrientation(png, info, canvas);
     if (levels)
         readLevelRows(png, passes, canvas);
@@ -234,30 +238,24 @@ bool decode(png_structp png, png_infop info, FILE* file, ABitmapFileReader::Canv
     else
         readRgbRows(png, passes, canvas, scratch);
     png_read_end(png, nullptr);
-    return true;
+    return gxv::Status::ok();
 }
 
 }  // namespace
 
-ABitmap* ABitmapPngReader::read(FILE* file, const ABitmapReadLimits& limits, std::string& error)
+gxv::Expected<std::unique_ptr<ABitmap>> ABitmapPngReader::read(FILE* file, const ABitmapReadLimits& limits)
 {
-    std::string reason;
-    PngHandle handle(PngHandle::Direction::Read, &reason);
-    if (!handle.isValid()) {
-        error = "not enough memory to read the PNG picture";
-        return nullptr;
-    }
+    PngHandle handle(PngHandle::Direction::Read);
+    if (!handle.isValid())
+        return gxv::Status::failure("not enough memory to read the PNG picture");
     ABitmapFileReader::Canvas canvas(limits);
     std::vector<uint8_t> scratch;
     std::vector<uint16_t> wideRows;
-    if (!decode(handle.png(), handle.info(), file, canvas, scratch, wideRows, reason)) {
-        error = reason.empty() ? "the PNG picture could not be read" : "PNG: " + reason;
-        return nullptr;
-    }
+    if (const gxv::Status decoded = decode(handle, file, canvas, scratch, wideRows); !decoded)
+        return gxv::Status::failure(decoded.reason().empty() ? "the PNG picture could not be read"
+                                                             : "PNG: " + decoded.reason());
     // libpng read on past it; the picture is not the one that was stored.
-    if (!handle.damage().empty()) {
-        error = "PNG: the picture data is damaged (" + handle.damage() + ")";
-        return nullptr;
-    }
+    if (!handle.damage().empty())
+        return gxv::Status::failure("PNG: the picture data is damaged (" + handle.damage() + ")");
     return canvas.take();
 }

@@ -26,13 +26,11 @@ struct PngSource {
     int channels = 3;
 };
 
-bool describe(const ABitmap& bitmap, PngSource& source, std::string& reason)
+gxv::Status describe(const ABitmap& bitmap, PngSource& source)
 {
     source.colour = bitmap.getFinalHTOBmp();
-    if (!source.colour) {
-        reason = "the bitmap has no pixels";
-        return false;
-    }
+    if (!source.colour)
+        return gxv::Status::failure("the bitmap has no pixels");
     const int bpp = source.colour->bytesPerPixel();
     auto* transparent = dynamic_cast<const ATransparentBitmap*>(&bitmap);
     if (transparent && transparent->getMaskBitmap() && bpp == 3) {
@@ -48,10 +46,9 @@ bool describe(const ABitmap& bitmap, PngSource& source, std::string& reason)
         source.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
         source.channels = 4;
     } else if (bpp != 3) {
-        reason = "the bitmap's pixel layout is not supported";
-        return false;
+        return gxv::Status::failure("the bitmap's pixel layout is not supported");
     }
-    return true;
+    return gxv::Status::ok();
 }
 
 // Every libpng call that may fail runs here, after the setjmp; the objects it fills belong
@@ -93,25 +90,22 @@ bool encode(png_structp png, png_infop info, FILE* file, const PngSource& source
 
 }  // namespace
 
-bool ABitmapPngWriter::write(const ABitmap& bitmap, const AFilePath& path, std::string& error)
+gxv::Status ABitmapPngWriter::write(const ABitmap& bitmap, const AFilePath& path)
 {
-    std::string reason;
     PngSource source;
-    if (!describe(bitmap, source, reason)) {
-        error = path.str() + ": " + reason;
-        return false;
-    }
+    if (const gxv::Status described = describe(bitmap, source); !described)
+        return described.prefixed(path.str() + ": ");
     ABitmapFileWriter output(path);
-    if (!output.open(error))
-        return false;
-    PngHandle handle(PngHandle::Direction::Write, &reason);
+    if (gxv::Status opened = output.open(); !opened)
+        return opened;
+    PngHandle handle(PngHandle::Direction::Write);
     std::vector<uint8_t> scratch;
     if (!handle.isValid() || !encode(handle.png(), handle.info(), output.file(), source, bitmap.getXDPI(),
                                      bitmap.getYDPI(), scratch)) {
         const std::string system = output.writeFailure();
-        error = path.str() + ": PNG: " + (reason.empty() ? "out of memory" : reason) +
-                (system.empty() ? "" : ": " + system);
-        return false;
+        const std::string& reason = handle.failure();
+        return gxv::Status::failure(path.str() + ": PNG: " + (reason.empty() ? "out of memory" : reason) +
+                                    (system.empty() ? "" : ": " + system));
     }
-    return output.commit(error);
+    return output.commit();
 }

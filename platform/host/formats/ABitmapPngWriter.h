@@ -6,18 +6,18 @@
 
 #include "host/core/AFilePath.h"
 
-#include <string>
+#include "status/Status.h"
 
 class ABitmap;
 
 class ABitmapPngWriter {
 public:
-    // Writes bitmap's final raster to path; false with "<path>: <reason>" in error, and then
-    // no file of that name was made or changed.
-    static bool write(const ABitmap& bitmap, const AFilePath& path, std::string& error);
+    // Writes bitmap's final raster to path; a failure says "<path>: <reason>", and then no
+    // file of that name was made or changed.
+    static gxv::Status write(const ABitmap& bitmap, const AFilePath& path);
 };
 
-inline bool writePngFile(const ABitmap& bitmap, const AFilePath& path, std::string& error)
+inline gxv::Status writePngFile(const ABitmap& bitmap, const AFilePath& path)
 {
-    return ABitmapPngWriter::write(bitmap, path, error);
+    return ABitmapPngWriter::write(bitmap, path);
 }

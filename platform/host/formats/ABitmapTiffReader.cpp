@@ -1,5 +1,7 @@
 #include "host/formats/ABitmapTiffReader.h"
 
+#include "host/model/ABitmap.h"
+
 #include "host/formats/TiffStoredRows.h"
 
 #include "color/ColorProfile.h"
@@ -68,27 +70,30 @@ int mapProc(thandle_t, void**, toff_t*)
 }
 void unmapProc(thandle_t, void*, toff_t) {}
 
-// The first error libtiff reports is the one that explains the failure; warnings are dropped.
-int onTiffError(TIFF*, void* user, const char*, const char* format, va_list args)
-{
-    auto* reason = static_cast<std::string*>(user);
-    if (reason && reason->empty()) {
-        char text[512];
-        std::vsnprintf(text, sizeof text, format, args);
-        reason->assign(text);
-    }
-    return 1;
-}
-
+// What libtiff says while a picture is read. The first error it reports is the one that
+// explains the failure.
+//
 // What libtiff warns of. Warnings while the directories are read are about tags (unknown
 // tags, tags out of order, a missing tag given its default) and leave the pixels as stored.
 // Once the pixels are decoded, a warning means the decoder went on past damaged data and
 // guessed (JPEG strips with corrupt data, fax lines cut short), except for the few listed
 // here, which the decoders give for pictures that come out whole.
-struct TiffWarnings {
+struct TiffMessages {
+    std::string error;  // libtiff's words for its first error
     bool decoding = false;
     std::string damage;  // the module and libtiff's words for the first damage
 };
+
+int onTiffError(TIFF*, void* user, const char*, const char* format, va_list args)
+{
+    auto* messages = static_cast<TiffMessages*>(user);
+    if (messages && messages->error.empty()) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, args);
+        messages->error.assign(text);
+    }
+    return 1;
+}
 
 constexpr const char* kHarmlessWhileDecoding[] = {
     "not terminated with EOI code",   // LZW: every row was there
@@ -102,7 +107,7 @@ constexpr const char* kHarmlessWhileDecoding[] = {
 
 int onTiffWarning(TIFF*, void* user, const char* module, const char* format, va_list args)
 {
-    auto* warnings = static_cast<TiffWarnings*>(user);
+    auto* warnings = static_cast<TiffMessages*>(user);
     if (!warnings || !warnings->decoding || !warnings->damage.empty())
         return 1;
     char text[512];
@@ -119,13 +124,13 @@ struct TiffCloser {
 };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
-TiffPtr openTiff(FILE* file, std::string* reason, TiffWarnings* warnings)
+TiffPtr openTiff(FILE* file, TiffMessages* messages)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options)
         return nullptr;
-    TIFFOpenOptionsSetErrorHandlerExtR(options, onTiffError, reason);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, onTiffWarning, warnings);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, onTiffError, messages);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, onTiffWarning, messages);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAlloc);
     TiffPtr tiff(TIFFClientOpenExt("picture", "rm", file, readProc, writeProc, seekProc, closeProc, sizeProc,
                                    mapProc, unmapProc, options));
@@ -147,15 +152,13 @@ public:
     RgbaImage(const RgbaImage&) = delete;
     RgbaImage& operator=(const RgbaImage&) = delete;
 
-    bool begin(TIFF* tiff, std::string& reason)
+    gxv::Status begin(TIFF* tiff)
     {
         char message[1024] = {};
-        if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&m_image, tiff, 1, message)) {
-            reason = message[0] ? message : "the TIFF picture's layout is not supported";
-            return false;
-        }
+        if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&m_image, tiff, 1, message))
+            return gxv::Status::failure(message[0] ? message : "the TIFF picture's layout is not supported");
         m_begun = true;
-        return true;
+        return gxv::Status::ok();
     }
     TIFFRGBAImage& get() { return m_image; }
 
@@ -225,9 +228,9 @@ void storeRow(const uint32_t* abgr, int width, uint8_t* rgb, uint8_t* mask)
 
 // Goes to the page asked for (counted from 1; 0 when the file must hold one page). Reduced
 // copies (thumbnails) beside a picture are not pages of their own.
-bool choosePage(TIFF* tiff, int page, std::string& reason)
+gxv::Status choosePage(TIFF* tiff, int page, TiffMessages& messages)
 {
-    const std::string before = reason;
+    const std::string before = messages.error;
     std::vector<tdir_t> pages;
     do {
         uint32_t kind = 0;
@@ -236,30 +239,23 @@ bool choosePage(TIFF* tiff, int page, std::string& reason)
             pages.push_back(TIFFCurrentDirectory(tiff));
     } while (pages.size() <= kMaxPages && TIFFReadDirectory(tiff));
     // A damaged directory after the last good page ends the count, not the read.
-    reason = before;
+    messages.error = before;
     const size_t count = pages.size();
-    if (count > kMaxPages) {
-        reason = "the TIFF file holds more pages than a picture may";
-        return false;
-    }
-    if (page == 0 && count > 1) {
-        reason = "the TIFF file holds " + std::to_string(count) + " pages; choose one of pages 1 to " +
-                 std::to_string(count);
-        return false;
-    }
+    if (count > kMaxPages)
+        return gxv::Status::failure("the TIFF file holds more pages than a picture may");
+    if (page == 0 && count > 1)
+        return gxv::Status::failure("the TIFF file holds " + std::to_string(count) +
+                                    " pages; choose one of pages 1 to " + std::to_string(count));
     if (page < 0 || size_t(page) > count || count == 0) {
         const std::string pages = count == 0   ? std::string("no page but reduced copies")
                                   : count == 1 ? std::string("only page 1")
                                                : "pages 1 to " + std::to_string(count);
-        reason = "the TIFF file has no page " + std::to_string(page) + "; it holds " + pages;
-        return false;
+        return gxv::Status::failure("the TIFF file has no page " + std::to_string(page) + "; it holds " +
+                                    pages);
     }
-    if (!TIFFSetDirectory(tiff, pages[page == 0 ? 0 : size_t(page) - 1])) {
-        if (reason.empty())
-            reason = "the TIFF page cannot be read";
-        return false;
-    }
-    return true;
+    if (!TIFFSetDirectory(tiff, pages[page == 0 ? 0 : size_t(page) - 1]))
+        return gxv::Status::failure(messages.error.empty() ? "the TIFF page cannot be read" : messages.error);
+    return gxv::Status::ok();
 }
 
 void readColourProfile(TIFF* tiff, ABitmapFileReader::Canvas& canvas)
@@ -302,27 +298,26 @@ std::unique_ptr<ColorTransform> inksToSrgb(TIFF* tiff, int width)
     // A row of tiles too large for the band budget goes the formula's way.
     if (!fitsBand(tiff, width, samples))
         return nullptr;
-    std::string why;
-    auto profile = ColorProfile::fromMemory(icc, size, why);
-    if (!profile || profile->space() != ColorProfile::Space::Cmyk)
+    auto profile = ColorProfile::fromMemory(icc, size);
+    if (!profile || (*profile)->space() != ColorProfile::Space::Cmyk)
         return nullptr;
     auto srgb = ColorProfile::srgb();
-    return ColorTransform::create(*profile, ColorTransform::Layout::Cmyk, *srgb, ColorTransform::Layout::Rgb,
-                                  ColorTransform::Intent::Perceptual, why);
+    auto transform = ColorTransform::create(**profile, ColorTransform::Layout::Cmyk, *srgb,
+                                            ColorTransform::Layout::Rgb, ColorTransform::Intent::Perceptual);
+    return transform ? std::move(*transform) : nullptr;
 }
 
 // Pixels the decoder could not give; libtiff's own error says why when it gave one.
-bool pixelsUnreadable(std::string& reason)
+gxv::Status pixelsUnreadable(const TiffMessages& messages)
 {
-    if (reason.empty())
-        reason = "the TIFF picture's pixels could not be read";
-    return false;
+    return gxv::Status::failure(messages.error.empty() ? "the TIFF picture's pixels could not be read"
+                                                       : messages.error);
 }
 
 // The inks as stored, a row at a time, through `inks` into the canvas; a fifth sample is the
 // alpha libtiff found (associated alpha is divided back out of the inks first).
-bool readInks(TIFF* tiff, const TIFFRGBAImage& rgba, const ColorTransform& inks,
-              ABitmapFileReader::Canvas& canvas, std::string& reason)
+gxv::Status readInks(TIFF* tiff, const TIFFRGBAImage& rgba, const ColorTransform& inks,
+                     ABitmapFileReader::Canvas& canvas, const TiffMessages& messages)
 {
     uint16_t samples = 4;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
@@ -332,7 +327,7 @@ bool readInks(TIFF* tiff, const TIFFRGBAImage& rgba, const ColorTransform& inks,
     for (int y = 0; y < canvas.height(); ++y) {
         const uint8_t* row = stored.row(uint32_t(y));
         if (!row)
-            return pixelsUnreadable(reason);
+            return pixelsUnreadable(messages);
         if (samples == 4) {
             inks.convert(row, canvas.rgbRow(y), width);
             continue;
@@ -349,13 +344,14 @@ bool readInks(TIFF* tiff, const TIFFRGBAImage& rgba, const ColorTransform& inks,
         }
         inks.convert(cmyk.data(), canvas.rgbRow(y), width);
     }
-    return true;
+    return gxv::Status::ok();
 }
 
-bool decodePixels(TIFF* tiff, TIFFRGBAImage& rgba, ABitmapFileReader::Canvas& canvas, std::string& reason)
+gxv::Status decodePixels(TIFF* tiff, TIFFRGBAImage& rgba, ABitmapFileReader::Canvas& canvas,
+                         const TiffMessages& messages)
 {
     if (auto inks = inksToSrgb(tiff, canvas.width()))
-        return readInks(tiff, rgba, *inks, canvas, reason);
+        return readInks(tiff, rgba, *inks, canvas, messages);
 
     const int w = canvas.width();
     const int h = canvas.height();
@@ -366,11 +362,11 @@ bool decodePixels(TIFF* tiff, TIFFRGBAImage& rgba, ABitmapFileReader::Canvas& ca
         rgba.row_offset = top;
         rgba.col_offset = 0;
         if (!TIFFRGBAImageGet(&rgba, pixels.data(), uint32_t(w), uint32_t(rows)))
-            return pixelsUnreadable(reason);
+            return pixelsUnreadable(messages);
         for (int i = 0; i < rows; ++i)
             storeRow(pixels.data() + size_t(i) * w, w, canvas.rgbRow(top + i), canvas.maskRow(top + i));
     }
-    return true;
+    return gxv::Status::ok();
 }
 
 // What the tags say of how the samples are stored.
@@ -420,29 +416,29 @@ bool isGreyLevels(TIFF* tiff, const TIFFRGBAImage& rgba, const ABitmapFileReader
            fitsBand(tiff, width, 2);
 }
 
-bool readLevels(TIFF* tiff, ABitmapFileReader::Canvas& canvas, std::string& reason)
+gxv::Status readLevels(TIFF* tiff, ABitmapFileReader::Canvas& canvas, const TiffMessages& messages)
 {
     TiffStoredRows stored(tiff, canvas.width(), 1, 2);
     for (int y = 0; y < canvas.height(); ++y) {
         const uint8_t* bytes = stored.row(uint32_t(y));
         if (!bytes)
-            return pixelsUnreadable(reason);
+            return pixelsUnreadable(messages);
         std::memcpy(canvas.levelRow(y), bytes, size_t(canvas.width()) * 2);
     }
-    return true;
+    return gxv::Status::ok();
 }
 
 // The 16-bit samples as stored, a row at a time, through the canvas's conversion; associated
 // alpha is divided back out of the colour first.
-bool readWide(TIFF* tiff, const TIFFRGBAImage& rgba, int samples, ABitmapFileReader::Canvas& canvas,
-              std::string& reason)
+gxv::Status readWide(TIFF* tiff, const TIFFRGBAImage& rgba, int samples, ABitmapFileReader::Canvas& canvas,
+                     const TiffMessages& messages)
 {
     TiffStoredRows stored(tiff, canvas.width(), samples, 2);
     std::vector<uint16_t> row(size_t(canvas.width()) * size_t(samples));
     for (int y = 0; y < canvas.height(); ++y) {
         const uint8_t* bytes = stored.row(uint32_t(y));
         if (!bytes)
-            return pixelsUnreadable(reason);
+            return pixelsUnreadable(messages);
         std::memcpy(row.data(), bytes, row.size() * 2);
         for (size_t i = 0; rgba.alpha == EXTRASAMPLE_ASSOCALPHA && i < row.size(); i += size_t(samples)) {
             const uint32_t alpha = row[i + size_t(samples) - 1];
@@ -453,31 +449,28 @@ bool readWide(TIFF* tiff, const TIFFRGBAImage& rgba, int samples, ABitmapFileRea
         }
         canvas.putWideRow(y, row.data());
     }
-    return true;
+    return gxv::Status::ok();
 }
 
-bool decode(TIFF* tiff, int page, ABitmapFileReader::Canvas& canvas, TiffWarnings& warnings,
-            std::string& reason)
+gxv::Status decode(TIFF* tiff, int page, ABitmapFileReader::Canvas& canvas, TiffMessages& messages)
 {
-    if (!choosePage(tiff, page, reason))
-        return false;
+    if (gxv::Status chosen = choosePage(tiff, page, messages); !chosen)
+        return chosen;
     uint32_t width = 0, height = 0;
-    if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) ||
-        !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height)) {
-        reason = "the TIFF picture has no size";
-        return false;
-    }
+    if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
+        return gxv::Status::failure("the TIFF picture has no size");
     double dpiX = 0, dpiY = 0;
     readResolution(tiff, dpiX, dpiY);
     RgbaImage image;
-    if (!image.begin(tiff, reason))
-        return false;
+    if (gxv::Status begun = image.begin(tiff); !begun)
+        return begun;
     TIFFRGBAImage& rgba = image.get();
     // The size is checked from the tags before the RGBA reader or the bitmap takes any memory.
     const bool levels = isGreyLevels(tiff, rgba, canvas, int(std::min<uint32_t>(width, INT32_MAX)));
-    if (!(levels ? canvas.beginLevels(width, height, dpiX, dpiY, reason)
-                 : canvas.begin(width, height, dpiX, dpiY, rgba.alpha != 0, reason)))
-        return false;
+    if (gxv::Status begun = levels ? canvas.beginLevels(width, height, dpiX, dpiY)
+                                   : canvas.begin(width, height, dpiX, dpiY, rgba.alpha != 0);
+        !begun)
+        return begun;
 
     // Rows are asked for as the file stores them; the canvas turns the picture upright.
     const int orientation = rgba.orientation >= ORIENTATION_TOPLEFT && rgba.orientation <= ORIENTATION_LEFTBOT
@@ -488,31 +481,30 @@ bool decode(TIFF* tiff, int page, ABitmapFileReader::Canvas& canvas, TiffWarning
     const int wideSamples = levels ? 0 : wideSamplesOf(tiff, rgba, canvas);
     if (!wideSamples && !levels)
         readColourProfile(tiff, canvas);
-    warnings.decoding = true;
-    if (!(levels        ? readLevels(tiff, canvas, reason)
-          : wideSamples ? readWide(tiff, rgba, wideSamples, canvas, reason)
-                        : decodePixels(tiff, rgba, canvas, reason)))
-        return false;
-    if (!warnings.damage.empty()) {
-        reason = "the picture data is damaged (" + warnings.damage + ")";
-        return false;
-    }
-    return true;
+    messages.decoding = true;
+    if (gxv::Status decoded = levels        ? readLevels(tiff, canvas, messages)
+                              : wideSamples ? readWide(tiff, rgba, wideSamples, canvas, messages)
+                                            : decodePixels(tiff, rgba, canvas, messages);
+        !decoded)
+        return decoded;
+    if (!messages.damage.empty())
+        return gxv::Status::failure("the picture data is damaged (" + messages.damage + ")");
+    return gxv::Status::ok();
 }
 
 }  // namespace
 
-ABitmap* ABitmapTiffReader::read(FILE* file, const ABitmapReadLimits& limits, std::string& error)
+gxv::Expected<std::unique_ptr<ABitmap>> ABitmapTiffReader::read(FILE* file, const ABitmapReadLimits& limits)
 {
-    std::string reason;
     ABitmapFileReader::Canvas canvas(limits);
     {
-        TiffWarnings warnings;
-        TiffPtr tiff = openTiff(file, &reason, &warnings);
-        if (!tiff || !decode(tiff.get(), limits.page, canvas, warnings, reason)) {
-            error = reason.empty() ? "the TIFF picture could not be read" : "TIFF: " + reason;
-            return nullptr;
-        }
+        TiffMessages messages;
+        TiffPtr tiff = openTiff(file, &messages);
+        const gxv::Status decoded =
+            tiff ? decode(tiff.get(), limits.page, canvas, messages) : gxv::Status::failure(messages.error);
+        if (!decoded)
+            return gxv::Status::failure(decoded.reason().empty() ? "the TIFF picture could not be read"
+                                                                 : "TIFF: " + decoded.reason());
     }
     return canvas.take();
 }

@@ -44,19 +44,16 @@ constexpr int kMaxReach = 16;
 
 }  // namespace
 
-bool AFramePalette::build(const std::vector<uint8_t>& rgb, int width, int height, bool dither,
-                          std::string& error)
+gxv::Status AFramePalette::build(const std::vector<uint8_t>& rgb, int width, int height, bool dither)
 {
     m_indices.resize(size_t(width) * size_t(height));
     if (keepExactColours(rgb))
-        return true;
+        return gxv::Status::ok();
 
     std::unique_ptr<liq_attr, void (*)(liq_attr*)> attr(liq_attr_create(), liq_attr_destroy);
     if (!attr || liq_set_max_colors(attr.get(), int(kMaxColours)) != LIQ_OK ||
-        liq_set_speed(attr.get(), kQuantizeSpeed) != LIQ_OK) {
-        error = "the colour quantizer could not start";
-        return false;
-    }
+        liq_set_speed(attr.get(), kQuantizeSpeed) != LIQ_OK)
+        return gxv::Status::failure("the colour quantizer could not start");
     const int stride = int(std::ceil(std::sqrt(double(m_indices.size()) / kPaletteSample)));
     RowSource source{rgb.data(), width, stride};
     std::unique_ptr<liq_image, void (*)(liq_image*)> image(
@@ -64,10 +61,8 @@ bool AFramePalette::build(const std::vector<uint8_t>& rgb, int width, int height
                                 (height + stride - 1) / stride, kLevelGamma),
         liq_image_destroy);
     liq_result* made = nullptr;
-    if (!image || liq_image_quantize(image.get(), attr.get(), &made) != LIQ_OK || !made) {
-        error = "the colours could not be reduced to a palette";
-        return false;
-    }
+    if (!image || liq_image_quantize(image.get(), attr.get(), &made) != LIQ_OK || !made)
+        return gxv::Status::failure("the colours could not be reduced to a palette");
     std::unique_ptr<liq_result, void (*)(liq_result*)> result(made, liq_result_destroy);
     const liq_palette* palette = liq_get_palette(result.get());
     m_colours.clear();
@@ -76,7 +71,7 @@ bool AFramePalette::build(const std::vector<uint8_t>& rgb, int width, int height
     if (dither)
         widenToExtremes(rgb, width, height, stride);
     map(rgb, width, height, dither);
-    return true;
+    return gxv::Status::ok();
 }
 
 // Colours are gathered in a small open-addressed table until a 257th turns up.
@@ -150,8 +145,9 @@ namespace {
 
 // The loops that look at every pixel or every colour are built also for newer x86 instruction
 // sets, chosen when the program loads: the base x86-64 set has no minimum or maximum across
-// 32-bit lanes, which bound every pixel and find the nearest colour.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// 32-bit lanes, which bound every pixel and find the nearest colour. Not under ThreadSanitizer,
+// whose hook in the function that picks a clone runs before its runtime has started.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define GXV_NEAREST_LOOP [[gnu::noinline]] __attribute__((target_clones("avx2", "sse4.1", "default")))
 #define GXV_DIFFUSION_LOOP __attribute__((target_clones("avx2", "sse4.1", "default")))
 #else

@@ -6,9 +6,11 @@
 // takes its nearest colour, which suits flat artwork.
 //
 //     AFramePalette palette;
-//     if (!palette.build(rgb, width, height, true, error)) ...
+//     if (gxv::Status built = palette.build(rgb, width, height, true); !built) ...
 //     palette.colours(); palette.indices();
 #pragma once
+
+#include "status/Status.h"
 
 #include <array>
 #include <cstdint>
@@ -19,8 +21,8 @@ class AFramePalette {
 public:
     using Colour = std::array<uint8_t, 3>;
 
-    // rgb holds width x height packed pixels. False with the reason in error.
-    bool build(const std::vector<uint8_t>& rgb, int width, int height, bool dither, std::string& error);
+    // rgb holds width x height packed pixels.
+    gxv::Status build(const std::vector<uint8_t>& rgb, int width, int height, bool dither);
     const std::vector<Colour>& colours() const { return m_colours; }
     // One palette index a pixel, row by row (giflib masks a line in place as it codes it).
     std::vector<uint8_t>& indices() { return m_indices; }

@@ -16,15 +16,14 @@ class ABitmap;
 class APictureFilePixels : public APixelSource {
 public:
     // A bitmap whose pixels are those of the picture at path, 24-bit RGB, or 16-bit grey levels
-    // for a 16-bit grey picture when keepsGreyLevels; null with the reason when the file cannot
-    // be read. The caller owns it.
-    static ABitmap* makeBitmap(const std::string& path, bool keepsGreyLevels, std::string& why);
+    // for a 16-bit grey picture when keepsGreyLevels, or why the file cannot be read.
+    static gxv::Expected<std::unique_ptr<ABitmap>> makeBitmap(const std::string& path, bool keepsGreyLevels);
     // The file's pixels when bitmap still takes them from it unread: null otherwise.
     static APictureFilePixels* streamableOf(const ABitmap& bitmap);
 
-    std::unique_ptr<HTOBitmap> makeRaster(std::string& why) override;
-    // The picture's rows from the top, decoded as they are read; null with the reason.
-    std::unique_ptr<APictureRowStream> openRows(std::string& why);
+    gxv::Expected<std::unique_ptr<HTOBitmap>> makeRaster() override;
+    // The picture's rows from the top, decoded as they are read.
+    gxv::Expected<std::unique_ptr<APictureRowStream>> openRows();
 
 private:
     APictureFilePixels(std::string path, bool keepsGreyLevels, std::unique_ptr<APictureRowStream> first)

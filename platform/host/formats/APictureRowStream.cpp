@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-std::unique_ptr<APictureRowStream> APictureRowStream::open(const std::string& path, bool keepsGreyLevels,
-                                                           std::string& why)
+gxv::Expected<std::unique_ptr<APictureRowStream>> APictureRowStream::open(const std::string& path,
+                                                                          bool keepsGreyLevels)
 {
     std::unique_ptr<APictureRowStream> stream(new APictureRowStream());
     ABitmapReadLimits limits;
@@ -21,9 +21,10 @@ std::unique_ptr<APictureRowStream> APictureRowStream::open(const std::string& pa
     stream->m_changed.wait(lock, [&] { return stream->m_known || stream->m_ended; });
     if (stream->m_known && stream->m_error.empty())
         return stream;
-    why = stream->m_error.empty() ? path + ": the picture could not be read" : stream->m_error;
+    const std::string why =
+        stream->m_error.empty() ? path + ": the picture could not be read" : stream->m_error;
     lock.unlock();
-    return nullptr;
+    return gxv::Status::failure(why);
 }
 
 APictureRowStream::~APictureRowStream()
@@ -41,7 +42,11 @@ void APictureRowStream::decode(std::string path, ABitmapReadLimits limits)
     std::string error;
     std::unique_ptr<ABitmap> whole;
     try {
-        whole.reset(ABitmapFileReader::read(AFilePath(path.c_str()), error, limits));
+        auto read = ABitmapFileReader::read(AFilePath(path.c_str()), limits);
+        if (read)
+            whole = std::move(*read);
+        else
+            error = read.reason();
     } catch (const std::exception& e) {
         // A picture kept whole to be turned upright may find no memory for its turned copy.
         error = path + ": " + e.what();

@@ -10,7 +10,7 @@
 #include "host/formats/ABitmapFileReader.h"
 #include "work/Workers.h"
 
-#include "status/Status.h"
+#include "status/Expected.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -22,9 +22,9 @@
 class APictureRowStream : private ABitmapRowSink {
 public:
     // Starts reading the picture at path and waits until its size is known. keepsGreyLevels
-    // as ABitmapReadLimits has it. Null with "<path>: <reason>" when it cannot be read.
-    static std::unique_ptr<APictureRowStream> open(const std::string& path, bool keepsGreyLevels,
-                                                   std::string& why);
+    // as ABitmapReadLimits has it. A failure says "<path>: <reason>" when it cannot be read.
+    static gxv::Expected<std::unique_ptr<APictureRowStream>> open(const std::string& path,
+                                                                  bool keepsGreyLevels);
     // Stops the decoding (it runs to the file's end without keeping anything) and waits for it.
     ~APictureRowStream() override;
     APictureRowStream(const APictureRowStream&) = delete;

@@ -9,8 +9,8 @@ namespace {
 [[noreturn]] void keepError(png_structp png, png_const_charp message)
 {
     auto* messages = static_cast<PngHandle::Messages*>(png_get_error_ptr(png));
-    if (messages && messages->reason)
-        messages->reason->assign(message ? message : "PNG error");
+    if (messages)
+        messages->failure.assign(message ? message : "PNG error");
     png_longjmp(png, 1);
 }
 
@@ -43,8 +43,8 @@ void keepDamage(png_structp png, png_const_charp message)
 
 }  // namespace
 
-PngHandle::PngHandle(Direction direction, std::string* reason)
-    : m_messages{direction, reason, {}},
+PngHandle::PngHandle(Direction direction)
+    : m_messages{direction, {}, {}},
       m_png(direction == Direction::Read
                 ? png_create_read_struct(PNG_LIBPNG_VER_STRING, &m_messages, keepError, keepDamage)
                 : png_create_write_struct(PNG_LIBPNG_VER_STRING, &m_messages, keepError, keepDamage)),

@@ -1,5 +1,5 @@
 // Owns libpng's read or write structure and its info structure. A fatal libpng error keeps its
-// reason in the string given here and jumps back to the caller's setjmp on png(). Warnings are
+// reason (failure()) and jumps back to the caller's setjmp on png(). Warnings are
 // never printed; on a read, the first that means the picture is damaged is kept (damage()).
 #pragma once
 
@@ -14,7 +14,7 @@ public:
         Write
     };
 
-    PngHandle(Direction direction, std::string* reason);
+    explicit PngHandle(Direction direction);
     ~PngHandle();
     PngHandle(const PngHandle&) = delete;
     PngHandle& operator=(const PngHandle&) = delete;
@@ -25,10 +25,12 @@ public:
     // libpng's words for the first warning of a read that says the pixels or the file's bytes are
     // damaged; empty when there was none.
     const std::string& damage() const { return m_messages.damage; }
+    // libpng's words for the fatal error that ended the work; empty when there was none.
+    const std::string& failure() const { return m_messages.failure; }
 
     struct Messages {
         Direction direction;
-        std::string* reason;
+        std::string failure;
         std::string damage;
     };
 

@@ -121,7 +121,14 @@ bool ABitmap::loadFromSource()
     // The last of the duplicates sharing pixels takes them over instead of copying them.
     auto* shared = dynamic_cast<ASharedPixels*>(m_source.get());
     const bool last = shared && m_source.use_count() == 1;
-    std::unique_ptr<HTOBitmap> raster = last ? shared->take() : m_source->makeRaster(why);
+    std::unique_ptr<HTOBitmap> raster;
+    if (last) {
+        raster = shared->take();
+    } else if (auto made = m_source->makeRaster()) {
+        raster = std::move(*made);
+    } else {
+        why = made.reason();
+    }
     if (raster && (raster->width() != m_sourceWidth || raster->height() != m_sourceHeight ||
                    raster->bitsPerPixel() != m_sourceBits || raster->type() != m_sourceType)) {
         raster.reset();

@@ -71,11 +71,12 @@ int ADocument::saveToFile(const AFilePath& path, const std::function<std::string
     static std::atomic<unsigned> counter{0};
     const std::string partial =
         target + ".partial-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    std::string error;
-    auto stream = AFileStream::open(AFilePath(partial), AFileStream::Mode::Write, error);
-    if (!stream)
-        return fail("Cannot write %s", error.c_str());
+    auto opened = AFileStream::open(AFilePath(partial), AFileStream::Mode::Write);
+    if (!opened)
+        return fail("Cannot write %s", opened.reason().c_str());
+    std::unique_ptr<AFileStream> stream = std::move(*opened);
 
+    std::string error;
     bool written = false;
     {
         AArchive ar(*stream, AArchive::store);
@@ -144,10 +145,10 @@ int ADocument::readHeader(AArchive& ar, const AFilePath& path, int32_t& pages)
 
 int ADocument::openFromFile(const AFilePath& path)
 {
-    std::string error;
-    auto stream = AFileStream::open(path, AFileStream::Mode::Read, error);
-    if (!stream)
-        return fail("Cannot open %s", error.c_str());
+    auto opened = AFileStream::open(path, AFileStream::Mode::Read);
+    if (!opened)
+        return fail("Cannot open %s", opened.reason().c_str());
+    std::unique_ptr<AFileStream> stream = std::move(*opened);
 
     // Restores the document's own path unless the open succeeds.
     struct PathDuringRead {

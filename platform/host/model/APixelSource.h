@@ -5,8 +5,9 @@
 // share the source instead of copying the pixels.
 #pragma once
 
+#include "status/Expected.h"
+
 #include <memory>
-#include <string>
 
 class HTOBitmap;
 
@@ -14,6 +15,6 @@ class APixelSource {
 public:
     virtual ~APixelSource();
 
-    // Makes the raster; null with the reason (naming the file it comes from) in why.
-    virtual std::unique_ptr<HTOBitmap> makeRaster(std::string& why) = 0;
+    // Makes the raster, or says why it cannot (naming the file it comes from).
+    virtual gxv::Expected<std::unique_ptr<HTOBitmap>> makeRaster() = 0;
 };

@@ -6,10 +6,10 @@ ASharedPixels::ASharedPixels(std::unique_ptr<HTOBitmap> raster) : m_raster(std::
 
 ASharedPixels::~ASharedPixels() = default;
 
-std::unique_ptr<HTOBitmap> ASharedPixels::makeRaster(std::string& why)
+gxv::Expected<std::unique_ptr<HTOBitmap>> ASharedPixels::makeRaster()
 {
     std::unique_ptr<HTOBitmap> copy = m_raster ? m_raster->clone() : nullptr;
     if (!copy)
-        why = "no memory for a copy of the bitmap's pixels";
+        return gxv::Status::failure("no memory for a copy of the bitmap's pixels");
     return copy;
 }

@@ -13,7 +13,7 @@ public:
     explicit ASharedPixels(std::unique_ptr<HTOBitmap> raster);
     ~ASharedPixels() override;
 
-    std::unique_ptr<HTOBitmap> makeRaster(std::string& why) override;
+    gxv::Expected<std::unique_ptr<HTOBitmap>> makeRaster() override;
     // The shared raster, to look at only; null once taken.
     const HTOBitmap* peek() const { return m_raster.get(); }
     // Gives the raster itself away, for the last bitmap sharing it; the source is empty then.
