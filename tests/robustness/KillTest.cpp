@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <sys/wait.h>
@@ -325,8 +326,11 @@ TEST_F(KillTest, TwoProgramsSavingOnePackageTakeTurns)
 {
     const std::vector<std::string> sets[] = {pictures(m_work.path() / "p1", 2, 12, 8, 0),
                                              pictures(m_work.path() / "p2", 3, 9, 5, 10)};
+    std::string lastErr;
     auto save = [&](const fs::path& root, const std::vector<std::string>& set) {
-        return host(concat({"motion-view", "-o", root.string(), "--name", "Walk"}, set)).exitCode;
+        const ChildRun run = host(concat({"motion-view", "-o", root.string(), "--name", "Walk"}, set));
+        lastErr = run.err;
+        return run.exitCode;
     };
     const fs::path root = m_work.path() / "two";
     std::vector<pid_t> savers;
@@ -334,8 +338,10 @@ TEST_F(KillTest, TwoProgramsSavingOnePackageTakeTurns)
         const pid_t pid = fork();
         if (pid == 0) {
             int failures = 0;
+            // A save that fails says why, so that a failure seen once under load can be told.
             for (int i = 0; i < 20; ++i)
-                failures += save(root, set) != 0;
+                if (save(root, set) != 0 && ++failures)
+                    std::fprintf(stderr, "save %d: %s\n", i, lastErr.c_str());
             _exit(failures);
         }
         savers.push_back(pid);
