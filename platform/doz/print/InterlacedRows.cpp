@@ -16,8 +16,9 @@ constexpr int kRowsAhead = 16;
 
 // The two loops that take most of an interlace. Built also for newer x86 instruction sets,
 // chosen when the program loads: the base x86-64 set has no 32-bit multiply or min/max across
-// vector lanes, so only the newer ones run them many samples at a time.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// vector lanes, so only the newer ones run them many samples at a time. Not under
+// ThreadSanitizer: the loader picks a clone before the sanitizer's runtime has started.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define VX_HOT_LOOP __attribute__((target_clones("avx2", "sse4.1", "default")))
 #else
 #define VX_HOT_LOOP
