@@ -446,6 +446,9 @@ def lens_through_print(page, workspace, folder):
     # corner (slid back inside); the page's box, clicked at the lens picture's corner, goes there.
     width, height, pixels = print_file
     page.driver.execute_script("document.getElementById('lens-look').scrollIntoView()")
+    # The lens picture of the new print may still be on its way (slow in a sanitizer's build):
+    # a click aimed at its corner before it has its size lands somewhere else.
+    page.wait(lambda: page.driver.execute_script(LENS_SHOWN, card["number"]), "the lens picture of the print")
     lens = page.find("#lens")[0]
     ActionChains(page.driver).move_to_element_with_offset(lens, lens.size["width"] // 2 - 1,
                                                           lens.size["height"] // 2 - 1).click().perform()
@@ -490,6 +493,9 @@ def second_package(page):
     page.wait(lambda: any(o["name"] == "Back" for o in page.objects()), "the second 3D image")
 
 
+LENS_SHOWN = """const l = document.getElementById('lens');
+return l.complete && l.naturalWidth > 0 && l.clientWidth > 0 && l.src.includes('object=' + arguments[0] + '&')
+    && new RegExp('[?&]v=' + state.generation + '(&|$)').test(l.src);"""
 WIGGLE_SHOWN = """const w = document.getElementById('wiggle');
 return w.complete && w.naturalWidth > 0 && w.dataset.generation == String(state.generation) ? w.dataset.kind : null;"""
 
