@@ -3,6 +3,7 @@
 #include "pxrl/HTOBitmap.h"
 #include "pxrl/HTOProgressInfo.h"
 #include "resample/KernelWeights.h"
+#include "work/CpuClones.h"
 #include "work/Workers.h"
 
 #include <algorithm>
@@ -20,13 +21,7 @@ constexpr int kWeightBits = 14;
 constexpr int kKeptBits = 6;
 constexpr int kBandRows = 64;
 
-// Not under ThreadSanitizer: the loader picks a clone before the sanitizer's runtime has
-// started, and the sanitizer's hook in the picking function then crashes the program.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
-#define HTO_HOT_LOOP __attribute__((target_clones("avx2", "default")))
-#else
-#define HTO_HOT_LOOP
-#endif
+#define HTO_HOT_LOOP GXV_CLONED_FOR("avx2", "default")
 
 // The taps of one axis: output pixel d reads count source pixels from first[d] on, the same
 // number for every pixel so that the blend across a row has one shape; each pixel's run of

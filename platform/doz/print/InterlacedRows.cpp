@@ -3,6 +3,7 @@
 #include "doz/print/OverWhite.h"
 #include "doz/print/RowsAhead.h"
 #include "doz/store/VxImage.h"
+#include "work/CpuClones.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,13 +17,8 @@ constexpr int kRowsAhead = 16;
 
 // The two loops that take most of an interlace. Built also for newer x86 instruction sets,
 // chosen when the program loads: the base x86-64 set has no 32-bit multiply or min/max across
-// vector lanes, so only the newer ones run them many samples at a time. Not under
-// ThreadSanitizer: the loader picks a clone before the sanitizer's runtime has started.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
-#define VX_HOT_LOOP __attribute__((target_clones("avx2", "sse4.1", "default")))
-#else
-#define VX_HOT_LOOP
-#endif
+// vector lanes, so only the newer ones run them many samples at a time.
+#define VX_HOT_LOOP GXV_CLONED_FOR("avx2", "sse4.1", "default")
 
 VX_HOT_LOOP void addWeighted(int32_t* __restrict sums, const uint8_t* __restrict source, int32_t weight,
                              size_t count)

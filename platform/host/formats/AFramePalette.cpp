@@ -1,5 +1,7 @@
 #include "host/formats/AFramePalette.h"
 
+#include "work/CpuClones.h"
+
 #include <libimagequant.h>
 
 #include <algorithm>
@@ -143,17 +145,10 @@ void AFramePalette::widenToExtremes(const std::vector<uint8_t>& rgb, int width, 
 
 namespace {
 
-// The loops that look at every pixel or every colour are built also for newer x86 instruction
-// sets, chosen when the program loads: the base x86-64 set has no minimum or maximum across
-// 32-bit lanes, which bound every pixel and find the nearest colour. Not under ThreadSanitizer,
-// whose hook in the function that picks a clone runs before its runtime has started.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
-#define GXV_NEAREST_LOOP [[gnu::noinline]] __attribute__((target_clones("avx2", "sse4.1", "default")))
-#define GXV_DIFFUSION_LOOP __attribute__((target_clones("avx2", "sse4.1", "default")))
-#else
-#define GXV_NEAREST_LOOP [[gnu::noinline]]
-#define GXV_DIFFUSION_LOOP
-#endif
+// The loops that look at every pixel or every colour: the base x86-64 set has no minimum or
+// maximum across 32-bit lanes, which bound every pixel and find the nearest colour.
+#define GXV_NEAREST_LOOP [[gnu::noinline]] GXV_CLONED_FOR("avx2", "sse4.1", "default")
+#define GXV_DIFFUSION_LOOP GXV_CLONED_FOR("avx2", "sse4.1", "default")
 
 // A pixel takes the colour nearest to the centre of its cell of 8 x 8 x 8 levels, found when a
 // pixel first falls in the cell: a few levels further at most than the pixel's own nearest, which
