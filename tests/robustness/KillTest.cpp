@@ -340,8 +340,10 @@ TEST_F(KillTest, TwoProgramsSavingOnePackageTakeTurns)
             int failures = 0;
             // A save that fails says why, so that a failure seen once under load can be told.
             for (int i = 0; i < 20; ++i)
-                if (save(root, set) != 0 && ++failures)
+                if (save(root, set) != 0) {
+                    ++failures;
                     std::fprintf(stderr, "save %d: %s\n", i, lastErr.c_str());
+                }
             _exit(failures);
         }
         savers.push_back(pid);
